@@ -1,0 +1,57 @@
+#pragma once
+// The program's folders and scratch files. Every folder string ends in "/". They are set
+// once at start-up (initFolders) and stay fixed for the whole run; everybody reads them
+// through folders().
+#include <string>
+
+namespace shell {
+
+struct Folders {
+    std::string DIR_EXE;       // the executable's folder
+    std::string DIR_LIB;       // DIR_EXE + "lib/": applet archives, "bgimg.jpg"
+    std::string DIR_USR;       // the per-user data folder ($XDG_DATA_HOME/)
+    std::string DIR_APP;       // DIR_USR + "Habitor/": the user folder
+    std::string DIR_HKL;       // DIR_APP + "data/": the user's crystal documents
+    std::string DIR_DOWNLOAD;  // DIR_APP + "download/"
+    std::string DIR_PHOTO;     // DIR_APP + "photo/"
+    std::string DIR_VRML;      // DIR_APP + "vrml/"
+    std::string DIR_HTML;      // DIR_APP + "html/"
+    std::string DIR_IMAGE;     // DIR_APP + "image/"
+    std::string DIR_NETS;      // DIR_APP + "nets/"
+    std::string DIR_POVRAY;    // DIR_APP + "povray/"
+    std::string TMP;           // private per-user scratch folder (mode 0700)
+
+    std::string previewPageFile;  // DIR_HTML + "tmp.htm": the applet preview page
+    std::string decryptTempFile;  // TMP + "tmphbr": scratch copy of a native file being read
+    std::string spareTempFile;    // TMP + "tmphbb"
+    std::string logFile;          // TMP + "hbr.log": deleted at start, never written
+    std::string helpFile;         // DIR_EXE + "Habitor.chm"
+};
+
+// The one instance. Empty strings until initFolders ran.
+Folders& folders();
+
+// Sets every string. exeDir is the executable's folder ("" = from /proc/self/exe).
+// The user folder comes from $XDG_DATA_HOME (default ~/.local/share). The scratch folder is
+// $XDG_RUNTIME_DIR/Habitor/ when that is usable, else $XDG_CACHE_HOME/Habitor/tmp/ (default
+// ~/.cache/...); it is created here with mode 0700 and must be a real folder of this user.
+// Creates no other folder.
+void initFolders(const std::string& exeDir = "");
+
+// Creates DIR_HKL, DIR_DOWNLOAD, DIR_PHOTO, DIR_VRML, DIR_HTML, DIR_IMAGE, DIR_NETS and
+// DIR_POVRAY when missing (DIR_APP included). Failures are ignored.
+void createUserFolders();
+
+// The folder of the running executable, with "/" appended.
+std::string executableFolder();
+
+// Folder and file tests the start-up rules are stated in: a file "exists" only when it is
+// at least one byte long; a folder exists when it can be listed.
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// Removes a file; every failure is ignored.
+void deleteFile(const std::string& path);
+// Appends "/" when missing (an empty text stays empty).
+std::string addSlash(const std::string& path);
+
+}  // namespace shell
