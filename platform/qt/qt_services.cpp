@@ -1,0 +1,182 @@
+#include "platform/qt/qt_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace platform::qt {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// "Text (*.txt)|*.txt|All|*.*" as the common dialog took it, into Qt's ";;" form.
+QString qtFilter(const std::string& filter, int index, QString* selected) {
+    QStringList parts = q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        QString item = parts[i] + " (" + patterns + ")";
+        out << item;
+        if (i / 2 + 1 == index && selected) *selected = item;
+    }
+    return out.join(";;");
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    int msgBox(const std::string& prompt, int style, const std::string& title) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title.empty() ? QStringLiteral("Habitor") : q(title));
+        box.setText(q(prompt));
+        switch (style & 0x70) {
+            case vbCritical: box.setIcon(QMessageBox::Critical); break;
+            case vbQuestion: box.setIcon(QMessageBox::Question); break;
+            case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+            case vbInformation: box.setIcon(QMessageBox::Information); break;
+        }
+        using B = QMessageBox::StandardButton;
+        std::vector<std::pair<B, int>> buttons;
+        switch (style & 7) {
+            case vbOKCancel: buttons = {{B::Ok, vbOK}, {B::Cancel, vbCancel}}; break;
+            case vbAbortRetryIgnore: buttons = {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}}; break;
+            case vbYesNoCancel: buttons = {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}}; break;
+            case vbYesNo: buttons = {{B::Yes, vbYes}, {B::No, vbNo}}; break;
+            case vbRetryCancel: buttons = {{B::Retry, vbRetry}, {B::Cancel, vbCancel}}; break;
+            default: buttons = {{B::Ok, vbOK}};
+        }
+        for (auto& b : buttons) box.addButton(b.first);
+        int def = (style & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
+        box.setDefaultButton(buttons[def].first);
+        auto r = static_cast<B>(box.exec());
+        for (auto& b : buttons)
+            if (b.first == r) return b.second;
+        return buttons.back().second == vbCancel ? vbCancel : buttons.front().second;
+    }
+    std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& def) override {
+        bool ok = false;
+        QString t = QInputDialog::getText(QApplication::activeWindow(), q(title), q(prompt),
+                                          QLineEdit::Normal, q(def), &ok);
+        if (!ok) return std::nullopt;
+        return t.toStdString();
+    }
+    bool openFile(FileDialog& d) override { return fileDialog(d, false); }
+    bool saveFile(FileDialog& d) override { return fileDialog(d, true); }
+    std::optional<long> chooseColor(long initial) override {
+        QColor c(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+        QColor r = QColorDialog::getColor(c, QApplication::activeWindow());
+        if (!r.isValid()) return std::nullopt;
+        return static_cast<long>(r.red() | (r.green() << 8) | (r.blue() << 16));
+    }
+
+private:
+    bool fileDialog(FileDialog& d, bool save) {
+        QString selected;
+        QString filter = qtFilter(d.filter, d.filterIndex, &selected);
+        QString start = q(d.initDir);
+        if (!d.fileName.empty()) start = start.isEmpty() ? q(d.fileName) : start + "/" + q(d.fileName);
+        QFileDialog::Options opts;
+        if (save && !d.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
+        QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), q(d.title), start,
+                                                           filter, &selected, opts)
+                            : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
+                                                           filter, &selected, opts);
+        if (path.isEmpty()) return false;
+        QStringList items = filter.split(";;");
+        int idx = items.indexOf(selected);
+        if (idx >= 0) d.filterIndex = idx + 1;
+        d.fileName = path.toStdString();
+        return true;
+    }
+};
+
+class EscWatcher final : public QObject {
+public:
+    bool pressed = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            pressed = true;
+        return false;
+    }
+};
+EscWatcher* g_esc = nullptr;
+
+class QtDesktop final : public Desktop {
+public:
+    void setBusy(bool on) override {
+        if (on == busy_) return;
+        busy_ = on;
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    bool escDown() override {
+        // The poll is asked in the middle of long runs: let the key event arrive first.
+        QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        bool p = g_esc && g_esc->pressed;
+        if (g_esc) g_esc->pressed = false;
+        return p;
+    }
+    void clearEsc() override {
+        if (g_esc) g_esc->pressed = false;
+    }
+    void processEvents() override { QApplication::processEvents(); }
+    void pause(double seconds) override {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < seconds * 1000.0) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    }
+    bool openWithAssociated(const std::string& pathOrUrl) override {
+        return startProgram("xdg-open", {pathOrUrl});
+    }
+    bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
+        QString exe = QStandardPaths::findExecutable(q(program));
+        if (exe.isEmpty()) return false;
+        QStringList a;
+        for (auto& s : args) a << q(s);
+        return QProcess::startDetached(exe, a);
+    }
+    int twipsPerPixelX() override { return twips(); }
+    int twipsPerPixelY() override { return twips(); }
+
+private:
+    static int twips() {
+        QScreen* s = QApplication::primaryScreen();
+        double dpi = s ? s->logicalDotsPerInch() : 96.0;
+        int t = static_cast<int>(1440.0 / (dpi > 0 ? dpi : 96.0) + 0.5);
+        return t > 0 ? t : 15;
+    }
+    bool busy_ = false;
+};
+
+}  // namespace
+
+void installEscWatcher() {
+    if (g_esc) return;
+    g_esc = new EscWatcher;
+    qApp->installEventFilter(g_esc);
+}
+
+void installQtServices() {
+    static QtDialogs dialogs;
+    static QtDesktop desktop;
+    installDialogs(&dialogs);
+    installDesktop(&desktop);
+    installEscWatcher();
+}
+
+}  // namespace platform::qt

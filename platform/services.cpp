@@ -1,0 +1,82 @@
+#include <map>
+
+#include "platform/frame.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+// Without a desktop the program still runs: boxes take their first button, nothing shows.
+class QuietDialogs final : public Dialogs {
+public:
+    int msgBox(const std::string&, int style, const std::string&) override {
+        switch (style & 7) {
+            case vbOKCancel: case vbOKOnly: return vbOK;
+            case vbAbortRetryIgnore: return vbAbort;
+            case vbYesNoCancel: case vbYesNo: return vbYes;
+            case vbRetryCancel: return vbRetry;
+        }
+        return vbOK;
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string& d) override {
+        return d;
+    }
+    bool openFile(FileDialog&) override { return false; }
+    bool saveFile(FileDialog&) override { return false; }
+    std::optional<long> chooseColor(long) override { return std::nullopt; }
+};
+
+class QuietDesktop final : public Desktop {
+public:
+    void setBusy(bool) override {}
+    bool escDown() override { return false; }
+    void clearEsc() override {}
+    void processEvents() override {}
+    void pause(double) override {}
+    bool openWithAssociated(const std::string&) override { return false; }
+    bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+    int twipsPerPixelX() override { return 15; }
+    int twipsPerPixelY() override { return 15; }
+};
+
+class MemoryFrame final : public MainFrame {
+public:
+    void Msg(const std::string& text, const std::string&) override { panels_[1] = text; }
+    void setPanelText(int panel, const std::string& text) override { panels_[panel] = text; }
+    std::string panelText(int panel) const override {
+        auto it = panels_.find(panel);
+        return it == panels_.end() ? std::string() : it->second;
+    }
+
+private:
+    std::map<int, std::string> panels_;
+};
+
+QuietDialogs g_quietDialogs;
+QuietDesktop g_quietDesktop;
+MemoryFrame g_memoryFrame;
+Dialogs* g_dialogs = &g_quietDialogs;
+Desktop* g_desktop = &g_quietDesktop;
+MainFrame* g_frame = &g_memoryFrame;
+ShellState g_shell;
+}  // namespace
+
+Dialogs& dialogs() { return *g_dialogs; }
+Desktop& desktop() { return *g_desktop; }
+void installDialogs(Dialogs* d) { g_dialogs = d ? d : &g_quietDialogs; }
+void installDesktop(Desktop* d) { g_desktop = d ? d : &g_quietDesktop; }
+
+MainFrame& mainFrame() { return *g_frame; }
+void installMainFrame(MainFrame* f) { g_frame = f ? f : &g_memoryFrame; }
+ShellState& shellState() { return g_shell; }
+
+void showStatusText(std::string& text) {
+    text += "     ";
+    if (g_frame->panelText(1) != text) g_frame->setPanelText(1, text);
+}
+
+void writeLog(const std::string&, const std::string&, const std::string&, const std::string&,
+              const std::string&, const std::string&, const std::string&, const std::string&,
+              const std::string&, const std::string&) {}
+
+}  // namespace platform

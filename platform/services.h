@@ -1,0 +1,73 @@
+#pragma once
+// What the program asks of its desktop: modal boxes, the pointer, the keyboard, the event
+// loop, the screen and the shell. Models and writers call these and never a toolkit, so a
+// test installs a scripted implementation and no test ever waits on a dialog.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Buttons and icons of a message box, and its answers, with the values the program's
+// callers compare against.
+enum MsgStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+};
+enum MsgAnswer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Modal message box; title empty means the program's name.
+    virtual int msgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "") = 0;
+    // Modal input box; nullopt when cancelled.
+    virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText) = 0;
+    struct FileDialog {
+        std::string title;
+        std::string filter;       // "Text (*.txt)|*.txt|All (*.*)|*.*"
+        int filterIndex = 1;      // 1-based, as the common dialog counts
+        std::string initDir;
+        std::string fileName;     // initial name in, chosen path out
+        std::string defaultExt;
+        bool overwritePrompt = false;
+    };
+    // Open / save dialogs: true with `fileName` (and `filterIndex`) set, false when cancelled.
+    virtual bool openFile(FileDialog& d) = 0;
+    virtual bool saveFile(FileDialog& d) = 0;
+    // Colour dialog on 32-bit RGB (red in the low byte); nullopt when cancelled.
+    virtual std::optional<long> chooseColor(long initial) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual void setBusy(bool on) = 0;                  // the hourglass pointer
+    virtual bool escDown() = 0;                         // Esc pressed since the last poll
+    virtual void clearEsc() = 0;
+    virtual void processEvents() = 0;                   // keep the window alive in long runs
+    virtual void pause(double seconds) = 0;             // waits while processing events
+    virtual bool openWithAssociated(const std::string& pathOrUrl) = 0;  // xdg-open
+    virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual int twipsPerPixelX() = 0;
+    virtual int twipsPerPixelY() = 0;
+};
+
+Dialogs& dialogs();
+Desktop& desktop();
+// Installs the implementation (Qt in the program, scripted in tests); null restores the
+// quiet default, which answers every box with its first button and shows nothing.
+void installDialogs(Dialogs* d);
+void installDesktop(Desktop* d);
+
+}  // namespace platform
