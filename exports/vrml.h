@@ -1,0 +1,20 @@
+#pragma once
+// The VRML 2.0 world of the current solid: one indexed face set per present face.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace exports {
+
+// Writes the world to path (replacing a file there) over the background colour (32-bit RGB
+// or a system colour), then opens it with its associated viewer. Failures are ignored.
+void writeVRML(const std::string& path, int32_t background);
+
+// The world as text, lines ending in CR LF.
+std::string vrmlWorldText(int32_t background);
+
+// Lets the engine's solid build write "BFDH.wrl" through writeVRML; background is asked for
+// at every write (the scene's background colour).
+void installBFDHWorldWriter(std::function<int32_t()> background);
+
+}  // namespace exports
