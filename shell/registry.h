@@ -1,0 +1,22 @@
+#pragma once
+// Our stand-in for the per-user registry: text values under key paths, kept in one INI file
+// ($XDG_CONFIG_HOME/Habitor/registry.ini, default ~/.config/...). Every call reports nothing:
+// a failed write leaves the value unwritten, a missing key or value reads as "".
+#include <string>
+
+namespace shell::reg {
+
+// The program's settings key.
+inline constexpr const char* kSettingsKey = "Software\\QuarvelSoft\\HBR";
+
+// The file the values live in.
+std::string registryFile();
+
+// Creates the key when missing.
+void createKey(const std::string& key);
+// Writes a text value; an empty name writes the key's default value.
+void saveSettingHKCU(const std::string& key, const std::string& name, const std::string& text);
+// Reads a text value; "" for a missing key or value.
+std::string queryValueHKCU(const std::string& key, const std::string& name);
+
+}  // namespace shell::reg

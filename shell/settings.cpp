@@ -1,0 +1,150 @@
+#include "shell/settings.h"
+
+#include <cctype>
+
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "shell/registry.h"
+
+namespace shell {
+
+namespace {
+
+std::vector<std::string> splitBlanks(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (j > i) out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::string q(const char* name) { return reg::queryValueHKCU(reg::kSettingsKey, name); }
+void w(const std::string& name, const std::string& text) {
+    reg::saveSettingHKCU(reg::kSettingsKey, name, text);
+}
+
+int16_t int16Value(const std::string& text, int16_t fallback) {
+    try {
+        return conv::cint(conv::val(text));
+    } catch (const HabError&) {
+        return fallback;
+    }
+}
+
+}  // namespace
+
+AppletOptions& appletOptions() {
+    static AppletOptions o;
+    return o;
+}
+
+bool isNumberText(const std::string& piece) {
+    size_t i = 0;
+    while (i < piece.size() && std::isspace(static_cast<unsigned char>(piece[i]))) ++i;
+    if (i < piece.size() && (piece[i] == '-' || piece[i] == '+')) ++i;
+    if (i < piece.size() && piece[i] == '.') ++i;
+    if (i < piece.size() && piece[i] == '&') return true;  // &H / &O forms
+    return i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]));
+}
+
+int32_t colourValue(const std::string& text) {
+    try {
+        return conv::clng(conv::val(text));
+    } catch (const HabError&) {
+        return 0;
+    }
+}
+
+std::string placementText(const std::array<float, 4>& p) {
+    return conv::strLead(p[0]) + " " + conv::strLead(p[1]) + " " + conv::strLead(p[2]) + " " +
+           conv::strLead(p[3]);
+}
+
+bool parsePlacement(const std::string& text, std::array<float, 4>& p) {
+    auto pieces = splitBlanks(text);
+    bool any = false;
+    for (size_t i = 0; i < 4 && i < pieces.size(); ++i) {
+        if (!isNumberText(pieces[i])) continue;
+        float v = static_cast<float>(conv::val(pieces[i]));
+        // A width or height that cannot show a window is as good as missing.
+        if (i >= 2 && !(v >= 1500.0f)) continue;
+        p[i] = v;
+        any = true;
+    }
+    return any;
+}
+
+std::string appletText(const AppletOptions& o) {
+    return conv::str(static_cast<long long>(o.width)) + " " + conv::str(static_cast<long long>(o.height)) +
+           " " + (o.useBgImage ? "1" : "0") + " " + (o.animate ? "1" : "0") + " " +
+           conv::str(static_cast<long long>(o.colors[0])) + " " + conv::str(static_cast<long long>(o.colors[1])) +
+           " " + conv::str(static_cast<long long>(o.colors[2])) + " " +
+           conv::str(static_cast<long long>(o.colors[3]));
+}
+
+void parseAppletText(const std::string& text, StoredSettings& s) {
+    auto p = splitBlanks(text);
+    auto has = [&](size_t i) { return i < p.size() && isNumberText(p[i]); };
+    if (has(0)) s.appletWidthText = p[0];
+    if (has(1)) s.appletHeightText = p[1];
+    if (has(2)) s.appletUseBgImage = int16Value(p[2], 0);
+    if (has(3)) s.appletAnimate = int16Value(p[3], 0);
+    for (size_t c = 0; c < 3; ++c)
+        if (has(4 + c)) s.appletColors[c] = colourValue(p[4 + c]);
+    // Older texts had seven fields: the fourth colour then keeps its default.
+    s.appletColors[3] = has(7) ? colourValue(p[7]) : 0xFFFF00;
+}
+
+StoredSettings readStoredSettings() {
+    StoredSettings s;
+    s.path = q("PATH");
+    s.dataFolder = q("D1");
+    for (int i = 1; i <= 20; ++i) s.sceneColors[i] = colourValue(q(("C" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3; ++i) s.lights[i] = colourValue(q(("L" + std::to_string(i)).c_str()));
+    int n = int16Value(q("NLUF"), 0);
+    for (int i = 1; i <= n && i <= 100; ++i) {
+        std::string e = trim(q(("LUF" + std::to_string(i)).c_str()));
+        if (!e.empty()) s.history.push_back(e);
+    }
+    std::string htm1 = q("HTM1");
+    if (!trim(htm1).empty()) parseAppletText(htm1, s);
+    s.appletBgImage = q("HTM2");
+    s.placementStored = parsePlacement(q("WNDO"), s.placement);
+    int16_t st = int16Value(q("WNDS"), 0);
+    s.windowState = (st >= 0 && st <= 2) ? st : 0;
+    return s;
+}
+
+void writeStoredSettings(const StoredSettings& s) {
+    if (s.placementStored) w("WNDO", placementText(s.placement));
+    w("WNDS", conv::str(static_cast<long long>(s.windowState)));
+    w("PATH", s.path);
+    w("D1", s.dataFolder);
+    for (int i = 1; i <= 20; ++i)
+        w("C" + std::to_string(i), trim(conv::str(static_cast<long long>(s.sceneColors[i]))));
+    for (int i = 0; i < 3; ++i) w("L" + std::to_string(i), conv::str(static_cast<long long>(s.lights[i])));
+    w("NLUF", conv::str(static_cast<long long>(s.history.size())));
+    for (size_t i = 0; i < s.history.size(); ++i) w("LUF" + std::to_string(i + 1), trim(s.history[i]));
+    AppletOptions o;
+    o.width = colourValue(s.appletWidthText);
+    o.height = colourValue(s.appletHeightText);
+    o.useBgImage = s.appletUseBgImage;
+    o.animate = s.appletAnimate;
+    for (int i = 0; i < 4; ++i) o.colors[i] = s.appletColors[i];
+    w("HTM1", appletText(o));
+    w("HTM2", s.appletBgImage);
+}
+
+}  // namespace shell

@@ -1,0 +1,123 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/frame.h"
+#include "platform/services.h"
+#include "shell/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+std::vector<fs::path> listing(const fs::path& folder, const std::string& ext) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string e = it->path().extension().string();
+        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (e == ext && it->is_regular_file(ec)) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Copies over a missing or empty file; throws on failure.
+void copyIfMissing(const fs::path& src, const fs::path& dst) {
+    if (!fileExists(src.string()) || fileExists(dst.string())) return;
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+}
+
+void ensureFolder(const std::string& folder) {
+    if (!folderExists(folder)) fs::create_directories(folder);
+}
+
+std::string nowText() {
+    std::time_t t = std::time(nullptr);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%x %X", std::localtime(&t));
+    return buf;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+void checkDataDir() {
+    const Folders& f = folders();
+    platform::writeLog("Starting at " + nowText(), "DIR_USR = " + f.DIR_USR, "DIR_APP = " + f.DIR_APP,
+                       "DIR_HKL = " + f.DIR_HKL);
+    try {
+        if (!folderExists(f.DIR_APP)) {
+            platform::dialogs().msgBox("The following user folder will be created:\n" + f.DIR_APP +
+                                           "\n\nDemo Files will be copied to:\n" + f.DIR_HKL,
+                                       platform::vbInformation | platform::vbOKOnly, "Folder Setup");
+            fs::create_directories(f.DIR_APP);
+        }
+        fs::path exe(f.DIR_EXE);
+        std::string signal = f.DIR_EXE + "newinstall.txt";
+        if (fileExists(signal) || !folderExists(f.DIR_HKL)) {
+            platform::desktop().setBusy(true);
+            try {
+                ensureFolder(f.DIR_HKL);
+                for (const char* set : {"SampleSetB", "SampleSetA", "SampleSetC"}) {
+                    fs::path target = fs::path(f.DIR_HKL) / set;
+                    ensureFolder(target.string());
+                    for (const fs::path& src : listing(exe / "Data" / set, ".hbr"))
+                        copyIfMissing(src, target / src.filename());
+                }
+                for (const fs::path& src : listing(exe / "Data", ".hbr"))
+                    copyIfMissing(src, fs::path(f.DIR_HKL) / src.filename());
+            } catch (...) {
+                platform::desktop().setBusy(false);
+                throw;
+            }
+            platform::desktop().setBusy(false);
+            deleteFile(signal);
+        }
+        ensureFolder(f.DIR_HTML);
+        platform::writeLog("DIR_HTML = " + f.DIR_HTML);
+        for (const fs::path& src : listing(exe / "lib", ".jar")) {
+            fs::path dst = fs::path(f.DIR_HTML) / src.filename();
+            if (!fileExists(dst.string())) fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+            if (fs::last_write_time(src) > fs::last_write_time(dst))
+                fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+        }
+        copyIfMissing(exe / "lib" / "bgimg.jpg", fs::path(f.DIR_HTML) / "bgimg.jpg");
+        copyIfMissing(exe / "url.txt", fs::path(f.DIR_APP) / "url.txt");
+    } catch (const fs::filesystem_error& e) {
+        std::string d = e.code().message() + ": " + e.path1().string();
+        platform::dialogs().msgBox("Error: " + d, platform::vbCritical, "Userfolder Error");
+        platform::writeLog("Error in checkDataDir = " + d);
+    } catch (const std::exception& e) {
+        platform::dialogs().msgBox(std::string("Error: ") + e.what(), platform::vbCritical, "Userfolder Error");
+        platform::writeLog(std::string("Error in checkDataDir = ") + e.what());
+    }
+}
+
+std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& history) {
+    std::string line;
+    for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    line = trim(line);
+    if (line.size() >= 4) {
+        std::string ext = line.substr(line.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".hbr" && fileExists(line)) return StartFile{line, 0};
+    }
+    if (!history.empty() && fileExists(history.front())) return StartFile{history.front(), 1};
+    return std::nullopt;
+}
+
+}  // namespace shell
