@@ -1,0 +1,199 @@
+#include "engine/apply.h"
+
+#include <string>
+
+#include "engine/links.h"
+#include "engine/util.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/frame.h"
+
+namespace mBFDHQV4 {
+
+namespace {
+
+constexpr int kColourCol = 1;
+constexpr int kDistanceCol = 5;
+constexpr int kMaxBuilds = 50;
+constexpr double kAdjustStep = 0.05;
+
+// Puts the pointer and the table's busy flag back however the recomputation ends, so an
+// error raised inside never leaves the table deaf to the user's edits.
+class BusyScope {
+public:
+    BusyScope() { mQV4UTIL::hourglassOn(); }
+    ~BusyScope() {
+        links::editorState().busy = 0;
+        mQV4UTIL::hourglassOff();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+std::string cellTextOf(const CellArray& c) {
+    using conv::str;
+    return str(c[0]) + " x " + str(c[1]) + " x " + str(c[2]) + " <" + str(c[3]) + " " +
+           str(c[4]) + " " + str(c[5]) + ">";
+}
+
+int16_t countFaceRows(const links::Grid& grid) {
+    int n = 0;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.textMatrix(r, kDistanceCol).empty()) break;
+        ++n;
+    }
+    return conv::toInt16(n);
+}
+
+// Texts read by a table in another locale may carry decimal commas.
+void fixCommas(links::Grid& grid, int n) {
+    for (int r = 1; r <= n; ++r)
+        for (int c = 2; c <= kDistanceCol; ++c) {
+            const std::string text = grid.textMatrix(r, c);
+            if (text.find(',') != std::string::npos)
+                grid.setTextMatrix(r, c, conv::fixDecimalPoint(text));
+        }
+}
+
+void readRows(links::Grid& grid, int n) {
+    auto& e = engine();
+    for (int r = 1; r <= n; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        grid.setRow(r);
+        e.faceList[i].colour = grid.cellBackColor();
+        e.planeH[i] = static_cast<float>(conv::val(grid.textMatrix(r, 2)));
+        e.planeK[i] = static_cast<float>(conv::val(grid.textMatrix(r, 3)));
+        e.planeL[i] = static_cast<float>(conv::val(grid.textMatrix(r, 4)));
+        e.planeWorkDistance[i] = static_cast<float>(conv::val(grid.textMatrix(r, kDistanceCol)));
+        e.planeDistance[i] = e.planeWorkDistance[i];
+    }
+}
+
+// Normals, labels and distances of every face from the working planes.
+void loadFacesFromPlanes(int n, bool withNormals) {
+    auto& e = engine();
+    for (int j = 0; j < n; ++j) {
+        const auto i = static_cast<std::size_t>(j);
+        e.planeDistance[i] = e.planeWorkDistance[i];
+        auto& face = e.faceList[i];
+        if (withNormals) {
+            Vec3f v{e.planeH[i], e.planeK[i], e.planeL[i]};
+            hklToNormal(v);
+            e.planeNormalX[i] = v[0];
+            e.planeNormalY[i] = v[1];
+            e.planeNormalZ[i] = v[2];
+            face.normal = v;
+        }
+        face.setLabel(makeLabel(e.planeH[i], e.planeK[i], e.planeL[i]));
+        face.distance = e.planeWorkDistance[i];
+        face.distance0 = e.planeWorkDistance[i];
+    }
+}
+
+}  // namespace
+
+void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
+    auto& e = engine();
+    auto& editor = links::editorState();
+    auto& window = links::mainWindow();
+    BusyScope busyScope;
+
+    for (int i = 0; i < 6; ++i) e.unitCell[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
+    e.cellText = cellTextOf(cell);
+    for (int i = 3; i < 6; ++i)
+        cell[static_cast<std::size_t>(i)] =
+            static_cast<float>(cell[static_cast<std::size_t>(i)] * kDegToRad);
+    e.maxCellEdge = static_cast<float>(mQV4UTIL::max3(cell[0], cell[1], cell[2]));
+
+    const int16_t n = countFaceRows(grid);
+    allocatePlanes(n + 1);
+    e.faceList.assign(static_cast<std::size_t>(n) + 1, FaceRecord{});
+    e.candidateCount = n;
+    e.planeCount = n;
+    e.faceCount = n;
+
+    window.doneEditCell();
+    grid.setCol(kColourCol);
+    editor.busy = -1;
+    fixCommas(grid, n);
+    readRows(grid, n);
+    editor.busy = 0;
+
+    if (!buildCellMatrices(cell)) {
+        // The reciprocal matrix is still the previous cell's: normals, polygons and any
+        // adjusted distance would belong to a crystal the user did not ask for. The faces
+        // are taken over without a solid, and the table keeps its distances and tints.
+        loadFacesFromPlanes(n, false);
+        e.solidValid = 0;
+        e.vertexCount = 0;
+        e.solidVertices.clear();
+        e.vertexFaces.clear();
+        links::documentState().dataEdited = -1;
+        return;
+    }
+
+    int16_t cycles = 0;
+    std::string absentList;
+    for (;;) {
+        ++cycles;
+        absentList.clear();
+        loadFacesFromPlanes(n, true);
+
+        e.solidValid = 0;
+        buildSolid();
+        if (e.vertexCount >= 4) e.solidValid = 1;
+
+        grid.setRedraw(false);
+        editor.busy = -1;
+        grid.setCol(kDistanceCol);
+        e.absentCount = 0;
+        for (int j = 0; j < n; ++j) {
+            const auto i = static_cast<std::size_t>(j);
+            auto& face = e.faceList[i];
+            grid.setRow(j + 1);
+            if (face.present != 0) {
+                grid.setCellBackColor(kPresentTint);
+                face.present = -1;
+            } else {
+                grid.setCellBackColor(kAbsentTint);
+                face.present = 0;
+                ++e.absentCount;
+                absentList += conv::str(j + 1) + " ";
+                if (autoAdjust != 0 && cycles < kMaxBuilds && e.planeWorkDistance[i] > 0.05f)
+                    e.planeWorkDistance[i] =
+                        static_cast<float>(e.planeWorkDistance[i] - kAdjustStep);
+            }
+        }
+        grid.setRedraw(true);
+        editor.busy = 0;
+
+        if (autoAdjust == 0) break;
+        editor.busy = -1;
+        if (e.absentCount > 0 && cycles < kMaxBuilds) {
+            window.doneEditCell();
+            continue;
+        }
+        grid.setRedraw(false);
+        grid.setCol(kDistanceCol);
+        for (int j = 0; j < n; ++j) {
+            grid.setRow(j + 1);
+            grid.setText(conv::str(e.planeWorkDistance[static_cast<std::size_t>(j)]));
+        }
+        grid.setRedraw(true);
+        editor.busy = 0;
+        break;
+    }
+
+    if (e.absentCount > 0) {
+        std::string text = conv::str(e.absentCount) + " absent: " + absentList;
+        if (cycles > 1) text += " [" + conv::str(cycles - 1) + " cycles]";
+        platform::mainFrame().setPanelText(1, text);
+    } else if (autoAdjust != 0) {
+        platform::mainFrame().setPanelText(1, conv::str(cycles - 1) + " adjustment cycles");
+    }
+
+    e.vertexFaces.clear();
+    links::documentState().dataEdited = -1;
+}
+
+}  // namespace mBFDHQV4
