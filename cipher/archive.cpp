@@ -1,0 +1,379 @@
+#include "cipher/archive.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/com/com.h"
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace cipher {
+
+namespace {
+
+constexpr int kArchiveError = err::PathFileAccess;
+
+[[noreturn]] void fail(const std::string& what) { throw HabError(kArchiveError, what); }
+
+struct ZipCloser {
+    void operator()(zip_t* z) const {
+        if (z) zip_discard(z);
+    }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipPtr openArchive(const std::string& name, int flags) {
+    int code = 0;
+    zip_t* z = zip_open(name.c_str(), flags, &code);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        std::string text = name + ": " + zip_error_strerror(&e);
+        zip_error_fini(&e);
+        fail(text);
+    }
+    return ZipPtr(z);
+}
+
+// Writes the archive out; libzip builds it in a new file and renames it over the old one
+// only when complete, so a failed run leaves the previous archive as it was.
+void closeArchive(ZipPtr& z, const std::string& name) {
+    if (zip_close(z.get()) != 0) fail(name + ": " + zip_strerror(z.get()));
+    z.release();
+}
+
+class PercentReporter {
+public:
+    explicit PercentReporter(ArchiveEvents* ev) : ev_(ev) {}
+    void report(double fraction) {
+        int32_t p = static_cast<int32_t>(std::clamp(fraction, 0.0, 1.0) * 100.0);
+        if (p != last_ && ev_ && ev_->percentDone) {
+            last_ = p;
+            ev_->percentDone(p);
+        }
+    }
+
+private:
+    ArchiveEvents* ev_;
+    int32_t last_ = -1;
+};
+
+void progressCallback(zip_t*, double fraction, void* ud) {
+    static_cast<PercentReporter*>(ud)->report(fraction);
+}
+
+bool isWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The files one FilesList item stands for: the file itself, or the files a mask matches
+// in its folder (and below it when recursing); a folder stands for its files when recursing.
+void expandItem(const std::string& item, bool recurse, std::vector<fs::path>& out) {
+    std::error_code ec;
+    fs::path p(item);
+    if (isWild(p.filename().string())) {
+        fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+        std::string mask = p.filename().string();
+        auto consider = [&](const fs::directory_entry& e) {
+            std::error_code ec2;
+            if (e.is_regular_file(ec2) &&
+                fnmatch(mask.c_str(), e.path().filename().c_str(), FNM_CASEFOLD) == 0)
+                out.push_back(e.path());
+        };
+        if (recurse) {
+            for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+                 it.increment(ec))
+                consider(*it);
+        } else {
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                consider(*it);
+        }
+        return;
+    }
+    if (fs::is_directory(p, ec)) {
+        if (!recurse) return;
+        for (fs::recursive_directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) out.push_back(it->path());
+        return;
+    }
+    if (fs::is_regular_file(p, ec)) out.push_back(p);
+}
+
+std::string storedName(const fs::path& file, bool storePaths) {
+    if (!storePaths) return file.filename().string();
+    std::error_code ec;
+    fs::path abs = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    std::string s = abs.string();
+    while (!s.empty() && s.front() == '/') s.erase(0, 1);
+    return s;
+}
+
+char32_t foldCase(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    return c;
+}
+
+}  // namespace
+
+bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
+    std::u16string x = com::utf8ToUtf16(a), y = com::utf8ToUtf16(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (foldCase(x[i]) != foldCase(y[i])) return false;
+    return true;
+}
+
+namespace {
+
+bool matchesItem(const std::string& name, const std::string& item) {
+    if (isWild(item)) return fnmatch(item.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    return sameTextIgnoringCase(name, item);
+}
+
+std::string withSlash(std::string folder) {
+    if (folder.empty()) folder = ".";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::vector<std::string> splitPath(const std::string& name) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+// Creates the folders of `rel` below `base`; false when one of them is a link or a file,
+// which could send the entry somewhere else.
+bool makeFolders(const std::string& base, const std::vector<std::string>& folders) {
+    std::string path = base;
+    for (const std::string& f : folders) {
+        if (f.empty() || f == ".") continue;
+        path += f;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+        } else if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+            fail(path + ": " + std::strerror(errno));
+        }
+        path += '/';
+    }
+    return true;
+}
+
+}  // namespace
+
+bool unsafeEntryName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return true;
+    if (name.size() >= 2 && name[1] == ':') return true;
+    for (const std::string& part : splitPath(name))
+        if (part == "..") return true;
+    return false;
+}
+
+int ZipWriter::Zip() {
+    std::vector<fs::path> files;
+    for (const std::string& item : FilesList) expandItem(item, Recurse, files);
+    FilesList.clear();
+
+    ZipPtr z = openArchive(ZipName, ZIP_CREATE);
+    std::error_code ec;
+    fs::path self = fs::weakly_canonical(fs::absolute(ZipName, ec), ec);
+    int count = 0;
+    for (const fs::path& f : files) {
+        if (fs::weakly_canonical(fs::absolute(f, ec), ec) == self) continue;
+        zip_source_t* src = zip_source_file(z.get(), f.c_str(), 0, -1);
+        if (!src) fail(f.string() + ": " + zip_strerror(z.get()));
+        zip_int64_t idx = zip_file_add(z.get(), storedName(f, StorePaths).c_str(), src,
+                                       ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            fail(f.string() + ": " + zip_strerror(z.get()));
+        }
+        int level = std::clamp(PackLevel, 0, 9);
+        if (level == 0) zip_set_file_compression(z.get(), idx, ZIP_CM_STORE, 0);
+        else zip_set_file_compression(z.get(), idx, ZIP_CM_DEFLATE, static_cast<uint32_t>(level));
+        // Traditional PKWARE encryption: the form every unzip tool reads with a password.
+        if (!Password.empty() &&
+            zip_file_set_encryption(z.get(), idx, ZIP_EM_TRAD_PKWARE, Password.c_str()) != 0)
+            fail(ZipName + ": " + zip_strerror(z.get()));
+        ++count;
+    }
+    PercentReporter reporter(events);
+    zip_register_progress_callback_with_state(z.get(), 0.01, progressCallback, nullptr, &reporter);
+    closeArchive(z, ZipName);
+    if (events && events->zipComplete) events->zipComplete();
+    return count;
+}
+
+int ZipWriter::DeleteEntries() {
+    std::vector<std::string> names = std::move(FilesList);
+    FilesList.clear();
+    ZipPtr z = openArchive(ZipName, 0);
+    int count = 0;
+    zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (name && std::find(names.begin(), names.end(), name) != names.end()) {
+            if (zip_delete(z.get(), static_cast<zip_uint64_t>(i)) != 0)
+                fail(ZipName + ": " + zip_strerror(z.get()));
+            ++count;
+        }
+    }
+    closeArchive(z, ZipName);
+    return count;
+}
+
+void ZipReader::ReadZip() {
+    entries_.clear();
+    ZipPtr z = openArchive(ZipName, ZIP_RDONLY);
+    zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            fail(ZipName + ": " + zip_strerror(z.get()));
+        ZipEntryInfo e;
+        std::string name = st.name ? st.name : "";
+        size_t cut = name.find_last_of("/\\");
+        e.directory = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+        e.fileName = cut == std::string::npos ? name : name.substr(cut + 1);
+        e.isDirectory = !name.empty() && e.fileName.empty();
+        e.dateTime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        e.uncompressedSize = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        if (zip_file_get_external_attributes(z.get(), static_cast<zip_uint64_t>(i), 0, &opsys,
+                                             &attr) == 0 &&
+            opsys == ZIP_OPSYS_UNIX)
+            e.isLink = S_ISLNK((attr >> 16) & 0xFFFF);
+        entries_.push_back(std::move(e));
+    }
+}
+
+int ZipReader::UnZip() {
+    std::vector<std::string> wanted = std::move(FilesList);
+    FilesList.clear();
+    ReadZip();
+    ZipPtr z = openArchive(ZipName, ZIP_RDONLY);
+    if (!Password.empty()) zip_set_default_password(z.get(), Password.c_str());
+
+    std::vector<size_t> chosen;
+    uint64_t total = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const ZipEntryInfo& e = entries_[i];
+        bool take = DoAll || std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
+                        return matchesItem(e.fullName(), w);
+                    });
+        if (!take || e.isLink || unsafeEntryName(e.fullName())) continue;
+        chosen.push_back(i);
+        total += e.uncompressedSize;
+    }
+
+    std::string base = withSlash(DestDir.empty() ? RootDir : DestDir);
+    std::error_code ec;
+    fs::create_directories(base, ec);
+    PercentReporter reporter(events);
+    uint64_t done = 0;
+    int count = 0;
+    std::vector<char> buf(65536);
+    for (size_t i : chosen) {
+        const ZipEntryInfo& e = entries_[i];
+        std::vector<std::string> parts = splitPath(RecreateDirs ? e.fullName() : e.fileName);
+        std::string leaf = parts.back();
+        parts.pop_back();
+        if (!RecreateDirs) parts.clear();
+        if (!makeFolders(base, parts)) continue;
+        if (e.isDirectory || leaf.empty() || leaf == ".") continue;
+        std::string folder = base;
+        for (const std::string& p : parts)
+            if (!p.empty() && p != ".") folder += p + "/";
+
+        zip_file_t* zf = zip_fopen_index(z.get(), i, 0);
+        if (!zf) fail(ZipName + ": " + e.fullName() + ": " + zip_strerror(z.get()));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> zfOwner(zf, zip_fclose);
+
+        // A new file beside the target, renamed over it once whole: a wrong password or a
+        // damaged entry never leaves a half-written file or spoils the one already there.
+        std::string tmpl = folder + ".hbz_XXXXXX";
+        int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) fail(folder + ": " + std::strerror(errno));
+        auto removeTemp = [&] {
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+        };
+        for (;;) {
+            zip_int64_t got = zip_fread(zf, buf.data(), buf.size());
+            if (got < 0) {
+                std::string why = zip_file_strerror(zf);
+                removeTemp();
+                fail(ZipName + ": " + e.fullName() + ": " + why);
+            }
+            if (got == 0) break;
+            const char* p = buf.data();
+            size_t left = static_cast<size_t>(got);
+            while (left > 0) {
+                ssize_t w = ::write(fd, p, left);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    std::string why = std::strerror(errno);
+                    removeTemp();
+                    fail(folder + leaf + ": " + why);
+                }
+                p += w;
+                left -= static_cast<size_t>(w);
+            }
+            done += static_cast<uint64_t>(got);
+            if (total) reporter.report(double(done) / double(total));
+        }
+        mode_t mode = 0666 & ~[] {
+            mode_t m = ::umask(0);
+            ::umask(m);
+            return m;
+        }();
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        if (RetainAttributes &&
+            zip_file_get_external_attributes(z.get(), i, 0, &opsys, &attr) == 0 &&
+            opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & 0777))
+            mode = (attr >> 16) & 0777;  // never set-id bits from an archive
+        ::fchmod(fd, mode);
+        if (RetainAttributes && e.dateTime) {
+            struct timespec times[2] = {{e.dateTime, 0}, {e.dateTime, 0}};
+            ::futimens(fd, times);
+        }
+        if (::close(fd) != 0) {
+            ::unlink(tmpl.c_str());
+            fail(folder + leaf + ": " + std::strerror(errno));
+        }
+        if (::rename(tmpl.c_str(), (folder + leaf).c_str()) != 0) {
+            std::string why = std::strerror(errno);
+            ::unlink(tmpl.c_str());
+            fail(folder + leaf + ": " + why);
+        }
+        ++count;
+    }
+    if (total == 0) reporter.report(1.0);
+    if (events && events->unzipComplete) events->unzipComplete();
+    return count;
+}
+
+}  // namespace cipher
