@@ -1,0 +1,130 @@
+#include "files/native_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/file_io.h"
+#include "platform/com/host.h"
+#include "platform/com/sealk_ids.h"
+#include "platform/errors.h"
+
+namespace mQV4IMPORT {
+namespace {
+
+class SealkControl final : public FileCipher {
+public:
+    SealkControl(std::unique_ptr<com::ServerLibrary> lib, com::ComPtr<com::IDispatch> obj)
+        : lib_(std::move(lib)), obj_(std::move(obj)) {}
+    ~SealkControl() override { obj_.reset(); }
+    std::string EncryptFile(const std::string& path, const std::string& key) override {
+        return call(sealkid::DISPID_EncryptFile, path, key);
+    }
+    std::string DeCryptFile(const std::string& path, const std::string& key) override {
+        return call(sealkid::DISPID_DeCryptFile, path, key);
+    }
+
+private:
+    std::string call(com::DISPID id, const std::string& path, const std::string& key) {
+        com::CallResult r = com::callDispatch(obj_.get(), id, {path, key});
+        if (!r.ok()) err::raise(err::PathFileAccess, r.error.empty() ? "File cipher failed" : r.error);
+        return r.text;
+    }
+    std::unique_ptr<com::ServerLibrary> lib_;
+    com::ComPtr<com::IDispatch> obj_;
+};
+
+// A new private file (0600) holding bytes; any old file of the name goes first.
+void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) err::raise(err::PathFileAccess);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            err::raise(err::PathFileAccess);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(path.c_str());
+        err::raise(err::PathFileAccess);
+    }
+}
+
+// Deletes the scratch file when the scope ends, whatever happened.
+struct ScratchFile {
+    std::string path;
+    ~ScratchFile() { removeQuietly(path); }
+};
+
+FileCipher& control() {
+    FileCipher* c = nativeFileContext().cipherControl;
+    if (!c) err::raise(err::PathFileAccess, "The file cipher control is not available");
+    return *c;
+}
+
+std::string scratch(const std::string& name) {
+    const std::string& folder = nativeFileContext().scratchFolder;
+    if (folder.empty()) err::raise(err::PathNotFound, "No scratch folder");
+    return folder + name;
+}
+
+}  // namespace
+
+std::unique_ptr<FileCipher> loadCipherControl(const std::string& libraryPath, std::string* error) {
+    auto lib = com::ServerLibrary::load(libraryPath, error);
+    if (!lib) return nullptr;
+    com::ComPtr<com::IDispatch> obj;
+    com::HRESULT hr = lib->createInstance(sealkid::CLSID_sealk, obj);
+    if (com::failed(hr) || !obj) {
+        if (error) *error = "The file cipher control cannot be created";
+        return nullptr;
+    }
+    return std::make_unique<SealkControl>(std::move(lib), std::move(obj));
+}
+
+NativeFileContext& nativeFileContext() {
+    static NativeFileContext ctx;
+    return ctx;
+}
+
+std::string decryptTempFile() { return scratch("tmphbr"); }
+
+std::optional<FileRecord> readNativeFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    std::vector<uint8_t> stored = readWholeFile(path);
+
+    ScratchFile copy{decryptTempFile()};
+    writePrivateFile(copy.path, stored);
+    std::string answer = control().DeCryptFile(copy.path, nativeFileContext().passPhrase);
+    std::vector<uint8_t> plain = readWholeFile(copy.path);
+    removeQuietly(copy.path);
+    try {
+        return decodeRecord(plain);
+    } catch (const HabError& e) {
+        if (answer == "Bad Key")
+            err::raise(e.number, "The file is not a crystal document or is encrypted with another pass phrase");
+        throw;
+    }
+}
+
+void saveNativeFile(const std::string& path, const FileRecord& record) {
+    std::vector<uint8_t> plain = encodeRecord(record);
+    ScratchFile work{scratch("tmphbs")};
+    writePrivateFile(work.path, plain);
+    std::string answer = control().EncryptFile(work.path, nativeFileContext().passPhrase);
+    std::vector<uint8_t> sealed = readWholeFile(work.path);
+    if (answer != "success" || sealed.size() != plain.size() + 32)
+        err::raise(err::PathFileAccess, answer.empty() ? "The file could not be encrypted" : answer);
+    writeFileReplacing(path, sealed);
+}
+
+}  // namespace mQV4IMPORT
