@@ -187,3 +187,29 @@ TEST_F(ControlTest, EventsStopWhenTheSinkDisconnectsAndAboutReachesTheHost) {
 }
 
 }  // namespace
+
+#include "platform/com/sealk_host.h"
+
+namespace {
+
+TEST(SealkHost, ProgramSideHelperEncryptsAndDecrypts) {
+    std::string error;
+    auto host = sealkid::SealkHost::load(SEALKIT1_PATH, &error);
+    ASSERT_TRUE(host) << error;
+    testutil::TempDir dir;
+    fs::path p = dir / "doc.hbr";
+    auto plain = testutil::pattern(4321);
+    writeFile(p, plain);
+    EXPECT_EQ(host->encryptFile(p.string(), sealkid::kDefaultPassPhrase).text, "success");
+    // A file sealed by an independent implementation under the default pass phrase opens.
+    EXPECT_EQ(host->decryptFile(p.string(), sealkid::kDefaultPassPhrase).text, "success");
+    EXPECT_EQ(readFile(p), plain);
+    fs::path fx = dir / "fx.hbr";
+    fs::copy_file(fs::path(HABITOR_TEST_DATA) / "cipher" / "plain_MT7RW.enc", fx);
+    EXPECT_EQ(host->decryptFile(fx.string(), sealkid::kDefaultPassPhrase).text, "success");
+    EXPECT_EQ(readFile(fx), readFile(fs::path(HABITOR_TEST_DATA) / "cipher" / "plain.bin"));
+    EXPECT_EQ(sealkid::SealkHost::libraryBeside("/opt/habitor/"), "/opt/habitor/libsealkit1.so");
+    EXPECT_FALSE(sealkid::SealkHost::load("/nonexistent.so", &error));
+}
+
+}  // namespace
