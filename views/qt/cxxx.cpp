@@ -1,0 +1,679 @@
+#include "views/qt/cxxx.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QCoreApplication>
+#include <cmath>
+
+#include "engine/colors.h"
+#include "engine/model.h"
+#include "engine/util.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/frame.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
+#include "views/view_state.h"
+
+namespace views {
+
+using mBFDHQV4::engine;
+
+namespace {
+
+// Builders still keep their books when no context exists yet (a canvas never shown).
+class NullSink : public ListSink {
+public:
+    void deleteLists(int32_t, int32_t) override {}
+    void newList(int32_t) override {}
+    void endList() override {}
+    void pushMatrix() override {}
+    void popMatrix() override {}
+    void begin(Prim) override {}
+    void end() override {}
+    void color(float, float, float, float) override {}
+    void normal(float, float, float) override {}
+    void vertex(float, float, float) override {}
+    void translate(float, float, float) override {}
+    void rotate(float, float, float, float) override {}
+    void cylinder(float, float, float, bool, bool, int32_t, int32_t) override {}
+    void enable(Cap) override {}
+    void disable(Cap) override {}
+    void blendAlpha() override {}
+};
+
+ListSink& sinkOf(glxCtl* cv) {
+    static NullSink none;
+    return cv ? cv->quadric() : none;
+}
+
+bool sideBySide(int16_t split) { return split == 1 || split == 2; }
+
+void subscriptCheck(bool ok) {
+    if (!ok) err::raise(err::Subscript);
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+CXXX::CXXX() = default;
+
+glxCtl* CXXX::canvas() const {
+    glxCtl* cv = glCanvas.data();
+    if (!cv || !cv->isValid()) return nullptr;
+    cv->makeCurrent();
+    return cv;
+}
+
+float CXXX::getBox(int n) const {
+    subscriptCheck(n >= 0 && n <= 2);
+    return box.centre[n];
+}
+
+float CXXX::getRange(int i, int j) const {
+    subscriptCheck(i >= 0 && i <= 2 && j >= 0 && j <= 1);
+    return box.range[i][j];
+}
+
+void CXXX::setAtomRadius(int16_t n, float x) {
+    subscriptCheck(n >= 0 && n <= 120);
+    atomRadius[n] = x;
+}
+float CXXX::getAtomRadius(int16_t n) const {
+    subscriptCheck(n >= 0 && n <= 120);
+    return atomRadius[n];
+}
+void CXXX::setAtomColor(int16_t n, int32_t x) {
+    subscriptCheck(n >= 0 && n <= 120);
+    atomColour[n] = x;
+}
+int32_t CXXX::getAtomColor(int16_t n) const {
+    subscriptCheck(n >= 0 && n <= 120);
+    return atomColour[n];
+}
+
+float CXXX::getFill(int16_t i, int16_t n) const {
+    if (n < 0 || n > 8) return 0;
+    subscriptCheck(i >= 0 && i <= 20);
+    return fillTable[i][n];
+}
+
+int16_t CXXX::getNO() const {
+    int16_t c = 0;
+    for (int k = 1; k <= lists.lastList; ++k) {
+        subscriptCheck(k <= 99);
+        if (listFlags[k] == 1) ++c;
+    }
+    return c;
+}
+
+void CXXX::init() { dragMode = 1; }
+
+void CXXX::InitGL() {
+    ViewState& vs = viewState();
+    LightSettings& ls = vs.lightSettings;
+    ls.lightColor[0] = 0;
+    ls.lightColor[1] = 0xFFFFFF;
+    ls.lightColor[2] = 0xFFFFFF;
+    ls.lightDir = {0, 1, 1};
+    views::UNITYVECTOR(ls.lightDir, 0);
+    ls.lightDistance = 30;
+    if (glxCtl* cv = glCanvas.data()) {
+        GlxLight& l = cv->lights().item(1);
+        l.ambient = {0, 0, 0, 1};
+        l.diffuse = {1, 1, 1, 1};
+        l.specular = {1, 1, 1, 1};
+        l.on = true;
+        cv->lights().setting = 0;
+        GlxCamera& cam = cv->camera();
+        cam.farDist = 100;
+        cam.nearDist = 0.9;
+        cam.fieldOfView = 45;
+        cam.eye = {0, 0, 25};
+        cam.target = {0, 0, 0};
+        GlxMaterial& m = cv->material();
+        m.face = 0x408;
+        m.ambient = m.diffuse = m.specular = {1, 1, 1, 1};
+        m.shininess = 50;
+        m.further = 250;
+        cv->setupFlag = false;
+        cv->modeValue = 1;
+        if (canvas()) glClearColor(0, 0.5f, 0.5f, 0);
+    }
+    vs.orthoProjection = true;
+}
+
+void CXXX::Refresh() {
+    glxCtl* cv = glCanvas.data();
+    if (cv && cv->isVisible()) {
+        cv->preRedraw = 0;
+        cv->redraw();
+    } else if (sceneHooks().display2) {
+        sceneHooks().display2();
+    }
+}
+
+void CXXX::setBackColorGL(double r, double g, double b) {
+    const float fr = static_cast<float>(r), fg = static_cast<float>(g), fb = static_cast<float>(b);
+    if (canvas()) glClearColor(fr, fg, fb, 0);
+    backColour = {fr, fg, fb, 1};
+}
+
+void CXXX::setBackground() {
+    const int32_t c = bAnaglyph != 0 ? anaglyphBackground : 0;
+    setBackColorGL(mCOLOR::getRed(c) / 255.0, mCOLOR::getGreen(c) / 255.0,
+                   mCOLOR::getBlue(c) / 255.0);
+}
+
+void CXXX::toggleFog() {
+    fogOn = fogOn ? 0 : -1;
+    if (glxCtl* cv = glCanvas.data()) cv->redraw();
+}
+
+void CXXX::clearScene() {
+    // Everything any builder compiled goes, not only up to the list begun last: a single
+    // list rebuilt after the full build lowers lastList, and the outlines of faces that have
+    // since vanished would otherwise survive into the next solid.
+    const int32_t top = std::max(lists.lastList, lists.highestList);
+    if (top >= 1) sinkOf(canvas()).deleteLists(1, top);
+    lists.highestList = 0;
+}
+
+// ---- display lists --------------------------------------------------------------------
+
+void CXXX::setBFDHData() {
+    clearScene();
+    glxCtl* cv = canvas();
+    ListSink& s = sinkOf(cv);
+    lists.reset(engine().faceCount + 101);
+    buildAxesList(s, lists);
+    setCellFrameData();
+    buildEdgeLinesList(s, lists);
+    buildCylinderList(s, lists, 0.01f);
+    buildNormalsList(s, lists);
+    setFacesData(0);
+    buildOutlineLists(s, lists);
+    lists.scenePresent = true;
+}
+
+void CXXX::setFacesData(int32_t monocolor) {
+    bMONO = monocolor != 0;
+    FacesResult r = buildFacesList(sinkOf(canvas()), lists, monocolor);
+    box.centre = r.boxCentre;
+    box.size = r.sceneSize;
+    platform::mainFrame().setPanelText(2, conv::str(r.count) + " Faces");
+}
+
+void CXXX::setCylinderData() {
+    ListSink& s = sinkOf(canvas());
+    s.deleteLists(kListCylinders, 1);
+    buildCylinderList(s, lists, viewState().cylinderWidth);
+}
+
+void CXXX::setCellFrameData() {
+    buildCellFrameList(sinkOf(canvas()), lists);
+    if (glxCtl* cv = glCanvas.data()) {
+        const float r = viewState().cellCorners.radius;
+        cv->camera().eye = {0, 0, r};
+    }
+}
+
+void CXXX::setHauyData() { buildHauyList(sinkOf(canvas()), lists, box.size); }
+
+// ---- projection, zoom, stereo -----------------------------------------------------------
+
+void CXXX::zoomOrtho() {
+    const ViewState& vs = viewState();
+    if (!vs.orthoProjection && bSplitScreen == 0) return;
+    glxCtl* cv = canvas();
+    calcSceneBox(engine().faceList, engine().faceCount, box);
+    viewState().cellCorners.radius = viewRadius(box.size);
+    if (!cv) return;
+    const int w = cv->canvasWidth(), h = cv->canvasHeight();
+    if (h == 0) err::raise(err::DivisionByZero);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (!vs.orthoProjection && sideBySide(bSplitScreen)) {
+        gluPerspective(45, (double(w) / h) / 2, 1, 425);
+    } else {
+        const OrthoBox b = orthoBox(box.size, m_TranslateZ, float(w), float(h), bSplitScreen);
+        if (b.valid) glOrtho(b.left, b.right, b.bottom, b.top, b.nearZ, b.farZ);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Refresh();
+}
+
+void CXXX::zoomPers() {
+    glxCtl* cv = canvas();
+    if (!cv) return;
+    viewState().cellCorners.radius = viewRadius(box.size);
+    if (bSplitScreen != 0 && !viewState().orthoProjection) {
+        const int w = cv->canvasWidth(), h = cv->canvasHeight();
+        const double r = viewRadius(box.size);
+        const double d = r / 2 - m_TranslateZ;
+        double nearZ = m_TranslateZ - d * r, farZ = m_TranslateZ + d * r;
+        // A perspective needs a positive near plane in front of the far one.
+        if (nearZ < 0.1) nearZ = 0.1;
+        if (farZ <= nearZ) farZ = nearZ + 100;
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, 0.5, nearZ, farZ);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        Refresh();
+    } else {
+        cv->redraw();
+    }
+}
+
+void CXXX::zoomInOut(double m) {
+    const float step = zoomStep(box.size);
+    if (m < 0)
+        m_TranslateZ = m_TranslateZ + step;
+    else
+        m_TranslateZ = m_TranslateZ - step;
+    const bool ortho = viewState().orthoProjection;
+    if (ortho) m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box.size));
+    dragMode = 2;
+    Refresh();
+    dragMode = 1;
+    if (ortho) zoomOrtho();
+}
+
+void CXXX::zoomReset() {
+    orientation.Identity();
+    orientation.ActiveAxis(3);
+    orientation.KeyDown(90);
+    m_TranslateZ = 0;
+    panX = 0;
+    panY = 0;
+    Refresh();
+    if (platform::shellState().sidePage == 5 && sceneHooks().wulffDraw) sceneHooks().wulffDraw();
+}
+
+void CXXX::resize() {
+    if (sideBySide(bSplitScreen) && !viewState().orthoProjection) zoomOrtho();
+}
+
+void CXXX::fitProjection() {
+    if (viewState().orthoProjection)
+        zoomOrtho();
+    else if (bSplitScreen != 0)
+        sideBySide(bSplitScreen) ? zoomOrtho() : zoomPers();
+}
+
+void CXXX::toggleStereo(int16_t sn) {
+    const int16_t mode = nextStereoMode(bSplitScreen, sn);
+    bSplitScreen = mode;
+    bAnaglyph = 0;
+    anaglyphBackground = 0xFFFFFF;
+    if (mode == 0) bSplitScreen = 5;
+    if (mode == -1) bSplitScreen = 4;
+    const int16_t m = bSplitScreen;
+    glxCtl* cv = glCanvas.data();
+    if (cv) {
+        GlxLight& l = cv->lights().item(1);
+        if (m == 4) {
+            l.diffuse = {0.65f, 0.65f, 0.65f, 1};
+        } else {
+            const int32_t c = viewState().lightSettings.lightColor[1];
+            l.setDiffuseBytes(mCOLOR::getRed(c), mCOLOR::getGreen(c), mCOLOR::getBlue(c), 255);
+        }
+    }
+    const bool ortho = viewState().orthoProjection;
+    if (m == 3 || m == 4) {
+        bAnaglyph = m;
+        setBackground();
+        ortho ? zoomOrtho() : zoomPers();
+        if (cv) cv->redraw();
+    } else if (m == 1 || m == 2) {
+        setBackground();
+        zoomOrtho();
+        if (cv) cv->redraw();
+    } else if (m == 5) {
+        setBackground();
+        zoomPers();
+        bSplitScreen = 0;
+        if (!ortho) {
+            zoomPers();
+        } else {
+            zoomOrtho();
+            if (cv) cv->redraw();
+        }
+    }
+}
+
+// ---- rotation by mouse, keys and animation ---------------------------------------------
+
+bool CXXX::Reshape(int, int) { return true; }
+
+void CXXX::keyRotate(int16_t ax, float w, bool b) {
+    static const int32_t kAxis[3] = {5, 3, 4};
+    if (ax >= 1 && ax <= 3) {
+        orientation.ActiveAxis(kAxis[ax - 1]);
+        orientation.KeyDown(w);
+    }
+    if (!b) Refresh();
+    if (platform::shellState().sidePage == 5 && sceneHooks().wulffDraw) sceneHooks().wulffDraw();
+}
+
+void CXXX::KeyDown(int16_t keyCode, int16_t shift) {
+    ViewState& vs = viewState();
+    if (vs.animationStep == 0) vs.animationStep = 0.5f;
+    float step = vs.animationStep;
+    if (shift & 2) step = 90;
+    if (!(shift & 1)) {
+        switch (keyCode) {
+            case 38: keyRotate(2, -step, false); break;
+            case 40: keyRotate(2, step, false); break;
+            case 37: keyRotate(1, -step, false); break;
+            case 39: keyRotate(1, step, false); break;
+            default: break;
+        }
+    } else {
+        switch (keyCode) {
+            case 38:
+            case 37: keyRotate(3, -step, false); break;
+            case 40:
+            case 39: keyRotate(3, step, false); break;
+            default: break;
+        }
+    }
+}
+
+void CXXX::KeyPress(int16_t keyAscii) {
+    switch (keyAscii) {
+        case 45: zoomInOut(1); break;
+        case 43:
+        case 61: zoomInOut(-1); break;
+        case 32: zoomReset(); break;
+        default: break;
+    }
+}
+
+void CXXX::MouseDown(int16_t button, int16_t, float x, float y) {
+    if (button == 0) return;
+    glxCtl* cv = glCanvas.data();
+    if (cv && cv->isVisible()) cv->setFocus();
+    const int twips = cv ? cv->widthTwips() : 0;
+    if (button == 2 && 15.0 * x > twips / 2.0)
+        dragMode = 2;
+    else if (platform::shellState().keyShift != 0)
+        dragMode = 3;
+    else
+        dragMode = 1;
+    dragStartZoom = m_TranslateZ;
+    dragStartX = conv::clng(x);
+    dragStartY = conv::clng(y);
+    lastMouseX = x;
+    lastMouseY = y;
+}
+
+void CXXX::MouseMove(int16_t button, int16_t, float x, float y) {
+    if (button == 0) return;
+    const float largest = static_cast<float>(mQV4UTIL::max3(box.size[0], box.size[1], box.size[2]));
+    if (button == 1) {
+        if (dragMode == 1) {
+            keyRotate(1, (x - lastMouseX) / 5, true);
+            keyRotate(2, (y - lastMouseY) / 5, true);
+        } else if (dragMode == 3) {
+            const float s = largest / 400;
+            panX = (x - dragStartX) * s;
+            panY = -(y - dragStartY) * s;
+        }
+    } else if (button == 2) {
+        if (dragMode == 1) {
+            keyRotate(3, -((x - lastMouseX) + (y - lastMouseY)) / 5, false);
+        } else if (dragMode == 2) {
+            const float s = largest / 100;
+            m_TranslateZ = (y - dragStartY) * s + dragStartZoom;
+            if (viewState().orthoProjection) {
+                m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box.size));
+                zoomOrtho();
+                return;
+            }
+        }
+    }
+    Refresh();
+    lastMouseX = x;
+    lastMouseY = y;
+}
+
+void CXXX::MouseUp(int16_t, int16_t, float, float) {}
+
+void CXXX::animate(int16_t n) {
+    ViewState& vs = viewState();
+    if (vs.animationStep == 0) vs.animationStep = 0.1f;
+    bANIMATE = !bANIMATE;
+    const bool outer = !animLoop_;
+    animLoop_ = true;
+    while (bANIMATE) {
+        // The loop keeps the program alive through processEvents, so the window may close
+        // (or the program end) under it: stop before touching a canvas that is going away.
+        glxCtl* cv = glCanvas.data();
+        if (!cv || !cv->window()->isVisible() || QCoreApplication::closingDown()) {
+            bANIMATE = false;
+            break;
+        }
+        if (n >= 0 && n <= 2) keyRotate(static_cast<int16_t>(n + 1), -vs.animationStep, false);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (outer) animLoop_ = false;
+}
+
+void CXXX::rotate90(int16_t n) {
+    keyRotate(static_cast<int16_t>(n + 1), -90, false);
+    Refresh();
+}
+
+void CXXX::clinoGraphic() {
+    keyRotate(1, -3.687f, true);
+    keyRotate(2, 1.9188f, true);
+    Refresh();
+}
+
+// ---- frame drawing -----------------------------------------------------------------------
+
+void CXXX::ensureFont(int height) {
+    glxCtl* cv = glCanvas.data();
+    if (labelFontBase <= lists.lastList || labelFontBase < 500)
+        cv->text().createFont(cv->deviceValue(), labelFontBase, "Arial", 0, 0, height);
+}
+
+void CXXX::loadPerspective() {
+    glxCtl* cv = glCanvas.data();
+    if (viewState().orthoProjection) return;
+    if (bSplitScreen == 0) cv->camera().applyProjection(cv->canvasWidth(), cv->canvasHeight());
+    cv->camera().applyLookAt();
+}
+
+void CXXX::draw() {
+    glxCtl* cv = glCanvas.data();
+    if (!cv || !lists.scenePresent) return;
+    const ViewState& vs = viewState();
+    const bool s9 = sw(swGreyscale), s10 = sw(swBlackWhite), s11 = sw(swHauy);
+
+    loadPerspective();
+    glShadeModel(GL_SMOOTH);
+    glTranslatef(0, 0, m_TranslateZ);
+    glTranslatef(panX, panY, 0);
+
+    if (bAnaglyph <= 2) {
+        const int32_t c = vs.sceneColors[1];
+        setBackColorGL(mCOLOR::getRedGL(c), mCOLOR::getGreenGL(c), mCOLOR::getBlueGL(c));
+    } else {
+        const int32_t c = anaglyphBackground;
+        setBackColorGL(mCOLOR::getRed(c) / 255.0, mCOLOR::getGreen(c) / 255.0,
+                       mCOLOR::getBlue(c) / 255.0);
+    }
+
+    const int w = cv->canvasWidth(), h = cv->canvasHeight();
+    const int half = conv::clng(w / 2.0);
+    if (bAnaglyph == 0 && bSplitScreen != 0) {
+        glViewport(0, 0, half, h);
+    } else {
+        glViewport(0, 0, w, h);
+    }
+
+    GlxLight& light = cv->lights().item(1);
+    light.on = true;
+    light.apply();
+    cv->material().apply();
+
+    glRotatef(-90, 1, 0, 0);
+    if (s9 || s10 || s11) glClearColor(1, 1, 1, 0);
+    if (s10) glDisable(GL_LIGHT0);
+
+    if (bAnaglyph == 4 || s9 || s10)
+        glDisable(GL_COLOR_MATERIAL);
+    else
+        glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+    if (fogOn) {
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogfv(GL_FOG_COLOR, backColour.data());
+        glFogf(GL_FOG_START, 10);
+        glFogf(GL_FOG_END, 40);
+    } else {
+        glDisable(GL_FOG);
+    }
+
+    // The canvas cleared before this frame chose its background; clear again now that it has.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (bAnaglyph != 0) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+
+    const auto& e = engine();
+    const int n = std::min<int>(e.faceCount, static_cast<int>(e.faceList.size()));
+    const auto& m = orientation.data();
+    std::vector<char> facing(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const auto& nv = e.faceList[i].normal;
+        facing[i] = -(double(m[1]) * nv[0] + double(m[5]) * nv[1] + double(m[9]) * nv[2]) > -0.001;
+    }
+
+    drawPass(facing);
+    if (bSplitScreen != 0) {
+        if (bAnaglyph != 0) {
+            glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glRotatef(-3, 0, 0, 1);
+        } else {
+            glViewport(half, 0, half, h);
+            glRotatef(bSplitScreen == 2 ? 3.0f : -3.0f, 0, 0, 1);
+        }
+        drawPass(facing);
+        glFlush();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+}
+
+void CXXX::drawPass(const std::vector<char>& facing) {
+    glPushMatrix();
+    orientation.Apply();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+    if (sw(swBlackWhite) && !sw(swCulling) && !sw(swHauy))
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(1);
+
+    drawLabelsAndEdges(facing);
+
+    const int top = 15 + std::abs(viewState().optionSwitch[swHauy]);
+    for (int k = kListAxes; k <= top; ++k) {
+        if (k == kListEdgeLines || !lists.built(k)) continue;
+        bool call = true;
+        switch (k) {
+            case kListAxes: call = sw(swAxes); break;
+            case kListCellFrame: call = sw(swUnitCell); break;
+            case kListCylinders: call = sw(swEdgeCylinders) && !sw(swBlackWhite); break;
+            case kListNormals: call = sw(swNormals); break;
+            case kListFaces: call = !sw(swHideFaces) && !sw(swBlackWhite); break;
+            default: break;
+        }
+        if (call) glCallList(k);
+    }
+
+    if (sw(swAxes)) {
+        ensureFont(10);
+        const bool grey = sw(swGreyscale) || sw(swBlackWhite);
+        static const int32_t kColour[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+        static const char* kName[3] = {"a", "b", "c"};
+        const auto& ends = viewState().axisEnds;
+        const auto& c = viewState().cellCorners.centre;
+        for (int a = 0; a < 3; ++a)
+            glCanvas->text().draw(labelFontBase, kName[a], (ends[a][0] - c[0]) / 2,
+                                  (ends[a][1] - c[1]) / 2, (ends[a][2] - c[2]) / 2,
+                                  grey ? 0 : kColour[a]);
+    }
+    glPopMatrix();
+}
+
+void CXXX::drawLabelsAndEdges(const std::vector<char>& facing) {
+    const ViewState& vs = viewState();
+    const auto& e = engine();
+    const int n = static_cast<int>(facing.size());
+    const bool s10 = sw(swBlackWhite), s12 = sw(swCulling);
+
+    if (sw(swFaceNumbers) || sw(swHKLLabels)) {
+        ensureFont(8);
+        const int32_t lc = vs.sceneColors[6];
+        int32_t c = rgb(mCOLOR::getBlue(lc), mCOLOR::getGreen(lc), mCOLOR::getRed(lc));
+        if (sw(swGreyscale) || s10) c = 0;
+        const auto& centre = vs.cellCorners.centre;
+        for (int i = 0; i < n; ++i) {
+            bool shown = false;
+            if (facing[i]) {
+                if (s10) c = 0;
+                shown = true;
+            } else if (!s12) {
+                if (s10) c = rgb(155, 155, 155);
+                shown = true;
+            }
+            const auto& f = e.faceList[i];
+            if (!shown || f.present == 0) continue;
+            const std::string text = sw(swHKLLabels) ? trimmed(f.label) : conv::str(i + 1);
+            V3 p{1.1f * f.centre[0], 1.1f * f.centre[1], 1.1f * f.centre[2]};
+            if (sw(swNormals))
+                for (int k = 0; k < 3; ++k) p[k] = p[k] + 0.5f * f.normal[k];
+            glCanvas->text().draw(labelFontBase, text, (p[0] - centre[0]) / 2,
+                                  (p[1] - centre[1]) / 2, (p[2] - centre[2]) / 2, c);
+        }
+    }
+
+    if ((s10 || sw(swEdgeLines)) && lists.built(kListEdgeLines)) {
+        for (int i = 0; i < n; ++i) {
+            // Only outlines of this solid: a face without its own list draws nothing.
+            if (!lists.built(kListOutlineBase + i)) continue;
+            if (facing[i]) {
+                glLineWidth(s12 ? 1.0f : 1.5f);
+                glDisable(GL_LINE_STIPPLE);
+                glCallList(kListOutlineBase + i);
+            } else if (!s12) {
+                glLineWidth(1.0f);
+                glEnable(GL_LINE_STIPPLE);
+                glLineStipple(4, 0x5555);
+                glCallList(kListOutlineBase + i);
+            }
+        }
+        glDisable(GL_LINE_STIPPLE);
+        glLineWidth(1);
+    }
+}
+
+}  // namespace views

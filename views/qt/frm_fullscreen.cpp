@@ -1,0 +1,80 @@
+#include "views/qt/frm_fullscreen.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "views/qt/canvas_handlers.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/scene_globals.h"
+
+namespace views {
+
+frmFULLSCREEN::frmFULLSCREEN(glxCtl* mainCanvas, QWidget* owner)
+    : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog), mainCanvas_(mainCanvas) {
+    setWindowTitle("Form1");
+    setModal(true);
+    canvas_ = new glxCtl(this);
+    canvas_->setObjectName("glxCtlFull");
+    canvas_->installEventFilter(this);
+    new CanvasHandlers(canvas_, CanvasHandlerOptions{}, this);
+}
+
+void frmFULLSCREEN::load() {
+    glCanvas = canvas_;
+    if (glScene) glScene->Refresh();
+    canvas_->start2();
+    canvas_->start();
+    canvas_->redraw();
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
+}
+
+void frmFULLSCREEN::keyPressEvent(QKeyEvent*) { close(); }
+
+bool frmFULLSCREEN::eventFilter(QObject* o, QEvent* e) {
+    // The window sees every key before its canvas: any key closes the view.
+    if (o == canvas_ && e->type() == QEvent::KeyPress) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void frmFULLSCREEN::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    canvas_->setGeometry(0, 0, width(), height());
+}
+
+void frmFULLSCREEN::queryUnload() {
+    if (glScene) glScene->stopAnimation();
+    glCanvas = mainCanvas_.data();
+}
+
+void frmFULLSCREEN::closeEvent(QCloseEvent* e) {
+    queryUnload();
+    QDialog::closeEvent(e);
+}
+
+void frmFULLSCREEN::done(int r) {
+    queryUnload();
+    QDialog::done(r);
+}
+
+void frmFULLSCREEN::wheelEvent(QWheelEvent* e) {
+    const int n = e->angleDelta().y() > 0 ? 1 : (e->angleDelta().y() < 0 ? -1 : 0);
+    if (n != 0) hookAction(nullptr, n);
+}
+
+void showFullScreen(QWidget* owner, glxCtl* mainCanvas) {
+    static QPointer<frmFULLSCREEN> window;
+    if (!window) window = new frmFULLSCREEN(mainCanvas, owner);
+    window->load();
+    window->exec();
+    glCanvas = mainCanvas;
+    if (glScene) glScene->Refresh();
+}
+
+}  // namespace views

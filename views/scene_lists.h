@@ -1,0 +1,68 @@
+#pragma once
+// The builders of the scene's display lists: crystal axes (10), cell frame (11), edges as
+// lines (12) and cylinders (13), face normals (14), faces (15), Hauy blocks (16) and one
+// edge outline per face (20 + i). They read the engine's solid and the view settings and
+// send their commands to a ListSink.
+#include <cstdint>
+#include <vector>
+
+#include "views/list_sink.h"
+#include "views/scene_math.h"
+
+namespace views {
+
+enum ListNumber : int32_t {
+    kListAxes = 10,
+    kListCellFrame = 11,
+    kListEdgeLines = 12,
+    kListCylinders = 13,
+    kListNormals = 14,
+    kListFaces = 15,
+    kListHauy = 16,
+    kListOutlineBase = 20,
+};
+
+// Which lists exist, the one begun last, and the highest number ever compiled (so a rebuild
+// can delete every list of the solid before, whatever builder ran last).
+struct ListBook {
+    std::vector<char> listBuilt;
+    int32_t lastList = 0;
+    int32_t highestList = 0;
+    bool scenePresent = false;
+
+    bool built(int32_t n) const {
+        return n >= 0 && n < static_cast<int32_t>(listBuilt.size()) && listBuilt[n] != 0;
+    }
+    // Records list n as begun; the table grows for list numbers past its end.
+    void begin(int32_t n);
+    void reset(int32_t size);
+};
+
+// One cylinder (or cone, tip at P2) from P1 to P2; colour on a 0..255 scale.
+void drawCylinder(ListSink& s, double x1, double y1, double z1, double x2, double y2, double z2,
+                  float radius, float red, float green, float blue, bool cone);
+
+// Segments of the present faces' outline walks, in drawing order.
+struct Segment {
+    V3 a, b;
+};
+std::vector<Segment> outlineSegments(const mBFDHQV4::FaceRecord& f);
+
+void buildAxesList(ListSink& s, ListBook& book);
+// Runs calcCellFrame and compiles list 11; the scene moves the camera eye afterwards.
+void buildCellFrameList(ListSink& s, ListBook& book);
+void buildEdgeLinesList(ListSink& s, ListBook& book);
+void buildCylinderList(ListSink& s, ListBook& book, float radius);
+void buildNormalsList(ListSink& s, ListBook& book);
+// Faces in their own colours (monocolor 0) or all in one colour, which present faces keep.
+struct FacesResult {
+    int count = 0;
+    V3 boxCentre{};
+    V3 sceneSize{};
+};
+FacesResult buildFacesList(ListSink& s, ListBook& book, int32_t monocolor);
+void buildOutlineLists(ListSink& s, ListBook& book);
+// The Hauy block model from the solid, the cell and the drawn box size.
+void buildHauyList(ListSink& s, ListBook& book, const V3& sceneSize);
+
+}  // namespace views

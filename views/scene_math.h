@@ -1,0 +1,79 @@
+#pragma once
+// The scene's own vector arithmetic and the numbers its projections, zoom and drags work
+// from. No OpenGL and no toolkit: the scene class forwards to these, tests call them directly.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model.h"
+#include "views/view_state.h"
+
+namespace views {
+
+using V3 = std::array<float, 3>;
+
+// h gets unit length for fac = 0, length |fac| otherwise (reversed for fac < 0); 0 stays 0.
+void UNITYVECTOR(V3& h, float fac);
+// Normalises both in place; the angle between them in radians.
+float angle(V3& u, V3& v);
+void V3Subf(V3& dest, const V3& a, const V3& b);
+void V3Lengthf(float& lng, const V3& v);
+void V3Swapf(V3& v1, V3& v2);
+void V3Normalizef(V3& v);
+void V3Crossf(V3& dest, const V3& a, const V3& b);
+void V3Dotf(float& dot, const V3& a, const V3& b);
+bool V3IsEqualf(const V3& a, const V3& b);
+void unitCross(V3& a, V3& b, V3& c);
+double pointDistance(double x1, double y1, double z1, double x2, double y2, double z2);
+float vectorLength3(float x, float y, float z);
+float degToRad(float a);
+float radToDeg(float a);
+float arcSin(float x);
+
+// Where a cylinder from P1 to P2 goes: its length, and the turn (degrees about axis) that
+// carries +z onto P2 - P1. length 0 means nothing is drawn.
+struct CylinderPose {
+    float length = 0;
+    V3 axis{};
+    float angleDeg = 0;
+};
+CylinderPose cylinderPose(double x1, double y1, double z1, double x2, double y2, double z2);
+
+// The bounding box of the drawn solid.
+struct SceneBox {
+    V3 size{};     // extent per axis
+    V3 centre{};
+    std::array<std::array<float, 2>, 3> range{};  // min, max per axis
+};
+// Box of the present faces' corners; false (box untouched) with fewer than 4 faces.
+bool calcSceneBox(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount, SceneBox& box);
+
+// The view radius R of a projection fit and the half width d of the orthographic box.
+float viewRadius(const V3& sceneSize);
+// d never falls below this share of R, so zooming in past the box stops at a small box
+// instead of turning it inside out.
+constexpr float kMinBoxShare = 0.01f;
+float orthoHalfWidth(const V3& sceneSize, float translateZ);
+// The largest zoom translation the orthographic box still shows upright.
+float maxOrthoTranslateZ(const V3& sceneSize);
+
+struct OrthoBox {
+    bool valid = false;  // false: no box for that stereo mode
+    double left = 0, right = 0, bottom = 0, top = 0, nearZ = 0, farZ = 0;
+};
+OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int splitScreen);
+
+// One wheel or key zoom step: a tenth of the largest box extent.
+float zoomStep(const V3& sceneSize);
+
+// The unit cell as a frame around the solid, from the engine's cell and largest radius.
+// Raises DivisionByZero for a cell without extent (corners then hold the unscaled cell).
+void calcCellFrame(CellCorners& cc);
+
+// Stereo step: the next value of bSplitScreen for a step of sn (Overflow past 16 bits).
+int16_t nextStereoMode(int16_t current, int16_t sn);
+
+// The texts the status line shows for a stereo mode.
+const char* stereoModeText(int mode);
+
+}  // namespace views
