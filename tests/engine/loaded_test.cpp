@@ -1,0 +1,95 @@
+// The solid of an opened document: normals, centres and the distance range around stored
+// polygons.
+#include <algorithm>
+#include <cmath>
+
+#include "apply_fixture.h"
+#include "engine/loaded.h"
+
+using namespace applytest;
+using mBFDHQV4::engine;
+
+namespace {
+
+class LoadedTest : public EngineTest {
+protected:
+    // The cube of edge 2 about the origin as a loader leaves it: polygons, labels,
+    // distances and colours, nothing of normals, centres or individuals.
+    void loadCube() {
+        apply(cubeRows(), 0);
+        stored = engine().faceList;
+        mBFDHQV4::resetEngine();
+        auto& e = engine();
+        e.faceCount = 6;
+        e.faceList = stored;
+        for (auto& f : e.faceList) {
+            f.normal = {};
+            f.centre = {};
+            f.individual = 0;
+            if (f.present != 0) f.present = 1;
+        }
+    }
+    std::vector<mBFDHQV4::FaceRecord> stored;
+};
+
+TEST_F(LoadedTest, CubeGetsOutwardNormalsCentresAndRadii) {
+    loadCube();
+    engine().planeCount = 2;
+    mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+    mBFDHQV4::rebuildFromFileRecord(cell);
+    auto& e = engine();
+    EXPECT_EQ(e.cellText, "5 x 5 x 5 < 90 90 90 >");
+    EXPECT_FLOAT_EQ(cell[5], static_cast<float>(90 * mBFDHQV4::kDegToRad));
+    EXPECT_FLOAT_EQ(e.unitCell[5], 90.0f);
+    EXPECT_FLOAT_EQ(e.maxCellEdge, 5.0f);
+    EXPECT_NEAR(e.reciprocalMatrix[0][0], 0.2f, 1e-6);
+    for (int i = 0; i < 6; ++i) {
+        const auto& f = e.faceList[i];
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(f.normal[c], stored[i].normal[c], 1e-5) << i;
+            EXPECT_NEAR(f.centre[c], stored[i].normal[c], 1e-5) << i;  // at distance 1
+        }
+    }
+    EXPECT_NEAR(e.maxRadius, std::sqrt(3.0f), 1e-5);
+    EXPECT_NEAR(e.minRadius, std::sqrt(3.0f), 1e-5);
+    EXPECT_FLOAT_EQ(e.maxDistance, 1.0f);
+    EXPECT_EQ(e.solidValid, 1);
+    EXPECT_EQ(e.planeCount, 2);  // working planes untouched
+}
+
+TEST_F(LoadedTest, ClockwisePolygonGetsInwardNormal) {
+    loadCube();
+    auto& p = engine().faceList[0].polygon;
+    std::reverse(p.begin(), p.end());
+    mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+    mBFDHQV4::rebuildFromFileRecord(cell);
+    EXPECT_NEAR(engine().faceList[0].normal[0], -1.0f, 1e-5);
+}
+
+TEST_F(LoadedTest, FacesTooSmallToDrawAreMadeAbsent) {
+    loadCube();
+    auto& e = engine();
+    e.faceList[0].polygon.resize(2);
+    e.faceList[0].cornerCount = 2;
+    e.faceList[1].polygon.resize(2);  // count says 4, only two stored
+    mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+    ASSERT_NO_THROW(mBFDHQV4::rebuildFromFileRecord(cell));
+    EXPECT_EQ(e.faceList[0].present, 0);
+    EXPECT_EQ(e.faceList[1].present, 0);
+    EXPECT_EQ(e.faceList[0].normal, (mBFDHQV4::Vec3f{0, 0, 0}));
+    EXPECT_EQ(e.faceList[2].present, 1);
+    EXPECT_EQ(e.solidValid, 1);
+}
+
+TEST_F(LoadedTest, NoPresentFaceKeepsEmptyRange) {
+    loadCube();
+    for (auto& f : engine().faceList) f.present = 0;
+    mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+    mBFDHQV4::rebuildFromFileRecord(cell);
+    EXPECT_EQ(engine().maxDistance, 0.0f);
+    EXPECT_EQ(engine().maxRadius, 0.0f);
+    EXPECT_EQ(engine().minRadius, 9999.0f);
+    EXPECT_EQ(engine().solidValid, 1);
+}
+
+}  // namespace
