@@ -47,8 +47,9 @@ void BM_EncryptFile64MiB(benchmark::State& state) {
     std::filesystem::path file = dir / "big.hbr";
     {
         auto data = bytes(kFileSize);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                    static_cast<std::streamsize>(data.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
     }
     cipher::TDCP_blowfish bf;
     for (auto _ : state) {

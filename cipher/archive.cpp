@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kArchiveError = err::PathFileAccess;
 
-[[noreturn]] void fail(const std::string& what) { throw HabError(kArchiveError, what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw HabError(kArchiveError, what);
+}
 
 struct ZipCloser {
     void operator()(zip_t* z) const {
@@ -53,7 +55,7 @@ void closeArchive(ZipPtr& z, const std::string& name) {
 }
 
 class PercentReporter {
-public:
+  public:
     explicit PercentReporter(ArchiveEvents* ev) : ev_(ev) {}
     void report(double fraction) {
         int32_t p = static_cast<int32_t>(std::clamp(fraction, 0.0, 1.0) * 100.0);
@@ -63,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     ArchiveEvents* ev_;
     int32_t last_ = -1;
 };
@@ -72,7 +74,9 @@ void progressCallback(zip_t*, double fraction, void* ud) {
     static_cast<PercentReporter*>(ud)->report(fraction);
 }
 
-bool isWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool isWild(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 // The files one FilesList item stands for: the file itself, or the files a mask matches
 // in its folder (and below it when recursing); a folder stands for its files when recursing.
@@ -208,8 +212,10 @@ int ZipWriter::Zip() {
             fail(f.string() + ": " + zip_strerror(z.get()));
         }
         int level = std::clamp(PackLevel, 0, 9);
-        if (level == 0) zip_set_file_compression(z.get(), idx, ZIP_CM_STORE, 0);
-        else zip_set_file_compression(z.get(), idx, ZIP_CM_DEFLATE, static_cast<uint32_t>(level));
+        if (level == 0)
+            zip_set_file_compression(z.get(), idx, ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(z.get(), idx, ZIP_CM_DEFLATE, static_cast<uint32_t>(level));
         // Traditional PKWARE encryption: the form every unzip tool reads with a password.
         if (!Password.empty() &&
             zip_file_set_encryption(z.get(), idx, ZIP_EM_TRAD_PKWARE, Password.c_str()) != 0)

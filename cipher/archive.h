@@ -29,7 +29,7 @@ struct ZipEntryInfo {
 
 // The zip writer `VCLZip1`.
 class ZipWriter {
-public:
+  public:
     std::string ZipName;
     std::string Password;
     int32_t PackLevel = 9;  // 0 stores, 1 to 9 deflate at that level
@@ -49,7 +49,7 @@ public:
 
 // The zip reader `VCLUnZip1`.
 class ZipReader {
-public:
+  public:
     std::string ZipName;
     std::string Password;
     std::string DestDir;
@@ -69,7 +69,7 @@ public:
     // Answers the number of files written; empties FilesList.
     int UnZip();
 
-private:
+  private:
     std::vector<ZipEntryInfo> entries_;
 };
 

@@ -27,7 +27,9 @@ void store32(uint32_t x, uint8_t* b) {
 
 }  // namespace
 
-TDCP_blowfish::TDCP_blowfish() : TDCP_blockcipher("Blowfish", 64, 448) { Burn(); }
+TDCP_blowfish::TDCP_blowfish() : TDCP_blockcipher("Blowfish", 64, 448) {
+    Burn();
+}
 
 TDCP_blowfish::~TDCP_blowfish() {
     if (initialized_) Burn();
@@ -136,7 +138,9 @@ void TDCP_blowfish::Burn() {
     initialized_ = false;
 }
 
-void TDCP_blowfish::Reset() { cv_ = iv_; }
+void TDCP_blowfish::Reset() {
+    cv_ = iv_;
+}
 
 void TDCP_blowfish::EncryptECB(const void* in, void* out) {
     requireInit();

@@ -9,7 +9,7 @@ namespace cipher {
 // that persists between calls. A final partial block is xored with the first bytes of
 // E(chain value) and leaves the chain value as it was.
 class TDCP_blowfish final : public TDCP_blockcipher {
-public:
+  public:
     TDCP_blowfish();
     ~TDCP_blowfish() override;
 
@@ -24,7 +24,7 @@ public:
     // The starting vector in force (for tests of the derived vector).
     const std::array<uint8_t, 8>& iv() const { return iv_; }
 
-private:
+  private:
     void encryptWords(uint32_t& l, uint32_t& r) const;
     void decryptWords(uint32_t& l, uint32_t& r) const;
     void encryptBlock(const uint8_t* in, uint8_t* out) const;

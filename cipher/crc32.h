@@ -10,6 +10,8 @@ namespace crc32 {
 // Continues a running CRC; begin with `crc` = 0 (the complement is applied inside, so
 // update(update(0, a), b) equals the CRC of a followed by b).
 uint32_t update(uint32_t crc, const void* data, size_t size);
-inline uint32_t of(const void* data, size_t size) { return update(0, data, size); }
+inline uint32_t of(const void* data, size_t size) {
+    return update(0, data, size);
+}
 
 }  // namespace crc32

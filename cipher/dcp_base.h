@@ -9,7 +9,7 @@
 namespace cipher {
 
 class TDCP_hash {
-public:
+  public:
     virtual ~TDCP_hash() = default;
     TDCP_hash(const TDCP_hash&) = delete;
     TDCP_hash& operator=(const TDCP_hash&) = delete;
@@ -25,18 +25,18 @@ public:
     // The single-byte characters of the text, without a terminator.
     void UpdateStr(std::string_view text) { Update(text.data(), text.size()); }
 
-protected:
+  protected:
     TDCP_hash(std::string algorithm, int32_t hashSize)
         : algorithm_(std::move(algorithm)), hashSize_(hashSize) {}
     bool initialized_ = false;
 
-private:
+  private:
     std::string algorithm_;
     int32_t hashSize_;
 };
 
 class TDCP_blockcipher {
-public:
+  public:
     virtual ~TDCP_blockcipher() = default;
     TDCP_blockcipher(const TDCP_blockcipher&) = delete;
     TDCP_blockcipher& operator=(const TDCP_blockcipher&) = delete;
@@ -55,12 +55,12 @@ public:
     virtual void EncryptCBC(const void* in, void* out, size_t size) = 0;
     virtual void DecryptCBC(const void* in, void* out, size_t size) = 0;
 
-protected:
+  protected:
     TDCP_blockcipher(std::string algorithm, int32_t blockSize, int32_t maxKeySize)
         : algorithm_(std::move(algorithm)), blockSize_(blockSize), maxKeySize_(maxKeySize) {}
     bool initialized_ = false;
 
-private:
+  private:
     std::string algorithm_;
     int32_t blockSize_;
     int32_t maxKeySize_;

@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kPiece = 8192;
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { close(); }
     Fd(const Fd&) = delete;
@@ -42,13 +42,13 @@ public:
         return r == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Removes the temporary file unless it became the file itself.
 class TempFile {
-public:
+  public:
     TempFile() = default;
     ~TempFile() {
         if (!path_.empty()) ::unlink(path_.c_str());
@@ -77,7 +77,7 @@ public:
     const std::string& path() const { return path_; }
     void release() { path_.clear(); }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -46,7 +46,7 @@ struct BadArguments {
 };
 
 class Args {
-public:
+  public:
     Args(const DISPPARAMS* p, uint32_t expected) : p_(p) {
         uint32_t n = p ? p->count : 0;
         if (n != expected || (n && !p->args)) throw BadArguments{DISP_E_BADPARAMCOUNT};
@@ -70,7 +70,7 @@ public:
         return x;
     }
 
-private:
+  private:
     const DISPPARAMS* p_;
 };
 
@@ -125,7 +125,9 @@ Tsealk::Tsealk() : events_(*static_cast<IDispatch*>(this), DIID_IsealkEvents) {
     VCLUnZip1.events = &archiveEvents_;
 }
 
-Tsealk::~Tsealk() { --serverState().objects; }
+Tsealk::~Tsealk() {
+    --serverState().objects;
+}
 
 ULONG Tsealk::Release() {
     ULONG n = --refs_;
@@ -175,9 +177,12 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
             case DISPID_Visible:
             case DISPID_Enabled: {
                 bool& flag = id == DISPID_Visible ? Visible : Enabled;
-                if (put) flag = Args(params, 1).boolean(0);
-                else if (get) Args(params, 0), setBool(result, flag);
-                else return DISP_E_MEMBERNOTFOUND;
+                if (put)
+                    flag = Args(params, 1).boolean(0);
+                else if (get)
+                    Args(params, 0), setBool(result, flag);
+                else
+                    return DISP_E_MEMBERNOTFOUND;
                 return S_OK;
             }
             case DISPID_Active:
@@ -186,11 +191,15 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
                 // No window of its own ever holds the focus.
                 setBool(result, false);
                 return S_OK;
-            default: break;
+            default:
+                break;
         }
         if (!call || put) return DISP_E_MEMBERNOTFOUND;
         switch (id) {
-            case DISPID_AboutBox: Args(params, 0); AboutBox(); return S_OK;
+            case DISPID_AboutBox:
+                Args(params, 0);
+                AboutBox();
+                return S_OK;
             case DISPID_Compress: {
                 Args a(params, 3);
                 Compress(a.path(0), a.path(1), a.ansi(2));
@@ -202,18 +211,24 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
                 setText(result, UnCompress(a.path(0), a.path(1), a.path(2), a.ansi(3)));
                 return S_OK;
             }
-            case DISPID_AddFile: AddFile(Args(params, 1).path(0)); return S_OK;
-            case DISPID_UnCompressDir: UnCompressDir(Args(params, 1).path(0)); return S_OK;
+            case DISPID_AddFile:
+                AddFile(Args(params, 1).path(0));
+                return S_OK;
+            case DISPID_UnCompressDir:
+                UnCompressDir(Args(params, 1).path(0));
+                return S_OK;
             case DISPID_EncryptFile:
             case DISPID_DeCryptFile: {
                 Args a(params, 2);
                 setText(result, "");
                 std::string name = a.ansi(0), key = a.ansi(1);
-                setText(result, id == DISPID_EncryptFile ? EncryptFile(name, key)
-                                                         : DeCryptFile(name, key));
+                setText(result,
+                        id == DISPID_EncryptFile ? EncryptFile(name, key) : DeCryptFile(name, key));
                 return S_OK;
             }
-            case DISPID_ViewFiles: ViewFiles(Args(params, 1).path(0)); return S_OK;
+            case DISPID_ViewFiles:
+                ViewFiles(Args(params, 1).path(0));
+                return S_OK;
             case DISPID_GetCRC32: {
                 Args a(params, 1);
                 setText(result, "");
@@ -225,15 +240,22 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
                 CreateZipFile(a.path(0), a.ansi(1));
                 return S_OK;
             }
-            case DISPID_AddFiles: AddFiles(Args(params, 1).path(0)); return S_OK;
-            case DISPID_Pack: Pack(Args(params, 1).i4(0)); return S_OK;
+            case DISPID_AddFiles:
+                AddFiles(Args(params, 1).path(0));
+                return S_OK;
+            case DISPID_Pack:
+                Pack(Args(params, 1).i4(0));
+                return S_OK;
             case DISPID_DeleteFiles: {
                 Args a(params, 3);
                 DeleteFiles(a.path(0), a.ansi(1), a.path(2));
                 return S_OK;
             }
-            case DISPID_recurse: recurse(Args(params, 1).boolean(0)); return S_OK;
-            default: return DISP_E_MEMBERNOTFOUND;
+            case DISPID_recurse:
+                recurse(Args(params, 1).boolean(0));
+                return S_OK;
+            default:
+                return DISP_E_MEMBERNOTFOUND;
         }
     } catch (const BadArguments& b) {
         return b.status;
@@ -246,7 +268,9 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
     }
 }
 
-TDCP_blockcipher& Tsealk::selectedCipher() { return *CAlgorithmCBx.at(cipherIndex_).second; }
+TDCP_blockcipher& Tsealk::selectedCipher() {
+    return *CAlgorithmCBx.at(cipherIndex_).second;
+}
 
 std::string Tsealk::EncryptFile(const std::string& fileName, const std::string& key) {
     return encryptFile(selectedCipher(), fileName, key,
@@ -291,19 +315,23 @@ std::string Tsealk::UnCompress(const std::string& fileName, const std::string& d
     return conv::str(count) + " file(s) un-compressed";
 }
 
-void Tsealk::AddFile(const std::string& fileName) { VCLZip1.FilesList.push_back(fileName); }
+void Tsealk::AddFile(const std::string& fileName) {
+    VCLZip1.FilesList.push_back(fileName);
+}
 
-void Tsealk::UnCompressDir(const std::string& directory) { VCLUnZip1.DestDir = directory; }
+void Tsealk::UnCompressDir(const std::string& directory) {
+    VCLUnZip1.DestDir = directory;
+}
 
 void Tsealk::ViewFiles(const std::string& fileName) {
     VCLUnZip1.ZipName = fileName;
     VCLUnZip1.RecreateDirs = false;
     VCLUnZip1.ReadZip();
     for (const ZipEntryInfo& e : VCLUnZip1.entries()) {
-        events_.fire(DISPID_OnPopulate,
-                     {variantFromUtf8(e.fullName()), variantFromUtf8(timeOfDay(e.dateTime)),
-                      variantFromR8(double(e.uncompressedSize)),
-                      variantFromR8(double(e.compressedSize))});
+        events_.fire(
+            DISPID_OnPopulate,
+            {variantFromUtf8(e.fullName()), variantFromUtf8(timeOfDay(e.dateTime)),
+             variantFromR8(double(e.uncompressedSize)), variantFromR8(double(e.compressedSize))});
     }
 }
 
@@ -341,9 +369,13 @@ void Tsealk::CreateZipFile(const std::string& fileName, const std::string& passw
     s.pendingFiles.clear();
 }
 
-void Tsealk::AddFiles(const std::string& files) { serverState().pendingFiles.push_back(files); }
+void Tsealk::AddFiles(const std::string& files) {
+    serverState().pendingFiles.push_back(files);
+}
 
-void Tsealk::Pack(int32_t value) { serverState().packLevel = value; }
+void Tsealk::Pack(int32_t value) {
+    serverState().packLevel = value;
+}
 
 void Tsealk::DeleteFiles(const std::string& fileName, const std::string& password,
                          const std::string& entry) {
@@ -359,7 +391,9 @@ void Tsealk::DeleteFiles(const std::string& fileName, const std::string& passwor
     VCLZip1.DeleteEntries();
 }
 
-void Tsealk::recurse(bool value) { serverState().recurse = value; }
+void Tsealk::recurse(bool value) {
+    serverState().recurse = value;
+}
 
 void Tsealk::AboutBox() {
     // The library shows no window: the container's sink gets the request under the

@@ -23,7 +23,7 @@ struct ServerState {
 ServerState& serverState();
 
 class Tsealk final : public com::IDispatch, public com::IConnectionPointContainer {
-public:
+  public:
     // Created with one reference held by the caller.
     Tsealk();
 
@@ -58,7 +58,7 @@ public:
     bool Visible = false;
     bool Enabled = true;
 
-private:
+  private:
     ~Tsealk();
     TDCP_blockcipher& selectedCipher();
 

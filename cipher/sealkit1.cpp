@@ -9,7 +9,7 @@ using namespace com;
 namespace {
 
 class SealkFactory final : public IClassFactory {
-public:
+  public:
     SealkFactory() { ++cipher::serverState().objects; }
     HRESULT QueryInterface(const GUID& iid, void** out) override {
         if (!out) return E_POINTER;
@@ -41,12 +41,14 @@ public:
         }
     }
     HRESULT LockServer(bool lock) override {
-        if (lock) ++cipher::serverState().locks;
-        else --cipher::serverState().locks;
+        if (lock)
+            ++cipher::serverState().locks;
+        else
+            --cipher::serverState().locks;
         return S_OK;
     }
 
-private:
+  private:
     ~SealkFactory() { --cipher::serverState().objects; }
     std::atomic<ULONG> refs_{1};
 };
@@ -73,5 +75,9 @@ SEALKIT1_EXPORT HRESULT DllCanUnloadNow() {
 
 // Linux has no system registry of classes: the program loads this file from its own folder
 // and asks DllGetClassObject for the class directly, so there is nothing to record or remove.
-SEALKIT1_EXPORT HRESULT DllRegisterServer() { return S_OK; }
-SEALKIT1_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+SEALKIT1_EXPORT HRESULT DllRegisterServer() {
+    return S_OK;
+}
+SEALKIT1_EXPORT HRESULT DllUnregisterServer() {
+    return S_OK;
+}

@@ -8,9 +8,13 @@ namespace cipher {
 
 namespace {
 
-uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+uint32_t rol(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
-[[noreturn]] void notInitialized() { throw HabError(err::InvalidCall, "SHA1: Not initialized"); }
+[[noreturn]] void notInitialized() {
+    throw HabError(err::InvalidCall, "SHA1: Not initialized");
+}
 
 }  // namespace
 
@@ -19,7 +23,9 @@ void secureWipe(void* p, size_t n, uint8_t value) {
     for (size_t i = 0; i < n; ++i) v[i] = value;
 }
 
-TDCP_sha1::TDCP_sha1() : TDCP_hash("SHA1", 160) { Burn(); }
+TDCP_sha1::TDCP_sha1() : TDCP_hash("SHA1", 160) {
+    Burn();
+}
 
 TDCP_sha1::~TDCP_sha1() {
     if (initialized_) Burn();

@@ -7,7 +7,7 @@ namespace cipher {
 
 // SHA-1 of FIPS 180-1: 160-bit digest.
 class TDCP_sha1 final : public TDCP_hash {
-public:
+  public:
     TDCP_sha1();
     ~TDCP_sha1() override;
 
@@ -17,7 +17,7 @@ public:
     // Writes 20 bytes and burns the object.
     void Final(void* digest) override;
 
-private:
+  private:
     void compress();
 
     uint32_t lenHi_ = 0, lenLo_ = 0;  // message length in bits

@@ -94,9 +94,9 @@ bool parseGuid(std::string_view text, GUID& out) {
 
 std::string guidToString(const GUID& g) {
     static const char kDigits[] = "0123456789ABCDEF";
-    uint8_t bytes[16] = {
-        uint8_t(g.data1 >> 24), uint8_t(g.data1 >> 16), uint8_t(g.data1 >> 8), uint8_t(g.data1),
-        uint8_t(g.data2 >> 8),  uint8_t(g.data2),       uint8_t(g.data3 >> 8), uint8_t(g.data3)};
+    uint8_t bytes[16] = {uint8_t(g.data1 >> 24), uint8_t(g.data1 >> 16), uint8_t(g.data1 >> 8),
+                         uint8_t(g.data1),       uint8_t(g.data2 >> 8),  uint8_t(g.data2),
+                         uint8_t(g.data3 >> 8),  uint8_t(g.data3)};
     std::memcpy(bytes + 8, g.data4, 8);
     std::string s = "{";
     for (int i = 0; i < 16; ++i) {
@@ -110,8 +110,8 @@ std::string guidToString(const GUID& g) {
 // ---- strings -------------------------------------------------------------------------------
 
 BSTR sysAllocString(std::u16string_view s) {
-    auto* block = static_cast<char*>(
-        std::malloc(sizeof(uint32_t) + (s.size() + 1) * sizeof(char16_t)));
+    auto* block =
+        static_cast<char*>(std::malloc(sizeof(uint32_t) + (s.size() + 1) * sizeof(char16_t)));
     if (!block) throw std::bad_alloc();
     uint32_t bytes = static_cast<uint32_t>(s.size() * sizeof(char16_t));
     std::memcpy(block, &bytes, sizeof bytes);
@@ -121,7 +121,9 @@ BSTR sysAllocString(std::u16string_view s) {
     return text;
 }
 
-BSTR sysAllocStringUtf8(std::string_view utf8) { return sysAllocString(utf8ToUtf16(utf8)); }
+BSTR sysAllocStringUtf8(std::string_view utf8) {
+    return sysAllocString(utf8ToUtf16(utf8));
+}
 
 void sysFreeString(BSTR s) {
     if (s) std::free(reinterpret_cast<char*>(s) - sizeof(uint32_t));
@@ -166,8 +168,10 @@ std::u16string utf8ToUtf16(std::string_view s) {
         bool ok = i + extra < s.size() + (extra ? 0 : 1);
         for (size_t k = 1; ok && k <= extra; ++k) {
             unsigned char cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (cb & 0x3F);
+            if ((cb & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (cb & 0x3F);
         }
         if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             out += u'\uFFFD';
@@ -250,8 +254,10 @@ void variantInit(VARIANT& v) {
 }
 
 void variantClear(VARIANT& v) {
-    if (v.vt == VT_BSTR) sysFreeString(v.bstrVal);
-    else if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal) v.punkVal->Release();
+    if (v.vt == VT_BSTR)
+        sysFreeString(v.bstrVal);
+    else if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
+        v.punkVal->Release();
     variantInit(v);
 }
 
@@ -289,19 +295,33 @@ VARIANT variantFromUtf8(std::string_view s) {
 
 bool variantToBool(const VARIANT& v, bool& out) {
     switch (v.vt) {
-        case VT_BOOL: out = v.boolVal != 0; return true;
-        case VT_I2: out = v.iVal != 0; return true;
-        case VT_I4: out = v.lVal != 0; return true;
-        default: return false;
+        case VT_BOOL:
+            out = v.boolVal != 0;
+            return true;
+        case VT_I2:
+            out = v.iVal != 0;
+            return true;
+        case VT_I4:
+            out = v.lVal != 0;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool variantToI4(const VARIANT& v, int32_t& out) {
     switch (v.vt) {
-        case VT_I4: out = v.lVal; return true;
-        case VT_I2: out = v.iVal; return true;
-        case VT_BOOL: out = v.boolVal; return true;
-        default: return false;
+        case VT_I4:
+            out = v.lVal;
+            return true;
+        case VT_I2:
+            out = v.iVal;
+            return true;
+        case VT_BOOL:
+            out = v.boolVal;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -313,9 +333,15 @@ bool variantToString(const VARIANT& v, std::u16string& out) {
 
 // ---- error information ---------------------------------------------------------------------
 
-void setErrorInfo(std::string_view description) { tErrorDescription = description; }
-void clearErrorInfo() { tErrorDescription.clear(); }
-std::string errorInfo() { return tErrorDescription; }
+void setErrorInfo(std::string_view description) {
+    tErrorDescription = description;
+}
+void clearErrorInfo() {
+    tErrorDescription.clear();
+}
+std::string errorInfo() {
+    return tErrorDescription;
+}
 
 void excepInfoClear(EXCEPINFO& e) {
     sysFreeString(e.description);

@@ -39,8 +39,12 @@ constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006u);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 
-inline bool succeeded(HRESULT hr) { return hr >= 0; }
-inline bool failed(HRESULT hr) { return hr < 0; }
+inline bool succeeded(HRESULT hr) {
+    return hr >= 0;
+}
+inline bool failed(HRESULT hr) {
+    return hr < 0;
+}
 
 // ---- identities --------------------------------------------------------------------------
 
@@ -167,8 +171,7 @@ struct EXCEPINFO {
 
 struct IDispatch : IUnknown {
     // Names are matched without regard to letter case, as late-bound callers expect.
-    virtual HRESULT GetIDsOfNames(const char16_t* const* names, uint32_t count,
-                                  DISPID* ids) = 0;
+    virtual HRESULT GetIDsOfNames(const char16_t* const* names, uint32_t count, DISPID* ids) = 0;
     // `result` may be null when the caller does not want the value.
     virtual HRESULT Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* excep) = 0;

@@ -8,7 +8,7 @@ namespace com {
 
 template <class T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     // Takes over a reference the caller already holds.
     static ComPtr attach(T* p) {
@@ -40,7 +40,7 @@ public:
     void** putVoid() { return reinterpret_cast<void**>(put()); }
     T* detach() { return std::exchange(p_, nullptr); }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

@@ -4,21 +4,22 @@ namespace com {
 
 namespace {
 
-char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+char16_t lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 bool sameName(const char16_t* a, const char* b) {
     if (!a) return false;
     for (; *a && *b; ++a, ++b) {
-        if (lower(*a) != lower(static_cast<char16_t>(static_cast<unsigned char>(*b))))
-            return false;
+        if (lower(*a) != lower(static_cast<char16_t>(static_cast<unsigned char>(*b)))) return false;
     }
     return *a == 0 && *b == 0;
 }
 
 }  // namespace
 
-HRESULT lookupNames(std::span<const MemberName> table, const char16_t* const* names,
-                    uint32_t count, DISPID* ids) {
+HRESULT lookupNames(std::span<const MemberName> table, const char16_t* const* names, uint32_t count,
+                    DISPID* ids) {
     if (!names || !ids) return E_POINTER;
     HRESULT hr = S_OK;
     for (uint32_t i = 0; i < count; ++i) {

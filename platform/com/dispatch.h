@@ -15,8 +15,8 @@ struct MemberName {
 };
 
 // Fills `ids` for every name; unknown names get -1 and the call answers DISP_E_UNKNOWNNAME.
-HRESULT lookupNames(std::span<const MemberName> table, const char16_t* const* names,
-                    uint32_t count, DISPID* ids);
+HRESULT lookupNames(std::span<const MemberName> table, const char16_t* const* names, uint32_t count,
+                    DISPID* ids);
 
 // Hands a failing member's message to the caller and to this thread's error information.
 HRESULT reportFailure(HRESULT status, std::string_view description, EXCEPINFO* excep);
@@ -25,7 +25,7 @@ HRESULT reportFailure(HRESULT status, std::string_view description, EXCEPINFO* e
 // interface and the control raises events on it by member id. A second connection is refused,
 // as the control raises every event on exactly one container.
 class SingleSinkPoint final : public IConnectionPoint {
-public:
+  public:
     SingleSinkPoint(IUnknown& owner, const GUID& eventIid) : owner_(owner), iid_(eventIid) {}
 
     HRESULT QueryInterface(const GUID& iid, void** out) override;
@@ -42,7 +42,7 @@ public:
     void fire(DISPID id, std::vector<VARIANT> args = {});
     void disconnect() { sink_.reset(); }
 
-private:
+  private:
     IUnknown& owner_;
     GUID iid_;
     ComPtr<IDispatch> sink_;

@@ -29,7 +29,9 @@ ServerLibrary::~ServerLibrary() {
     if (canUnloadNow() == S_OK) dlclose(handle_);
 }
 
-void* ServerLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* ServerLibrary::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 HRESULT ServerLibrary::canUnloadNow() const {
     auto fn = reinterpret_cast<DllCanUnloadNowFn>(symbol("DllCanUnloadNow"));

@@ -14,7 +14,7 @@
 namespace com {
 
 class ServerLibrary {
-public:
+  public:
     // Null when the file cannot be loaded or lacks the class-factory entry point; `error`
     // then says why.
     static std::unique_ptr<ServerLibrary> load(const std::string& path, std::string* error);
@@ -28,7 +28,7 @@ public:
     void* symbol(const char* name) const;
     HRESULT canUnloadNow() const;
 
-private:
+  private:
     explicit ServerLibrary(void* handle) : handle_(handle) {}
     void* handle_;
     DllGetClassObjectFn getClassObject_ = nullptr;
@@ -55,20 +55,18 @@ CallResult invokeByName(IDispatch* obj, const std::string& name, uint16_t kind,
 // A container's event sink: every event arrives at the handler with its member id and
 // arguments, on the thread that raised it.
 class EventSink final : public IDispatch {
-public:
+  public:
     using Handler = std::function<void(DISPID, std::span<const VARIANT>)>;
     static ComPtr<EventSink> create(Handler handler, const GUID& eventIid);
 
     HRESULT QueryInterface(const GUID& iid, void** out) override;
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
-    HRESULT GetIDsOfNames(const char16_t* const*, uint32_t, DISPID*) override {
-        return E_NOTIMPL;
-    }
+    HRESULT GetIDsOfNames(const char16_t* const*, uint32_t, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excep) override;
 
-private:
+  private:
     EventSink(Handler h, const GUID& iid) : handler_(std::move(h)), iid_(iid) {}
     std::atomic<ULONG> refs_{1};
     Handler handler_;

@@ -15,7 +15,7 @@ namespace sealkid {
 inline constexpr char kDefaultPassPhrase[] = "MT7RW";
 
 class SealkHost {
-public:
+  public:
     // Null when the library cannot be loaded or makes no `sealk`; `error` says why.
     static std::unique_ptr<SealkHost> load(const std::string& libraryPath, std::string* error);
     // Where the program looks for the library: its own folder (ending in "/").
@@ -35,7 +35,7 @@ public:
 
     ~SealkHost() { control_.reset(); }  // the object goes before its library
 
-private:
+  private:
     SealkHost() = default;
     std::unique_ptr<com::ServerLibrary> library_;
     com::ComPtr<com::IDispatch> control_;

@@ -32,7 +32,7 @@ std::string pythonNames(const fs::path& zip, const std::string& password = "") {
 }
 
 class Archive : public ControlTest {
-protected:
+  protected:
     void SetUp() override {
         ControlTest::SetUp();
         src_ = dir_ / "src";
@@ -135,7 +135,8 @@ TEST_F(Archive, ArchivesMadeByZipAreRead) {
     }
     // A wrong password fails and leaves no file behind.
     fs::path dest = dir_ / "wrong";
-    CallResult r = call(DISPID_UnCompress, {(dir_ / "secret.zip").string(), dest.string(), "a.txt", "nein"});
+    CallResult r =
+        call(DISPID_UnCompress, {(dir_ / "secret.zip").string(), dest.string(), "a.txt", "nein"});
     EXPECT_EQ(r.status, E_UNEXPECTED);
     EXPECT_FALSE(fs::exists(dest / "a.txt"));
     if (fs::exists(dest)) {

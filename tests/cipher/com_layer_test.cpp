@@ -16,8 +16,9 @@ TEST(ComLayer, GuidTextBothWays) {
     EXPECT_EQ(guidToString(sealkid::LIBID_sealkit1), "{72848A2D-CCB0-4539-9394-5916962A6A6F}");
     ASSERT_TRUE(parseGuid("72848a2d-ccb0-4539-9394-5916962a6a6f", g));
     EXPECT_EQ(g, sealkid::LIBID_sealkit1);
-    for (const char* bad : {"", "{72848A2D-CCB0-4539-9394-5916962A6A6F", "72848A2D-CCB0-4539-9394-5916962A6A6G",
-                            "72848A2DCCB0-4539-9394-5916962A6A6F0"})
+    for (const char* bad :
+         {"", "{72848A2D-CCB0-4539-9394-5916962A6A6F", "72848A2D-CCB0-4539-9394-5916962A6A6G",
+          "72848A2DCCB0-4539-9394-5916962A6A6F0"})
         EXPECT_FALSE(parseGuid(bad, g)) << bad;
 }
 

@@ -25,7 +25,7 @@ struct EventLog {
 };
 
 class ControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         lib_ = com::ServerLibrary::load(SEALKIT1_PATH, &error);
@@ -35,9 +35,12 @@ protected:
             [this](com::DISPID id, std::span<const com::VARIANT> args) {
                 EventLog::Event e{id, {}, {}};
                 for (const com::VARIANT& v : args) {
-                    if (v.vt == com::VT_BSTR) e.texts.push_back(com::utf16ToUtf8(com::bstrView(v.bstrVal)));
-                    else if (v.vt == com::VT_R8) e.numbers.push_back(v.dblVal);
-                    else if (v.vt == com::VT_I4) e.numbers.push_back(v.lVal);
+                    if (v.vt == com::VT_BSTR)
+                        e.texts.push_back(com::utf16ToUtf8(com::bstrView(v.bstrVal)));
+                    else if (v.vt == com::VT_R8)
+                        e.numbers.push_back(v.dblVal);
+                    else if (v.vt == com::VT_I4)
+                        e.numbers.push_back(v.lVal);
                 }
                 events_.events.push_back(std::move(e));
             },

@@ -52,12 +52,14 @@ TEST_F(ControlTest, PropertiesAnswerByIdAndByName) {
     EXPECT_EQ(r.vt, VT_BOOL);
     EXPECT_EQ(r.boolVal, VARIANT_TRUE);
     // Any non-zero value enables.
-    EXPECT_EQ(invokeDispatch(obj(), DISPID_Enabled, DISPATCH_PROPERTYPUT, {variantFromBool(false)}).status,
+    EXPECT_EQ(invokeDispatch(obj(), DISPID_Enabled, DISPATCH_PROPERTYPUT, {variantFromBool(false)})
+                  .status,
               S_OK);
     EXPECT_EQ(invokeByName(obj(), "enabled", DISPATCH_PROPERTYGET, {}, &r).status, S_OK);
     EXPECT_EQ(r.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(invokeDispatch(obj(), DISPID_Enabled, DISPATCH_PROPERTYPUT, {variantFromI4(5)}).status,
-              S_OK);
+    EXPECT_EQ(
+        invokeDispatch(obj(), DISPID_Enabled, DISPATCH_PROPERTYPUT, {variantFromI4(5)}).status,
+        S_OK);
     invokeDispatch(obj(), DISPID_Enabled, DISPATCH_PROPERTYGET, {}, &r);
     EXPECT_EQ(r.boolVal, VARIANT_TRUE);
 
@@ -66,19 +68,19 @@ TEST_F(ControlTest, PropertiesAnswerByIdAndByName) {
     EXPECT_EQ(r.boolVal, VARIANT_TRUE);
     EXPECT_EQ(invokeDispatch(obj(), DISPID_Active, DISPATCH_PROPERTYGET, {}, &r).status, S_OK);
     EXPECT_EQ(r.vt, VT_BOOL);
-    EXPECT_EQ(invokeDispatch(obj(), DISPID_Active, DISPATCH_PROPERTYPUT, {variantFromBool(true)}).status,
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(
+        invokeDispatch(obj(), DISPID_Active, DISPATCH_PROPERTYPUT, {variantFromBool(true)}).status,
+        DISP_E_MEMBERNOTFOUND);
     variantClear(r);
 }
 
 TEST_F(ControlTest, EveryMemberNameMapsToItsId) {
     const std::map<std::string, DISPID> members = {
-        {"Visible", 1},         {"Active", 9},           {"Enabled", -514},
-        {"AboutBox", -552},     {"Compress", 0xF},       {"UnCompress", 0x10},
-        {"AddFile", 0x11},      {"UnCompressDir", 0x12}, {"EncryptFile", 0x14},
-        {"DeCryptFile", 0x15},  {"ViewFiles", 0x1A},     {"GetCRC32", 0x1B},
-        {"CreateZipFile", 0x2}, {"AddFiles", 0x3},       {"Pack", 0x4},
-        {"DeleteFiles", 0x5},   {"recurse", 0x6}};
+        {"Visible", 1},         {"Active", 9},         {"Enabled", -514},   {"AboutBox", -552},
+        {"Compress", 0xF},      {"UnCompress", 0x10},  {"AddFile", 0x11},   {"UnCompressDir", 0x12},
+        {"EncryptFile", 0x14},  {"DeCryptFile", 0x15}, {"ViewFiles", 0x1A}, {"GetCRC32", 0x1B},
+        {"CreateZipFile", 0x2}, {"AddFiles", 0x3},     {"Pack", 0x4},       {"DeleteFiles", 0x5},
+        {"recurse", 0x6}};
     for (const auto& [name, id] : members) {
         std::u16string w = utf8ToUtf16(name);
         const char16_t* names[] = {w.c_str()};
@@ -151,8 +153,10 @@ TEST_F(ControlTest, PassPhraseIsHashedFromItsWindows1252Bytes) {
     // The fixture made with the Windows-1252 bytes of "Kristall-é€" opens with that text.
     fs::path fx = dir_ / "fx";
     fs::copy_file(fs::path(HABITOR_TEST_DATA) / "cipher" / "plain_kristall.enc", fx);
-    EXPECT_EQ(callDispatch(obj(), DISPID_DeCryptFile, {fx.string(), "Kristall-\xC3\xA9\xE2\x82\xAC"}).text,
-              "success");
+    EXPECT_EQ(
+        callDispatch(obj(), DISPID_DeCryptFile, {fx.string(), "Kristall-\xC3\xA9\xE2\x82\xAC"})
+            .text,
+        "success");
     EXPECT_EQ(readFile(fx), readFile(fs::path(HABITOR_TEST_DATA) / "cipher" / "plain.bin"));
 }
 

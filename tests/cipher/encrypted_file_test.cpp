@@ -1,5 +1,7 @@
 // The encrypted file format and the in-place rewrite: exact bytes both ways, the answers the
 // callers see, and an original that survives every failure.
+#include "cipher/encrypted_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <filesystem>
 
 #include "cipher/blowfish.h"
-#include "cipher/encrypted_file.h"
 #include "platform/errors.h"
 #include "test_util.h"
 
@@ -20,7 +21,7 @@ namespace {
 const fs::path kData = fs::path(HABITOR_TEST_DATA) / "cipher";
 
 class EncryptedFile : public ::testing::Test {
-protected:
+  protected:
     std::string encrypt(const fs::path& p, const std::string& key) {
         return cipher::encryptFile(bf_, p.string(), key, [this] { ++completions_; });
     }
@@ -163,15 +164,14 @@ TEST_F(EncryptedFile, MissingOrUnopenableFiles) {
 }
 
 TEST_F(EncryptedFile, NoTemporaryFileWhereNoneCanBeCreated) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    fs::path p = dir_ / "locked.hbr";
-    auto plain = testutil::pattern(100);
-    writeFile(p, plain);
-    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // A file that opens for writing in a folder where no file can be created, for root too:
+    // this process's name in /proc.
+    fs::path p = "/proc/self/comm";
+    auto before = readFile(p);
     EXPECT_EQ(encrypt(p, "k"), "Unable to open file.");
     EXPECT_EQ(decrypt(p, "k"), "Unable to read file");
-    fs::permissions(dir_.path(), fs::perms::owner_all);
-    EXPECT_EQ(readFile(p), plain);
+    EXPECT_EQ(readFile(p), before);
+    EXPECT_EQ(completions_, 0);
 }
 
 TEST_F(EncryptedFile, LinkStaysALinkAndPermissionsStay) {

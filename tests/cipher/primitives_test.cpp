@@ -48,20 +48,20 @@ TEST_P(Sha1Vectors, DigestAtOnceAndInOddPieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fips180, Sha1Vectors,
-    ::testing::Values(
-        ShaCase{"", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
-        ShaCase{"abc", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
-        ShaCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-                "84983E441C3BD26EBAAE4AA1F95129E5E54670F1"},
-        ShaCase{std::string(1000000, 'a'), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"},
-        // Around the padding edge (digests from Python's hashlib): the length fits after the
-        // last byte in the same block, or spills into one more block.
-        ShaCase{std::string(55, 'a'), "C1C8BBDC22796E28C0E15163D20899B65621D65A"},
-        ShaCase{std::string(56, 'a'), "C2DB330F6083854C99D4B5BFB6E8F29F201BE699"},
-        ShaCase{std::string(63, 'a'), "03F09F5B158A7A8CDAD920BDDC29B81C18A551F5"},
-        ShaCase{std::string(64, 'a'), "0098BA824B5C16427BD7A1122A5A442A25EC644D"},
-        ShaCase{std::string(65, 'a'), "11655326C708D70319BE2610E8A57D9A5B959D3B"},
-        ShaCase{std::string(119, 'a'), "EE971065AAA017E0632A8CA6C77BB3BF8B1DFC56"}));
+    ::testing::Values(ShaCase{"", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+                      ShaCase{"abc", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
+                      ShaCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                              "84983E441C3BD26EBAAE4AA1F95129E5E54670F1"},
+                      ShaCase{std::string(1000000, 'a'),
+                              "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"},
+                      // Around the padding edge (digests from Python's hashlib): the length fits
+                      // after the last byte in the same block, or spills into one more block.
+                      ShaCase{std::string(55, 'a'), "C1C8BBDC22796E28C0E15163D20899B65621D65A"},
+                      ShaCase{std::string(56, 'a'), "C2DB330F6083854C99D4B5BFB6E8F29F201BE699"},
+                      ShaCase{std::string(63, 'a'), "03F09F5B158A7A8CDAD920BDDC29B81C18A551F5"},
+                      ShaCase{std::string(64, 'a'), "0098BA824B5C16427BD7A1122A5A442A25EC644D"},
+                      ShaCase{std::string(65, 'a'), "11655326C708D70319BE2610E8A57D9A5B959D3B"},
+                      ShaCase{std::string(119, 'a'), "EE971065AAA017E0632A8CA6C77BB3BF8B1DFC56"}));
 
 TEST(Sha1, UseWhenNotInitializedFailsWithItsMessage) {
     TDCP_sha1 h;
@@ -177,7 +177,7 @@ TEST(Blowfish, EveryOperationNeedsInit) {
 }
 
 class Cbc : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         key_ = testutil::pattern(32, 7);
         bf_.Init(key_.data(), 256, nullptr);
@@ -218,7 +218,8 @@ TEST_F(Cbc, PiecesOfWholeBlocksEqualOneCall) {
     auto plain = testutil::pattern(8292, 5);
     auto whole = encrypt(plain);
     bf_.Reset();
-    std::vector<uint8_t> a(plain.begin(), plain.begin() + 8192), b(plain.begin() + 8192, plain.end());
+    std::vector<uint8_t> a(plain.begin(), plain.begin() + 8192),
+        b(plain.begin() + 8192, plain.end());
     auto ea = encrypt(a);
     auto eb = encrypt(b);
     ea.insert(ea.end(), eb.begin(), eb.end());

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <filesystem>
 
 namespace testutil {
 
@@ -49,9 +48,10 @@ inline std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1) {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "habitor_cipher_XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "habitor_cipher_XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
     }
     ~TempDir() {
@@ -63,7 +63,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
