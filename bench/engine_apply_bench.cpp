@@ -1,0 +1,43 @@
+// A BFDH run from enumeration to the built solid, and a recomputation of the face table
+// with the absent-face adjustment.
+#include <benchmark/benchmark.h>
+
+#include "engine/apply.h"
+#include "engine/bfdh.h"
+#include "engine/grid.h"
+#include "engine/links.h"
+#include "engine/model.h"
+
+namespace {
+
+void BM_BFDHTriclinicMaxIndex6(benchmark::State& state) {
+    mBFDHQV4::resetEngine();
+    auto& o = mBFDHQV4::engine().bfdhOptions;
+    o.maxIndex = 6;
+    o.randomColors = 1;
+    for (auto _ : state) {
+        mBFDHQV4::CellArray cell{5.2f, 6.9f, 8.3f, 78, 84, 97};
+        mBFDHQV4::runBFDH(cell, nullptr, 1);
+        benchmark::DoNotOptimize(mBFDHQV4::engine().vertexCount);
+    }
+    state.counters["faces"] = mBFDHQV4::engine().faceCount;
+}
+BENCHMARK(BM_BFDHTriclinicMaxIndex6)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyCubePlusCornerAdjusted(benchmark::State& state) {
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    for (auto _ : state) {
+        state.PauseTiming();
+        links::MemoryGrid grid;
+        const char* rows[7][3] = {{"1", "0", "0"}, {"-1", "0", "0"}, {"0", "1", "0"}, {"0", "-1", "0"},
+                                  {"0", "0", "1"}, {"0", "0", "-1"}, {"1", "1", "1"}};
+        for (int r = 0; r < 7; ++r) grid.setFace(r + 1, rows[r][0], rows[r][1], rows[r][2], r < 6 ? "1" : "5");
+        mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+        state.ResumeTiming();
+        mBFDHQV4::applyEditorFaces(cell, grid, 1);
+    }
+}
+BENCHMARK(BM_ApplyCubePlusCornerAdjusted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
