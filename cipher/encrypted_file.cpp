@@ -121,6 +121,19 @@ bool resolve(std::string_view fileName, Target& t) {
     return true;
 }
 
+// Opens a plain file for reading and writing; a pipe or device could block or never end.
+int openRegular(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // Gives the finished temporary file the original's permissions and makes sure every byte
 // reached the disk before anything depends on it; then closes both files.
 void finish(Fd& tmpFd, Fd& src) {
@@ -166,7 +179,7 @@ std::string encryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
                         std::string_view passPhrase, const std::function<void()>& complete) {
     Target t;
     if (!resolve(fileName, t)) throw HabError(err::FileNotFound, err::describe(err::FileNotFound));
-    Fd src(::open(t.path.c_str(), O_RDWR | O_CLOEXEC));
+    Fd src(openRegular(t.path));
     if (!src.valid()) throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
 
     TempFile tmp;
@@ -198,7 +211,7 @@ std::string decryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
                         std::string_view passPhrase, const std::function<void()>& complete) {
     Target t;
     if (!resolve(fileName, t)) return kUnableToRead;
-    Fd src(::open(t.path.c_str(), O_RDWR | O_CLOEXEC));
+    Fd src(openRegular(t.path));
     if (!src.valid()) return kUnableToRead;
 
     TempFile tmp;

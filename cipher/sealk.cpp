@@ -1,6 +1,7 @@
 #include "cipher/sealk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -338,8 +339,13 @@ void Tsealk::ViewFiles(const std::string& fileName) {
 std::string Tsealk::GetCRC32(const std::string& fileName) {
     // Read-only access is enough to checksum, so read-only files answer too. A file that
     // cannot be read answers no text rather than the checksum of an empty file.
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return "";
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "";
+    }
     uint32_t crc = 0;
     std::vector<uint8_t> buf(1 << 16);
     for (;;) {

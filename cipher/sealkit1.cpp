@@ -62,10 +62,14 @@ SEALKIT1_EXPORT HRESULT DllGetClassObject(const GUID* clsid, const GUID* iid, vo
     *out = nullptr;
     if (!clsid || !iid) return E_POINTER;
     if (*clsid != sealkid::CLSID_sealk) return CLASS_E_CLASSNOTAVAILABLE;
-    auto* f = new SealkFactory();
-    HRESULT hr = f->QueryInterface(*iid, out);
-    f->Release();
-    return hr;
+    try {
+        auto* f = new SealkFactory();
+        HRESULT hr = f->QueryInterface(*iid, out);
+        f->Release();
+        return hr;
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 SEALKIT1_EXPORT HRESULT DllCanUnloadNow() {

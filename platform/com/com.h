@@ -156,7 +156,8 @@ enum InvokeKind : uint16_t {
 };
 
 // Arguments of a late-bound call in the order the member declares them (first argument
-// first), which keeps callers and members plain; the count is the number present.
+// first), which keeps callers and members plain; the count is the number present. A property
+// put carries the new value as its only argument.
 struct DISPPARAMS {
     VARIANT* args;
     uint32_t count;

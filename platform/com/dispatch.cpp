@@ -37,11 +37,8 @@ HRESULT lookupNames(std::span<const MemberName> table, const char16_t* const* na
 
 HRESULT reportFailure(HRESULT status, std::string_view description, EXCEPINFO* excep) {
     setErrorInfo(description);
-    if (excep) {
-        excepInfoClear(*excep);
-        excep->scode = status;
-        excep->description = sysAllocStringUtf8(description);
-    }
+    // The caller hands in an empty EXCEPINFO and frees what it gets back.
+    if (excep) *excep = EXCEPINFO{status, sysAllocStringUtf8(description), nullptr};
     return status;
 }
 

@@ -117,10 +117,14 @@ ULONG EventSink::Release() {
 }
 
 HRESULT EventSink::Invoke(DISPID id, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*) {
-    if (handler_) {
-        std::span<const VARIANT> args;
-        if (params && params->args) args = std::span<const VARIANT>(params->args, params->count);
+    if (!handler_) return S_OK;
+    std::span<const VARIANT> args;
+    if (params && params->args) args = std::span<const VARIANT>(params->args, params->count);
+    // No exception may cross back into the object that raised the event.
+    try {
         handler_(id, args);
+    } catch (...) {
+        return E_FAIL;
     }
     return S_OK;
 }

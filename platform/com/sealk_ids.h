@@ -39,6 +39,8 @@ enum : com::DISPID {
     DISPID_ViewFiles = 0x1A,
     DISPID_GetCRC32 = 0x1B,
     DISPID_Enabled = -514,
+    // Also raised on the container's event sink: the control shows no window, the
+    // container shows its about box when asked.
     DISPID_AboutBox = -552,
 };
 

@@ -182,6 +182,18 @@ TEST_F(Archive, ZipSlipEntriesAreSkippedAndNotCounted) {
         EXPECT_EQ(e.path().filename().string().find("habitor_evil"), std::string::npos);
 }
 
+TEST_F(Archive, FolderLinkInTheDestinationIsNotFollowed) {
+    fs::path elsewhere = dir_ / "elsewhere", dest = dir_ / "dest";
+    fs::create_directories(elsewhere);
+    fs::create_directories(dest);
+    fs::create_directory_symlink(elsewhere, dest / "sub");
+    fs::path zip = fs::path(HABITOR_TEST_DATA) / "cipher" / "zipslip.zip";
+    CallResult r = call(DISPID_UnCompress, {zip.string(), dest.string(), "*", ""});
+    ASSERT_EQ(r.status, S_OK) << r.error;
+    EXPECT_EQ(r.text, "1 file(s) un-compressed");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(Archive, ViewFilesRaisesOnePopulatePerEntryInOrder) {
     fs::path zip = dir_ / "v.zip";
     std::string cwd = fs::current_path();

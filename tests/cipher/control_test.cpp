@@ -1,6 +1,7 @@
 // The control as the program meets it: libsealkit1.so loaded by path, one `sealk` from its
 // class factory, every member called late-bound by id and by name, events on a sink.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -169,6 +170,8 @@ TEST_F(ControlTest, GetCrc32OfFiles) {
     CallResult missing = callDispatch(obj(), DISPID_GetCRC32, {(dir_ / "none").string()});
     EXPECT_EQ(missing.status, S_OK);
     EXPECT_EQ(missing.text, "");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(callDispatch(obj(), DISPID_GetCRC32, {(dir_ / "pipe").string()}).text, "");
     // A read-only file is checksummed as well.
     fs::permissions(abc, fs::perms::owner_read, fs::perm_options::replace);
     EXPECT_EQ(callDispatch(obj(), DISPID_GetCRC32, {abc.string()}).text, "0000352441C2");

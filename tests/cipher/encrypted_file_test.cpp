@@ -159,6 +159,10 @@ TEST_F(EncryptedFile, MissingOrUnopenableFiles) {
     fs::create_directory(dir_ / "sub");
     EXPECT_THROW(encrypt(dir_ / "sub", "k"), HabError);
     EXPECT_EQ(decrypt(dir_ / "sub", "k"), "Unable to read file");
+    // A pipe would block the call: only plain files are rewritten.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    EXPECT_THROW(encrypt(dir_ / "pipe", "k"), HabError);
+    EXPECT_EQ(decrypt(dir_ / "pipe", "k"), "Unable to read file");
     EXPECT_EQ(completions_, 0);
     EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
 }
