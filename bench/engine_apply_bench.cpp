@@ -30,9 +30,11 @@ void BM_ApplyCubePlusCornerAdjusted(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         links::MemoryGrid grid;
-        const char* rows[7][3] = {{"1", "0", "0"}, {"-1", "0", "0"}, {"0", "1", "0"}, {"0", "-1", "0"},
-                                  {"0", "0", "1"}, {"0", "0", "-1"}, {"1", "1", "1"}};
-        for (int r = 0; r < 7; ++r) grid.setFace(r + 1, rows[r][0], rows[r][1], rows[r][2], r < 6 ? "1" : "5");
+        const char* rows[7][3] = {{"1", "0", "0"},  {"-1", "0", "0"}, {"0", "1", "0"},
+                                  {"0", "-1", "0"}, {"0", "0", "1"},  {"0", "0", "-1"},
+                                  {"1", "1", "1"}};
+        for (int r = 0; r < 7; ++r)
+            grid.setFace(r + 1, rows[r][0], rows[r][1], rows[r][2], r < 6 ? "1" : "5");
         mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
         state.ResumeTiming();
         mBFDHQV4::applyEditorFaces(cell, grid, 1);

@@ -20,7 +20,7 @@ constexpr double kAdjustStep = 0.05;
 // Puts the pointer and the table's busy flag back however the recomputation ends, so an
 // error raised inside never leaves the table deaf to the user's edits.
 class BusyScope {
-public:
+  public:
     BusyScope() { mQV4UTIL::hourglassOn(); }
     ~BusyScope() {
         links::editorState().busy = 0;
@@ -32,8 +32,8 @@ public:
 
 std::string cellTextOf(const CellArray& c) {
     using conv::str;
-    return str(c[0]) + " x " + str(c[1]) + " x " + str(c[2]) + " <" + str(c[3]) + " " +
-           str(c[4]) + " " + str(c[5]) + ">";
+    return str(c[0]) + " x " + str(c[1]) + " x " + str(c[2]) + " <" + str(c[3]) + " " + str(c[4]) +
+           " " + str(c[5]) + ">";
 }
 
 int16_t countFaceRows(const links::Grid& grid) {
@@ -98,7 +98,8 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     auto& window = links::mainWindow();
     BusyScope busyScope;
 
-    for (int i = 0; i < 6; ++i) e.unitCell[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 6; ++i)
+        e.unitCell[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
     e.cellText = cellTextOf(cell);
     for (int i = 3; i < 6; ++i)
         cell[static_cast<std::size_t>(i)] =

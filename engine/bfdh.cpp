@@ -21,7 +21,7 @@ constexpr float kSmallestSpacing = 0.5f;
 BFDHDialog g_dialog;
 
 class HourglassScope {
-public:
+  public:
     HourglassScope() { mQV4UTIL::hourglassOn(); }
     ~HourglassScope() { mQV4UTIL::hourglassOff(); }
     HourglassScope(const HourglassScope&) = delete;
@@ -57,10 +57,14 @@ std::vector<int32_t> selectCandidates() {
 
 float distanceByLaw(const BFDHOptions& o, float maxCellEdge, float d) {
     switch (o.law) {
-        case 0: return maxCellEdge / d;
-        case 1: return static_cast<float>(std::exp(static_cast<double>(-o.k * d)));
-        case 2: return static_cast<float>(d * std::exp(static_cast<double>(-o.k * d)));
-        default: return 0;
+        case 0:
+            return maxCellEdge / d;
+        case 1:
+            return static_cast<float>(std::exp(static_cast<double>(-o.k * d)));
+        case 2:
+            return static_cast<float>(d * std::exp(static_cast<double>(-o.k * d)));
+        default:
+            return 0;
     }
 }
 
@@ -75,7 +79,9 @@ constexpr int32_t kPlainColour = 0xFFFF00;  // RGB(0, 255, 255)
 
 }  // namespace
 
-void setBFDHDialog(BFDHDialog dialog) { g_dialog = std::move(dialog); }
+void setBFDHDialog(BFDHDialog dialog) {
+    g_dialog = std::move(dialog);
+}
 
 float xrdEnhancementFactor(int16_t, int16_t, int16_t, float) {
     // The engine knows the lattice but not the atoms in it, so there is no structure factor
@@ -94,7 +100,8 @@ float dSpacing(int16_t h, int16_t k, int16_t l, const CellArray& cell) {
     const double H = h, K = k, L = l;
     double s = H * H * b * b * c * c * sa * sa + K * K * a * a * c * c * sb * sb +
                L * L * a * a * b * b * sg * sg + 2 * H * K * a * b * c * c * (ca * cb - cg) +
-               2 * H * L * a * b * b * c * (cg * ca - cb) + 2 * K * L * a * a * b * c * (cb * cg - ca);
+               2 * H * L * a * b * b * c * (cg * ca - cb) +
+               2 * K * L * a * a * b * c * (cb * cg - ca);
     const double abc2 = a * a * b * b * c * c;
     if (abc2 == 0) err::raise(err::DivisionByZero);
     s /= abc2;
@@ -147,7 +154,9 @@ int16_t enumerateHKL(float lambda, const CellArray& cell, const int16_t& maxInde
 
 void sortByD(std::vector<int32_t>& list, int32_t lo, int32_t hi) {
     const auto& d = engine().hklCandidates.d;
-    auto dAt = [&](int32_t pos) { return d.at(static_cast<std::size_t>(list.at(static_cast<std::size_t>(pos)))); };
+    auto dAt = [&](int32_t pos) {
+        return d.at(static_cast<std::size_t>(list.at(static_cast<std::size_t>(pos))));
+    };
     for (;;) {
         if (hi < 1) return;
         const int16_t first = conv::toInt16(lo);
@@ -235,7 +244,8 @@ void runBFDH(CellArray& cell, void* owner, int16_t quiet) {
         face.setLabel(makeLabel(c.h[ci], c.k[ci], c.l[ci]));
     }
     if (options.randomColors == 0)
-        for (int16_t i = 0; i < e.faceCount; ++i) e.faceList[static_cast<std::size_t>(i)].colour = kPlainColour;
+        for (int16_t i = 0; i < e.faceCount; ++i)
+            e.faceList[static_cast<std::size_t>(i)].colour = kPlainColour;
 
     e.solidValid = 0;
     buildSolid();

@@ -9,7 +9,9 @@ constexpr int32_t kWhite = 0xFFFFFF;
 }
 
 MemoryGrid::MemoryGrid(int rows, int cols)
-    : rows_(rows), cols_(cols), text_(static_cast<std::size_t>(rows * cols)),
+    : rows_(rows),
+      cols_(cols),
+      text_(static_cast<std::size_t>(rows * cols)),
       back_(static_cast<std::size_t>(rows * cols), kWhite) {}
 
 std::size_t MemoryGrid::index(int row, int col) const {
@@ -18,7 +20,9 @@ std::size_t MemoryGrid::index(int row, int col) const {
     return static_cast<std::size_t>(row * cols_ + col);
 }
 
-std::string MemoryGrid::textMatrix(int row, int col) const { return text_[index(row, col)]; }
+std::string MemoryGrid::textMatrix(int row, int col) const {
+    return text_[index(row, col)];
+}
 
 void MemoryGrid::setTextMatrix(int row, int col, const std::string& text) {
     text_[index(row, col)] = text;
@@ -34,20 +38,30 @@ void MemoryGrid::setCol(int col) {
     col_ = col;
 }
 
-int32_t MemoryGrid::cellBackColor() const { return back_[index(row_, col_)]; }
+int32_t MemoryGrid::cellBackColor() const {
+    return back_[index(row_, col_)];
+}
 
-void MemoryGrid::setCellBackColor(int32_t colour) { back_[index(row_, col_)] = colour; }
+void MemoryGrid::setCellBackColor(int32_t colour) {
+    back_[index(row_, col_)] = colour;
+}
 
-void MemoryGrid::setText(const std::string& text) { text_[index(row_, col_)] = text; }
+void MemoryGrid::setText(const std::string& text) {
+    text_[index(row_, col_)] = text;
+}
 
 void MemoryGrid::setRedraw(bool on) {
     if (!on) ++redrawOff_;
     redraw_ = on;
 }
 
-int32_t MemoryGrid::backColor(int row, int col) const { return back_[index(row, col)]; }
+int32_t MemoryGrid::backColor(int row, int col) const {
+    return back_[index(row, col)];
+}
 
-void MemoryGrid::setBackColor(int row, int col, int32_t colour) { back_[index(row, col)] = colour; }
+void MemoryGrid::setBackColor(int row, int col, int32_t colour) {
+    back_[index(row, col)] = colour;
+}
 
 void MemoryGrid::setRowCount(int rows) {
     std::vector<std::string> text(static_cast<std::size_t>(rows * cols_));
@@ -63,8 +77,8 @@ void MemoryGrid::setRowCount(int rows) {
     if (row_ >= rows_) row_ = rows_ - 1;
 }
 
-void MemoryGrid::setFace(int row, const std::string& h, const std::string& k,
-                         const std::string& l, const std::string& distance, int32_t colour) {
+void MemoryGrid::setFace(int row, const std::string& h, const std::string& k, const std::string& l,
+                         const std::string& distance, int32_t colour) {
     setTextMatrix(row, 2, h);
     setTextMatrix(row, 3, k);
     setTextMatrix(row, 4, l);

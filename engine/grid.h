@@ -10,7 +10,7 @@
 namespace links {
 
 class Grid {
-public:
+  public:
     virtual ~Grid() = default;
     // Rows including the header row 0.
     virtual int rowCount() const = 0;
@@ -28,7 +28,7 @@ public:
 };
 
 class MemoryGrid : public Grid {
-public:
+  public:
     // rows includes the header row; cells start empty on a white background.
     explicit MemoryGrid(int rows = 199, int cols = 6);
 
@@ -55,7 +55,7 @@ public:
     void setFace(int row, const std::string& h, const std::string& k, const std::string& l,
                  const std::string& distance, int32_t colour = 0x00FFFF00);
 
-private:
+  private:
     std::size_t index(int row, int col) const;
     int rows_;
     int cols_;

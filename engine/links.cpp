@@ -26,9 +26,15 @@ MainWindow g_mainWindow = defaults();
 
 }  // namespace
 
-EditorState& editorState() { return g_editor; }
-DocumentState& documentState() { return g_document; }
-MainWindow& mainWindow() { return g_mainWindow; }
+EditorState& editorState() {
+    return g_editor;
+}
+DocumentState& documentState() {
+    return g_document;
+}
+MainWindow& mainWindow() {
+    return g_mainWindow;
+}
 
 void resetLinks() {
     g_editor = EditorState{};

@@ -12,8 +12,8 @@ namespace {
 
 std::string loadedCellText(const CellArray& c) {
     using conv::str;
-    return str(c[0]) + " x " + str(c[1]) + " x " + str(c[2]) + " < " + str(c[3]) + " " +
-           str(c[4]) + " " + str(c[5]) + " >";
+    return str(c[0]) + " x " + str(c[1]) + " x " + str(c[2]) + " < " + str(c[3]) + " " + str(c[4]) +
+           " " + str(c[5]) + " >";
 }
 
 std::size_t cornersOf(const FaceRecord& face) {

@@ -14,8 +14,12 @@ float Rnd() {
     return static_cast<float>(g_seed) / 16777216.0f;
 }
 
-void resetRnd() { g_seed = kStartSeed; }
+void resetRnd() {
+    g_seed = kStartSeed;
+}
 
-void resetRnd(uint32_t seed) { g_seed = seed & 0xFFFFFFu; }
+void resetRnd(uint32_t seed) {
+    g_seed = seed & 0xFFFFFFu;
+}
 
 }  // namespace mRandom

@@ -67,7 +67,9 @@ Vec3f toFloat(const Vec3d& p) {
     return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
 }
 
-Vec3d toDouble(const Vec3f& p) { return {p[0], p[1], p[2]}; }
+Vec3d toDouble(const Vec3f& p) {
+    return {p[0], p[1], p[2]};
+}
 
 // The face table's composition plane took part in the recomputation as the last face; it is
 // the cut surface, inside the twin, and no face of either individual.
@@ -102,7 +104,8 @@ Vec3f axisRotationMatrix(const Vec3f& v, const Vec3f& axis, float angle) {
     m[2][2] = 1 - 2 * x * x * s2 - 2 * y * y * s2;
     Vec3f r{};
     for (int i = 0; i < 3; ++i)
-        for (int q = 0; q < 3; ++q) r[static_cast<std::size_t>(i)] += m[q][i] * v[static_cast<std::size_t>(q)];
+        for (int q = 0; q < 3; ++q)
+            r[static_cast<std::size_t>(i)] += m[q][i] * v[static_cast<std::size_t>(q)];
     return r;
 }
 
@@ -121,8 +124,10 @@ void twinByRotation(const Vec3f& axis, float angle) {
     copyAll(
         [&](const auto& p) {
             using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, Vec3f>) return rot(p);
-            else return toDouble(rot(toFloat(p)));
+            if constexpr (std::is_same_v<P, Vec3f>)
+                return rot(p);
+            else
+                return toDouble(rot(toFloat(p)));
         },
         rot);
 }

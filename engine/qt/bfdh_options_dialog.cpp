@@ -26,7 +26,9 @@ QFont dialogFont(bool bold) {
     return f;
 }
 
-int16_t checked(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+int16_t checked(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
 
 // The largest index as a 16-bit number, or nothing when the text's number does not fit.
 std::optional<int16_t> readMaxIndex(const QString& text) {
@@ -47,10 +49,9 @@ dlgBFDH::dlgBFDH(QWidget* owner) : QDialog(owner) {
     Frame1 = new QGroupBox(QStringLiteral("Growth rate function"), this);
     Frame1->setFont(dialogFont(true));
     const char* laws[3] = {"D = 1/d", "D = Exp(-kd)", "D = d Exp(-kd)"};
-    const char* lawTips[3] = {
-        "Bravais-Friedel-Donnay-Harker: the central distance grows as 1/d",
-        "Growth rate falling exponentially with the interplanar spacing d",
-        "Growth rate proportional to d, damped exponentially with d"};
+    const char* lawTips[3] = {"Bravais-Friedel-Donnay-Harker: the central distance grows as 1/d",
+                              "Growth rate falling exponentially with the interplanar spacing d",
+                              "Growth rate proportional to d, damped exponentially with d"};
     auto* frameLayout = new QGridLayout(Frame1);
     for (int i = 0; i < 3; ++i) {
         Option1[i] = new QRadioButton(QString::fromLatin1(laws[i]), Frame1);
@@ -73,8 +74,8 @@ dlgBFDH::dlgBFDH(QWidget* owner) : QDialog(owner) {
     Text1[1]->setToolTip(QStringLiteral("Maximum HKL index: '0' for automatic value"));
 
     const char* checks[6] = {"Maximise number of visible facets", "Apply XRD enhancement factor",
-                             "Also launch Windows VRML viewer", "Use random colors",
-                             "Show stereographic projection", "Show HKLD List"};
+                             "Also launch Windows VRML viewer",   "Use random colors",
+                             "Show stereographic projection",     "Show HKLD List"};
     auto* checkLayout = new QVBoxLayout;
     for (int i = 0; i < 6; ++i) {
         Check1[i] = new QCheckBox(QString::fromLatin1(checks[i]), this);
@@ -108,7 +109,7 @@ void dlgBFDH::init(int16_t law_, int16_t maxIndex_, float k_, int16_t maximiseFa
     Text1[1]->setText(QString::fromStdString(conv::str(maxIndex_)));
     // Written with a full stop, so that OK reads the same k back in every locale.
     if (k_ != 0) Text1[0]->setText(QString::fromStdString(conv::fixDecimalPoint(conv::str(k_))));
-    const int16_t flags[6] = {maximiseFacets_, applyXRD_, launchViewer_,
+    const int16_t flags[6] = {maximiseFacets_, applyXRD_,   launchViewer_,
                               randomColors_,   showStereo_, showHKLD_};
     for (int i = 0; i < 6; ++i) Check1[i]->setChecked(flags[i] != 0);
 }

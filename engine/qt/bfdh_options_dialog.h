@@ -15,7 +15,7 @@ class QRadioButton;
 
 class dlgBFDH : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit dlgBFDH(QWidget* owner = nullptr);
 
     int16_t law = 0;
@@ -40,7 +40,7 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-public slots:
+  public slots:
     void OKButton_Click();
     void CancelButton_Click();
 };

@@ -21,8 +21,8 @@ struct Row {
 };
 
 inline std::vector<Row> cubeRows(const std::string& d = "1") {
-    return {{"1", "0", "0", d}, {"-1", "0", "0", d}, {"0", "1", "0", d},
-            {"0", "-1", "0", d}, {"0", "0", "1", d}, {"0", "0", "-1", d}};
+    return {{"1", "0", "0", d},  {"-1", "0", "0", d}, {"0", "1", "0", d},
+            {"0", "-1", "0", d}, {"0", "0", "1", d},  {"0", "0", "-1", d}};
 }
 
 inline void fill(links::MemoryGrid& grid, const std::vector<Row>& rows, int32_t colour = 0xFFFF00) {
@@ -30,10 +30,12 @@ inline void fill(links::MemoryGrid& grid, const std::vector<Row>& rows, int32_t 
         grid.setFace(static_cast<int>(i) + 1, rows[i].h, rows[i].k, rows[i].l, rows[i].d, colour);
 }
 
-inline mBFDHQV4::CellArray cubicCell(float a = 5) { return {a, a, a, 90, 90, 90}; }
+inline mBFDHQV4::CellArray cubicCell(float a = 5) {
+    return {a, a, a, 90, 90, 90};
+}
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mBFDHQV4::resetEngine();
         links::resetLinks();
@@ -47,7 +49,8 @@ protected:
         links::resetLinks();
     }
     // Applies the table to a cell, the way the editor's recomputation does.
-    void apply(const std::vector<Row>& rows, int16_t autoAdjust, mBFDHQV4::CellArray cell = cubicCell()) {
+    void apply(const std::vector<Row>& rows, int16_t autoAdjust,
+               mBFDHQV4::CellArray cell = cubicCell()) {
         fill(grid, rows);
         mBFDHQV4::applyEditorFaces(cell, grid, autoAdjust);
     }

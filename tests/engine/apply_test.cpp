@@ -145,7 +145,10 @@ TEST_F(ApplyTest, EmptyTableGivesNoSolid) {
 }
 
 TEST_F(ApplyTest, TetrahedronIsValid) {
-    apply({{"1", "1", "1", "1"}, {"-1", "-1", "1", "1"}, {"-1", "1", "-1", "1"}, {"1", "-1", "-1", "1"}},
+    apply({{"1", "1", "1", "1"},
+           {"-1", "-1", "1", "1"},
+           {"-1", "1", "-1", "1"},
+           {"1", "-1", "-1", "1"}},
           0);
     EXPECT_EQ(engine().vertexCount, 4);
     EXPECT_EQ(engine().solidValid, 1);

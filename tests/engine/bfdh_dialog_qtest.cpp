@@ -15,7 +15,7 @@
 
 class BFDHDialogTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { mBFDHQV4::resetEngine(); }
 
     void firstRunShowsDefaults() {
@@ -28,7 +28,8 @@ private slots:
         QVERIFY(d.Option1[0]->isChecked());
         QCOMPARE(d.Text1[0]->text(), QStringLiteral("0.5"));
         QCOMPARE(d.Text1[1]->text(), QStringLiteral("2"));
-        QCOMPARE(d.Text1[1]->toolTip(), QStringLiteral("Maximum HKL index: '0' for automatic value"));
+        QCOMPARE(d.Text1[1]->toolTip(),
+                 QStringLiteral("Maximum HKL index: '0' for automatic value"));
         QCOMPARE(d.Check1[2]->text(), QStringLiteral("Also launch Windows VRML viewer"));
         for (auto* c : d.Check1) QVERIFY(!c->isChecked());
         QCOMPARE(d.ok, int16_t(0));
@@ -39,11 +40,16 @@ private slots:
         QTest::addColumn<QString>("maxText");
         QTest::addColumn<float>("k");
         QTest::addColumn<int>("maxIndex");
-        QTest::newRow("plain") << "0.5" << "2" << 0.5f << 2;
-        QTest::newRow("half down to even") << "0.25mm" << "2.5" << 0.25f << 2;
-        QTest::newRow("half up to even") << "1,5" << "3.5" << 1.0f << 4;
-        QTest::newRow("no numbers") << "abc" << "xyz" << 0.0f << 0;
-        QTest::newRow("negative") << " 2 " << "-1" << 2.0f << -1;
+        QTest::newRow("plain") << "0.5"
+                               << "2" << 0.5f << 2;
+        QTest::newRow("half down to even") << "0.25mm"
+                                           << "2.5" << 0.25f << 2;
+        QTest::newRow("half up to even") << "1,5"
+                                         << "3.5" << 1.0f << 4;
+        QTest::newRow("no numbers") << "abc"
+                                    << "xyz" << 0.0f << 0;
+        QTest::newRow("negative") << " 2 "
+                                  << "-1" << 2.0f << -1;
     }
     void okReadsTheFields() {
         QFETCH(QString, kText);
@@ -136,7 +142,7 @@ private slots:
         mBFDHQV4::setBFDHDialog(nullptr);
     }
 
-private:
+  private:
     // Acts on the modal dialog once it is up.
     template <typename F>
     void answer(F act) {

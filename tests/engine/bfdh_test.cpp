@@ -33,11 +33,12 @@ std::string trimmed(std::string s) {
 // Sum of |h| + |k| + |l|: 1 for {100}, 2 for {110}, 3 for {111}.
 int formOf(int i) {
     auto& e = engine();
-    return static_cast<int>(std::fabs(e.planeH[i]) + std::fabs(e.planeK[i]) + std::fabs(e.planeL[i]));
+    return static_cast<int>(std::fabs(e.planeH[i]) + std::fabs(e.planeK[i]) +
+                            std::fabs(e.planeL[i]));
 }
 
 class BFDHTest : public EngineTest {
-protected:
+  protected:
     void run(CellArray cell, int16_t maxIndex = 0, int16_t law = 0, float k = 0) {
         auto& o = engine().bfdhOptions;
         o.maxIndex = maxIndex;
@@ -93,10 +94,11 @@ TEST_F(BFDHTest, PositiveMultiplesOnAnAxisSurviveNegativeOnesDoNot) {
     run({4, 4, 20, 90, 90, 90});
     const auto v = labels();
     auto has = [&](const std::string& l) {
-        return std::find_if(v.begin(), v.end(), [&](const std::string& x) { return trimmed(x) == l; }) !=
-               v.end();
+        return std::find_if(v.begin(), v.end(),
+                            [&](const std::string& x) { return trimmed(x) == l; }) != v.end();
     };
-    for (const char* l : {"006", "005", "004", "003", "002", "001", "00-1"}) EXPECT_TRUE(has(l)) << l;
+    for (const char* l : {"006", "005", "004", "003", "002", "001", "00-1"})
+        EXPECT_TRUE(has(l)) << l;
     for (const char* l : {"00-2", "00-3", "00-6"}) EXPECT_FALSE(has(l)) << l;
     EXPECT_EQ(engine().solidValid, 1);
 }
@@ -110,8 +112,9 @@ TEST_F(BFDHTest, TriclinicCellIsRankedByDecreasingSpacing) {
     const CellArray rad = radians(cell);
     float previous = 1e9f;
     for (int i = 0; i < e.faceCount; ++i) {
-        const float d = mBFDHQV4::dSpacing(static_cast<int16_t>(e.planeH[i]), static_cast<int16_t>(e.planeK[i]),
-                                           static_cast<int16_t>(e.planeL[i]), rad);
+        const float d =
+            mBFDHQV4::dSpacing(static_cast<int16_t>(e.planeH[i]), static_cast<int16_t>(e.planeK[i]),
+                               static_cast<int16_t>(e.planeL[i]), rad);
         EXPECT_LE(d, previous) << i;
         EXPECT_GE(d, 0.5f);
         EXPECT_NEAR(e.planeWorkDistance[i], 7.0f / d, 1e-4);
@@ -163,7 +166,8 @@ class LimitTest : public BFDHTest, public ::testing::WithParamInterface<LimitCas
 
 TEST_P(LimitTest, CandidateCount) {
     const LimitCase& c = GetParam();
-    EXPECT_EQ(mBFDHQV4::enumerateHKL(mBFDHQV4::kWavelength, radians(c.cell), c.maxIndex), c.candidates);
+    EXPECT_EQ(mBFDHQV4::enumerateHKL(mBFDHQV4::kWavelength, radians(c.cell), c.maxIndex),
+              c.candidates);
     EXPECT_EQ(engine().hklCandidates.d.size(), static_cast<std::size_t>(c.candidates));
     EXPECT_EQ(engine().hklCandidates.xrdFactor.size(), static_cast<std::size_t>(c.candidates));
 }
@@ -207,7 +211,8 @@ TEST_F(BFDHTest, PaletteStaysInRangeAndDiffersFromRunToRun) {
             EXPECT_LE(v, 255);
         }
     mBFDHQV4::makeRandomPalette();
-    EXPECT_NE(first[0].red | first[0].green << 8, engine().randomPalette[0].red | engine().randomPalette[0].green << 8);
+    EXPECT_NE(first[0].red | first[0].green << 8,
+              engine().randomPalette[0].red | engine().randomPalette[0].green << 8);
     mRandom::resetRnd();
     mBFDHQV4::makeRandomPalette();
     EXPECT_EQ(first[100].blue, engine().randomPalette[100].blue);

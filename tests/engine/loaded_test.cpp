@@ -1,10 +1,11 @@
 // The solid of an opened document: normals, centres and the distance range around stored
 // polygons.
+#include "engine/loaded.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "apply_fixture.h"
-#include "engine/loaded.h"
 
 using namespace applytest;
 using mBFDHQV4::engine;
@@ -12,7 +13,7 @@ using mBFDHQV4::engine;
 namespace {
 
 class LoadedTest : public EngineTest {
-protected:
+  protected:
     // The cube of edge 2 about the origin as a loader leaves it: polygons, labels,
     // distances and colours, nothing of normals, centres or individuals.
     void loadCube() {

@@ -1,9 +1,10 @@
 // Twinning on a cube of edge 2 about the origin: corner images, corner order, face counts,
 // individual marks, colours, twins in a row and the composition plane.
+#include "engine/twin.h"
+
 #include <cmath>
 
 #include "apply_fixture.h"
-#include "engine/twin.h"
 #include "platform/errors.h"
 
 using namespace applytest;
@@ -25,7 +26,7 @@ struct TwinCase {
 };
 
 class TwinTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         apply(cubeRows(), 0);
@@ -86,20 +87,50 @@ TEST_P(TwinOpTest, CopiesEveryFaceTransformed) {
 INSTANTIATE_TEST_SUITE_P(
     Ops, TwinOpTest,
     ::testing::Values(
-        TwinCase{"Translation", 0, {3, 0, 1}, 0,
-                 [](const Vec3f& p) { return Vec3f{p[0] + 3, p[1], p[2] + 1}; },
-                 [](const Vec3f& n) { return n; }, false},
+        TwinCase{"Translation",
+                 0,
+                 {3, 0, 1},
+                 0,
+                 [](const Vec3f& p) {
+                     return Vec3f{p[0] + 3, p[1], p[2] + 1};
+                 },
+                 [](const Vec3f& n) { return n; },
+                 false},
         // Turned clockwise seen from the tip of z: (1, 0, 0) goes to (0, -1, 0).
-        TwinCase{"Rotation90AboutZ", 1, {0, 0, 1}, 90,
-                 [](const Vec3f& p) { return Vec3f{p[1], -p[0], p[2]}; },
-                 [](const Vec3f& n) { return Vec3f{n[1], -n[0], n[2]}; }, false},
-        TwinCase{"Rotation180AboutX", 1, {1, 0, 0}, 180,
-                 [](const Vec3f& p) { return Vec3f{p[0], -p[1], -p[2]}; },
-                 [](const Vec3f& n) { return Vec3f{n[0], -n[1], -n[2]}; }, false},
+        TwinCase{"Rotation90AboutZ",
+                 1,
+                 {0, 0, 1},
+                 90,
+                 [](const Vec3f& p) {
+                     return Vec3f{p[1], -p[0], p[2]};
+                 },
+                 [](const Vec3f& n) {
+                     return Vec3f{n[1], -n[0], n[2]};
+                 },
+                 false},
+        TwinCase{"Rotation180AboutX",
+                 1,
+                 {1, 0, 0},
+                 180,
+                 [](const Vec3f& p) {
+                     return Vec3f{p[0], -p[1], -p[2]};
+                 },
+                 [](const Vec3f& n) {
+                     return Vec3f{n[0], -n[1], -n[2]};
+                 },
+                 false},
         // The mirror keeps the copy's outward orientation by reversing the corner order.
-        TwinCase{"ReflectionInX", 2, {1, 0, 0}, 0,
-                 [](const Vec3f& p) { return Vec3f{-p[0], p[1], p[2]}; },
-                 [](const Vec3f& n) { return Vec3f{-n[0], n[1], n[2]}; }, true}),
+        TwinCase{"ReflectionInX",
+                 2,
+                 {1, 0, 0},
+                 0,
+                 [](const Vec3f& p) {
+                     return Vec3f{-p[0], p[1], p[2]};
+                 },
+                 [](const Vec3f& n) {
+                     return Vec3f{-n[0], n[1], n[2]};
+                 },
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AxisRotation, TurnsClockwiseSeenFromTheAxisTip) {
@@ -160,10 +191,13 @@ TEST_F(TwinTest, OnlyFacesWithPolygonsAreMirrored) {
 
 TEST_F(TwinTest, CompositionPlaneCutsAndTheHalvesMeetThere) {
     // The face table's AddHKL: first row with empty indices, recompute, clear it again.
-    links::mainWindow().AddHKL = [this](int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter) {
+    links::mainWindow().AddHKL = [this](int16_t h, int16_t k, int16_t l, float d,
+                                        int16_t clearAfter) {
         int r = 1;
-        while (!(grid.textMatrix(r, 2) + grid.textMatrix(r, 3) + grid.textMatrix(r, 4)).empty()) ++r;
-        grid.setFace(r, conv::str(h), conv::str(k), conv::str(l), conv::str(d), grid.backColor(r, 1));
+        while (!(grid.textMatrix(r, 2) + grid.textMatrix(r, 3) + grid.textMatrix(r, 4)).empty())
+            ++r;
+        grid.setFace(r, conv::str(h), conv::str(k), conv::str(l), conv::str(d),
+                     grid.backColor(r, 1));
         auto cell = cubicCell();
         mBFDHQV4::applyEditorFaces(cell, grid, 0);
         if (clearAfter != 0)
