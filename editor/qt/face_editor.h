@@ -1,0 +1,191 @@
+#pragma once
+// The face editor of the main window (mQV4EDITOR): the face table grid1 with its in-place
+// editor tfGRID, the cell fields, the title field, the point-group list, the Add button, the
+// distance panel and the Edit menu, and every command that works on them. The main window
+// creates it once with createEditorControls and calls its commands from its menus, toolbar,
+// keys and public methods.
+#include <QFrame>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/face_text.h"
+#include "editor/qt/face_grid.h"
+
+class QComboBox;
+class QMenu;
+class QAction;
+class QPushButton;
+class QSlider;
+
+namespace mQV4EDITOR {
+
+// The in-place editor: hands Tab, arrows, "," and Enter to the editor before the line edit.
+class CellEditor : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    // Returns true when the key was handled and must be swallowed.
+    std::function<bool(int keyCode)> onKeyDown;
+    std::function<bool(QKeyEvent*)> onKeyPress;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The editor's controls, each a child of the parent the main window passes and named as the
+// main window's layout knows it.
+struct EditorControls {
+    FaceGrid* grid1 = nullptr;             // "grid1"
+    CellEditor* tfGRID = nullptr;          // "tfGRID"
+    std::array<QLineEdit*, 6> tfUC{};      // "tfUC0" .. "tfUC5": a, b, c, alpha, beta, gamma
+    QLineEdit* tfTIT = nullptr;            // "tfTIT"
+    QComboBox* cmbPG = nullptr;            // "cmbPG"
+    QPushButton* btADD = nullptr;          // "btADD"
+    QFrame* frDS = nullptr;                // "frDS": holds slD, btDS and btDS2 in its own layout
+    QSlider* slD = nullptr;                // "slD"
+    QPushButton* btDS = nullptr;           // "btDS"
+    QPushButton* btDS2 = nullptr;          // "btDS2"
+};
+EditorControls createEditorControls(QWidget* parent);
+
+// What the editor needs from the rest of the program. Every hook may stay empty: the
+// editor then skips that step (the dialogs that are not there yet, a scene without GL).
+struct EditorHooks {
+    // glScene
+    std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh;
+    // The palette pbCOL: its current colour, and taking a face's colour into it (the
+    // swatch is repainted by the main window).
+    std::function<int32_t()> paletteColour;
+    std::function<void(int32_t)> takePaletteColour;
+    // Shows the "Edit Crystal Shape" page (first tab of tab1).
+    std::function<void()> showEditorPage;
+    // Unticks nodes 8 and 11 of the display-switch tree after the block-model reset.
+    std::function<void()> untickBlockModelNodes;
+    // The editor's dialogs: add face, edit form, colour key, twin, angle calculator.
+    std::function<void(int32_t colour, int pointGroup, const std::string& entry)> showAddFace;
+    std::function<void(int pointGroup, const std::string& entry)> showFormEditor;
+    std::function<void(int pointGroup, const std::string& entry)> showColorKey;
+    std::function<void()> showTwinDialog;
+    // The colour the add-face dialog chose last (newFaceColor; 0 none).
+    std::function<int32_t()> newFaceColor;
+    // The main window that owns the editor's dialogs (BFDH options).
+    QWidget* owner = nullptr;
+};
+
+class FaceEditor : public QObject {
+    Q_OBJECT
+public:
+    FaceEditor(const EditorControls& controls, EditorHooks hooks, QObject* parent = nullptr);
+    ~FaceEditor() override;
+
+    const EditorControls& controls() const { return c_; }
+    EditorHooks& hooks() { return hooks_; }
+    // Routes the engine's callbacks (doneEditCell, AddHKL, getUnitCell) and its grid here.
+    void installLinks();
+    // The Edit menu mnu20 with its items mnu2(0..19) ("mnu2_<index>"); the editor owns the
+    // dispatch and the enabling on opening, the main window puts it in its menu bar.
+    QMenu* createEditMenu(QWidget* parent);
+    QMenu* editMenu() const { return mnu20_; }
+    QAction* menuItem(int index) const;
+
+    // ---- face table (table set-up, faces, applying) ----
+    void initEditor();
+    void setupGrid();
+    void clearTable();
+    void setGridRows(int16_t n);
+    int32_t gridCellIndex(int16_t row, int16_t col) const;
+    void setFaceColor(float h, float k, float l, int32_t colour);
+    void addFace(float h, float k, float l, float d, int32_t colour);
+    void fixDecimalCommas();
+    void fillMissingDistances(int16_t autoAdjust);
+    void hideCellEditor();
+    std::array<float, 6> readCellFields() const;
+    void applyEditor(int16_t autoAdjust);
+
+    // ---- selection, clipboard, distances ----
+    void selectAllFaces();
+    void unselectAllFaces();
+    bool copyFacesToClipboard();
+    bool pasteFacesFromClipboard();
+    void deleteFaces(bool deleteAbsent, bool noApply);
+    void tickFace(int16_t h, int16_t k, int16_t l);
+    void shiftDistances(float delta);
+    void randomizeDistances();
+    void scaleDistances();
+    void toggleDistancePanel();
+    void sliderChanged(int value);
+    void btDS_Click();
+    void btDS2_Click();
+    const std::vector<float>& baseDistances() const { return baseDistances_; }
+    QString sliderThumbText() const { return thumbText_; }
+    // Uniform numbers for randomising (tests script them).
+    UniformSource uniform;
+
+    // ---- in-place editing ----
+    void doneEditCell();
+    void selectCellAt(const QPoint& viewportPos);
+    void grid1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void grid1_MouseUp(Qt::MouseButton button, const QPoint& viewportPos);
+    void grid1_Scroll();
+    void grid1_SelChange();
+    void grid1_EnterCell();
+    void grid1_LeaveCell();
+    bool tfGRID_KeyDown(int keyCode);
+    bool tfGRID_KeyPress(QKeyEvent* e);
+
+    // ---- Edit menu and main-window commands ----
+    void mnu2_Click(int index);
+    void mnu20_Click();
+    // The editor's share of EnableEditor: the Edit menu, the point-group list, the cell
+    // fields, the grid and the Add button.
+    void enableEditorControls(bool enable);
+    void btADD_Click();
+    void showFormEditor();
+    void showColorKey();
+    void runBFDHPrediction();
+    void BFDH2Editor();
+    void AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter);
+    void RemoveHKL(int16_t h, int16_t k, int16_t l, float d);
+    std::array<float, 6> getUnitCell() const;
+    int16_t pointGroupNumber() const;
+
+    // ---- cell fields and point groups ----
+    void initPointGroupList();
+    // Selects entry n and runs the selection handler, also when n is already selected.
+    void selectPointGroup(int n);
+    void cmbPG_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct KeptRow {
+        int32_t colour;
+        std::string h, k, l, d;
+    };
+    bool isTicked(int row) const;
+    bool hklEmpty(int row) const;
+    void setRowTint(int row, int32_t colour);
+    void rewriteRows(const std::vector<KeptRow>& rows);
+    int tableFaceRows() const;
+    void scene(const std::function<void()>& f) const;
+    void refreshDistancePanel();
+    bool modifierHeld(Qt::KeyboardModifiers mods) const;
+
+    EditorControls c_;
+    EditorHooks hooks_;
+    QMenu* mnu20_ = nullptr;
+    std::vector<QAction*> mnu2_;
+    std::vector<float> baseDistances_{0.f};
+    QString thumbText_;
+    int pressRow_ = 0;
+};
+
+}  // namespace mQV4EDITOR
