@@ -1,0 +1,430 @@
+// The scene's vector helpers, projection numbers, scene box, cell frame, the display-list
+// builders (through a recording sink) and the snapshot BMP layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/model.h"
+#include "platform/errors.h"
+#include "tests/views/crystal_fixture.h"
+#include "tests/views/recording_sink.h"
+#include "views/cmatrix.h"
+#include "views/scene_lists.h"
+#include "views/scene_math.h"
+#include "views/snapshot_bmp.h"
+#include "views/view_state.h"
+
+using namespace views;
+
+namespace {
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const HabError& e) {
+        return e.number;
+    }
+    return 0;
+}
+}  // namespace
+
+// ---- vector helpers ----
+
+struct UnityCase {
+    V3 in;
+    float fac;
+    V3 out;
+};
+class Unity : public testing::TestWithParam<UnityCase> {};
+TEST_P(Unity, ScalesToLengthFac) {
+    V3 h = GetParam().in;
+    UNITYVECTOR(h, GetParam().fac);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(h[k], GetParam().out[k]) << k;
+}
+INSTANTIATE_TEST_SUITE_P(Table, Unity,
+                         testing::Values(UnityCase{{3, 4, 0}, 0, {0.6f, 0.8f, 0}},
+                                         UnityCase{{3, 4, 0}, 10, {6, 8, 0}},
+                                         UnityCase{{3, 4, 0}, -1, {-0.6f, -0.8f, 0}},
+                                         UnityCase{{0, 0, 0}, 0, {0, 0, 0}},
+                                         UnityCase{{0, 0, 0}, 5, {0, 0, 0}},
+                                         UnityCase{{0, 1, 1}, 0, {0, 0.70710677f, 0.70710677f}}));
+
+TEST(SceneVectors, AngleNormalisesBothArguments) {
+    V3 u{1, 0, 0}, v{0, 2, 0};
+    EXPECT_FLOAT_EQ(angle(u, v), static_cast<float>(3.141592653589793 / 2));
+    EXPECT_EQ(v, (V3{0, 1, 0}));
+}
+
+TEST(SceneVectors, CrossDotEqualSwapNormalize) {
+    V3 z;
+    V3Crossf(z, {1, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(z, (V3{0, 0, 1}));
+    float d;
+    V3Dotf(d, {1, 2, 3}, {4, 5, 6});
+    EXPECT_EQ(d, 32.0f);
+    EXPECT_TRUE(V3IsEqualf({1, 2, 3}, {1, 2, 3}));
+    EXPECT_FALSE(V3IsEqualf({1, 2, 3}, {1, 2, 3.5f}));
+    V3 a{1, 2, 3}, b{4, 5, 6};
+    V3Swapf(a, b);
+    EXPECT_EQ(a, (V3{4, 5, 6}));
+    V3 n{0, 0, 0};
+    V3Normalizef(n);
+    EXPECT_EQ(n, (V3{0, 0, 0}));
+    V3 m{0, 3, 4};
+    V3Normalizef(m);
+    EXPECT_FLOAT_EQ(m[2], 0.8f);
+    float l;
+    V3Lengthf(l, {2, 3, 6});
+    EXPECT_EQ(l, 7.0f);
+}
+
+TEST(SceneVectors, ArcSinDistancesAndDegrees) {
+    EXPECT_EQ(arcSin(1.5f), static_cast<float>(3.141592654 / 2));
+    EXPECT_EQ(arcSin(-1.0f), static_cast<float>(-3.141592654 / 2));
+    EXPECT_NEAR(arcSin(0.5f), 3.141592653589793 / 6, 1e-7);
+    EXPECT_EQ(pointDistance(1, 1, 1, 1, 1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(pointDistance(0, 0, 0, 3, 4, 12), 13.0);
+    EXPECT_EQ(vectorLength3(0, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(vectorLength3(2, 3, 6), 7.0f);
+    EXPECT_FLOAT_EQ(radToDeg(degToRad(37.5f)), 37.5f);
+}
+
+TEST(SceneVectors, UnitCrossGivesUnitNormal) {
+    V3 a{2, 0, 0}, b{0, 0, 5}, c;
+    unitCross(a, b, c);
+    EXPECT_EQ(c, (V3{0, -1, 0}));
+    EXPECT_EQ(a, (V3{1, 0, 0}));
+}
+
+// ---- cylinder placement: the turn carries +z onto the segment ----
+
+struct PoseCase {
+    std::array<double, 6> ends;
+    float length;
+};
+class Pose : public testing::TestWithParam<PoseCase> {};
+TEST_P(Pose, TurnCarriesZOntoSegment) {
+    const auto& e = GetParam().ends;
+    CylinderPose p = cylinderPose(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_FLOAT_EQ(p.length, GetParam().length);
+    CMatrix m;
+    V3 ax = p.axis;
+    m.SetRotation(p.angleDeg, ax[0], ax[1], ax[2]);
+    // Column 2 is the image of +z.
+    V3 d{float(e[3] - e[0]), float(e[4] - e[1]), float(e[5] - e[2])};
+    UNITYVECTOR(d, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.data()[8 + k], d[k], 1e-5f) << k;
+}
+INSTANTIATE_TEST_SUITE_P(Table, Pose,
+                         testing::Values(PoseCase{{0, 0, 0, 0, 0, 1}, 1}, PoseCase{{0, 0, 0, 0, 0, -1}, 1},
+                                         PoseCase{{1, 1, 1, 3, 1, 1}, 2}, PoseCase{{0, 0, 0, 1, 2, 2}, 3},
+                                         PoseCase{{0, 0, 0, -3, 0, -4}, 5}));
+
+TEST(CylinderPose, ParallelCasesUseTheYAxis) {
+    CylinderPose up = cylinderPose(0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(up.angleDeg, 0.0f);
+    CylinderPose down = cylinderPose(0, 0, 0, 0, 0, -1);
+    EXPECT_FLOAT_EQ(down.angleDeg, -180.0f);
+    EXPECT_EQ(down.axis, (V3{0, 1, 0}));
+    EXPECT_EQ(cylinderPose(1, 2, 3, 1, 2, 3).length, 0.0f);
+}
+
+// ---- projection numbers ----
+
+TEST(Projection, ZoomInStepOnCubeOfTwo) {
+    const V3 size{2, 2, 2};
+    EXPECT_FLOAT_EQ(zoomStep(size), 0.2f);
+    EXPECT_FLOAT_EQ(viewRadius(size), 3.0f);
+    OrthoBox b = orthoBox(size, 0.2f, 400, 300, 0);
+    ASSERT_TRUE(b.valid);
+    EXPECT_NEAR(b.left, -1.3, 1e-6);
+    EXPECT_NEAR(b.right, 1.3, 1e-6);
+    EXPECT_NEAR(b.top, 1.3 * 0.75, 1e-6);
+    EXPECT_NEAR(b.bottom, -1.3 * 0.75, 1e-6);
+    EXPECT_NEAR(b.nearZ, 0.2 - 3.9, 1e-5);
+    EXPECT_EQ(b.farZ, 99);
+}
+
+struct BoxCase {
+    int split;
+    bool valid;
+    double halfWidth;
+};
+class OrthoModes : public testing::TestWithParam<BoxCase> {};
+TEST_P(OrthoModes, HalfWidthPerStereoMode) {
+    OrthoBox b = orthoBox({2, 2, 2}, 0, 200, 200, GetParam().split);
+    EXPECT_EQ(b.valid, GetParam().valid);
+    if (b.valid) {
+        EXPECT_NEAR(b.right, GetParam().halfWidth, 1e-6);
+        EXPECT_NEAR(b.top, 1.5, 1e-6);  // the height keeps the whole canvas's scale
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Modes, OrthoModes,
+                         testing::Values(BoxCase{0, true, 1.5}, BoxCase{1, true, 0.75}, BoxCase{2, true, 0.75},
+                                         BoxCase{3, true, 1.5}, BoxCase{4, true, 1.5}, BoxCase{5, false, 0},
+                                         BoxCase{-1, false, 0}));
+
+TEST(Projection, ViewRadiusTakesHalfSumWhenLarger) {
+    EXPECT_FLOAT_EQ(viewRadius({1, 1, 1}), 1.5f);
+    EXPECT_FLOAT_EQ(viewRadius({4, 1, 1}), 4.0f);
+}
+
+TEST(Projection, ZoomingPastTheBoxStopsAtASmallUprightBox) {
+    const V3 size{2, 2, 2};
+    for (float tz : {1.4f, 1.5f, 3.0f, 100.0f}) {
+        OrthoBox b = orthoBox(size, tz, 100, 100, 0);
+        EXPECT_GT(b.right, 0) << tz;
+        EXPECT_LT(b.left, b.right) << tz;
+        EXPECT_LT(b.bottom, b.top) << tz;
+        EXPECT_GE(b.right, 3.0 * kMinBoxShare - 1e-7) << tz;
+    }
+    EXPECT_LT(maxOrthoTranslateZ(size), 1.5f);
+    EXPECT_GT(orthoHalfWidth(size, maxOrthoTranslateZ(size)), 0.0f);
+}
+
+TEST(Projection, ZeroWidthCanvasRaises) {
+    EXPECT_EQ(errorOf([] { orthoBox({2, 2, 2}, 0, 0, 100, 0); }), err::DivisionByZero);
+}
+
+TEST(Stereo, StepsAndTexts) {
+    EXPECT_EQ(nextStereoMode(0, 1), 1);
+    EXPECT_EQ(nextStereoMode(0, -1), -1);
+    EXPECT_EQ(errorOf([] { nextStereoMode(32767, 1); }), err::Overflow);
+    EXPECT_STREQ(stereoModeText(1), "Stereo-Pair (Relaxed-Eye)");
+    EXPECT_STREQ(stereoModeText(2), "Stereo-Pair (Cross-Eye)");
+    EXPECT_STREQ(stereoModeText(3), "Color Anaglyph");
+    EXPECT_STREQ(stereoModeText(4), "Greyscale Anaglyph");
+    EXPECT_STREQ(stereoModeText(0), "");
+    EXPECT_STREQ(stereoModeText(5), "");
+}
+
+// ---- scene box and cell frame ----
+
+class SceneFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        resetViewState();
+        applyStartDefaults();
+    }
+};
+
+TEST_F(SceneFixture, SceneBoxOfCubeAndTooFewFaces) {
+    viewtest::makeCube();
+    SceneBox b;
+    ASSERT_TRUE(calcSceneBox(mBFDHQV4::engine().faceList, mBFDHQV4::engine().faceCount, b));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(b.size[k], 2.0f);
+        EXPECT_NEAR(b.centre[k], 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(b.range[k][1], 1.0f);
+    }
+    SceneBox kept;
+    kept.size = {7, 7, 7};
+    EXPECT_FALSE(calcSceneBox(mBFDHQV4::engine().faceList, 3, kept));
+    EXPECT_EQ(kept.size, (V3{7, 7, 7}));
+
+    for (auto& f : mBFDHQV4::engine().faceList) f.present = 0;
+    ASSERT_TRUE(calcSceneBox(mBFDHQV4::engine().faceList, 6, b));
+    EXPECT_EQ(b.size[0], 2 * 99999.0f);
+    EXPECT_EQ(b.centre[0], 0.0f);
+}
+
+TEST_F(SceneFixture, CellFrameOfCubicCellIsCubeOfTwiceTheRadius) {
+    viewtest::makeCube();
+    mBFDHQV4::engine().maxRadius = 2;
+    CellCorners cc;
+    calcCellFrame(cc);
+    for (const auto& c : cc.corner)
+        for (float x : c) EXPECT_FLOAT_EQ(std::fabs(x), 2.0f);
+    EXPECT_EQ(cc.centre, (V3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(cc.radius, 4.0f);
+    EXPECT_EQ(cc.edge[0], (std::array<int16_t, 2>{0, 1}));
+    EXPECT_EQ(cc.edge[11], (std::array<int16_t, 2>{7, 6}));
+
+    mBFDHQV4::engine().maxRadius = 0;
+    calcCellFrame(cc);
+    EXPECT_FLOAT_EQ(cc.corner[6][0] - cc.corner[0][0], 2.0f);
+}
+
+TEST_F(SceneFixture, CellFrameKeepsTheCellsShape) {
+    viewtest::makeCrystal({1, 2, 4, 90, 90, 90}, {{1, 0, 0, 1, 1}, {-1, 0, 0, 1, 1}, {0, 1, 0, 1, 1},
+                                                  {0, -1, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, -1, 1, 1}});
+    mBFDHQV4::engine().maxRadius = 3;
+    CellCorners cc;
+    calcCellFrame(cc);
+    // Largest extent (along c) becomes 2 R = 6; the others keep the ratios 1 : 2 : 4.
+    EXPECT_FLOAT_EQ(cc.corner[6][2] - cc.corner[0][2], 6.0f);
+    EXPECT_FLOAT_EQ(cc.corner[6][1] - cc.corner[0][1], 3.0f);
+    EXPECT_FLOAT_EQ(cc.corner[6][0] - cc.corner[0][0], 1.5f);
+}
+
+// ---- display-list builders ----
+
+TEST_F(SceneFixture, CubeEdgeListsCountEachEdgeTwice) {
+    viewtest::makeCube();
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(6 + 101);
+    buildEdgeLinesList(s, book);
+    buildCylinderList(s, book, 0.01f);
+    buildOutlineLists(s, book);
+    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 48);
+    EXPECT_EQ(s.lists[kListCylinders].cylinders, 24);
+    EXPECT_EQ(s.lists[kListCylinders].cylinderRadii.front(), 0.01f);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(book.built(kListOutlineBase + i));
+        EXPECT_EQ(s.lists[kListOutlineBase + i].lineVertices, 8);
+    }
+    EXPECT_EQ(book.lastList, 25);
+    // Edge colour: sceneColors(3) as 0..1 components.
+    EXPECT_FLOAT_EQ(s.lists[kListEdgeLines].colours[0][0], 1 / 255.0f);
+}
+
+TEST_F(SceneFixture, AbsentFaceGetsNoOutlineAndIsNotDrawn) {
+    viewtest::makeCube();
+    mBFDHQV4::engine().faceList[2].present = 0;
+    mBFDHQV4::engine().faceList[4].present = -1;  // counts like 1
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    buildOutlineLists(s, book);
+    FacesResult r = buildFacesList(s, book, 0);
+    EXPECT_FALSE(book.built(22));
+    EXPECT_TRUE(book.built(24));
+    EXPECT_EQ(s.lists.count(22), 0u);
+    EXPECT_EQ(r.count, 5);
+    EXPECT_EQ(s.lists[kListFaces].polygons, 5);
+}
+
+TEST_F(SceneFixture, FacesListAlphaMonocolourBoxAndTrailingState) {
+    viewtest::makeCube(viewtest::rgb(10, 20, 30));
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    viewState().faceTransparency = 0.4f;
+    FacesResult r = buildFacesList(s, book, 0);
+    EXPECT_EQ(r.count, 6);
+    EXPECT_FLOAT_EQ(s.lists[kListFaces].colours[0][3], 0.4f);
+    EXPECT_FLOAT_EQ(s.lists[kListFaces].colours[0][0], 10 / 255.0f);
+    for (float x : r.sceneSize) EXPECT_FLOAT_EQ(x, 2.0f);
+    const auto& caps = s.lists[kListFaces].caps;
+    ASSERT_EQ(caps.size(), 2u);
+    EXPECT_EQ(caps[0], (std::pair<int, bool>{int(Cap::CullFace), false}));
+    EXPECT_EQ(caps[1], (std::pair<int, bool>{int(Cap::Blend), true}));
+    EXPECT_TRUE(s.lists[kListFaces].blendFunc);
+    EXPECT_EQ(s.deleted.front(), (std::pair<int, int>{15, 1}));
+
+    viewState().optionSwitch[swTransparent] = 0;
+    mBFDHQV4::engine().faceList[5].present = 0;
+    buildFacesList(s, book, viewtest::rgb(0, 255, 0));
+    EXPECT_FLOAT_EQ(s.lists[kListFaces].colours[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(s.lists[kListFaces].colours[0][1], 1.0f);
+    EXPECT_EQ(mBFDHQV4::engine().faceList[0].colour, viewtest::rgb(0, 255, 0));
+    EXPECT_EQ(mBFDHQV4::engine().faceList[5].colour, viewtest::rgb(10, 20, 30));
+}
+
+TEST_F(SceneFixture, NoPresentFaceGivesEmptyListsAndHugeBox) {
+    viewtest::makeCube();
+    for (auto& f : mBFDHQV4::engine().faceList) f.present = 0;
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    buildEdgeLinesList(s, book);
+    buildNormalsList(s, book);
+    FacesResult r = buildFacesList(s, book, 0);
+    buildOutlineLists(s, book);
+    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 0);
+    EXPECT_EQ(s.lists[kListNormals].lineVertices, 0);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.sceneSize[0], 2 * 99999.0f);
+    EXPECT_EQ(book.lastList, kListFaces);
+}
+
+TEST_F(SceneFixture, AxesStartAtCrystalOriginWithConesAndLetterPositions) {
+    viewtest::makeCube();
+    mBFDHQV4::engine().solidCentre = {0.5f, 0, 0};
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    buildAxesList(s, book);
+    const auto& l = s.lists[kListAxes];
+    EXPECT_EQ(l.lineVertices, 6);
+    EXPECT_EQ(l.cones, 3);
+    EXPECT_EQ(l.vertices[0], (std::array<float, 3>{-0.5f, 0, 0}));
+    EXPECT_FLOAT_EQ(l.vertices[1][0], 1.1f - 0.5f);  // L = 1.1 max D
+    EXPECT_FLOAT_EQ(viewState().axisEnds[2][2], 1.21f);
+    EXPECT_FLOAT_EQ(viewState().axisEnds[0][0], 1.21f - 0.5f);
+}
+
+TEST_F(SceneFixture, NormalsAreHalfAUnitFromTheFaceCentres) {
+    viewtest::makeCube();
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    buildNormalsList(s, book);
+    const auto& v = s.lists[kListNormals].vertices;
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(v[1][0], 1.5f);
+}
+
+TEST_F(SceneFixture, HauyBlocksOfCubicCell) {
+    viewtest::makeCube();
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    const float r = mBFDHQV4::getMinRadius();
+    buildHauyList(s, book, {2, 2, 2});
+    const auto& l = s.lists[kListHauy];
+    ASSERT_GT(l.polygons, 0);
+    EXPECT_EQ(l.polygons % 6, 0);
+    EXPECT_EQ(l.lineVertices, l.polygons / 6 * 24);
+    EXPECT_EQ(l.caps.back(), (std::pair<int, bool>{int(Cap::CullFace), true}));
+    // Block edge r / (10 sqrt 3): the first face's first two corners.
+    const auto& a = l.vertices[0];
+    const auto& b = l.vertices[1];
+    EXPECT_NEAR(std::fabs(b[0] - a[0]), r / (10 * std::sqrt(3.0)), 1e-6);
+    EXPECT_TRUE(book.built(kListHauy));
+}
+
+// ---- snapshot BMP ----
+
+TEST(SnapshotBMP, HeaderOfA301By200Picture) {
+    EXPECT_EQ(bmpRowLength(301), 904);
+    EXPECT_EQ(bmpRowLength(4), 12);
+    std::vector<uint8_t> rows(904 * 200, 7);
+    auto b = encodeSnapshotBMP(rows, 301, 200);
+    auto u32 = [&](int at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
+    auto u16 = [&](int at) { return b[at] | b[at + 1] << 8; };
+    EXPECT_EQ(b.size(), 904u * 200 + 58);
+    EXPECT_EQ(u16(0), 19778);
+    EXPECT_EQ(u32(2), 904u * 200 + 58);
+    EXPECT_EQ(u32(10), 58u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), 301u);
+    EXPECT_EQ(u32(22), 200u);
+    EXPECT_EQ(u16(26), 1);
+    EXPECT_EQ(u16(28), 24);
+    EXPECT_EQ(u32(30), 0u);
+    EXPECT_EQ(u32(34), 904u * 200);
+    EXPECT_EQ(u32(38), 2952u);
+    EXPECT_EQ(u32(42), 2952u);
+    EXPECT_EQ(u32(54), 0u);
+    EXPECT_EQ(b[58], 7);
+}
+
+TEST(SnapshotBMP, SwapRedBlueSkipsPadding) {
+    std::vector<uint8_t> rows = {1, 2, 3, 9, 4, 5, 6, 9};
+    swapRedBlue(rows, 1, 2);
+    EXPECT_EQ(rows, (std::vector<uint8_t>{3, 2, 1, 9, 6, 5, 4, 9}));
+}
+
+TEST(SnapshotBMP, ReplacesAnExistingFileAndFailsOnABadPath) {
+    const std::string path = testing::TempDir() + "snap_replace.bmp";
+    ASSERT_TRUE(writeSnapshotFile(path, std::vector<uint8_t>(100, 1)));
+    ASSERT_TRUE(writeSnapshotFile(path, std::vector<uint8_t>(10, 2)));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(f), 10);
+    std::fclose(f);
+    EXPECT_FALSE(writeSnapshotFile("/nonexistent-dir/x.bmp", {1, 2}));
+}
