@@ -1,6 +1,7 @@
 // The convex solid: every point where three face planes meet and that lies inside all
 // half-spaces becomes a vertex; coincident points merge and collect their planes.
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -82,36 +83,105 @@ void findVertices() {
     }
 
     // The inside test is a conjunction over all planes, so its answer does not depend on the
-    // order in which they are tried. Trying first the plane that rejected the previous point
-    // rejects most of the outside points after a single plane.
-    int hint = 0;
+    // order in which they are tried. The planes that rejected the latest points are tried
+    // first: points along one pair's line of intersection leave the solid through the same
+    // few planes, so most outside points are rejected after one or two planes.
+    constexpr int kRecent = 4;
+    int recent[kRecent] = {0, 0, 0, 0};
+    auto outsideOf = [&](int f, const Vec3f& p) {
+        const Plane& q = planes[f];
+        return detail::planeDot(q.x, q.y, q.z, p) > q.limit;
+    };
     auto inside = [&](const Vec3f& p) {
-        auto outsideOf = [&](int f) {
-            const Plane& q = planes[f];
-            return detail::planeDot(q.x, q.y, q.z, p) > q.limit;
-        };
-        if (outsideOf(hint)) return false;
+        for (int r = 0; r < kRecent; ++r) {
+            if (outsideOf(recent[r], p)) {
+                const int f = recent[r];
+                for (int s = r; s > 0; --s) recent[s] = recent[s - 1];
+                recent[0] = f;
+                return false;
+            }
+        }
         for (int f = 0; f < n; ++f) {
-            if (f != hint && outsideOf(f)) {
-                hint = f;
+            if (outsideOf(f, p)) {
+                for (int s = kRecent - 1; s > 0; --s) recent[s] = recent[s - 1];
+                recent[0] = f;
                 return false;
             }
         }
         return true;
     };
 
+    // Before the exact point of a triple is computed, an estimate of it (Cramer's rule in
+    // 64-bit) is tried against the recent planes, together with a bound on how far the exact
+    // point (inverse rounded to 32 bits, product, point rounded to 32 bits) can lie from it:
+    // in each coordinate at most a 2^-21 share of the magnitudes its sums are made of, where
+    // the roundings stay below 2^-23. A plane rejects the triple here only when every point
+    // within that bound fails its exact test, so each triple ends as the exact computation
+    // would end it; the rest, a small share, take the exact road.
+    constexpr double kRel = 1.0 / (1 << 21);
+    constexpr double kSlack = 1e-30;
+    constexpr double kRoot3 = 1.7320508075688774;
+    constexpr double kDetRound = 1.0 / (1LL << 46);
+    struct Wide {
+        double x, y, z, d, norm, largest, margin;
+    };
+    std::vector<Wide> wide(static_cast<size_t>(n));
+    for (int f = 0; f < n; ++f) {
+        const double x = planes[f].x, y = planes[f].y, z = planes[f].z;
+        wide[f] = {x, y, z, planes[f].d, std::sqrt(x * x + y * y + z * z) * (1 + kRel),
+                   std::max({std::fabs(x), std::fabs(y), std::fabs(z)}),
+                   planes[f].limit + 2 * kRel * std::fabs(planes[f].limit) + kSlack};
+    }
+    // The test multiplied through by |det|, so no division is needed: qn = q det sign(det).
+    auto surelyOutside = [&](const double qn[3], double spreadN, double absDet) {
+        for (int f : recent) {
+            const Wide& pl = wide[f];
+            const double t = pl.x * qn[0] + pl.y * qn[1] + pl.z * qn[2];
+            if (t - pl.largest * spreadN > pl.margin * absDet) return true;
+        }
+        return false;
+    };
+
     Mat3f A{}, inv{};
     for (int i = 0; i + 2 < n; ++i) {
         A[0] = {planes[i].x, planes[i].y, planes[i].z};
+        const Wide& a = wide[i];
         for (int j = i + 1; j + 1 < n; ++j) {
             A[1] = {planes[j].x, planes[j].y, planes[j].z};
+            const Wide& b = wide[j];
+            // q det = di (b x c) + dj (c x a) + dk (a x b) = (di b - dj a) x c + dk (a x b).
+            const double w0 = a.y * b.z - a.z * b.y, w1 = a.z * b.x - a.x * b.z,
+                         w2 = a.x * b.y - a.y * b.x;
+            const double u0 = a.d * b.x - b.d * a.x, u1 = a.d * b.y - b.d * a.y,
+                         u2 = a.d * b.z - b.d * a.z;
+            const double abNorm = a.norm * b.norm;
+            const double wSum = std::fabs(w0) + std::fabs(w1) + std::fabs(w2);
+            const double uScale = kRoot3 * (std::fabs(a.d) * b.norm + std::fabs(b.d) * a.norm);
             for (int k = j + 1; k < n; ++k) {
+                const Wide& c = wide[k];
+                const double det = c.x * w0 + c.y * w1 + c.z * w2;
+                const double absDet = std::fabs(det);
+                // The exact determinant differs from this one by a few roundings of terms of
+                // the size of the three normals' lengths. Well below the singular limit both
+                // are below it; near it, or where the determinant is too small for the bound,
+                // the exact computation decides alone.
+                const double detErr = kDetRound * abNorm * c.norm;
+                if (absDet + detErr < 0.000001) continue;
+                if (absDet - detErr > 0.000001 && detErr < absDet * (kRel / 8)) {
+                    const double sg = det < 0 ? -1.0 : 1.0;
+                    const double qn[3] = {sg * (u1 * c.z - u2 * c.y + c.d * w0),
+                                          sg * (u2 * c.x - u0 * c.z + c.d * w1),
+                                          sg * (u0 * c.y - u1 * c.x + c.d * w2)};
+                    const double qSumN = std::fabs(qn[0]) + std::fabs(qn[1]) + std::fabs(qn[2]);
+                    const double sSumN = uScale * c.norm + std::fabs(c.d) * wSum;
+                    const double boundN = kRel * (sSumN + qSumN) + 3 * kSlack * absDet;
+                    if (surelyOutside(qn, boundN + 2 * kRel * (qSumN + boundN), absDet)) continue;
+                }
                 A[2] = {planes[k].x, planes[k].y, planes[k].z};
                 if (!detail::invert3x3(A, inv)) continue;
-                const double di = planes[i].d, dj = planes[j].d, dk = planes[k].d;
                 Vec3f p;
                 for (int r = 0; r < 3; ++r)
-                    p[r] = static_cast<float>(inv[r][0] * di + inv[r][1] * dj + inv[r][2] * dk);
+                    p[r] = static_cast<float>(inv[r][0] * a.d + inv[r][1] * b.d + inv[r][2] * c.d);
                 if (!inside(p)) continue;
 
                 bool keep = true;

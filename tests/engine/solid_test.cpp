@@ -261,6 +261,54 @@ void randomCrystal(std::mt19937& rng, int faces) {
     setPlanes(planes);
 }
 
+void expectPlainLoopResult(const Reference& ref, const std::string& what) {
+    const auto& e = engine();
+    ASSERT_EQ(e.vertexCount, static_cast<int>(ref.vertices.size())) << what;
+    EXPECT_EQ(e.solidCentre, ref.centre) << what;
+    for (int v = 0; v < e.vertexCount; ++v) {
+        EXPECT_EQ(e.solidVertices[v], ref.vertices[v]) << what;
+        EXPECT_EQ(e.vertexFaces[v], ref.faces[v]) << what;
+    }
+}
+
+TEST_F(SolidTest, SymmetricFormsMatchThePlainLoop) {
+    // Whole forms on cubic and hexagonal cells with D = |hkl| / d-like laws meet in many
+    // vertices of four and more planes, and some planes just touch the solid in an edge.
+    for (CellArray cell : {CellArray{10, 10, 10, 90, 90, 90}, CellArray{3, 3, 5, 90, 90, 120}}) {
+        ASSERT_TRUE(setCellParameters(cell));
+        for (float scale : {1.0f, 1.1f, 0.93f}) {
+            std::vector<PlaneSpec> planes;
+            for (int h = -2; h <= 2; ++h)
+                for (int k = -2; k <= 2; ++k)
+                    for (int l = -2; l <= 2; ++l) {
+                        if (h == 0 && k == 0 && l == 0) continue;
+                        Vec3f v{float(h), float(k), float(l)};
+                        vectorToCartesian(v, 0);
+                        const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                        Vec3f n{float(h), float(k), float(l)};
+                        hklToNormal(n);
+                        const int order = std::abs(h) + std::abs(k) + std::abs(l);
+                        planes.push_back({n[0], n[1], n[2], len * (order > 2 ? scale : 1.0f)});
+                    }
+            setPlanes(planes);
+            const Reference ref = plainVertexSearch();
+            findVertices();
+            const std::string what = "cell " + std::to_string(cell[5]) + " scale " + std::to_string(scale);
+            expectPlainLoopResult(ref, what);
+            buildFacePolygons();
+            int present = 0, corners = 0;
+            for (int f = 0; f < engine().faceCount; ++f) {
+                const FaceRecord& face = engine().faceList[f];
+                if (face.present == 0) continue;
+                ++present;
+                corners += face.cornerCount;
+                EXPECT_TRUE(enginetest::isConvexCCW(face)) << what << " face " << f;
+            }
+            EXPECT_EQ(engine().vertexCount - corners / 2 + present, 2) << what;
+        }
+    }
+}
+
 TEST_F(SolidTest, RandomSolidsMatchThePlainLoopAndHaveConvexFaces) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 12; ++round) {
@@ -268,12 +316,7 @@ TEST_F(SolidTest, RandomSolidsMatchThePlainLoopAndHaveConvexFaces) {
         const Reference ref = plainVertexSearch();
         buildSolid();
         const auto& e = engine();
-        ASSERT_EQ(e.vertexCount, static_cast<int>(ref.vertices.size()));
-        EXPECT_EQ(e.solidCentre, ref.centre);
-        for (int v = 0; v < e.vertexCount; ++v) {
-            EXPECT_EQ(e.solidVertices[v], ref.vertices[v]);
-            EXPECT_EQ(e.vertexFaces[v], ref.faces[v]);
-        }
+        expectPlainLoopResult(ref, "round " + std::to_string(round));
         int present = 0;
         for (int f = 0; f < e.faceCount; ++f) {
             if (e.faceList[f].present == 0) continue;
