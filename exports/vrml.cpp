@@ -6,6 +6,7 @@
 #include "engine/model.h"
 #include "platform/conv.h"
 #include "platform/services.h"
+#include "views/view_state.h"
 
 namespace exports {
 
@@ -69,9 +70,12 @@ void writeVRML(const std::string& path, int32_t background) {
     }
 }
 
+void writeVRML(const std::string& path) { writeVRML(path, views::viewState().sceneColors[1]); }
+
 void installBFDHWorldWriter(std::function<int32_t()> background) {
     mBFDHQV4::setVRMLWriter([background = std::move(background)](const std::string& path) {
-        writeVRML(path, background ? background() : 0);
+        if (background) writeVRML(path, background());
+        else writeVRML(path);
     });
 }
 

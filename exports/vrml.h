@@ -10,11 +10,14 @@ namespace exports {
 // or a system colour), then opens it with its associated viewer. Failures are ignored.
 void writeVRML(const std::string& path, int32_t background);
 
+// The same over the scene's background colour (sceneColors entry 1).
+void writeVRML(const std::string& path);
+
 // The world as text, lines ending in CR LF.
 std::string vrmlWorldText(int32_t background);
 
 // Lets the engine's solid build write "BFDH.wrl" through writeVRML; background is asked for
-// at every write (the scene's background colour).
-void installBFDHWorldWriter(std::function<int32_t()> background);
+// at every write. Without it the scene's background colour is used.
+void installBFDHWorldWriter(std::function<int32_t()> background = nullptr);
 
 }  // namespace exports

@@ -10,6 +10,7 @@
 #include "exports/vrml.h"
 #include "platform/conv.h"
 #include "platform/testing/scripted.h"
+#include "views/view_state.h"
 
 using namespace mBFDHQV4;
 
@@ -135,6 +136,15 @@ TEST_F(VrmlTest, DecimalCommaLocaleStillWritesPoints) {
     const std::string path = dir + "comma.wrl";
     exports::writeVRML(path, rgb(0, 155, 155));
     EXPECT_EQ(readFile(path), kCubeWorld);
+}
+
+TEST_F(VrmlTest, SceneBackgroundByDefault) {
+    views::resetViewState();
+    views::viewState().sceneColors[1] = rgb(0, 155, 155);
+    const std::string path = dir + "scene.wrl";
+    exports::writeVRML(path);
+    EXPECT_EQ(readFile(path), kCubeWorld);
+    views::resetViewState();
 }
 
 TEST_F(VrmlTest, NoPresentFacesGivesTheHeaderOnly) {
