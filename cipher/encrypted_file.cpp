@@ -138,7 +138,12 @@ int openRegular(const std::string& path) {
 // reached the disk before anything depends on it; then closes both files.
 void finish(Fd& tmpFd, Fd& src) {
     struct stat st;
-    if (::fstat(src.get(), &st) == 0) ::fchmod(tmpFd.get(), st.st_mode & 07777);
+    if (::fstat(src.get(), &st) == 0) {
+        // Owner first: a change of owner clears the set-id bits that the mode then restores.
+        // Only root may give a file away; anyone else keeps the file as their own.
+        [[maybe_unused]] int given = ::fchown(tmpFd.get(), st.st_uid, st.st_gid);
+        ::fchmod(tmpFd.get(), st.st_mode & 07777);
+    }
     if (::fsync(tmpFd.get()) != 0 || !tmpFd.close())
         throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
     src.close();
