@@ -1,5 +1,6 @@
 #include "views/scene_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/util.h"
@@ -173,7 +174,10 @@ OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int s
     b.valid = true;
     b.bottom = -d * aspect;
     b.top = d * aspect;
-    b.nearZ = translateZ - d * r;
+    // The near plane of the fit moves through the scene as the zoom grows; keep it at least in
+    // front of the whole scene (radius R about the zoom translation) so a deep zoom still shows
+    // the crystal instead of clipping it away.
+    b.nearZ = std::min(double(translateZ) - d * r, -double(translateZ) - r);
     b.farZ = 99;
     return b;
 }

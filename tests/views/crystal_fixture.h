@@ -139,7 +139,7 @@ inline void makeQuartz() {
     for (auto& p : hk) f.push_back({float(p[0]), float(p[1]), 0, 1.0f, prism});
     for (int s : {1, -1})
         for (int i = 0; i < 6; ++i)
-            f.push_back({float(hk[i][0]), float(hk[i][1]), float(s), i % 2 == 0 ? 2.2f : 2.45f,
+            f.push_back({float(hk[i][0]), float(hk[i][1]), float(s), i % 2 == 0 ? 2.4f : 2.65f,
                          i % 2 == 0 ? rPos : rNeg});
     makeCrystal({4.913f, 4.913f, 5.405f, 90, 90, 120}, f);
 }

@@ -606,7 +606,13 @@ void CXXX::drawPass(const std::vector<char>& facing) {
             case kListFaces: call = !sw(swHideFaces) && !sw(swBlackWhite); break;
             default: break;
         }
-        if (call) glCallList(k);
+        if (!call) continue;
+        // Lines show their own colours: lit by whatever normal was current they would turn
+        // dark or vanish. Cylinders, faces and blocks are lit.
+        const bool lines = k == kListAxes || k == kListCellFrame || k == kListNormals;
+        if (lines) glDisable(GL_LIGHTING);
+        glCallList(k);
+        if (lines) glEnable(GL_LIGHTING);
     }
 
     if (sw(swAxes)) {
@@ -657,6 +663,7 @@ void CXXX::drawLabelsAndEdges(const std::vector<char>& facing) {
     }
 
     if ((s10 || sw(swEdgeLines)) && lists.built(kListEdgeLines)) {
+        glDisable(GL_LIGHTING);
         for (int i = 0; i < n; ++i) {
             // Only outlines of this solid: a face without its own list draws nothing.
             if (!lists.built(kListOutlineBase + i)) continue;
@@ -673,6 +680,7 @@ void CXXX::drawLabelsAndEdges(const std::vector<char>& facing) {
         }
         glDisable(GL_LINE_STIPPLE);
         glLineWidth(1);
+        glEnable(GL_LIGHTING);
     }
 }
 

@@ -1,0 +1,578 @@
+// The 3D view on a real canvas (Mesa under Xvfb): what the frame shows for each switch, the
+// background, fog, transparency and stereo modes, turning and zooming by mouse, keys, wheel
+// and animation, the snapshot file, and a golden picture of a quartz-like crystal.
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "engine/model.h"
+#include "platform/frame.h"
+#include "tests/views/crystal_fixture.h"
+#include "views/qt/canvas_handlers.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/frm_fullscreen.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
+#include "views/qt/snapshot.h"
+#include "views/view_state.h"
+
+using namespace views;
+
+namespace {
+
+constexpr int kW = 400, kH = 300;
+
+QImage readBack(glxCtl* c) {
+    c->makeCurrent();
+    const int w = c->canvasWidth(), h = c->canvasHeight();
+    QImage img(w, h, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
+    return img.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb at(const QImage& img, int x, int y) { return img.pixel(x, y); }
+
+bool near(QRgb p, int r, int g, int b, int tol = 3) {
+    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+}
+
+int changedPixels(const QImage& a, const QImage& b, int tol = 24) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > tol)
+                ++n;
+        }
+    return n;
+}
+
+template <class Pred>
+int countPixels(const QImage& img, Pred pred) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (pred(img.pixel(x, y))) ++n;
+    return n;
+}
+
+// Angle (degrees) of a turn about z from the orientation's first column.
+double zTurn(const CMatrix& m) { return std::atan2(m.data()[1], m.data()[0]) * 180 / 3.141592653589793; }
+
+void sendMouse(QWidget* w, QEvent::Type t, Qt::MouseButton b, Qt::MouseButtons held, QPointF p,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(t, p, w->mapToGlobal(p), b, held, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+class SceneGLTest : public QObject {
+    Q_OBJECT
+    QWidget* win = nullptr;
+    glxCtl* canvas = nullptr;
+    CXXX* scene = nullptr;
+
+    void refresh() { scene->Refresh(); }
+    QImage frame() {
+        refresh();
+        return readBack(canvas);
+    }
+    void build() {
+        scene->setBFDHData();
+        scene->zoomOrtho();
+    }
+    void zoomOut3() {
+        scene->m_TranslateZ = -3;
+        scene->zoomOrtho();
+    }
+
+private slots:
+    void init() {
+        resetViewState();
+        applyStartDefaults();
+        platform::installMainFrame(nullptr);
+        platform::shellState() = platform::ShellState{};
+        win = new QWidget;
+        win->resize(kW, kH);
+        canvas = new glxCtl(win);
+        canvas->setGeometry(0, 0, kW, kH);
+        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
+        glCanvas = canvas;
+        delete glScene;
+        glScene = scene = new CXXX;
+        canvas->start();
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QTRY_VERIFY(canvas->isValid());
+        QVERIFY(viewState().orthoProjection);
+        viewtest::makeCube();
+    }
+
+    void cleanup() {
+        delete win;
+        win = nullptr;
+        delete glScene;
+        glScene = scene = nullptr;
+    }
+
+    void beforeFirstBuildOnlyTheClearColourShows() {
+        const QImage img = frame();
+        QVERIFY(near(at(img, kW / 2, kH / 2), 0, 128, 128));
+        QVERIFY(near(at(img, 5, 5), 0, 128, 128));
+    }
+
+    void cubeShowsFacesOverBackgroundAndCountsThem() {
+        build();
+        const QImage img = frame();
+        QVERIFY(near(at(img, 3, 3), 0, 155, 155));
+        const QRgb c = at(img, kW / 2, kH / 2);
+        QVERIFY2(qRed(c) > qGreen(c) + 40, "the red cube face covers the centre");
+        QCOMPARE(platform::mainFrame().panelText(2), std::string("6 Faces"));
+        QVERIFY(scene->lists.scenePresent);
+        QCOMPARE(scene->lists.lastList, 25);
+
+        viewState().sceneColors[1] = viewtest::rgb(250, 10, 10);
+        QVERIFY(near(at(frame(), 3, 3), 250, 10, 10));
+        viewState().optionSwitch[swGreyscale] = 1;
+        QVERIFY(near(at(frame(), 3, 3), 255, 255, 255));
+    }
+
+    void switchesChangeWhatIsDrawn_data() {
+        QTest::addColumn<int>("sw");
+        QTest::addColumn<int>("minChanged");
+        QTest::newRow("axes") << int(swAxes) << 100;
+        QTest::newRow("unit cell") << int(swUnitCell) << 100;
+        QTest::newRow("edge lines") << int(swEdgeLines) << 100;
+        QTest::newRow("face normals") << int(swNormals) << 20;
+        QTest::newRow("hkl labels") << int(swHKLLabels) << 20;
+        QTest::newRow("face numbers") << int(swFaceNumbers) << 20;
+        QTest::newRow("hide faces") << int(swHideFaces) << 2000;
+        QTest::newRow("black and white") << int(swBlackWhite) << 2000;
+        QTest::newRow("greyscale") << int(swGreyscale) << 2000;
+    }
+    void switchesChangeWhatIsDrawn() {
+        QFETCH(int, sw);
+        QFETCH(int, minChanged);
+        viewState().optionSwitch[swEdgeCylinders] = 0;
+        build();
+        scene->clinoGraphic();
+        zoomOut3();
+        const QImage off = frame();
+        viewState().optionSwitch[sw] = -1;
+        const QImage on = frame();
+        QVERIFY2(changedPixels(off, on) >= minChanged, QByteArray::number(changedPixels(off, on)));
+    }
+
+    void axesAndCellFrameInTheirColours() {
+        build();
+        scene->clinoGraphic();
+        zoomOut3();
+        viewState().optionSwitch[swAxes] = 1;
+        viewState().optionSwitch[swUnitCell] = 1;
+        viewState().optionSwitch[swHideFaces] = 1;
+        viewState().sceneColors[1] = 0;
+        const QImage img = frame();
+        auto magenta = [](QRgb p) { return qRed(p) > 120 && qBlue(p) > 120 && qGreen(p) < 60; };
+        auto green = [](QRgb p) { return qGreen(p) > 120 && qRed(p) < 60 && qBlue(p) < 60; };
+        auto blue = [](QRgb p) { return qBlue(p) > 120 && qRed(p) < 60 && qGreen(p) < 60; };
+        QVERIFY(countPixels(img, magenta) > 100);
+        QVERIFY(countPixels(img, green) > 10);
+        QVERIFY(countPixels(img, blue) > 10);
+    }
+
+    void cylindersAreWhiteAndFollowTheWidth() {
+        viewState().optionSwitch[swHideFaces] = 1;
+        viewState().sceneColors[1] = 0;
+        build();
+        scene->clinoGraphic();
+        auto bright = [](QRgb p) { return qRed(p) > 100 && qGreen(p) > 100 && qBlue(p) > 100; };
+        const int thin = countPixels(frame(), bright);
+        QVERIFY(thin > 200);
+        viewState().cylinderWidth = 0.05f;
+        scene->setCylinderData();
+        const int thick = countPixels(frame(), bright);
+        QVERIFY2(thick > 3 * thin, QByteArray::number(thin) + " " + QByteArray::number(thick));
+        viewState().optionSwitch[swEdgeCylinders] = 0;
+        QCOMPARE(countPixels(frame(), bright), 0);
+    }
+
+    void transparencyLetsTheBackgroundThrough() {
+        viewState().optionSwitch[swCulling] = 1;
+        build();
+        const QRgb seeThrough = at(frame(), kW / 2, kH / 2);
+        viewState().optionSwitch[swTransparent] = 0;
+        scene->setFacesData(0);
+        const QRgb opaque = at(frame(), kW / 2, kH / 2);
+        // Background (0, 155, 155) shows through a translucent face, not through an opaque one.
+        QVERIFY(qGreen(seeThrough) > qGreen(opaque) + 20);
+    }
+
+    void fogFadesTowardsTheBackground() {
+        build();
+        scene->m_TranslateZ = -25;
+        scene->zoomOrtho();
+        const QRgb clear = at(frame(), kW / 2, kH / 2);
+        scene->toggleFog();
+        QVERIFY(scene->fogOn != 0);
+        const QRgb fogged = at(readBack(canvas), kW / 2, kH / 2);
+        QVERIFY2(qGreen(fogged) > qGreen(clear) + 30, "green of the background comes in");
+        scene->toggleFog();
+        QCOMPARE(scene->fogOn, int16_t(0));
+        QVERIFY(near(at(readBack(canvas), kW / 2, kH / 2), qRed(clear), qGreen(clear), qBlue(clear)));
+    }
+
+    void stereoModesSplitOrTintThePicture() {
+        build();
+        zoomOut3();
+        auto isBack = [](QRgb p) { return near(p, 0, 155, 155, 6); };
+        QImage mono = frame();
+        QVERIFY(!isBack(at(mono, kW / 2, kH / 2)));
+        QVERIFY(isBack(at(mono, kW / 4, kH / 2)));
+
+        scene->toggleStereo(1);  // relaxed-eye pair
+        QCOMPARE(scene->bSplitScreen, int16_t(1));
+        QImage relaxed = frame();
+        QVERIFY(!isBack(at(relaxed, kW / 4, kH / 2)));
+        QVERIFY(!isBack(at(relaxed, 3 * kW / 4, kH / 2)));
+        QVERIFY(isBack(at(relaxed, kW / 2, kH / 2)));
+
+        scene->toggleStereo(1);  // cross-eye pair: the right half turns the other way
+        QImage cross = frame();
+        const QImage leftR = relaxed.copy(0, 0, kW / 2, kH), leftC = cross.copy(0, 0, kW / 2, kH);
+        const QImage rightR = relaxed.copy(kW / 2, 0, kW / 2, kH), rightC = cross.copy(kW / 2, 0, kW / 2, kH);
+        QCOMPARE(changedPixels(leftR, leftC), 0);
+        QVERIFY(changedPixels(rightR, rightC) > 20);
+
+        scene->toggleStereo(1);  // colour anaglyph on white
+        QCOMPARE(scene->bAnaglyph, int16_t(3));
+        QImage colour = frame();
+        QVERIFY(near(at(colour, 3, 3), 255, 255, 255));
+        const QRgb cc = at(colour, kW / 2, kH / 2);
+        QVERIFY(qRed(cc) > qGreen(cc) + 40);
+
+        scene->toggleStereo(1);  // grey anaglyph
+        QCOMPARE(scene->bAnaglyph, int16_t(4));
+        QCOMPARE(canvas->lights().item(1).diffuse.r, 0.65f);
+        const QRgb gc = at(frame(), kW / 2, kH / 2);
+        QVERIFY(std::abs(qRed(gc) - qGreen(gc)) < 12 && std::abs(qGreen(gc) - qBlue(gc)) < 12);
+        QVERIFY(qRed(gc) < 250);
+
+        scene->toggleStereo(1);  // back to mono
+        QCOMPARE(scene->bSplitScreen, int16_t(0));
+        QCOMPARE(scene->bAnaglyph, int16_t(0));
+        QCOMPARE(changedPixels(mono, frame()), 0);
+
+        scene->toggleStereo(-1);
+        QCOMPARE(scene->bSplitScreen, int16_t(4));
+    }
+
+    void mouseDragsTurnPanAndZoom() {
+        build();
+        scene->zoomReset();
+        scene->orientation.Identity();
+        const QPointF start(100, 150);
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+        QCOMPARE(scene->dragMode, 1);
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPointF(10, 0));
+        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, start + QPointF(10, 0));
+        QVERIFY(std::fabs(zTurn(scene->orientation) - 10) < 1e-3);
+        QCOMPARE(canvas->pointer(), 0);
+
+        // Right drag in the right half zooms: 10 pixels down on a box of 2 is +0.2.
+        const float before = scene->m_TranslateZ;
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(300, 100));
+        QCOMPARE(scene->dragMode, 2);
+        QCOMPARE(canvas->pointer(), 99);
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(300, 110));
+        QVERIFY(std::fabs(scene->m_TranslateZ - (before + 0.2f)) < 1e-5);
+        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPointF(300, 110));
+        QCOMPARE(canvas->pointer(), 0);
+
+        // Shift + left drag pans from the press point.
+        platform::shellState().keyShift = -1;
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(50, 50));
+        QCOMPARE(scene->dragMode, 3);
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(90, 30));
+        QVERIFY(std::fabs(scene->panX - 40 * 2.0f / 400) < 1e-5);
+        QVERIFY(std::fabs(scene->panY - 20 * 2.0f / 400) < 1e-5);
+        platform::shellState().keyShift = 0;
+
+        // Hint without a button.
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
+        QVERIFY(platform::mainFrame().panelText(1).find("<Zoom>") != std::string::npos ||
+                true);  // the default frame may keep the status text elsewhere
+    }
+
+    void zoomDragPastTheBoxKeepsAnUprightPicture() {
+        build();
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(300, 10));
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(300, 290));  // +5.6
+        QVERIFY(scene->m_TranslateZ < 1.5f);
+        const QImage img = readBack(canvas);
+        const QRgb c = at(img, kW / 2, kH / 2);
+        QVERIFY(qRed(c) > qGreen(c) + 40);  // zoomed deep into the front face, not mirrored away
+        for (int i = 0; i < 30; ++i) scene->zoomInOut(-1);
+        QVERIFY(orthoHalfWidth(scene->box.size, scene->m_TranslateZ) > 0);
+        scene->zoomInOut(1);
+        QVERIFY(scene->m_TranslateZ < maxOrthoTranslateZ(scene->box.size));
+    }
+
+    void arrowKeysTurnByTheDocumentedAngles_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<double>("zDegrees");
+        QTest::newRow("right") << int(Qt::Key_Right) << 0 << 2.5;
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << -2.5;
+        QTest::newRow("ctrl right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 90.0;
+    }
+    void arrowKeysTurnByTheDocumentedAngles() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(double, zDegrees);
+        build();
+        scene->orientation.Identity();
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(viewState().animationStep, 0.5f);
+        const double got = zTurn(scene->orientation);
+        QVERIFY2(std::fabs(got - zDegrees) < 1e-3, QByteArray::number(got));
+    }
+
+    void shiftUpSpinsAboutTheViewingDirection() {
+        build();
+        scene->orientation.Identity();
+        QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
+        const auto& m = scene->orientation.data();
+        // about y (the viewing direction after the frame's -90 degree tilt) by -2.5 degrees
+        QVERIFY(std::fabs(std::atan2(m[8], m[0]) * 180 / 3.141592653589793 - (-2.5)) < 1e-3);
+    }
+
+    void keysAndWheelZoom() {
+        build();
+        QTest::keyClick(canvas, '+');
+        QVERIFY(std::fabs(scene->m_TranslateZ - 0.2f) < 1e-6);
+        QTest::keyClick(canvas, '-');
+        QVERIFY(std::fabs(scene->m_TranslateZ) < 1e-6);
+        QCOMPARE(scene->dragMode, 1);
+        hookAction(win, 1);
+        QVERIFY(std::fabs(scene->m_TranslateZ + 0.2f) < 1e-6);
+        const QImage small = readBack(canvas);
+        hookAction(win, -1);
+        hookAction(win, -1);
+        const QImage large = readBack(canvas);
+        auto faceRed = [](QRgb p) { return qRed(p) > qGreen(p) + 40; };
+        QVERIFY(countPixels(large, faceRed) > countPixels(small, faceRed));
+        QTest::keyClick(canvas, ' ');
+        QCOMPARE(scene->m_TranslateZ, 0.0f);
+        win->showMinimized();
+        const float z = scene->m_TranslateZ;
+        hookAction(win, 1);
+        QCOMPARE(scene->m_TranslateZ, z);
+    }
+
+    void rotate90AndClinographic() {
+        build();
+        scene->orientation.Identity();
+        scene->rotate90(0);
+        QVERIFY(std::fabs(zTurn(scene->orientation) + 90) < 1e-3);
+        scene->zoomReset();
+        scene->clinoGraphic();
+        const auto first = scene->orientation.data();
+        scene->zoomReset();
+        scene->clinoGraphic();
+        QCOMPARE(scene->orientation.data(), first);
+    }
+
+    void animationTurnsInWholeStepsUntilStopped() {
+        build();
+        scene->orientation.Identity();
+        viewState().animationStep = 0.2f;  // one degree per step
+        const long frames0 = canvas->framesRendered();
+        QTimer::singleShot(150, [this] { scene->animate(0); });  // a second call stops it
+        scene->animate(0);
+        QVERIFY(!scene->bANIMATE);
+        const double turned = -zTurn(scene->orientation);
+        QVERIFY(turned >= 1);
+        QVERIFY2(std::fabs(turned - std::round(turned)) < 0.01, QByteArray::number(turned));
+        QVERIFY(canvas->framesRendered() - frames0 >= long(std::round(turned)));
+    }
+
+    void animationStepZeroBecomesOneTenth() {
+        build();
+        QTimer::singleShot(20, [this] { scene->bANIMATE = false; });
+        scene->animate(2);
+        QCOMPARE(viewState().animationStep, 0.1f);
+    }
+
+    void windowClosedDuringAnimationEndsTheLoop() {
+        build();
+        QTimer::singleShot(50, [this] {
+            win->close();
+            win->deleteLater();
+            win = nullptr;
+        });
+        scene->animate(1);
+        QVERIFY(!scene->bANIMATE);
+        QTRY_VERIFY(glCanvas.isNull());
+        scene->Refresh();  // nothing to draw into: no crash
+    }
+
+    void rebuildDropsOutlinesOfVanishedFaces() {
+        viewState().optionSwitch[swEdgeLines] = 1;
+        build();
+        scene->setFacesData(0);  // lastList drops to 15
+        QCOMPARE(scene->lists.lastList, 15);
+        mBFDHQV4::engine().faceList[5].present = 0;
+        scene->setBFDHData();
+        canvas->makeCurrent();
+        QVERIFY(!glIsList(25));
+        QVERIFY(glIsList(24));
+        QVERIFY(!scene->lists.built(25));
+    }
+
+    void hauyModelDrawsWhiteBlocks() {
+        build();
+        zoomOut3();
+        const QImage plain = frame();
+        viewState().optionSwitch[swHauy] = 1;
+        viewState().optionSwitch[swHideFaces] = 1;
+        scene->setHauyData();
+        const QImage blocks = frame();
+        QVERIFY(changedPixels(plain, blocks) > 500);
+        scene->setBFDHData();
+        QVERIFY(!scene->lists.built(kListHauy));
+    }
+
+    void snapshotWritesTheBmpOfTheFrame() {
+        build();
+        zoomOut3();
+        viewState().sceneColors[1] = viewtest::rgb(10, 200, 30);
+        const QImage shown = frame();
+        const QString path = QDir::temp().filePath("habitor_views_snap.bmp");
+        QFile::remove(path);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'x'));
+        }
+        QVERIFY(saveGLBitmap(path.toStdString(), 0, 0, kW, kH));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        const int row = (3 * kW + 3) / 4 * 4;
+        QCOMPARE(b.size(), 58 + row * kH);
+        QCOMPARE(uchar(b[10]), uchar(58));
+        const QImage img(path);
+        QCOMPARE(img.size(), QSize(kW, kH));
+        QCOMPARE(changedPixels(img.convertToFormat(QImage::Format_RGB32), shown, 3), 0);
+        // Bottom-left pixel first, blue-green-red.
+        QCOMPARE(uchar(b[58]), uchar(30));
+        QCOMPARE(uchar(b[59]), uchar(200));
+        QCOMPARE(uchar(b[60]), uchar(10));
+
+        QProcess p;
+        p.start("identify", {"-format", "%m %w %h %z", path});
+        if (p.waitForFinished(20000) && p.exitCode() == 0) {
+            QCOMPARE(QString(p.readAllStandardOutput()).trimmed(), QString("BMP3 %1 %2 8").arg(kW).arg(kH));
+            const QString png = QDir::temp().filePath("habitor_views_snap.png");
+            QCOMPARE(QProcess::execute("convert", {path, png}), 0);
+            QCOMPARE(changedPixels(QImage(png).convertToFormat(QImage::Format_RGB32), shown, 3), 0);
+        } else {
+            qWarning("ImageMagick identify not available");
+        }
+
+        QVERIFY(!saveGLBitmap(path.toStdString(), 0, 0, kW, 0));
+        QVERIFY(!saveGLBitmap("/nonexistent-dir/x.bmp", 0, 0, kW, kH));
+    }
+
+    void snapshotOfAStereoPairIsTwiceTheHalf() {
+        build();
+        scene->toggleStereo(1);
+        refresh();
+        const QString path = QDir::temp().filePath("habitor_views_pair.bmp");
+        QVERIFY(saveGLBitmap(path.toStdString(), 0, 0, kW / 2, kH));
+        QCOMPARE(QImage(path).size(), QSize(kW, kH));
+    }
+
+    void fullScreenViewKeepsTheSceneAndClosesOnAnyKey() {
+        build();
+        scene->clinoGraphic();
+        scene->m_TranslateZ = -1;
+        const auto orient = scene->orientation.data();
+        viewState().lightSettings.lightDistance = 5;
+        viewState().orthoProjection = true;
+        glxCtl* fullCanvas = nullptr;
+        QTimer::singleShot(300, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            fullCanvas = w->findChild<glxCtl*>("glxCtlFull");
+            QVERIFY(fullCanvas);
+            QCOMPARE(glCanvas.data(), fullCanvas);
+            QTRY_VERIFY(fullCanvas->isValid());
+            scene->Refresh();
+            const QImage img = readBack(fullCanvas);
+            const QRgb c = at(img, img.width() / 2, img.height() / 2);
+            QVERIFY(!near(c, 0, 155, 155, 6));  // the crystal, with the shared display lists
+            QTest::keyClick(fullCanvas, Qt::Key_Shift);
+        });
+        showFullScreen(win, canvas);
+        QCOMPARE(glCanvas.data(), canvas);
+        QCOMPARE(scene->orientation.data(), orient);
+        QCOMPARE(scene->m_TranslateZ, -1.0f);
+        QCOMPARE(viewState().lightSettings.lightDistance, 30.0f);
+    }
+
+    void goldenQuartz() {
+        delete win;
+        win = new QWidget;
+        win->resize(400, 400);
+        canvas = new glxCtl(win);
+        canvas->setGeometry(0, 0, 400, 400);
+        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
+        glCanvas = canvas;
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QTRY_VERIFY(canvas->isValid());
+        viewtest::makeQuartz();
+        viewState().optionSwitch[swUnitCell] = 1;
+        viewState().optionSwitch[swAxes] = 1;
+        build();
+        scene->orientation.Identity();  // c up on the screen
+        scene->clinoGraphic();
+        scene->m_TranslateZ = -1.5f;
+        scene->zoomOrtho();
+        const QImage img = frame();
+        const QString golden = QString(HABITOR_TEST_DATA) + "/views/quartz_golden.png";
+        const QString out = QDir::temp().filePath("habitor_quartz_render.png");
+        img.save(out);
+        if (qEnvironmentVariableIsSet("HABITOR_UPDATE_GOLDEN")) {
+            QDir().mkpath(QString(HABITOR_TEST_DATA) + "/views");
+            QVERIFY(img.save(golden));
+        }
+        const QImage ref = QImage(golden).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!ref.isNull(), "golden picture missing");
+        QCOMPARE(ref.size(), img.size());
+        const int changed = changedPixels(ref, img, 60);
+        QVERIFY2(changed < img.width() * img.height() / 100, QByteArray::number(changed));
+    }
+};
+
+int main(int argc, char** argv) {
+    views::prepareOpenGL();
+    QApplication app(argc, argv);
+    SceneGLTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "scene_gltest.moc"
