@@ -19,7 +19,8 @@ void randomCrystal(int faces, unsigned seed) {
     resetEngine();
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> length(3, 15), angle(65, 115);
-    while (!setCellParameters({length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)})) {
+    while (!setCellParameters(
+        {length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)})) {
     }
     std::uniform_int_distribution<int> index(-7, 7);
     std::set<std::array<int, 3>> used;
@@ -60,10 +61,12 @@ bool matchesPlainLoop() {
                          {e.planeNormalX[k], e.planeNormalY[k], e.planeNormalZ[k]}}};
                 Mat3f inv;
                 if (!solve3x3(A, inv)) continue;
-                const double D[3] = {e.planeWorkDistance[i], e.planeWorkDistance[j], e.planeWorkDistance[k]};
+                const double D[3] = {e.planeWorkDistance[i], e.planeWorkDistance[j],
+                                     e.planeWorkDistance[k]};
                 Vec3f p;
                 for (int c = 0; c < 3; ++c)
-                    p[c] = static_cast<float>(inv[c][0] * D[0] + inv[c][1] * D[1] + inv[c][2] * D[2]);
+                    p[c] =
+                        static_cast<float>(inv[c][0] * D[0] + inv[c][1] * D[1] + inv[c][2] * D[2]);
                 bool keep = true;
                 for (int f = 0; f < n && keep; ++f) {
                     const float limit = static_cast<float>(double(e.planeWorkDistance[f]) + 0.0001);
@@ -80,15 +83,18 @@ bool matchesPlainLoop() {
                         if (d < 0.001f) {
                             for (int idx : {i, j, k}) {
                                 const std::string t = "." + std::to_string(idx) + ".";
-                                if (faces[m].find(t) == std::string::npos) faces[m] += std::to_string(idx) + ".";
+                                if (faces[m].find(t) == std::string::npos)
+                                    faces[m] += std::to_string(idx) + ".";
                             }
                             keep = false;
                         }
                     }
                 }
-                if (keep && (std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f || std::fabs(p[2]) > 0.001f)) {
+                if (keep && (std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f ||
+                             std::fabs(p[2]) > 0.001f)) {
                     vertices.push_back({p[0], p[1], p[2]});
-                    faces.push_back("." + std::to_string(i) + "." + std::to_string(j) + "." + std::to_string(k) + ".");
+                    faces.push_back("." + std::to_string(i) + "." + std::to_string(j) + "." +
+                                    std::to_string(k) + ".");
                     for (int c = 0; c < 3; ++c) {
                         if (p[c] < lo[c]) lo[c] = p[c];
                         if (p[c] > hi[c]) hi[c] = p[c];

@@ -8,9 +8,13 @@
 
 namespace mBFDHQV4 {
 
-double square(double x) { return x * x; }
+double square(double x) {
+    return x * x;
+}
 
-bool solve3x3(const Mat3f& A, Mat3f& Inv) { return detail::invert3x3(A, Inv); }
+bool solve3x3(const Mat3f& A, Mat3f& Inv) {
+    return detail::invert3x3(A, Inv);
+}
 
 bool buildCellMatrices(const CellArray& workingCell) {
     const double a = workingCell[0], b = workingCell[1], c = workingCell[2];
@@ -34,8 +38,7 @@ bool buildCellMatrices(const CellArray& workingCell) {
     EngineState& e = engine();
     e.directMatrix = m;
     if (!solve3x3(e.directMatrix, e.reciprocalMatrix)) {
-        platform::dialogs().msgBox("Invalid unit cell parameters", platform::vbCritical,
-                                   "KPO-TW");
+        platform::dialogs().msgBox("Invalid unit cell parameters", platform::vbCritical, "KPO-TW");
         return false;
     }
     return true;
@@ -52,9 +55,9 @@ void hklToNormal(Vec3f& v) {
     Vec3f w{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) w[i] = w[i] + r[i][j] * v[j];
-    const float length = static_cast<float>(std::sqrt(
-        static_cast<double>(w[0]) * w[0] + static_cast<double>(w[1]) * w[1] +
-        static_cast<double>(w[2]) * w[2]));
+    const float length = static_cast<float>(std::sqrt(static_cast<double>(w[0]) * w[0] +
+                                                      static_cast<double>(w[1]) * w[1] +
+                                                      static_cast<double>(w[2]) * w[2]));
     if (length != 0.0f)
         for (float& x : w) x = x / length;
     v = w;
@@ -65,7 +68,8 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection) {
     Vec3f t{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            t[i] = t[i] + (isDirection != 0 ? e.directMatrix[j][i] : e.reciprocalMatrix[i][j]) * v[j];
+            t[i] =
+                t[i] + (isDirection != 0 ? e.directMatrix[j][i] : e.reciprocalMatrix[i][j]) * v[j];
     v = t;
 }
 

@@ -11,7 +11,9 @@ namespace mCOLOR {
 
 namespace {
 
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 // The desktop's system colours as a classic Windows desktop shows them by default; the
 // program only ever asks for a few of them (the button face above all).
@@ -49,7 +51,9 @@ constexpr std::array<int32_t, 31> kSystemColours = {
     rgb(236, 233, 216),  // 30 menu bar
 };
 
-int32_t resolved(int32_t c) { return c < 0 ? sysColor(c) : c; }
+int32_t resolved(int32_t c) {
+    return c < 0 ? sysColor(c) : c;
+}
 
 }  // namespace
 
@@ -59,13 +63,25 @@ int32_t sysColor(const int32_t& c) {
     return kSystemColours[static_cast<size_t>(index)] & 0xFFFFFF;
 }
 
-int16_t getRed(int32_t c) { return static_cast<int16_t>(resolved(c) & 0xFF); }
-int16_t getGreen(int32_t c) { return static_cast<int16_t>((resolved(c) >> 8) & 0xFF); }
-int16_t getBlue(int32_t c) { return static_cast<int16_t>((resolved(c) >> 16) & 0xFF); }
+int16_t getRed(int32_t c) {
+    return static_cast<int16_t>(resolved(c) & 0xFF);
+}
+int16_t getGreen(int32_t c) {
+    return static_cast<int16_t>((resolved(c) >> 8) & 0xFF);
+}
+int16_t getBlue(int32_t c) {
+    return static_cast<int16_t>((resolved(c) >> 16) & 0xFF);
+}
 
-float getRedGL(int32_t c) { return static_cast<float>(getRed(c)) / 255.0f; }
-float getGreenGL(int32_t c) { return static_cast<float>(getGreen(c)) / 255.0f; }
-float getBlueGL(int32_t c) { return static_cast<float>(getBlue(c)) / 255.0f; }
+float getRedGL(int32_t c) {
+    return static_cast<float>(getRed(c)) / 255.0f;
+}
+float getGreenGL(int32_t c) {
+    return static_cast<float>(getGreen(c)) / 255.0f;
+}
+float getBlueGL(int32_t c) {
+    return static_cast<float>(getBlue(c)) / 255.0f;
+}
 
 int32_t makeColor(int32_t& c) {
     if (c < 0) c = sysColor(c);

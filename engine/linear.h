@@ -30,6 +30,8 @@ inline float planeDot(float nx, float ny, float nz, const Vec3f& p) {
 }
 
 // D + 0.0001 as the inside test compares it.
-inline float insideLimit(float d) { return static_cast<float>(static_cast<double>(d) + 0.0001); }
+inline float insideLimit(float d) {
+    return static_cast<float>(static_cast<double>(d) + 0.0001);
+}
 
 }  // namespace mBFDHQV4::detail

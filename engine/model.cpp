@@ -12,9 +12,13 @@ EngineState& instance() {
 }
 }  // namespace
 
-EngineState& engine() { return instance(); }
+EngineState& engine() {
+    return instance();
+}
 
-void resetEngine() { instance() = EngineState{}; }
+void resetEngine() {
+    instance() = EngineState{};
+}
 
 void FaceRecord::setLabel(const std::string& text) {
     label = text.substr(0, 10);
@@ -36,11 +40,21 @@ void allocatePlanes(int count) {
     }
 }
 
-float getMaxDistance() { return engine().maxDistance; }
-float getMaxRadius() { return engine().maxRadius; }
-float getMinRadius() { return engine().minRadius; }
-std::string getCellText() { return engine().cellText; }
-int16_t getVertexCount() { return engine().vertexCount; }
+float getMaxDistance() {
+    return engine().maxDistance;
+}
+float getMaxRadius() {
+    return engine().maxRadius;
+}
+float getMinRadius() {
+    return engine().minRadius;
+}
+std::string getCellText() {
+    return engine().cellText;
+}
+int16_t getVertexCount() {
+    return engine().vertexCount;
+}
 
 float getCellValue(int16_t i) {
     const EngineState& e = engine();
@@ -58,16 +72,25 @@ float planeAt(const std::vector<float>& a, int16_t i) {
 float getPlaneValue(int16_t i, int16_t column) {
     const EngineState& e = engine();
     switch (column) {
-        case 0: return planeAt(e.planeH, i);
-        case 1: return planeAt(e.planeK, i);
-        case 2: return planeAt(e.planeL, i);
-        case 3: return planeAt(e.planeDistance, i);
-        default: return 0.0f;
+        case 0:
+            return planeAt(e.planeH, i);
+        case 1:
+            return planeAt(e.planeK, i);
+        case 2:
+            return planeAt(e.planeL, i);
+        case 3:
+            return planeAt(e.planeDistance, i);
+        default:
+            return 0.0f;
     }
 }
 
-float getBFDHDistance(int16_t i) { return planeAt(engine().planeDistance, i); }
+float getBFDHDistance(int16_t i) {
+    return planeAt(engine().planeDistance, i);
+}
 
-void setPointGroup(int16_t n) { engine().pointGroup = n; }
+void setPointGroup(int16_t n) {
+    engine().pointGroup = n;
+}
 
 }  // namespace mBFDHQV4

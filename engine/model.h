@@ -57,7 +57,7 @@ std::string makeLabel(float h, float k, float l);
 
 // Options of a BFDH run; kept between runs. Flags are 0 (clear) or 1 (ticked).
 struct BFDHOptions {
-    int16_t law = 0;  // 0 D = 1/d, 1 D = Exp(-kd), 2 D = d Exp(-kd)
+    int16_t law = 0;       // 0 D = 1/d, 1 D = Exp(-kd), 2 D = d Exp(-kd)
     int16_t maxIndex = 0;  // 0 = automatic limit per axis
     float k = 0;
     int16_t maximiseFacets = 0;
@@ -98,16 +98,16 @@ struct PaletteEntry {
 
 // The engine module's state, in the module's order.
 struct EngineState {
-    Vec3f solidCentre{};       // centre of the bounding box (seeded with the origin)
-    int16_t solidValid = 0;    // 1 when the last solid can be drawn
+    Vec3f solidCentre{};     // centre of the bounding box (seeded with the origin)
+    int16_t solidValid = 0;  // 1 when the last solid can be drawn
     int16_t faceCount = 0;
     int16_t absentCount = 0;
     std::vector<FaceRecord> faceList;
     std::string crystalTitle;
-    int16_t twinApplied = 0;   // -1 after a twin operation
+    int16_t twinApplied = 0;          // -1 after a twin operation
     std::array<float, 7> unitCell{};  // a, b, c, alpha, beta, gamma (degrees); [6] stays 0
-    Mat3f directMatrix{};      // rows: basis vectors a, b, c
-    Mat3f reciprocalMatrix{};  // inverse of directMatrix; columns: a*, b*, c*
+    Mat3f directMatrix{};             // rows: basis vectors a, b, c
+    Mat3f reciprocalMatrix{};         // inverse of directMatrix; columns: a*, b*, c*
     float maxDistance = 0;
     float maxRadius = 0;
     float minRadius = 0;
@@ -124,7 +124,7 @@ struct EngineState {
     std::vector<float> planeNormalY;
     std::vector<float> planeNormalZ;
 
-    std::vector<Vec3d> solidVertices;     // rows 0 .. 5N of a build
+    std::vector<Vec3d> solidVertices;  // rows 0 .. 5N of a build
     int16_t vertexCount = 0;
     std::vector<std::string> vertexFaces;  // ".3.7.12." : the planes each vertex lies on
 

@@ -18,7 +18,8 @@ constexpr int kMaxCorners = 98;  // a face takes at most 98 of them
 
 Vec3d cornerOf(int16_t vertex) {
     const EngineState& e = engine();
-    if (vertex < 0 || vertex >= static_cast<int>(e.solidVertices.size())) err::raise(err::Subscript);
+    if (vertex < 0 || vertex >= static_cast<int>(e.solidVertices.size()))
+        err::raise(err::Subscript);
     return e.solidVertices[static_cast<size_t>(vertex)];
 }
 
@@ -37,8 +38,10 @@ void orderByAngle(std::vector<int16_t>& list, int n, const Vec3d& centre, const 
         const Vec3d d{c[0] - centre[0], c[1] - centre[1], c[2] - centre[2]};
         double angle = std::atan2(d[0] * v[0] + d[1] * v[1] + d[2] * v[2],
                                   d[0] * u[0] + d[1] * u[1] + d[2] * u[2]);
-        if (q == 0) angle = -10;  // the walk's start stays first
-        else if (angle < 0) angle += 2 * M_PI;
+        if (q == 0)
+            angle = -10;  // the walk's start stays first
+        else if (angle < 0)
+            angle += 2 * M_PI;
         keyed.emplace_back(angle, list[q]);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
@@ -79,8 +82,10 @@ bool walkEdges(std::vector<int16_t>& list, int n, const Vec3d& ref) {
             for (int k = 0; k < n; ++k) {
                 if (k == cur || k == j) continue;
                 const float s = w[0] * corner[k][0] + w[1] * corner[k][1] + w[2] * corner[k][2];
-                if (s < 0) ++below;
-                else ++above;
+                if (s < 0)
+                    ++below;
+                else
+                    ++above;
             }
             if (below == 0 || above == 0) {
                 out[++pos] = list[j];
@@ -125,7 +130,8 @@ void orderFace(std::vector<int16_t>& list, int n, const Vec3d& centre, const Vec
 }  // namespace
 
 float tripleProduct(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
-    return static_cast<float>(a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+    return static_cast<float>(a[0] * (b[1] * c[2] - b[2] * c[1]) +
+                              a[1] * (b[2] * c[0] - b[0] * c[2]) +
                               a[2] * (b[0] * c[1] - b[1] * c[0]));
 }
 
@@ -176,7 +182,8 @@ void buildFacePolygons() {
         while (pos + 1 < text.size()) {
             const size_t next = text.find('.', pos + 1);
             if (next == std::string::npos) break;
-            const int f = std::atoi(text.substr(pos + 1, next - pos - 1).c_str());
+            const int f =
+                static_cast<int>(conv::val(std::string_view(text).substr(pos + 1, next - pos - 1)));
             pos = next;
             if (f < 0 || f >= faces) continue;
             if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;

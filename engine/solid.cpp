@@ -1,12 +1,13 @@
 // The convex solid: every point where three face planes meet and that lies inside all
 // half-spaces becomes a vertex; coincident points merge and collect their planes.
-#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/linear.h"
 #include "engine/model.h"
@@ -34,12 +35,13 @@ void checkPlaneArrays(const EngineState& e, int n) {
 
 }  // namespace
 
-void setVRMLWriter(VRMLWriter writer) { vrmlWriter() = std::move(writer); }
+void setVRMLWriter(VRMLWriter writer) {
+    vrmlWriter() = std::move(writer);
+}
 
 std::string bfdhWorldPath() {
     const std::string exeFolder = mQV4UTIL::programFolder();
-    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0)
-        return exeFolder + "BFDH.wrl";
+    if (!exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0) return exeFolder + "BFDH.wrl";
     const std::string userFolder = mQV4UTIL::userProgramFolder();
     // The per-user folder may not exist yet on a first start; create it and its parents.
     for (size_t pos = 1; pos < userFolder.size(); ++pos) {
@@ -54,7 +56,8 @@ bool isInsideAllPlanes(const Vec3f& p) {
     checkPlaneArrays(e, n);
     for (int f = 0; f < n; ++f) {
         const float limit = detail::insideLimit(e.planeWorkDistance[f]);
-        const float s = detail::planeDot(e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f], p);
+        const float s =
+            detail::planeDot(e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f], p);
         if (s > limit) return false;
     }
     return true;
@@ -128,7 +131,11 @@ void findVertices() {
     std::vector<Wide> wide(static_cast<size_t>(n));
     for (int f = 0; f < n; ++f) {
         const double x = planes[f].x, y = planes[f].y, z = planes[f].z;
-        wide[f] = {x, y, z, planes[f].d, std::sqrt(x * x + y * y + z * z) * (1 + kRel),
+        wide[f] = {x,
+                   y,
+                   z,
+                   planes[f].d,
+                   std::sqrt(x * x + y * y + z * z) * (1 + kRel),
                    std::max({std::fabs(x), std::fabs(y), std::fabs(z)}),
                    planes[f].limit + 2 * kRel * std::fabs(planes[f].limit) + kSlack};
     }
@@ -187,12 +194,12 @@ void findVertices() {
                 bool keep = true;
                 for (int m = 0; m < e.vertexCount; ++m) {
                     const Vec3d& v = e.solidVertices[m];
-                    const float d = static_cast<float>(std::sqrt(
-                        square(p[0] - v[0]) + square(p[1] - v[1]) + square(p[2] - v[2])));
+                    const float d = static_cast<float>(
+                        std::sqrt(square(p[0] - v[0]) + square(p[1] - v[1]) + square(p[2] - v[2])));
                     if (d < 0.001f) {
                         std::string& faces = e.vertexFaces[m];
                         for (int idx : {i, j, k}) {
-                            const std::string number = std::to_string(idx);
+                            const std::string number = conv::str(idx);
                             if (!containsPlane(faces, "." + number + ".")) faces += number + ".";
                         }
                         keep = false;
@@ -205,8 +212,8 @@ void findVertices() {
                     continue;
                 if (e.vertexCount >= rows) err::raise(err::Subscript);
                 e.solidVertices[e.vertexCount] = {p[0], p[1], p[2]};
-                e.vertexFaces[e.vertexCount] = "." + std::to_string(i) + "." + std::to_string(j) +
-                                               "." + std::to_string(k) + ".";
+                e.vertexFaces[e.vertexCount] =
+                    "." + conv::str(i) + "." + conv::str(j) + "." + conv::str(k) + ".";
                 for (int c = 0; c < 3; ++c) {
                     if (p[c] < lo[c]) lo[c] = p[c];
                     if (p[c] > hi[c]) hi[c] = p[c];

@@ -1,11 +1,12 @@
 #include "engine/util.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -65,10 +66,16 @@ void pause(float seconds) {
     platform::desktop().pause(seconds);
 }
 
-void hourglassOn() { platform::desktop().setBusy(true); }
-void hourglassOff() { platform::desktop().setBusy(false); }
+void hourglassOn() {
+    platform::desktop().setBusy(true);
+}
+void hourglassOff() {
+    platform::desktop().setBusy(false);
+}
 
-int16_t toBoolean(int16_t value) { return value != 0 ? 1 : 0; }
+int16_t toBoolean(int16_t value) {
+    return value != 0 ? 1 : 0;
+}
 
 void normalizeVector(Vec3f& v, float scale) {
     float n = static_cast<float>(std::sqrt(static_cast<double>(v[0]) * v[0] +
@@ -94,7 +101,7 @@ void unitCrossProduct(Vec3f& a, Vec3f& b, Vec3f& c) {
 }
 
 void deleteFile(const std::string& path) {
-    if (!path.empty()) std::remove(path.c_str());
+    if (!path.empty()) ::unlink(path.c_str());
 }
 
 std::string addBackslash(const std::string& path) {
@@ -148,7 +155,14 @@ std::string safeFileName(const std::string& name) {
     out.reserve(name.size());
     for (char ch : name) {
         switch (ch) {
-            case '/': case '\\': case '<': case '>': case ':': case '*': case '?': case '|':
+            case '/':
+            case '\\':
+            case '<':
+            case '>':
+            case ':':
+            case '*':
+            case '?':
+            case '|':
                 out += ' ';
                 break;
             case '"':
@@ -166,16 +180,30 @@ std::string getFolderPath(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
-void clearEscKey() { platform::desktop().clearEsc(); }
+void clearEscKey() {
+    platform::desktop().clearEsc();
+}
 
-int16_t escPressed() { return platform::desktop().escDown() ? -1 : 0; }
+int16_t escPressed() {
+    return platform::desktop().escDown() ? -1 : 0;
+}
 
-double min2(double a, double b) { return a > b ? b : a; }
-double max2(double a, double b) { return a >= b ? a : b; }
-double min3(double a, double b, double c) { return min2(a > b ? b : a, c); }
-double max3(double a, double b, double c) { return max2(a >= b ? a : b, c); }
+double min2(double a, double b) {
+    return a > b ? b : a;
+}
+double max2(double a, double b) {
+    return a >= b ? a : b;
+}
+double min3(double a, double b, double c) {
+    return min2(a > b ? b : a, c);
+}
+double max3(double a, double b, double c) {
+    return max2(a >= b ? a : b, c);
+}
 
-std::vector<std::string> splitBlanks(const std::string& text) { return splitAt(text, " ", false); }
+std::vector<std::string> splitBlanks(const std::string& text) {
+    return splitAt(text, " ", false);
+}
 
 std::vector<std::string> splitBy(const std::string& text, const std::string& separator) {
     return splitAt(text, separator, true);

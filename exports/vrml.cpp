@@ -12,7 +12,9 @@ namespace exports {
 
 namespace {
 
-std::string number(double x, const char* pattern) { return conv::format(x, pattern); }
+std::string number(double x, const char* pattern) {
+    return conv::format(x, pattern);
+}
 
 }  // namespace
 
@@ -70,12 +72,16 @@ void writeVRML(const std::string& path, int32_t background) {
     }
 }
 
-void writeVRML(const std::string& path) { writeVRML(path, views::viewState().sceneColors[1]); }
+void writeVRML(const std::string& path) {
+    writeVRML(path, views::viewState().sceneColors[1]);
+}
 
 void installBFDHWorldWriter(std::function<int32_t()> background) {
     mBFDHQV4::setVRMLWriter([background = std::move(background)](const std::string& path) {
-        if (background) writeVRML(path, background());
-        else writeVRML(path);
+        if (background)
+            writeVRML(path, background());
+        else
+            writeVRML(path);
     });
 }
 

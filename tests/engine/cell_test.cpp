@@ -11,13 +11,14 @@ using namespace mBFDHQV4;
 namespace {
 
 class CellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetEngine(); }
     platform::testing::Scripted scripted;
 };
 
 double rowLength(const Mat3f& m, int r) {
-    return std::sqrt(double(m[r][0]) * m[r][0] + double(m[r][1]) * m[r][1] + double(m[r][2]) * m[r][2]);
+    return std::sqrt(double(m[r][0]) * m[r][0] + double(m[r][1]) * m[r][1] +
+                     double(m[r][2]) * m[r][2]);
 }
 
 double angleDeg(const Mat3f& m, int r, int s) {

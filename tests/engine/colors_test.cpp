@@ -1,15 +1,18 @@
+#include "engine/colors.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "engine/colors.h"
 #include "platform/conv.h"
 
 using namespace mCOLOR;
 
 namespace {
 
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 TEST(Colors, Components) {
     const int32_t c = rgb(10, 200, 255);

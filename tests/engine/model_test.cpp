@@ -1,6 +1,7 @@
+#include "engine/model.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/model.h"
 #include "platform/errors.h"
 
 using namespace mBFDHQV4;
@@ -8,7 +9,7 @@ using namespace mBFDHQV4;
 namespace {
 
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetEngine(); }
 };
 

@@ -13,7 +13,7 @@ using enginetest::setPlanes;
 namespace {
 
 class PolygonsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetEngine(); }
     platform::testing::Scripted scripted;
 };
@@ -80,7 +80,8 @@ TEST_F(PolygonsTest, EscEndsThePassAndLeavesNoStalePolygons) {
 TEST_F(PolygonsTest, FaceThroughTheOriginOfPolygonCoordinates) {
     // A prism over the triangle (0,0), (2,0), (0,2) in x-z: its box centre (1, 0, 1) lies on
     // the slanted face, whose corners therefore all lie in a plane through the new origin.
-    setPlanes({{-1, 0, 0, 0}, {0, 0, -1, 0}, {1, 0, 1, std::sqrt(2.0f)}, {0, 1, 0, 1}, {0, -1, 0, 1}});
+    setPlanes(
+        {{-1, 0, 0, 0}, {0, 0, -1, 0}, {1, 0, 1, std::sqrt(2.0f)}, {0, 1, 0, 1}, {0, -1, 0, 1}});
     buildSolid();
     const auto& e = engine();
     ASSERT_EQ(e.vertexCount, 6);

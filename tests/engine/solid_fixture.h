@@ -21,7 +21,8 @@ inline void setPlanes(const std::vector<PlaneSpec>& planes) {
     e.faceCount = static_cast<int16_t>(n);
     for (int i = 0; i < n; ++i) {
         const PlaneSpec& p = planes[i];
-        const double len = std::sqrt(double(p.nx) * p.nx + double(p.ny) * p.ny + double(p.nz) * p.nz);
+        const double len =
+            std::sqrt(double(p.nx) * p.nx + double(p.ny) * p.ny + double(p.nz) * p.nz);
         const float k = len > 0 ? static_cast<float>(1 / len) : 0.0f;
         e.planeNormalX[i] = p.nx * k;
         e.planeNormalY[i] = p.ny * k;

@@ -26,7 +26,7 @@ std::vector<int> planesOf(const std::string& text) {
 }
 
 class SolidTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetEngine(); }
     platform::testing::Scripted scripted;
 };
@@ -97,7 +97,8 @@ struct DegenerateCase {
     int vertices;
 };
 
-class DegenerateSolidTest : public SolidTest, public ::testing::WithParamInterface<DegenerateCase> {};
+class DegenerateSolidTest : public SolidTest,
+                            public ::testing::WithParamInterface<DegenerateCase> {};
 
 TEST_P(DegenerateSolidTest, VertexCount) {
     setPlanes(GetParam().planes);
@@ -118,20 +119,21 @@ std::vector<PlaneSpec> with(std::vector<PlaneSpec> v, PlaneSpec extra) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DegenerateSolidTest,
-    ::testing::Values(DegenerateCase{"NoPlanes", {}, 0},
-                      DegenerateCase{"TwoPlanes", {{1, 0, 0, 1}, {0, 1, 0, 1}}, 0},
-                      DegenerateCase{"AllDZero", enginetest::cube(0), 0},
-                      DegenerateCase{"ZeroNormalRestrictsNothing", with(enginetest::cube(), {0, 0, 0, 1}), 8},
-                      DegenerateCase{"ZeroNormalNegativeDRejectsAll",
-                                     with(enginetest::cube(), {0, 0, 0, -0.001f}), 0},
-                      DegenerateCase{"Tetrahedron",
-                                     {{1, 1, 1, 1}, {1, -1, -1, 1}, {-1, 1, -1, 1}, {-1, -1, 1, 1}},
-                                     4}),
+    ::testing::Values(
+        DegenerateCase{"NoPlanes", {}, 0},
+        DegenerateCase{"TwoPlanes", {{1, 0, 0, 1}, {0, 1, 0, 1}}, 0},
+        DegenerateCase{"AllDZero", enginetest::cube(0), 0},
+        DegenerateCase{"ZeroNormalRestrictsNothing", with(enginetest::cube(), {0, 0, 0, 1}), 8},
+        DegenerateCase{"ZeroNormalNegativeDRejectsAll",
+                       with(enginetest::cube(), {0, 0, 0, -0.001f}), 0},
+        DegenerateCase{
+            "Tetrahedron", {{1, 1, 1, 1}, {1, -1, -1, 1}, {-1, 1, -1, 1}, {-1, -1, 1, 1}}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SolidTest, SolidOffTheOriginKeepsTheOriginInItsBox) {
     // 1 <= x <= 3, |y| <= 1, |z| <= 1
-    setPlanes({{1, 0, 0, 3}, {-1, 0, 0, -1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}});
+    setPlanes(
+        {{1, 0, 0, 3}, {-1, 0, 0, -1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}});
     buildSolid();
     const auto& e = engine();
     ASSERT_EQ(e.vertexCount, 8);
@@ -194,7 +196,8 @@ Reference plainVertexSearch() {
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     auto inside = [&](const Vec3f& p) {
         for (int f = 0; f < n; ++f) {
-            const float limit = static_cast<float>(static_cast<double>(e.planeWorkDistance[f]) + 0.0001);
+            const float limit =
+                static_cast<float>(static_cast<double>(e.planeWorkDistance[f]) + 0.0001);
             const float s = static_cast<float>(double(e.planeNormalX[f]) * p[0] +
                                                double(e.planeNormalY[f]) * p[1] +
                                                double(e.planeNormalZ[f]) * p[2]);
@@ -210,10 +213,12 @@ Reference plainVertexSearch() {
                          {e.planeNormalX[k], e.planeNormalY[k], e.planeNormalZ[k]}}};
                 Mat3f inv;
                 if (!solve3x3(A, inv)) continue;
-                const double D[3] = {e.planeWorkDistance[i], e.planeWorkDistance[j], e.planeWorkDistance[k]};
+                const double D[3] = {e.planeWorkDistance[i], e.planeWorkDistance[j],
+                                     e.planeWorkDistance[k]};
                 Vec3f p;
                 for (int c = 0; c < 3; ++c)
-                    p[c] = static_cast<float>(inv[c][0] * D[0] + inv[c][1] * D[1] + inv[c][2] * D[2]);
+                    p[c] =
+                        static_cast<float>(inv[c][0] * D[0] + inv[c][1] * D[1] + inv[c][2] * D[2]);
                 bool keep = inside(p);
                 if (keep) {
                     for (size_t m = 0; m < r.vertices.size(); ++m) {
@@ -230,7 +235,8 @@ Reference plainVertexSearch() {
                         }
                     }
                 }
-                if (keep && (std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f || std::fabs(p[2]) > 0.001f)) {
+                if (keep && (std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f ||
+                             std::fabs(p[2]) > 0.001f)) {
                     r.vertices.push_back({p[0], p[1], p[2]});
                     r.faces.push_back("." + std::to_string(i) + "." + std::to_string(j) + "." +
                                       std::to_string(k) + ".");
@@ -249,7 +255,8 @@ Reference plainVertexSearch() {
 void randomCrystal(std::mt19937& rng, int faces) {
     std::uniform_real_distribution<float> length(3, 12), angle(70, 110);
     std::uniform_int_distribution<int> index(-4, 4);
-    ASSERT_TRUE(setCellParameters({length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)}));
+    ASSERT_TRUE(setCellParameters(
+        {length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)}));
     std::vector<PlaneSpec> planes;
     std::uniform_real_distribution<float> dist(0.8f, 1.2f);
     while (static_cast<int>(planes.size()) < faces) {
@@ -293,7 +300,8 @@ TEST_F(SolidTest, SymmetricFormsMatchThePlainLoop) {
             setPlanes(planes);
             const Reference ref = plainVertexSearch();
             findVertices();
-            const std::string what = "cell " + std::to_string(cell[5]) + " scale " + std::to_string(scale);
+            const std::string what =
+                "cell " + std::to_string(cell[5]) + " scale " + std::to_string(scale);
             expectPlainLoopResult(ref, what);
             buildFacePolygons();
             int present = 0, corners = 0;
@@ -321,7 +329,8 @@ TEST_F(SolidTest, RandomSolidsMatchThePlainLoopAndHaveConvexFaces) {
         for (int f = 0; f < e.faceCount; ++f) {
             if (e.faceList[f].present == 0) continue;
             ++present;
-            EXPECT_TRUE(enginetest::isConvexCCW(e.faceList[f])) << "round " << round << " face " << f;
+            EXPECT_TRUE(enginetest::isConvexCCW(e.faceList[f]))
+                << "round " << round << " face " << f;
         }
         // Euler: V - E + F = 2 with E = half the corners of all faces.
         int corners = 0;

@@ -1,12 +1,13 @@
+#include "engine/util.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "engine/util.h"
 #include "platform/errors.h"
 #include "platform/testing/scripted.h"
 
@@ -20,26 +21,35 @@ struct TextCase {
 };
 
 class AddBackslashTest : public ::testing::TestWithParam<TextCase> {};
-TEST_P(AddBackslashTest, Case) { EXPECT_EQ(addBackslash(GetParam().in), GetParam().out); }
+TEST_P(AddBackslashTest, Case) {
+    EXPECT_EQ(addBackslash(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(Paths, AddBackslashTest,
-                         ::testing::Values(TextCase{"/data", "/data/"}, TextCase{"/data/", "/data/"},
-                                           TextCase{"", "/"}));
+                         ::testing::Values(TextCase{"/data", "/data/"},
+                                           TextCase{"/data/", "/data/"}, TextCase{"", "/"}));
 
 class StripExtensionTest : public ::testing::TestWithParam<TextCase> {};
-TEST_P(StripExtensionTest, Case) { EXPECT_EQ(stripExtension(GetParam().in), GetParam().out); }
+TEST_P(StripExtensionTest, Case) {
+    EXPECT_EQ(stripExtension(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(Paths, StripExtensionTest,
                          ::testing::Values(TextCase{"  name  ", "name"},
-                                           TextCase{"/my.dir/file", "/my"}, TextCase{"name.", "name"},
-                                           TextCase{".profile", ""}, TextCase{"a b.txt", "a b"}));
+                                           TextCase{"/my.dir/file", "/my"},
+                                           TextCase{"name.", "name"}, TextCase{".profile", ""},
+                                           TextCase{"a b.txt", "a b"}));
 
 class GetFileNameTest : public ::testing::TestWithParam<TextCase> {};
-TEST_P(GetFileNameTest, Case) { EXPECT_EQ(getFileName(GetParam().in), GetParam().out); }
+TEST_P(GetFileNameTest, Case) {
+    EXPECT_EQ(getFileName(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(Paths, GetFileNameTest,
                          ::testing::Values(TextCase{"/a/b.txt", "b.txt"}, TextCase{"/a/", ""},
                                            TextCase{"", ""}));
 
 class GetFolderPathTest : public ::testing::TestWithParam<TextCase> {};
-TEST_P(GetFolderPathTest, Case) { EXPECT_EQ(getFolderPath(GetParam().in), GetParam().out); }
+TEST_P(GetFolderPathTest, Case) {
+    EXPECT_EQ(getFolderPath(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(Paths, GetFolderPathTest,
                          ::testing::Values(TextCase{"/a/b.txt", "/a/"}, TextCase{"b.txt", "b.txt"},
                                            TextCase{"", ""}));
@@ -102,7 +112,9 @@ TEST(UtilText, AppendItemGrowsOneAtATime) {
 
 TEST(UtilText, NumberCharsOnly) {
     EXPECT_EQ(numberCharsOnly("abc-1,5e3/2"), "-153/2");
-    EXPECT_EQ(numberCharsOnly("\xc3\xa9" "1.5"), "1.5");
+    EXPECT_EQ(numberCharsOnly("\xc3\xa9"
+                              "1.5"),
+              "1.5");
 }
 
 TEST(UtilMath, ArcCosMinMaxBoolean) {
@@ -149,7 +161,7 @@ TEST(UtilMath, Vectors) {
 }
 
 class UtilDesktopTest : public ::testing::Test {
-protected:
+  protected:
     platform::testing::Scripted s;
 };
 
@@ -209,6 +221,8 @@ TEST_F(UtilDesktopTest, FilesAndShell) {
     ASSERT_EQ(s.desktop.started.size(), 1u);
     EXPECT_EQ(s.desktop.started[0], (std::vector<std::string>{"xdg-open", dir}));
     deleteFile(empty);
+    deleteFile(dir);  // a folder is not a file
+    EXPECT_EQ(folderExists(dir), -1);
     ::rmdir(dir.c_str());
 }
 
@@ -222,8 +236,10 @@ TEST(UtilFolders, ProgramFolders) {
     EXPECT_EQ(userProgramFolder(), "/srv/data/Habitor/");
     ::setenv("XDG_DATA_HOME", "relative", 1);
     EXPECT_EQ(userProgramFolder(), std::string(std::getenv("HOME")) + "/.local/share/Habitor/");
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

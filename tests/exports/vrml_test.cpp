@@ -1,13 +1,14 @@
+#include "exports/vrml.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/model.h"
-#include "exports/vrml.h"
 #include "platform/conv.h"
 #include "platform/testing/scripted.h"
 #include "views/view_state.h"
@@ -16,7 +17,9 @@ using namespace mBFDHQV4;
 
 namespace {
 
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 // A cube of edge 2 about the origin, one face per axis direction, corners counter-clockwise.
 void setCube() {
@@ -31,7 +34,7 @@ void setCube() {
         {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
     };
     const int32_t colours[6] = {rgb(255, 255, 0), rgb(0, 255, 255), rgb(1, 2, 3),
-                                rgb(128, 64, 0), rgb(0, 155, 155), rgb(255, 0, 0)};
+                                rgb(128, 64, 0),  rgb(0, 155, 155), rgb(255, 0, 0)};
     e.faceList.assign(7, FaceRecord{});
     e.faceCount = 6;
     for (int f = 0; f < 6; ++f) {
@@ -40,7 +43,8 @@ void setCube() {
         face.colour = colours[f];
         face.cornerCount = 4;
         for (int q = 0; q < 4; ++q)
-            face.polygon.push_back({s[f][q][0], s[f][q][1], s[f][q][2], static_cast<int16_t>(f * 4 + q)});
+            face.polygon.push_back(
+                {s[f][q][0], s[f][q][1], s[f][q][2], static_cast<int16_t>(f * 4 + q)});
     }
     e.faceList[0].polygon[2] = {1.23456, 2, -0.5, 2};
 }
@@ -104,7 +108,7 @@ std::string readFile(const std::string& path) {
 }
 
 class VrmlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char dirTemplate[] = "/tmp/habvrmlXXXXXX";
         dir = std::string(mkdtemp(dirTemplate)) + "/";
