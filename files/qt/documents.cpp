@@ -1,0 +1,383 @@
+#include "files/qt/documents.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cctype>
+
+#include "editor/qt/face_editor.h"
+#include "engine/links.h"
+#include "engine/loaded.h"
+#include "engine/model.h"
+#include "files/native_file.h"
+#include "files/record_model.h"
+#include "files/text_file.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/frame.h"
+#include "platform/services.h"
+#include "shell/folders.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/scene_globals.h"
+
+namespace mQV4IMPORT {
+namespace {
+
+constexpr int kColourCol = 1;
+constexpr char kOpenFilter[] =
+    "Habitor Files (*.hbr)|*.hbr|Crystallographic Information File (*.cif)|*.cif|Quarvel Files "
+    "(*.hkl,*.qvr,*.txt)|*.hkl;*.qvr;*.txt|All Files (*.*)|*.*";
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string withoutExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// "/", "\", "<", ">", ":", "*", "?" and "|" become blanks; double quotes go.
+std::string safeFileName(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"') continue;
+        out += std::string_view("/\\<>:*?|").find(c) != std::string_view::npos ? ' ' : c;
+    }
+    return out;
+}
+
+bool existsNotEmpty(const std::string& path) { return shell::fileExists(path); }
+
+std::string savingFolder() {
+    const std::string& cur = links::documentState().currentFile;
+    return cur.empty() ? shell::folders().DIR_HKL : folderOf(cur);
+}
+
+// The editor's own busy flag, set while code rewrites the table.
+struct BusyTable {
+    int16_t before = links::editorState().busy;
+    BusyTable() { links::editorState().busy = -1; }
+    ~BusyTable() { links::editorState().busy = before; }
+};
+
+struct BusyPointer {
+    BusyPointer() { platform::desktop().setBusy(true); }
+    ~BusyPointer() { platform::desktop().setBusy(false); }
+};
+
+}  // namespace
+
+DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks)
+    : editor_(editor), hooks_(std::move(hooks)) {}
+
+void DocumentCommands::redrawScene(bool fit) {
+    if (!views::glScene) return;
+    views::glScene->setBFDHData();
+    if (fit) views::glScene->zoomOrtho();
+    views::glScene->Refresh();
+}
+
+bool DocumentCommands::askOverwrite(const std::string& path) {
+    if (!existsNotEmpty(path)) return true;
+    return platform::dialogs().msgBox("File already exists. Do you want to overwrite it?\n" + path,
+                                      platform::vbYesNo | platform::vbQuestion, "") == platform::vbYes;
+}
+
+void DocumentCommands::showFailure(const std::string& action, const std::string& path,
+                                   const std::string& why) {
+    platform::dialogs().msgBox(action + " " + fileNameOf(path) + "\n" + why, platform::vbOKOnly | platform::vbCritical,
+                               "");
+}
+
+// ---- opening ---------------------------------------------------------------------------------
+
+void DocumentCommands::OpenFile0(const std::string& path, int flag) {
+    auto& doc = links::documentState();
+    auto& e = mBFDHQV4::engine();
+    {
+        BusyPointer busy;
+        if (hooks_.hideTwinDialog) hooks_.hideTwinDialog();
+        e.twinApplied = 0;
+        editor_.hideCellEditor();
+        if (e.faceCount == 0) doc.dataEdited = 0;
+        if (doc.dataEdited != 0) {
+            int answer = platform::dialogs().msgBox("Do you want to save edited data?",
+                                                    platform::vbYesNo | platform::vbQuestion,
+                                                    "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
+            // A save that failed keeps the edits: the open would throw them away.
+            if (answer == platform::vbYes && !SaveFile() && doc.dataEdited != 0 && lastSaveFailed_) return;
+        }
+        std::string ext = path.size() >= 4 ? upper(path.substr(path.size() - 4)) : upper(path);
+        try {
+            if (ext == ".HBR") {
+                readHBRFile(path);
+            } else if (ext == ".CIF") {
+                if (hooks_.importCIF) hooks_.importCIF(path);
+            } else if (ext != ".FAC" && ext != ".SHP") {
+                readTextDataFile(path);
+            }
+        } catch (const HabError& ex) {
+            showFailure("Unable to open", path, ex.description);
+            return;
+        }
+    }
+    if (hooks_.pointFileList) hooks_.pointFileList(folderOf(path));
+    addToHistory(path);
+    if (platform::shellState().sidePage == 5 && hooks_.drawStereoNet) hooks_.drawStereoNet();
+    doc.dataEdited = 0;
+    if (hooks_.fillFolderList) hooks_.fillFolderList(path, flag);
+    auto* g = editor_.controls().grid1;
+    g->setCol(0);
+    editor_.grid1_LeaveCell();
+    try {
+        if (hooks_.closeFormDialogs) hooks_.closeFormDialogs();
+    } catch (...) {
+    }
+}
+
+void DocumentCommands::readHBRFile(const std::string& path) {
+    std::optional<FileRecord> record = readNativeFile(path);
+    if (record) loadFileRecord(path, *record);
+}
+
+void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord& r) {
+    const auto& c = editor_.controls();
+    c.tfGRID->setEnabled(false);
+    editor_.setupGrid();
+    mBFDHQV4::setPointGroup(r.pointGroup);
+    editor_.selectPointGroup(r.pointGroup);
+    editor_.setGridRows(r.nRows > 99 ? static_cast<int16_t>(r.nRows + 10) : int16_t(99));
+    mBFDHQV4::engine().crystalTitle = r.title;
+    c.tfTIT->setText(QString::fromStdString(r.title));
+    for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(conv::str(r.cell[i])));
+    {
+        BusyTable busy;
+        auto* g = c.grid1;
+        g->setRedraw(false);
+        g->setCol(kColourCol);
+        for (int row = 0; row < r.nRows; ++row) {
+            for (int k = 0; k < 4; ++k) g->setTextMatrix(row + 1, 2 + k, conv::str(r.row(row, k)));
+            if (row < r.nPolygons) g->setBackColor(row + 1, kColourCol, r.polygons[row].colour);
+        }
+        editor_.fixDecimalCommas();
+        g->setRedraw(true);
+    }
+    loadRecordIntoModel(r);
+    mBFDHQV4::CellArray cell = r.cell;
+    mBFDHQV4::rebuildFromFileRecord(cell);
+    redrawScene(true);
+    platform::mainFrame().Msg(fileNameOf(path), path);
+    platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
+    c.tfGRID->setEnabled(true);
+    links::documentState().currentFile = path;
+}
+
+void DocumentCommands::readTextDataFile(const std::string& path) {
+    const auto& c = editor_.controls();
+    TextCrystal t;
+    try {
+        t = readTextCrystalFile(path);
+    } catch (const HabError&) {
+        // The whole file is read before the editor changes, so a broken one leaves it alone.
+        platform::dialogs().msgBox("Error: Input File Format Error", platform::vbOKOnly, "");
+        c.tfGRID->setEnabled(true);
+        return;
+    }
+    editor_.setupGrid();
+    c.tfTIT->setText(QString::fromStdString(t.title));
+    for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(t.cell[i]));
+    mBFDHQV4::setPointGroup(t.pointGroup);
+    editor_.selectPointGroup(t.pointGroup);
+    editor_.setGridRows(t.count > 99 ? static_cast<int16_t>(t.count + 10) : int16_t(99));
+    {
+        BusyTable busy;
+        auto* g = c.grid1;
+        for (size_t r = 0; r < t.faces.size(); ++r) {
+            const auto& f = t.faces[r];
+            int row = static_cast<int>(r) + 1;
+            g->setTextMatrix(row, 2, f.h);
+            g->setTextMatrix(row, 3, f.k);
+            g->setTextMatrix(row, 4, f.l);
+            g->setTextMatrix(row, 5, f.d);
+            if (f.colour) g->setBackColor(row, kColourCol, *f.colour);
+        }
+    }
+    editor_.applyEditor(0);
+    platform::mainFrame().Msg(path, fileNameOf(path));
+    platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
+    c.tfGRID->setEnabled(true);
+    links::documentState().currentFile = path;
+}
+
+// ---- New, Open, Reload ---------------------------------------------------------------------
+
+void DocumentCommands::newDocument() {
+    const auto& c = editor_.controls();
+    auto& e = mBFDHQV4::engine();
+    editor_.setupGrid();
+    e.twinApplied = 0;
+    // The previous crystal must not be what a Save of the new document writes.
+    e.faceCount = 0;
+    e.faceList.clear();
+    e.planeCount = 0;
+    e.vertexCount = 0;
+    e.solidValid = 0;
+    editor_.selectPointGroup(0);
+    c.tfTIT->setText("New Document");
+    auto& doc = links::documentState();
+    doc.currentFile = (doc.currentFile.empty() ? shell::folders().DIR_HKL : folderOf(doc.currentFile)) + "new.hbr";
+    for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "5" : "90");
+    platform::mainFrame().Msg("Starting New Document", "");
+    if (views::glScene) {
+        views::glScene->clearScene();
+        views::glScene->Refresh();
+    }
+    if (platform::shellState().sidePage != 1 && hooks_.showEditorPage) hooks_.showEditorPage();
+    mBFDHQV4::CellArray cell = editor_.getUnitCell();
+    mBFDHQV4::setCellParameters(cell);
+    if (hooks_.beep) hooks_.beep();
+}
+
+void DocumentCommands::openFileDialog() {
+    static std::string lastName;
+    platform::Dialogs::FileDialog d;
+    d.title = "Open Input File";
+    const std::string& cur = links::documentState().currentFile;
+    d.initDir = cur.empty() ? shell::folders().DIR_EXE + "Data/" : folderOf(cur);
+    d.filter = kOpenFilter;
+    d.fileName = lastName;
+    if (hooks_.setCanvasTag) hooks_.setCanvasTag("!");
+    if (platform::dialogs().openFile(d)) {
+        lastName = d.fileName;
+        platform::desktop().processEvents();
+        platform::desktop().pause(0.1);
+        OpenFile0(d.fileName, 1);
+    }
+    if (hooks_.setCanvasTag) hooks_.setCanvasTag("");
+}
+
+void DocumentCommands::reloadDocument() {
+    const std::string path = links::documentState().currentFile;
+    if (!path.empty()) OpenFile0(path, 0);
+}
+
+// ---- Save and export -------------------------------------------------------------------------
+
+void DocumentCommands::EXPORT_editorHBR(const std::string& path, bool asText) {
+    const auto& c = editor_.controls();
+    try {
+        FileRecord r = collectRecord(c.tfTIT->text().toStdString(), static_cast<int16_t>(c.cmbPG->currentIndex()));
+        if (asText)
+            writeQVRFile(path, r);
+        else
+            saveNativeFile(path, r);
+    } catch (const HabError& ex) {
+        platform::writeLog("Error in EXPORT_editorHBR: " + ex.description);
+        throw;
+    }
+}
+
+bool DocumentCommands::SaveFile() {
+    lastSaveFailed_ = false;
+    const auto& c = editor_.controls();
+    auto& doc = links::documentState();
+    platform::Dialogs::FileDialog d;
+    d.title = "Save Data File";
+    d.initDir = savingFolder();
+    d.filter = "Habitor Files (*.hbr)|*.hbr";
+    d.defaultExt = "hbr";
+    std::string proposal = withoutExtension(fileNameOf(doc.currentFile));
+    const std::string title = c.tfTIT->text().toStdString();
+    if (proposal == "new" && title.find("New") == std::string::npos) proposal = safeFileName(trimmed(title));
+    d.fileName = proposal;
+    bool chosen = platform::dialogs().saveFile(d);
+    platform::desktop().processEvents();
+    if (!chosen) return false;
+    const std::string path = d.fileName;
+    if (!askOverwrite(path)) return false;
+
+    platform::writeLog("Saving File ... " + path);
+    try {
+        BusyPointer busy;
+        if (mBFDHQV4::getVertexCount() == 0) {
+            editor_.doneEditCell();
+            editor_.applyEditor(0);
+        }
+        EXPORT_editorHBR(path, false);
+    } catch (const HabError& ex) {
+        // The file on disk, the History and the open document stay as they were.
+        lastSaveFailed_ = true;
+        platform::writeLog("Error in SaveFile: " + ex.description);
+        showFailure("Unable to save", path, ex.description);
+        return false;
+    }
+    addToHistory(path);
+    doc.currentFile = path;
+    doc.dataEdited = 0;
+    if (hooks_.pointFileList) hooks_.pointFileList(folderOf(path));
+    if (hooks_.refreshFileList) hooks_.refreshFileList();
+    if (hooks_.fillFolderList) hooks_.fillFolderList(path, 1);
+    platform::mainFrame().Msg("Saved " + fileNameOf(path), path);
+    platform::writeLog("Saved " + path);
+    return true;
+}
+
+bool DocumentCommands::exportQVR() {
+    auto& doc = links::documentState();
+    platform::Dialogs::FileDialog d;
+    d.title = "Save Data File";
+    d.initDir = savingFolder();
+    d.filter = "Quarvel Files (*.qvr)|*.qvr";
+    d.defaultExt = "qvr";
+    d.fileName = withoutExtension(fileNameOf(doc.currentFile));
+    bool chosen = platform::dialogs().saveFile(d);
+    platform::desktop().processEvents();
+    if (!chosen) return false;
+    const std::string path = d.fileName;
+    if (!askOverwrite(path)) return false;
+
+    platform::writeLog("Saving File ... " + path);
+    try {
+        BusyPointer busy;
+        if (mBFDHQV4::getVertexCount() == 0) {
+            editor_.doneEditCell();
+            editor_.applyEditor(0);
+        }
+        EXPORT_editorHBR(path, true);
+    } catch (const HabError& ex) {
+        platform::writeLog("Error in SaveFile: " + ex.description);
+        showFailure("Unable to export", path, ex.description);
+        return false;
+    }
+    doc.dataEdited = 0;
+    if (hooks_.refreshFileList) hooks_.refreshFileList();
+    if (hooks_.fillFolderList) hooks_.fillFolderList(path, 1);
+    platform::mainFrame().Msg("Exported " + path, "");
+    platform::writeLog("Exported " + path);
+    return true;
+}
+
+// ---- recent files ------------------------------------------------------------------------------
+
+void DocumentCommands::addToHistory(const std::string& path) {
+    try {
+        historyList().add(path);
+    } catch (...) {
+    }
+    if (hooks_.historyChanged) hooks_.historyChanged();
+}
+
+void DocumentCommands::mnu5_Click(int index) {
+    bool changed = historyList().click(index, existsNotEmpty, [this](const std::string& p) { OpenFile0(p, 0); });
+    if (changed && hooks_.historyChanged) hooks_.historyChanged();
+}
+
+}  // namespace mQV4IMPORT

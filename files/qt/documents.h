@@ -1,0 +1,86 @@
+#pragma once
+// The crystal document commands of the main window (mQV4IMPORT and the File menu's share of
+// frmQV4): New, Open, Reload, Save, Export as text, the one opening road OpenFile0, the
+// native and text readers that fill the face editor, and the recent-files list with its
+// History menu. The main window creates one DocumentCommands after the face editor and
+// routes its menus, toolbar and public methods here.
+#include <functional>
+#include <string>
+
+#include "files/file_record.h"
+#include "files/history.h"
+
+namespace mQV4EDITOR {
+class FaceEditor;
+}
+
+namespace mQV4IMPORT {
+
+// What the commands ask of the main window and its other parts. Empty entries are skipped.
+struct DocumentHooks {
+    // The twin dialog dlgTWIN is hidden before an open.
+    std::function<void()> hideTwinDialog;
+    // Select the side panel's first page ("Edit Crystal Shape").
+    std::function<void()> showEditorPage;
+    // WULFF_draw into pbSP (called when the side panel shows the stereographic net).
+    std::function<void()> drawStereoNet;
+    // The data-file browser: point File1 at a folder, refresh it, refresh its folder list.
+    std::function<void(const std::string& folder)> pointFileList;
+    std::function<void()> refreshFileList;
+    std::function<void(const std::string& path, int flag)> fillFolderList;
+    // The History menu must show historyList() again.
+    std::function<void()> historyChanged;
+    // Close dlgEditForm and dlgEBSDColors when they are open.
+    std::function<void()> closeFormDialogs;
+    // CIF import of a path (".CIF").
+    std::function<void(const std::string& path)> importCIF;
+    // The 3D canvas's tag: "!" while the open dialog is shown.
+    std::function<void(const std::string& tag)> setCanvasTag;
+    // The system beep of New.
+    std::function<void()> beep;
+};
+
+class DocumentCommands {
+public:
+    explicit DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks = {});
+
+    DocumentHooks& hooks() { return hooks_; }
+
+    // ---- File menu ----
+    void OpenFile0(const std::string& path, int flag);
+    void newDocument();
+    void openFileDialog();
+    void reloadDocument();
+    // True when the document was written.
+    bool SaveFile();
+    // True when the text file was written.
+    bool exportQVR();
+    // The 3D import of the File menu: nothing is read.
+    void import3DFile() {}
+
+    // ---- readers and writer ----
+    // Throws HabError when the file is refused; the open document is then unchanged.
+    void readHBRFile(const std::string& path);
+    void readTextDataFile(const std::string& path);
+    void loadFileRecord(const std::string& path, const FileRecord& record);
+    // Collects the crystal and writes it (asText: as text crystal file). HabError on failure.
+    void EXPORT_editorHBR(const std::string& path, bool asText);
+
+    // ---- recent files ----
+    void addToHistory(const std::string& path);
+    // History menu item index (0..9 entries, 11 "Clear History").
+    void mnu5_Click(int index);
+    // "1. name" ... for the History menu items 0..9.
+    std::vector<std::string> historyCaptions() const { return historyList().captions(); }
+
+private:
+    bool askOverwrite(const std::string& path);
+    void showFailure(const std::string& action, const std::string& path, const std::string& why);
+    void redrawScene(bool fit);
+
+    mQV4EDITOR::FaceEditor& editor_;
+    DocumentHooks hooks_;
+    bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
+};
+
+}  // namespace mQV4IMPORT
