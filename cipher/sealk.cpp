@@ -178,12 +178,13 @@ HRESULT Tsealk::Invoke(DISPID id, uint16_t kind, DISPPARAMS* params, VARIANT* re
             case DISPID_Visible:
             case DISPID_Enabled: {
                 bool& flag = id == DISPID_Visible ? Visible : Enabled;
-                if (put)
+                if (put) {
                     flag = Args(params, 1).boolean(0);
-                else if (get)
-                    Args(params, 0), setBool(result, flag);
-                else
-                    return DISP_E_MEMBERNOTFOUND;
+                    return S_OK;
+                }
+                if (!get) return DISP_E_MEMBERNOTFOUND;
+                Args(params, 0);
+                setBool(result, flag);
                 return S_OK;
             }
             case DISPID_Active:
