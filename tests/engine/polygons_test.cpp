@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/model.h"
@@ -112,6 +113,24 @@ TEST_F(PolygonsTest, OrderPolygonVerticesWalksAroundTheFace) {
     const int step = (angles[1] - angles[0] + 8) % 8;
     EXPECT_TRUE(step == 1 || step == 7);
     for (int i = 0; i < 8; ++i) EXPECT_EQ((angles[(i + 1) % 8] - angles[i] + 8) % 8, step);
+}
+
+TEST_F(PolygonsTest, AWalkWithoutANextCornerStillPlacesEveryCorner) {
+    // A square with a point at its middle: no pair with the middle point is an edge, so the
+    // walk finds no next corner for it. Every corner must still appear exactly once.
+    auto& e = engine();
+    e.solidVertices.assign(20, Vec3d{});
+    const Vec3d points[] = {{1, 1, 1}, {-1, -1, 1}, {0, 0, 1}, {-1, 1, 1}, {1, -1, 1}};
+    std::vector<int16_t> list(100, 0);
+    for (int16_t i = 0; i < 5; ++i) {
+        e.solidVertices[10 + i] = points[i];
+        list[i] = static_cast<int16_t>(10 + i);
+    }
+    orderPolygonVertices(list, 5);
+    std::vector<int16_t> placed(list.begin(), list.begin() + 5);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<int16_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(list[0], 10);
 }
 
 TEST_F(PolygonsTest, LoadPlanesFromFaces) {
