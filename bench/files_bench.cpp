@@ -1,0 +1,78 @@
+// Opening and saving the largest sample document: decrypting, reading and checking the
+// record, putting it into the model and completing the solid; collecting and writing it.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/loaded.h"
+#include "engine/model.h"
+#include "files/native_file.h"
+#include "files/record_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Setup {
+    std::unique_ptr<mQV4IMPORT::FileCipher> control;
+    std::string largest;
+    std::string scratch;
+    Setup() {
+        fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+        std::string error;
+        control = mQV4IMPORT::loadCipherControl((bin / "libsealkit1.so").string(), &error);
+        uintmax_t size = 0;
+        for (auto& e : fs::recursive_directory_iterator(bin / "Data"))
+            if (e.path().extension() == ".hbr" && e.file_size() > size) {
+                size = e.file_size();
+                largest = e.path().string();
+            }
+        std::string t = (fs::temp_directory_path() / "habbench.XXXXXX").string();
+        scratch = std::string(::mkdtemp(t.data())) + "/";
+        auto& ctx = mQV4IMPORT::nativeFileContext();
+        ctx.cipherControl = control.get();
+        ctx.scratchFolder = scratch;
+    }
+    ~Setup() { fs::remove_all(scratch); }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void openLargestSample(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.control || s.largest.empty()) {
+        state.SkipWithError("no cipher control or no samples");
+        return;
+    }
+    for (auto _ : state) {
+        auto record = mQV4IMPORT::readNativeFile(s.largest);
+        mQV4IMPORT::loadRecordIntoModel(*record);
+        mBFDHQV4::CellArray cell = record->cell;
+        mBFDHQV4::rebuildFromFileRecord(cell);
+        benchmark::DoNotOptimize(mBFDHQV4::engine().faceList.data());
+    }
+    state.SetLabel(fs::path(s.largest).filename().string());
+}
+BENCHMARK(openLargestSample);
+
+void saveLargestSample(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.control || s.largest.empty()) {
+        state.SkipWithError("no cipher control or no samples");
+        return;
+    }
+    auto record = mQV4IMPORT::readNativeFile(s.largest);
+    mQV4IMPORT::loadRecordIntoModel(*record);
+    for (int i = 0; i < 6; ++i) mBFDHQV4::engine().unitCell[i] = record->cell[i];
+    const std::string target = s.scratch + "saved.hbr";
+    for (auto _ : state) {
+        auto r = mQV4IMPORT::collectRecord(record->title, record->pointGroup);
+        mQV4IMPORT::saveNativeFile(target, r);
+    }
+}
+BENCHMARK(saveLargestSample);
+
+}  // namespace
