@@ -21,6 +21,8 @@
 #include "views/qt/cxxx.h"
 #include "views/qt/frm_fullscreen.h"
 #include "views/qt/glx_ctl.h"
+#include "views/qt/scene_commands.h"
+#include "platform/errors.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/snapshot.h"
 #include "views/view_state.h"
@@ -308,10 +310,114 @@ private slots:
         QVERIFY(std::fabs(scene->panY - 20 * 2.0f / 400) < 1e-5);
         platform::shellState().keyShift = 0;
 
-        // Hint without a button.
+        // Hint without a button: the right half of the canvas offers the zoom.
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
-        QVERIFY(platform::mainFrame().panelText(1).find("<Zoom>") != std::string::npos ||
-                true);  // the default frame may keep the status text elsewhere
+        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Zoom>     "));
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(10, 20));
+        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Rotate>     "));
+        // While a file dialog is up (tag "!") the main canvas ignores moves.
+        CanvasHandlerOptions o;
+        o.honourTag = true;
+        QWidget host;
+        glxCtl other(&host);
+        new CanvasHandlers(&other, o, &host);
+        other.tag = "!";
+        sendMouse(&other, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
+        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Rotate>     "));
+    }
+
+    void refreshWithHiddenCanvasRedrawsTheVectorView() {
+        build();
+        int vectorRedraws = 0;
+        sceneHooks().display2 = [&] { ++vectorRedraws; };
+        canvas->hide();
+        const long frames = canvas->framesRendered();
+        scene->Refresh();
+        QCOMPARE(vectorRedraws, 1);
+        QCOMPARE(canvas->framesRendered(), frames);
+        sceneHooks().display2 = nullptr;
+        canvas->show();
+    }
+
+    void accessorsBackgroundAndFog() {
+        QCOMPARE(scene->getNfill(), int16_t(0));
+        QCOMPARE(scene->getNO(), int16_t(0));
+        QCOMPARE(scene->getFill(25, 9), 0.0f);
+        QVERIFY_THROWS_EXCEPTION(HabError, scene->getBox(3));
+        QVERIFY_THROWS_EXCEPTION(HabError, scene->getRange(0, 2));
+        QVERIFY_THROWS_EXCEPTION(HabError, scene->getAtomRadius(121));
+        scene->setAtomColor(120, 77);
+        QCOMPARE(scene->getAtomColor(120), 77);
+        scene->setBackground();
+        QCOMPARE(scene->backColour, (std::array<float, 4>{0, 0, 0, 1}));
+        scene->bAnaglyph = 3;
+        scene->anaglyphBackground = 0xFFFFFF;
+        scene->setBackground();
+        QCOMPARE(scene->backColour, (std::array<float, 4>{1, 1, 1, 1}));
+        scene->bAnaglyph = 0;
+        build();
+        const long frames = canvas->framesRendered();
+        scene->toggleFog();
+        scene->toggleFog();
+        QCOMPARE(scene->fogOn, int16_t(0));
+        QCOMPARE(canvas->framesRendered(), frames + 2);
+    }
+
+    void zoomResetShowsTheCrystalAxesUnturned() {
+        build();
+        scene->clinoGraphic();
+        scene->m_TranslateZ = 0.4f;
+        scene->panX = 1;
+        scene->zoomReset();
+        const auto& m = scene->orientation.data();
+        QCOMPARE(m[6], 1.0f);
+        QCOMPARE(m[9], -1.0f);
+        QCOMPARE(scene->m_TranslateZ, 0.0f);
+        QCOMPARE(scene->panX, 0.0f);
+        int nets = 0;
+        sceneHooks().wulffDraw = [&] { ++nets; };
+        platform::shellState().sidePage = 5;
+        scene->zoomReset();
+        scene->keyRotate(1, 1, true);
+        QCOMPARE(nets, 2);
+        sceneHooks().wulffDraw = nullptr;
+    }
+
+    void blackAndWhiteDrawsEdgesOnlyAndHidesBackEdgesWithCulling() {
+        build();
+        scene->clinoGraphic();
+        zoomOut3();
+        viewState().optionSwitch[swBlackWhite] = -1;
+        viewState().optionSwitch[swCulling] = 0;
+        auto dark = [](QRgb p) { return qRed(p) < 120 && qGreen(p) < 120 && qBlue(p) < 120; };
+        const QImage all = frame();
+        QVERIFY(near(at(all, 3, 3), 255, 255, 255));
+        QVERIFY(near(at(all, kW / 2, kH / 2), 255, 255, 255, 30) || dark(at(all, kW / 2, kH / 2)));
+        const int withBack = countPixels(all, dark);
+        viewState().optionSwitch[swCulling] = -1;
+        const int frontOnly = countPixels(frame(), dark);
+        QVERIFY(frontOnly > 100);
+        QVERIFY2(withBack > frontOnly + 20, QByteArray::number(withBack) + " " + QByteArray::number(frontOnly));
+    }
+
+    void projectionToggleReportsAndStillShowsTheCrystal() {
+        build();
+        toggleProjection();
+        QVERIFY(!viewState().orthoProjection);
+        QCOMPARE(platform::mainFrame().panelText(1), std::string("Perspective Projection"));
+        // The cell frame moved the eye to twice the largest corner radius, 2 sqrt 3.
+        QVERIFY(std::fabs(canvas->camera().eye[2] - 2 * std::sqrt(3.0)) < 1e-5);
+        QVERIFY(!near(at(frame(), kW / 2, kH / 2), 0, 155, 155, 6));
+        scene->toggleStereo(1);
+        showStereoMode();
+        QCOMPARE(platform::mainFrame().panelText(1), std::string("Stereo-Pair (Relaxed-Eye)"));
+        QVERIFY(!near(at(frame(), kW / 4, kH / 2), 0, 155, 155, 6));
+        for (int i = 0; i < 4; ++i) scene->toggleStereo(1);
+        showStereoMode();
+        QCOMPARE(platform::mainFrame().panelText(1), std::string(""));
+        toggleProjection();
+        QVERIFY(viewState().orthoProjection);
+        QCOMPARE(platform::mainFrame().panelText(1), std::string("Orthonormal Projection"));
     }
 
     void zoomDragPastTheBoxKeepsAnUprightPicture() {
