@@ -15,6 +15,10 @@ public:
     // Status bar panels are numbered from 1.
     virtual void setPanelText(int panel, const std::string& text) = 0;
     virtual std::string panelText(int panel) const = 0;
+    // The message area at the right end of the menu bar (showStatusText). A frame without
+    // one keeps the text in status panel 1.
+    virtual void setMessageArea(const std::string& text) { setPanelText(1, text); }
+    virtual std::string messageArea() const { return panelText(1); }
 };
 
 // The key and page state kept by the main window's handlers and read elsewhere.

@@ -72,7 +72,7 @@ ShellState& shellState() { return g_shell; }
 
 void showStatusText(std::string& text) {
     text += "     ";
-    if (g_frame->panelText(1) != text) g_frame->setPanelText(1, text);
+    if (g_frame->messageArea() != text) g_frame->setMessageArea(text);
 }
 
 void writeLog(const std::string&, const std::string&, const std::string&, const std::string&,

@@ -1,0 +1,61 @@
+#pragma once
+// The main window's command surface as data: the menu tree, the two tab strips and the
+// toolbar, with their captions, shortcuts, tooltips and start states. The window builds its
+// widgets from these tables, and the tests compare what the window shows against them.
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct MenuNode {
+    std::string control;   // "mnu1", "mnu10", "mnuE2D" ...
+    int index = -1;        // index in an indexed menu control, -1 for a single control
+    std::string caption;   // "-" is a separator
+    std::string shortcut;  // as the menu shows it ("Ctrl+N", "Shift+F1", "Del")
+    bool visible = true;
+    bool enabled = true;
+    bool checkable = false;
+    std::vector<MenuNode> children;
+
+    // "mnu1(5)" or "mnu10".
+    std::string id() const {
+        return index < 0 ? control : control + "(" + std::to_string(index) + ")";
+    }
+};
+
+// The menu bar, top-level menus in order, the message area mnuMSG last.
+const std::vector<MenuNode>& menuBar();
+
+struct TabInfo {
+    std::string caption, tooltip, title;
+    int mode;  // sidePage for tab1, displayMode for tab2
+};
+const std::vector<TabInfo>& sideTabs();     // tab1
+const std::vector<TabInfo>& displayTabs();  // tab2
+
+struct ToolButtonInfo {
+    int number;  // 1..23
+    bool separator;
+    std::string tooltip;
+    bool onlyInMainDisplay;  // enabled only while displayMode is 1
+    bool hasRightClick;
+};
+const std::vector<ToolButtonInfo>& toolButtons();
+
+// The toolbar button hit by a right-button release at x (toolbar coordinates): the first
+// button, in order 1 to 23, whose left < x < left + width; 0 when none.
+struct ButtonSpan {
+    int left, width;
+};
+int toolbarHit(const std::vector<ButtonSpan>& buttons, int x);
+
+// displayMode of a tab2 position (1-based): the position, plus one after the first.
+int displayModeOf(int tabPosition);
+
+// Commands whose work belongs to a part of the program that is not built yet: their menu
+// items and buttons are there, with caption, shortcut, tooltip and enabling, and do nothing.
+// Each entry is the control id ("mnu1(5)", "tb1(10)") or a whole menu ("mnuE2D").
+const std::vector<std::string>& unbuiltCommands();
+bool isUnbuilt(const std::string& id);
+
+}  // namespace shell
