@@ -1,5 +1,6 @@
 #include "engine/util.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,7 +247,11 @@ std::string userProgramFolder() {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.local/share";
+        if (home == nullptr || home[0] == 0) {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw != nullptr ? pw->pw_dir : "";
+        }
+        base = std::string(home) + "/.local/share";
     }
     return addBackslash(base) + "Habitor/";
 }

@@ -235,6 +235,7 @@ TEST(UtilFolders, ProgramFolders) {
     ::setenv("XDG_DATA_HOME", "/srv/data", 1);
     EXPECT_EQ(userProgramFolder(), "/srv/data/Habitor/");
     ::setenv("XDG_DATA_HOME", "relative", 1);
+    if (std::getenv("HOME") == nullptr) ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(userProgramFolder(), std::string(std::getenv("HOME")) + "/.local/share/Habitor/");
     if (old)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
