@@ -13,6 +13,11 @@ void HistoryList::add(const std::string& path) {
     if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
 }
 
+void HistoryList::assign(const std::vector<std::string>& stored) {
+    entries.clear();
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) add(*it);
+}
+
 std::vector<std::string> HistoryList::captions() const {
     std::vector<std::string> out;
     for (size_t i = 0; i < entries.size(); ++i)

@@ -15,6 +15,8 @@ struct HistoryList {
     // Puts path first, removing every other entry equal to it (case-sensitive), and keeps at
     // most ten. An empty path changes nothing (the menu is rebuilt from the list anyway).
     void add(const std::string& path);
+    // Replaces the list by stored entries (most recent first), with the rules of add.
+    void assign(const std::vector<std::string>& stored);
     // Empties the list.
     void clear() { entries.clear(); }
     // Menu captions for items 0..size-1: "1. name" with the file name after the last "/".

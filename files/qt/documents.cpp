@@ -380,4 +380,27 @@ void DocumentCommands::mnu5_Click(int index) {
     if (changed && hooks_.historyChanged) hooks_.historyChanged();
 }
 
+// ---- joining the main window -------------------------------------------------------------------
+
+std::map<std::string, std::function<void()>> documentCommandTable(DocumentCommands& docs) {
+    std::map<std::string, std::function<void()>> t;
+    t["mnu1(0)"] = [&docs] { docs.newDocument(); };
+    t["mnu1(1)"] = [&docs] { docs.openFileDialog(); };
+    t["mnu1(2)"] = [&docs] { docs.SaveFile(); };
+    t["mnu1(3)"] = [&docs] { docs.reloadDocument(); };
+    t["mnu1(11)"] = [&docs] { docs.import3DFile(); };
+    t["mnuE3D(3)"] = [&docs] { docs.exportQVR(); };
+    for (int i = 0; i <= 11; ++i) t["mnu5(" + std::to_string(i) + ")"] = [&docs, i] { docs.mnu5_Click(i); };
+    return t;
+}
+
+std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
+                                               const std::string& scratchFolder, std::string* error) {
+    auto control = loadCipherControl(programFolder + "libsealkit1.so", error);
+    auto& ctx = nativeFileContext();
+    ctx.cipherControl = control.get();
+    ctx.scratchFolder = scratchFolder;
+    return control;
+}
+
 }  // namespace mQV4IMPORT

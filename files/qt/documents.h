@@ -5,6 +5,8 @@
 // History menu. The main window creates one DocumentCommands after the face editor and
 // routes its menus, toolbar and public methods here.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "files/file_record.h"
@@ -82,5 +84,18 @@ private:
     DocumentHooks hooks_;
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
 };
+
+// The commands by the main window's control ids, for its command table: "mnu1(0)" New,
+// "mnu1(1)" Open, "mnu1(2)" Save, "mnu1(3)" Reload, "mnuE3D(3)" the text export, "mnu1(11)"
+// the 3D import (nothing), "mnu5(0)" .. "mnu5(11)" the History menu.
+std::map<std::string, std::function<void()>> documentCommandTable(DocumentCommands& docs);
+
+class FileCipher;
+// Loads the cipher control from the program folder (libsealkit1.so beside the executable)
+// and points the native files at it and at the private scratch folder. The pass phrase
+// stays the setting's value (nativeFileContext().passPhrase). Null with *error set when the
+// library cannot be used; native files then cannot be opened or saved.
+std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
+                                               const std::string& scratchFolder, std::string* error);
 
 }  // namespace mQV4IMPORT

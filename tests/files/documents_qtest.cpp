@@ -353,9 +353,14 @@ private slots:
         docs->mnu5_Click(1);  // h0 opens and moves up
         QCOMPARE(c.tfTIT->text(), QString("H0"));
         QCOMPARE(historyList().entries.front(), dir->path + "h0.hbr");
-        docs->mnu5_Click(11);
+        auto table = documentCommandTable(*docs);
+        table.at("mnu5(11)")();
         QVERIFY(historyList().entries.empty());
         QVERIFY(historyRebuilds > 0);
+        table.at("mnu1(0)")();
+        QCOMPARE(c.tfTIT->text(), QString("New Document"));
+        for (const char* id : {"mnu1(1)", "mnu1(2)", "mnu1(3)", "mnuE3D(3)", "mnu1(11)", "mnu5(0)"})
+            QVERIFY(table.count(id));
     }
 };
 

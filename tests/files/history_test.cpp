@@ -51,3 +51,16 @@ TEST(History, ClickOpensExistingDropsMissingAndClears) {
 }
 
 }  // namespace
+
+namespace {
+TEST(History, StoredListIsTakenWithTheSameRules) {
+    HistoryList h;
+    std::vector<std::string> stored{doc(1), "", doc(2), doc(1)};
+    for (int i = 3; i <= 12; ++i) stored.push_back(doc(i));
+    h.assign(stored);
+    ASSERT_EQ(h.entries.size(), 10u);
+    EXPECT_EQ(h.entries[0], doc(1));
+    EXPECT_EQ(h.entries[1], doc(2));
+    EXPECT_EQ(h.entries[9], doc(10));
+}
+}  // namespace
