@@ -7,7 +7,11 @@ MemoryClipboard g_memory;
 TextClipboard* g_installed = nullptr;
 }  // namespace
 
-TextClipboard& clipboard() { return g_installed ? *g_installed : g_memory; }
-void installClipboard(TextClipboard* c) { g_installed = c; }
+TextClipboard& clipboard() {
+    return g_installed ? *g_installed : g_memory;
+}
+void installClipboard(TextClipboard* c) {
+    g_installed = c;
+}
 
 }  // namespace mQV4EDITOR

@@ -6,7 +6,7 @@
 namespace mQV4EDITOR {
 
 class TextClipboard {
-public:
+  public:
     virtual ~TextClipboard() = default;
     virtual std::string text() = 0;
     // Empties the clipboard and places the text on it; HabError when the clipboard refuses.
@@ -15,11 +15,11 @@ public:
 
 // Keeps the text in memory: the default until the window installs the desktop's clipboard.
 class MemoryClipboard : public TextClipboard {
-public:
+  public:
     std::string text() override { return text_; }
     void setText(const std::string& t) override { text_ = t; }
 
-private:
+  private:
     std::string text_;
 };
 

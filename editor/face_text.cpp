@@ -28,7 +28,9 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // sign? digits ('.' digits?)? [Ee] sign? digits -- the general text of a float out of range
 // of the plain form.
@@ -103,7 +105,9 @@ std::vector<ClipFace> parseFaceClipboardText(const std::string& text,
     return faces;
 }
 
-float sliderDelta(int value) { return static_cast<float>(-value / 100.0); }
+float sliderDelta(int value) {
+    return static_cast<float>(-value / 100.0);
+}
 
 std::string sliderText(float delta) {
     return (delta >= 0 ? "d0 +" : "d0 ") + conv::format(delta, "0.0##");

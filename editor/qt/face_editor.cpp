@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -49,13 +49,19 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-float num(const std::string& s) { return static_cast<float>(conv::val(s)); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-int16_t& busy() { return links::editorState().busy; }
+float num(const std::string& s) {
+    return static_cast<float>(conv::val(s));
+}
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+int16_t& busy() {
+    return links::editorState().busy;
+}
 
 // Sets busy for a command's table pass and clears it however the pass ends.
 class BusyPass {
-public:
+  public:
     BusyPass() { busy() = -1; }
     ~BusyPass() { busy() = 0; }
     BusyPass(const BusyPass&) = delete;
@@ -64,17 +70,19 @@ public:
 
 // Suspends the table's painting while code rewrites it.
 class HiddenGrid {
-public:
+  public:
     explicit HiddenGrid(FaceGrid* g) : g_(g) { g_->setRedraw(false); }
     ~HiddenGrid() { g_->setRedraw(true); }
     HiddenGrid(const HiddenGrid&) = delete;
     HiddenGrid& operator=(const HiddenGrid&) = delete;
 
-private:
+  private:
     FaceGrid* g_;
 };
 
-void beep() { QApplication::beep(); }
+void beep() {
+    QApplication::beep();
+}
 
 void trySetFocus(QWidget* w) {
     if (w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
@@ -97,11 +105,20 @@ bool CellEditor::event(QEvent* e) {
 void CellEditor::keyPressEvent(QKeyEvent* e) {
     int code = 0;
     switch (e->key()) {
-        case Qt::Key_Left: code = KeyLeft; break;
-        case Qt::Key_Up: code = KeyUp; break;
-        case Qt::Key_Right: code = KeyRight; break;
-        case Qt::Key_Down: code = KeyDown; break;
-        default: break;
+        case Qt::Key_Left:
+            code = KeyLeft;
+            break;
+        case Qt::Key_Up:
+            code = KeyUp;
+            break;
+        case Qt::Key_Right:
+            code = KeyRight;
+            break;
+        case Qt::Key_Down:
+            code = KeyDown;
+            break;
+        default:
+            break;
     }
     if (code && onKeyDown && onKeyDown(code)) return;
     if (onKeyPress && onKeyPress(e)) return;
@@ -109,11 +126,14 @@ void CellEditor::keyPressEvent(QKeyEvent* e) {
 }
 
 // ---------------------------------------------------------------------------------------------
-EditorControls createEditorControls(QWidget* parent) {
+EditorControls createEditorControls(const EditorParents& in) {
+    QWidget* table = in.table;
+    QWidget* cells = in.cellFields ? in.cellFields : table;
+    QWidget* title = in.classTitle ? in.classTitle : table;
     EditorControls c;
-    c.grid1 = new FaceGrid(parent);
+    c.grid1 = new FaceGrid(table);
     c.grid1->setObjectName("grid1");
-    c.tfGRID = new CellEditor(parent);
+    c.tfGRID = new CellEditor(table);
     c.tfGRID->setObjectName("tfGRID");
     c.tfGRID->setFrame(false);
     c.tfGRID->hide();
@@ -124,13 +144,13 @@ EditorControls createEditorControls(QWidget* parent) {
         "Angle 'beta' in [deg]",        "Angle 'gamma' in [deg]"};
     static const char* const start[6] = {"5", "5", "5", "90", "90", "90"};
     for (int i = 0; i < 6; ++i) {
-        c.tfUC[i] = new QLineEdit(start[i], parent);
-        c.tfUC[i]->setObjectName(QString("tfUC%1").arg(i));
+        c.tfUC[i] = new QLineEdit(start[i], cells);
+        c.tfUC[i]->setObjectName(QString("tfUC(%1)").arg(i));
         c.tfUC[i]->setToolTip(tips[i]);
     }
-    c.tfTIT = new QLineEdit(parent);
+    c.tfTIT = new QLineEdit(title);
     c.tfTIT->setObjectName("tfTIT");
-    c.cmbPG = new QComboBox(parent);
+    c.cmbPG = new QComboBox(title);
     c.cmbPG->setObjectName("cmbPG");
     c.cmbPG->setToolTip("Point Group Selector");
     QFont f("Courier New");
@@ -138,26 +158,42 @@ EditorControls createEditorControls(QWidget* parent) {
     f.setBold(true);
     f.setStyleHint(QFont::TypeWriter);
     c.cmbPG->setFont(f);
-    c.btADD = new QPushButton("Add", parent);
+    c.btADD = new QPushButton("Add", title);
     c.btADD->setObjectName("btADD");
     c.btADD->setToolTip("Add a face or form");
-    c.frDS = new QFrame(parent);
-    c.frDS->setObjectName("frDS");
-    c.slD = new QSlider(Qt::Horizontal, c.frDS);
+    const bool ownPanel = in.distancePanel == nullptr;
+    c.frDS = ownPanel ? new QFrame(table) : in.distancePanel;
+    if (ownPanel) {
+        c.frDS->setObjectName("frDS");
+        c.frDS->hide();
+    }
+    // Vertical with the minimum at the top: pulling the thumb up moves faces out.
+    c.slD = new QSlider(Qt::Vertical, c.frDS);
     c.slD->setObjectName("slD");
     c.slD->setRange(-200, 200);
+    c.slD->setInvertedAppearance(true);
+    c.slD->setInvertedControls(true);
     c.slD->setToolTip("Modify selcted face distances");
     c.btDS = new QPushButton("Reset Slider", c.frDS);
     c.btDS->setObjectName("btDS");
+    c.btDS->setToolTip("Reset Slider");
     c.btDS2 = new QPushButton("Hide Slider", c.frDS);
     c.btDS2->setObjectName("btDS2");
-    auto* lay = new QHBoxLayout(c.frDS);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(c.slD, 1);
-    lay->addWidget(c.btDS);
-    lay->addWidget(c.btDS2);
-    c.frDS->hide();
+    c.btDS2->setToolTip("Hide Slider");
+    if (ownPanel) {
+        auto* lay = new QVBoxLayout(c.frDS);
+        lay->setContentsMargins(2, 2, 2, 2);
+        lay->addWidget(c.btDS2);
+        lay->addWidget(c.slD, 1);
+        lay->addWidget(c.btDS);
+    }
     return c;
+}
+
+EditorControls createEditorControls(QWidget* parent) {
+    EditorParents p;
+    p.table = parent;
+    return createEditorControls(p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +241,9 @@ void FaceEditor::scene(const std::function<void()>& f) const {
     if (f) f();
 }
 
-bool FaceEditor::isTicked(int row) const { return c_.grid1->textMatrix(row, 0) == kTick; }
+bool FaceEditor::isTicked(int row) const {
+    return c_.grid1->textMatrix(row, 0) == kTick;
+}
 
 bool FaceEditor::hklEmpty(int row) const {
     const auto* g = c_.grid1;
@@ -376,7 +414,8 @@ void FaceEditor::fillMissingDistances(int16_t autoAdjust) {
             g->textMatrix(r, 4).empty())
             continue;
         const std::string d = g->textMatrix(r, kDistanceCol);
-        if (autoAdjust == 0 ? d.empty() : !(conv::val(d) > 0)) g->setTextMatrix(r, kDistanceCol, "1");
+        if (autoAdjust == 0 ? d.empty() : !(conv::val(d) > 0))
+            g->setTextMatrix(r, kDistanceCol, "1");
     }
 }
 
@@ -402,8 +441,8 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
             scene(hooks_.Refresh);
         }
         if (e.twinApplied != 0) {
-            const int answer = platform::dialogs().msgBox(
-                "Reapply Twinning Operators ?", platform::vbYesNo | platform::vbQuestion);
+            const int answer = platform::dialogs().msgBox("Reapply Twinning Operators ?",
+                                                          platform::vbYesNo | platform::vbQuestion);
             if (answer == platform::vbYes) {
                 if (links::mainWindow().hideTwinDialog) links::mainWindow().hideTwinDialog();
             } else {
@@ -552,8 +591,7 @@ void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
             if (g->textMatrix(r, kDistanceCol).empty()) break;
             const int face = r - 1;
             // Rows added since the last recomputation have no face record: they stay.
-            const bool absent = face < e.faceCount &&
-                                face < static_cast<int>(e.faceList.size()) &&
+            const bool absent = face < e.faceCount && face < static_cast<int>(e.faceList.size()) &&
                                 e.faceList[static_cast<size_t>(face)].present == 0;
             if (deleteAbsent ? absent : isTicked(r)) {
                 ++removed;
@@ -666,8 +704,7 @@ void FaceEditor::toggleDistancePanel() {
 void FaceEditor::sliderChanged(int value) {
     const float delta = sliderDelta(value);
     thumbText_ = qs(sliderText(delta));
-    if (c_.slD->isSliderDown())
-        QToolTip::showText(QCursor::pos(), thumbText_, c_.slD);
+    if (c_.slD->isSliderDown()) QToolTip::showText(QCursor::pos(), thumbText_, c_.slD);
     shiftDistances(delta);
 }
 
@@ -680,7 +717,9 @@ void FaceEditor::btDS_Click() {
     shiftDistances(0);
 }
 
-void FaceEditor::btDS2_Click() { toggleDistancePanel(); }
+void FaceEditor::btDS2_Click() {
+    toggleDistancePanel();
+}
 
 // ---- in-place editing -----------------------------------------------------------------------
 void FaceEditor::doneEditCell() {
@@ -740,11 +779,12 @@ void FaceEditor::grid1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers m
 }
 
 void FaceEditor::grid1_MouseUp(Qt::MouseButton button, const QPoint& p) {
-    if (button == Qt::RightButton && mnu20_)
-        mnu20_->popup(c_.grid1->viewport()->mapToGlobal(p));
+    if (button == Qt::RightButton && mnu20_) mnu20_->popup(c_.grid1->viewport()->mapToGlobal(p));
 }
 
-void FaceEditor::grid1_Scroll() { c_.tfGRID->hide(); }
+void FaceEditor::grid1_Scroll() {
+    c_.tfGRID->hide();
+}
 
 void FaceEditor::grid1_SelChange() {
     auto* g = c_.grid1;
@@ -770,6 +810,8 @@ void FaceEditor::grid1_EnterCell() {
         return;
     }
     ed->clear();
+    ed->hide();
+    g->ensureCurrentVisible();
     ed->hide();
     const QRect global = g->currentCellGlobalRect();
     QWidget* parent = ed->parentWidget();
@@ -852,24 +894,33 @@ QMenu* FaceEditor::createEditMenu(QWidget* parent) {
         const char* caption;
         const char* shortcut;
     };
-    static const Item items[20] = {
-        {"Recalculate", "Ctrl+Z"},     {"-", ""},
-        {"Clear Table", "Ctrl+D"},     {"Select All Faces", "Ctrl+A"},
-        {"Unselect All Faces", "Ctrl+X"}, {"Delete Selected Faces", "Del"},
-        {"Delete Absent Faces", ""},   {"-", ""},
-        {"BFDH Prediction", ""},       {"Randomize Distances", ""},
-        {"Auto-Adjust Distances", ""}, {"Scale Distances", ""},
-        {"-", ""},                     {"Make Twin", "Ctrl+T"},
-        {"-", ""},                     {"Copy Selected Faces ", ""},
-        {"Paste Copied Faces", ""},    {"-", ""},
-        {"Edit Form", "Ctrl+F"},       {"Color Key", "Ctrl+K"}};
+    static const Item items[20] = {{"Recalculate", "Ctrl+Z"},
+                                   {"-", ""},
+                                   {"Clear Table", "Ctrl+D"},
+                                   {"Select All Faces", "Ctrl+A"},
+                                   {"Unselect All Faces", "Ctrl+X"},
+                                   {"Delete Selected Faces", "Del"},
+                                   {"Delete Absent Faces", ""},
+                                   {"-", ""},
+                                   {"BFDH Prediction", ""},
+                                   {"Randomize Distances", ""},
+                                   {"Auto-Adjust Distances", ""},
+                                   {"Scale Distances", ""},
+                                   {"-", ""},
+                                   {"Make Twin", "Ctrl+T"},
+                                   {"-", ""},
+                                   {"Copy Selected Faces ", ""},
+                                   {"Paste Copied Faces", ""},
+                                   {"-", ""},
+                                   {"Edit Form", "Ctrl+F"},
+                                   {"Color Key", "Ctrl+K"}};
     mnu20_ = new QMenu("Edit", parent);
     mnu20_->setObjectName("mnu20");
     mnu2_.clear();
     for (int i = 0; i < 20; ++i) {
         QAction* a = std::string(items[i].caption) == "-" ? mnu20_->addSeparator()
                                                           : mnu20_->addAction(items[i].caption);
-        a->setObjectName(QString("mnu2_%1").arg(i));
+        a->setObjectName(QString("mnu2(%1)").arg(i));
         if (*items[i].shortcut) a->setShortcut(QKeySequence(items[i].shortcut));
         connect(a, &QAction::triggered, this, [this, i] { mnu2_Click(i); });
         mnu2_.push_back(a);
@@ -878,6 +929,24 @@ QMenu* FaceEditor::createEditMenu(QWidget* parent) {
     mnu2_[13]->setVisible(false);
     connect(mnu20_, &QMenu::aboutToShow, this, [this] { mnu20_Click(); });
     return mnu20_;
+}
+
+void FaceEditor::attachEditMenu(QMenu* menu) {
+    mnu20_ = menu;
+    mnu2_.assign(20, nullptr);
+    for (QAction* a : menu->findChildren<QAction*>()) {
+        const QString n = a->objectName();
+        if (!n.startsWith("mnu2(")) continue;
+        const int i = n.mid(5, n.size() - 6).toInt();
+        if (i >= 0 && i < 20) mnu2_[static_cast<size_t>(i)] = a;
+    }
+    for (QAction* a : menu->actions()) {
+        const QString n = a->objectName();
+        if (!n.startsWith("mnu2(")) continue;
+        const int i = n.mid(5, n.size() - 6).toInt();
+        if (i >= 0 && i < 20) mnu2_[static_cast<size_t>(i)] = a;
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this] { mnu20_Click(); });
 }
 
 QAction* FaceEditor::menuItem(int index) const {
@@ -893,12 +962,24 @@ void FaceEditor::mnu2_Click(int index) {
             doneEditCell();
             applyEditor(0);
             break;
-        case 2: clearTable(); break;
-        case 3: selectAllFaces(); break;
-        case 4: unselectAllFaces(); break;
-        case 5: deleteFaces(false, false); break;
-        case 6: deleteFaces(true, false); break;
-        case 8: runBFDHPrediction(); break;
+        case 2:
+            clearTable();
+            break;
+        case 3:
+            selectAllFaces();
+            break;
+        case 4:
+            unselectAllFaces();
+            break;
+        case 5:
+            deleteFaces(false, false);
+            break;
+        case 6:
+            deleteFaces(true, false);
+            break;
+        case 8:
+            runBFDHPrediction();
+            break;
         case 9: {
             doneEditCell();
             randomizeDistances();
@@ -917,7 +998,9 @@ void FaceEditor::mnu2_Click(int index) {
             doneEditCell();
             applyEditor(-1);
             break;
-        case 11: scaleDistances(); break;
+        case 11:
+            scaleDistances();
+            break;
         case 13:
             if (hooks_.showTwinDialog) hooks_.showTwinDialog();
             break;
@@ -937,15 +1020,15 @@ void FaceEditor::mnu2_Click(int index) {
             doneEditCell();
             showColorKey();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void FaceEditor::mnu20_Click() {
     const int p = c_.cmbPG->currentIndex();
-    if (mnu2_.size() < 20) return;
-    mnu2_[18]->setEnabled(p > 0 && p < 33);
-    mnu2_[19]->setEnabled(p >= 6 && p < 33);
+    if (QAction* a = menuItem(18)) a->setEnabled(p > 0 && p < 33);
+    if (QAction* a = menuItem(19)) a->setEnabled(p >= 6 && p < 33);
 }
 
 void FaceEditor::enableEditorControls(bool enable) {
@@ -957,7 +1040,9 @@ void FaceEditor::enableEditorControls(bool enable) {
     if (enable) c_.btADD->setEnabled(c_.cmbPG->currentIndex() >= 1);
 }
 
-std::array<float, 6> FaceEditor::getUnitCell() const { return readCellFields(); }
+std::array<float, 6> FaceEditor::getUnitCell() const {
+    return readCellFields();
+}
 
 int16_t FaceEditor::pointGroupNumber() const {
     return static_cast<int16_t>(std::max(0, c_.cmbPG->currentIndex()));
@@ -1001,7 +1086,8 @@ void FaceEditor::runBFDHPrediction() {
     scene(hooks_.setBFDHData);
     scene(hooks_.setCellFrameData);
     scene(hooks_.Refresh);
-    const double d4 = c_.grid1->rowCount() > 4 ? conv::val(c_.grid1->textMatrix(4, kDistanceCol)) : 0;
+    const double d4 =
+        c_.grid1->rowCount() > 4 ? conv::val(c_.grid1->textMatrix(4, kDistanceCol)) : 0;
     if (c_.tfGRID->isVisible()) doneEditCell();
     if (!c_.tfGRID->isEnabled()) c_.tfGRID->setEnabled(true);
     if (d4 > 0) {

@@ -28,13 +28,13 @@ namespace mQV4EDITOR {
 // The in-place editor: hands Tab, arrows, "," and Enter to the editor before the line edit.
 class CellEditor : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     using QLineEdit::QLineEdit;
     // Returns true when the key was handled and must be swallowed.
     std::function<bool(int keyCode)> onKeyDown;
     std::function<bool(QKeyEvent*)> onKeyPress;
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
@@ -42,18 +42,30 @@ protected:
 // The editor's controls, each a child of the parent the main window passes and named as the
 // main window's layout knows it.
 struct EditorControls {
-    FaceGrid* grid1 = nullptr;             // "grid1"
-    CellEditor* tfGRID = nullptr;          // "tfGRID"
-    std::array<QLineEdit*, 6> tfUC{};      // "tfUC0" .. "tfUC5": a, b, c, alpha, beta, gamma
-    QLineEdit* tfTIT = nullptr;            // "tfTIT"
-    QComboBox* cmbPG = nullptr;            // "cmbPG"
-    QPushButton* btADD = nullptr;          // "btADD"
-    QFrame* frDS = nullptr;                // "frDS": holds slD, btDS and btDS2 in its own layout
-    QSlider* slD = nullptr;                // "slD"
-    QPushButton* btDS = nullptr;           // "btDS"
-    QPushButton* btDS2 = nullptr;          // "btDS2"
+    FaceGrid* grid1 = nullptr;         // "grid1"
+    CellEditor* tfGRID = nullptr;      // "tfGRID"
+    std::array<QLineEdit*, 6> tfUC{};  // "tfUC(0)" .. "tfUC(5)": a, b, c, alpha, beta, gamma
+    QLineEdit* tfTIT = nullptr;        // "tfTIT"
+    QComboBox* cmbPG = nullptr;        // "cmbPG"
+    QPushButton* btADD = nullptr;      // "btADD"
+    QFrame* frDS = nullptr;            // "frDS": holds slD, btDS and btDS2
+    QSlider* slD = nullptr;            // "slD"
+    QPushButton* btDS = nullptr;       // "btDS"
+    QPushButton* btDS2 = nullptr;      // "btDS2"
 };
+// All controls in one parent; the distance panel gets a layout of its own.
 EditorControls createEditorControls(QWidget* parent);
+// The controls in the main window's frames: the table and its editor, the cell fields, the
+// point-group list with title and Add button, and the distance panel's slider and buttons
+// inside the window's own frDS (positioned by the window's layout). A null frame falls back
+// to `table`; a null distancePanel gets a panel of the editor's own.
+struct EditorParents {
+    QWidget* table = nullptr;
+    QWidget* cellFields = nullptr;
+    QWidget* classTitle = nullptr;
+    QFrame* distancePanel = nullptr;
+};
+EditorControls createEditorControls(const EditorParents& parents);
 
 // What the editor needs from the rest of the program. Every hook may stay empty: the
 // editor then skips that step (the dialogs that are not there yet, a scene without GL).
@@ -81,7 +93,7 @@ struct EditorHooks {
 
 class FaceEditor : public QObject {
     Q_OBJECT
-public:
+  public:
     FaceEditor(const EditorControls& controls, EditorHooks hooks, QObject* parent = nullptr);
     ~FaceEditor() override;
 
@@ -89,9 +101,12 @@ public:
     EditorHooks& hooks() { return hooks_; }
     // Routes the engine's callbacks (doneEditCell, AddHKL, getUnitCell) and its grid here.
     void installLinks();
-    // The Edit menu mnu20 with its items mnu2(0..19) ("mnu2_<index>"); the editor owns the
-    // dispatch and the enabling on opening, the main window puts it in its menu bar.
+    // The Edit menu mnu20 with its items "mnu2(0)" .. "mnu2(19)", dispatching to mnu2_Click.
     QMenu* createEditMenu(QWidget* parent);
+    // Adopts a menu the main window built (items named "mnu2(<index>)"): the editor then
+    // sets the items' enabling when it opens and pops it up on the table; the main window
+    // dispatches the items to mnu2_Click.
+    void attachEditMenu(QMenu* menu);
     QMenu* editMenu() const { return mnu20_; }
     QAction* menuItem(int index) const;
 
@@ -162,10 +177,10 @@ public:
     void selectPointGroup(int n);
     void cmbPG_Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     struct KeptRow {
         int32_t colour;
         std::string h, k, l, d;

@@ -15,9 +15,15 @@ namespace mQV4EDITOR {
 namespace {
 constexpr int32_t kWhite = 0xFFFFFF;
 
-QColor toQColor(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-int32_t fromQColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QColor toQColor(int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+int32_t fromQColor(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 FaceGrid::FaceGrid(QWidget* parent) : QTableWidget(parent) {
@@ -73,7 +79,9 @@ void FaceGrid::setTextMatrix(int row, int col, const std::string& text) {
     it->setText(qs(text));
 }
 
-void FaceGrid::setText(const std::string& text) { setTextMatrix(row_, col_, text); }
+void FaceGrid::setText(const std::string& text) {
+    setTextMatrix(row_, col_, text);
+}
 
 int32_t FaceGrid::backColor(int row, int col) const {
     const auto* it = cell(row, col);
@@ -85,14 +93,25 @@ void FaceGrid::setBackColor(int row, int col, int32_t colour) {
     ensureCell(row, col)->setBackground(toQColor(colour));
 }
 
-int32_t FaceGrid::cellBackColor() const { return backColor(row_, col_); }
-void FaceGrid::setCellBackColor(int32_t colour) { setBackColor(row_, col_, colour); }
+int32_t FaceGrid::cellBackColor() const {
+    return backColor(row_, col_);
+}
+void FaceGrid::setCellBackColor(int32_t colour) {
+    setBackColor(row_, col_, colour);
+}
 
 void FaceGrid::syncQtCurrent() {
+    // Code that moves the current cell does not scroll the table.
     syncing_ = true;
-    if (row_ >= 1)
-        setCurrentCell(row_ - 1, col_, QItemSelectionModel::NoUpdate);
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    if (row_ >= 1) setCurrentCell(row_ - 1, col_, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scroll);
     syncing_ = false;
+}
+
+void FaceGrid::ensureCurrentVisible() {
+    if (row_ >= 1) scrollTo(model()->index(row_ - 1, col_));
 }
 
 void FaceGrid::moveTo(int row, int col) {
@@ -105,10 +124,16 @@ void FaceGrid::moveTo(int row, int col) {
     if (onEnterCell) onEnterCell();
 }
 
-void FaceGrid::setRow(int row) { moveTo(row, col_); }
-void FaceGrid::setCol(int col) { moveTo(row_, col); }
+void FaceGrid::setRow(int row) {
+    moveTo(row, col_);
+}
+void FaceGrid::setCol(int col) {
+    moveTo(row_, col);
+}
 
-void FaceGrid::setRedraw(bool on) { setUpdatesEnabled(on); }
+void FaceGrid::setRedraw(bool on) {
+    setUpdatesEnabled(on);
+}
 
 void FaceGrid::setRowCount(int rows) {
     if (rows < 1) err::raise(err::InvalidCall);
@@ -176,7 +201,9 @@ void FaceGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (onMouseUp) onMouseUp(e->button(), e->modifiers(), e->position().toPoint());
 }
 
-void FaceGrid::mouseMoveEvent(QMouseEvent* e) { trackMouse(e->position().toPoint()); }
+void FaceGrid::mouseMoveEvent(QMouseEvent* e) {
+    trackMouse(e->position().toPoint());
+}
 
 void FaceGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableWidget::currentChanged(current, previous);

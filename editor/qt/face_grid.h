@@ -12,7 +12,7 @@ namespace mQV4EDITOR {
 
 class FaceGrid : public QTableWidget, public links::Grid {
     Q_OBJECT
-public:
+  public:
     explicit FaceGrid(QWidget* parent = nullptr);
 
     // ---- links::Grid (row 0 is the header row) ----
@@ -36,6 +36,8 @@ public:
     int col() const { return col_; }
     std::string text() const { return textMatrix(row_, col_); }
     void moveTo(int row, int col);
+    // Scrolls the current cell into view.
+    void ensureCurrentVisible();
     int32_t backColor(int row, int col) const;
     void setBackColor(int row, int col, int32_t colour);
     void setColWidthTwips(int col, int twips);
@@ -63,13 +65,15 @@ public:
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> onMouseDown;
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> onMouseUp;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // The second press of a double click is a press like any other (ticking twice quickly).
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseMoveEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+  private:
     QTableWidgetItem* cell(int row, int col) const;
     QTableWidgetItem* ensureCell(int row, int col);
     void check(int row, int col) const;

@@ -5,7 +5,7 @@ namespace mQV4EDITOR {
 
 // The desktop clipboard through Qt.
 class QtClipboard : public TextClipboard {
-public:
+  public:
     std::string text() override;
     void setText(const std::string& text) override;
 };

@@ -11,6 +11,7 @@
 
 #include "editor/clipboard.h"
 #include "editor/point_groups.h"
+#include "editor/qt/editor_connect.h"
 #include "editor/qt/face_editor.h"
 #include "editor/qt/qt_clipboard.h"
 #include "engine/apply.h"
@@ -75,7 +76,7 @@ class FaceEditorTest : public QObject {
     }
     void tick(int row) { press(row, 0); }
 
-private slots:
+  private slots:
     void init() {
         mBFDHQV4::resetEngine();
         links::resetLinks();
@@ -156,13 +157,17 @@ private slots:
     }
     void addFaceReplacesOnlyTheMatchingFace() {
         QFETCH(int, answer);
-        fill({{"0", "1", "0", "1", kRed}, {"0", "0", "1", "1", kRed}, {"1", "0", "0", "1", kBlue},
-              {"0", "-1", "0", "1", kRed}, {"1", "1", "1", "3", kRed}});
+        fill({{"0", "1", "0", "1", kRed},
+              {"0", "0", "1", "1", kRed},
+              {"1", "0", "0", "1", kBlue},
+              {"0", "-1", "0", "1", kRed},
+              {"1", "1", "1", "3", kRed}});
         g()->setTextMatrix(5, 0, "[x]");
         s->dialogs.msgAnswers.push_back(answer);
         ed->addFace(1, 0, 0, 1.5f, kRed);
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
-        QCOMPARE(s->dialogs.shown[0].prompt, std::string("Do you want to replace the existing face\n100 ?"));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 std::string("Do you want to replace the existing face\n100 ?"));
         QCOMPARE(s->dialogs.shown[0].title, std::string("Face already exists"));
         QCOMPARE(s->dialogs.shown[0].style, platform::vbYesNo | platform::vbExclamation);
         if (answer == platform::vbYes) {
@@ -274,8 +279,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("stored");
         for (auto [name, key] : {std::pair{"down", int(Qt::Key_Down)},
-                                 std::pair{"enter", int(Qt::Key_Return)},
-                                 std::pair{"click", 0}}) {
+                                 std::pair{"enter", int(Qt::Key_Return)}, std::pair{"click", 0}}) {
             QTest::addRow("%s empty", name) << "" << key << "0.75";
             QTest::addRow("%s abc", name) << "abc" << key << "0.75";
             QTest::addRow("%s blanks", name) << "  1.5 " << key << "1.5";
@@ -345,7 +349,8 @@ private slots:
     }
 
     void copyTextExactlyAndPasteIntoFreeRows() {
-        fill({{"1", "0", "0", "1.5", 255 | (128 << 8)}, {"0", "1", "0", "2", kBlue},
+        fill({{"1", "0", "0", "1.5", 255 | (128 << 8)},
+              {"0", "1", "0", "2", kBlue},
               {"-1", "1", "2", "0.75", 0x102030}});
         tick(1);
         tick(3);
@@ -378,7 +383,8 @@ private slots:
         // The marker on the second line makes it a face line.
         clip.setText("junk\r\nHBRCOPY\r\n");
         QVERIFY(!ed->pasteFacesFromClipboard());
-        QCOMPARE(s->dialogs.shown.back().prompt, std::string("Paste: Error Subscript out of range"));
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string("Paste: Error Subscript out of range"));
         // No free row: nothing is pasted and the menu says so.
         ed->setupGrid();
         ed->setGridRows(2);
@@ -408,8 +414,7 @@ private slots:
         fill(kCube);
         tick(2);
         QVERIFY(ed->copyFacesToClipboard());
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString("HBRCOPY\r\n -1 0 0 1 255 0 0\r\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("HBRCOPY\r\n -1 0 0 1 255 0 0\r\n"));
         QGuiApplication::clipboard()->setText("HBRCOPY\r\n 2 0 1 4 1 2 3\r\n");
         QVERIFY(ed->pasteFacesFromClipboard());
         QCOMPARE(t(7, 2) + t(7, 3) + t(7, 4) + " " + t(7, 5), std::string("201 4"));
@@ -439,11 +444,21 @@ private slots:
     }
 
     void sliderShiftsTickedFacesFromTheirBase() {
-        fill({{"1", "0", "0", "1", kRed}, {"0", "1", "0", "2", kRed}, {"0", "0", "1", "3", kRed},
-              {"-1", "0", "0", "1", kRed}, {"0", "-1", "0", "1", kRed}, {"0", "0", "-1", "1", kRed}});
+        fill({{"1", "0", "0", "1", kRed},
+              {"0", "1", "0", "2", kRed},
+              {"0", "0", "1", "3", kRed},
+              {"-1", "0", "0", "1", kRed},
+              {"0", "-1", "0", "1", kRed},
+              {"0", "0", "-1", "1", kRed}});
         ed->applyEditor(0);
         for (int r = 1; r <= 3; ++r) tick(r);
-        struct Step { int value; const char* d1; const char* d2; const char* d3; const char* text; };
+        struct Step {
+            int value;
+            const char* d1;
+            const char* d2;
+            const char* d3;
+            const char* text;
+        };
         const Step steps[] = {{-50, "1.5", "2.5", "3.5", "d0 +0.5"},
                               {0, "1", "2", "3", "d0 +0.0"},
                               {200, "0.1", "0.1", "1", "d0 -2.0"},
@@ -549,12 +564,16 @@ private slots:
         QMenu* m = ed->editMenu();
         QCOMPARE(m->title(), QString("Edit"));
         QCOMPARE(ed->menuItem(15)->text(), QString("Copy Selected Faces "));
+        QCOMPARE(ed->menuItem(15)->objectName(), QString("mnu2(15)"));
         QCOMPARE(ed->menuItem(0)->shortcut(), QKeySequence("Ctrl+Z"));
         QCOMPARE(ed->menuItem(5)->shortcut(), QKeySequence(Qt::Key_Delete));
         QVERIFY(!ed->menuItem(13)->isVisible());
         QVERIFY(ed->menuItem(1)->isSeparator());
-        const std::tuple<int, bool, bool> cases[] = {
-            {0, false, false}, {5, true, false}, {6, true, true}, {32, true, true}, {33, false, false}};
+        const std::tuple<int, bool, bool> cases[] = {{0, false, false},
+                                                     {5, true, false},
+                                                     {6, true, true},
+                                                     {32, true, true},
+                                                     {33, false, false}};
         for (auto [pg, form, key] : cases) {
             ed->selectPointGroup(pg);
             emit m->aboutToShow();
@@ -637,6 +656,52 @@ private slots:
         // The engine reaches it through the links.
         links::mainWindow().AddHKL(1, 1, 0, 3, 0);
         QCOMPARE(t(7, 2) + t(7, 3) + t(7, 4), std::string("110"));
+    }
+
+    // The main window's frames, menu and palette receive the editor.
+    void connectsIntoTheMainWindow() {
+        cleanup();
+        s = std::make_unique<Scripted>();
+        QWidget w;
+        for (const char* n : {"fr(0)", "fr02", "fr03"}) (new QFrame(&w))->setObjectName(n);
+        auto* frDS = new QFrame(&w);
+        frDS->setObjectName("frDS");
+        auto* pbCOL = new QWidget(&w);
+        pbCOL->setObjectName("pbCOL");
+        pbCOL->setProperty("tag", "255");
+        auto* menu = new QMenu("Edit", &w);
+        menu->setObjectName("mnu20");
+        for (int i = 0; i < 20; ++i)
+            menu->addAction(QString("item %1").arg(i))->setObjectName(QString("mnu2(%1)").arg(i));
+        FaceEditor* e = connectFaceEditor(&w);
+        QCOMPARE(e->controls().grid1->topRow(), 1);  // a fresh table shows its first row
+        QCOMPARE(e->controls().grid1->parentWidget()->objectName(), QString("fr(0)"));
+        QCOMPARE(e->controls().tfUC[4]->parentWidget()->objectName(), QString("fr02"));
+        QCOMPARE(w.findChild<QLineEdit*>("tfUC(4)"), e->controls().tfUC[4]);
+        QCOMPARE(e->controls().cmbPG->parentWidget()->objectName(), QString("fr03"));
+        QCOMPARE(e->controls().slD->parentWidget(), frDS);
+        QCOMPARE(e->controls().cmbPG->count(), 35);
+        QCOMPARE(links::editorState().grid, static_cast<links::Grid*>(e->controls().grid1));
+        e->selectPointGroup(33);
+        emit menu->aboutToShow();
+        QVERIFY(!menu->actions()[18]->isEnabled());
+        e->selectPointGroup(8);
+        emit menu->aboutToShow();
+        QVERIFY(menu->actions()[18]->isEnabled());
+        QVERIFY(menu->actions()[19]->isEnabled());
+        e->controls().grid1->setTextMatrix(1, 5, "1");
+        w.resize(500, 800);
+        e->controls().grid1->setGeometry(0, 0, 400, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint p =
+            e->controls().grid1->visualRect(e->controls().grid1->model()->index(0, 1)).center();
+        QTest::mouseClick(e->controls().grid1->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        QCOMPARE(e->controls().grid1->backColor(1, 1), 255);
+        pbCOL->setProperty("tag", "65280");
+        QTest::mouseClick(e->controls().grid1->viewport(), Qt::LeftButton, Qt::ControlModifier, p);
+        QCOMPARE(pbCOL->property("tag").toString(), QString("255"));
+        links::resetLinks();
     }
 
     void titleAndCellFieldsKeepTextFocus() {

@@ -1,7 +1,8 @@
 // Texts and arithmetic of the face table that need no window.
+#include "editor/face_text.h"
+
 #include <gtest/gtest.h>
 
-#include "editor/face_text.h"
 #include "editor/point_groups.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -10,7 +11,7 @@ using namespace mQV4EDITOR;
 
 TEST(FormatValue, WholeNumbersWithinToleranceElsePattern) {
     const std::pair<float, const char*> cases[] = {
-        {2.0004f, "2"}, {2.002f, "2.002"}, {0.5f, "0.5"}, {2.5f, "2.5"},
+        {2.0004f, "2"}, {2.002f, "2.002"},     {0.5f, "0.5"},    {2.5f, "2.5"},
         {-3.f, "-3"},   {1.f / 3, "0.333333"}, {-0.9995f, "-1"}, {0.f, "0"}};
     for (auto [x, text] : cases) EXPECT_EQ(formatValue(x), text) << x;
     EXPECT_THROW(formatValue(40000.f), HabError);
@@ -62,9 +63,9 @@ TEST(FaceClipboard, ParseRoundTripAndClampsColours) {
 
 TEST(FaceClipboard, BrokenLinesStopWithTheFacesBeforeThem) {
     std::vector<ClipFace> before;
-    EXPECT_THROW(parseFaceClipboardText("HBRCOPY\r\n 1 0 0 1 0 0 0\r\n\r\n 1 1 1 1 0 0 0\r\n",
-                                        &before),
-                 HabError);
+    EXPECT_THROW(
+        parseFaceClipboardText("HBRCOPY\r\n 1 0 0 1 0 0 0\r\n\r\n 1 1 1 1 0 0 0\r\n", &before),
+        HabError);
     EXPECT_EQ(before.size(), 1u);
     // The marker only on the second line makes that line a face line.
     EXPECT_THROW(parseFaceClipboardText("junk\r\nHBRCOPY\r\n"), HabError);
@@ -105,11 +106,14 @@ TEST(Distances, ShiftScaleRandomise) {
 }
 
 TEST(CellKeys, MovesAmongNumberColumns) {
-    struct C { int key; CellPos from, to; };
+    struct C {
+        int key;
+        CellPos from, to;
+    };
     const C cases[] = {
-        {KeyRight, {1, 5}, {2, 2}}, {KeyLeft, {2, 2}, {1, 5}}, {KeyUp, {1, 3}, {1, 3}},
-        {KeyDown, {198, 3}, {198, 3}}, {KeyDown, {4, 3}, {5, 3}}, {KeyTab, {4, 3}, {4, 3}},
-        {KeyLeft, {1, 2}, {1, 2}}, {KeyRight, {198, 5}, {198, 5}}, {KeyRight, {3, 3}, {3, 4}}};
+        {KeyRight, {1, 5}, {2, 2}},    {KeyLeft, {2, 2}, {1, 5}},      {KeyUp, {1, 3}, {1, 3}},
+        {KeyDown, {198, 3}, {198, 3}}, {KeyDown, {4, 3}, {5, 3}},      {KeyTab, {4, 3}, {4, 3}},
+        {KeyLeft, {1, 2}, {1, 2}},     {KeyRight, {198, 5}, {198, 5}}, {KeyRight, {3, 3}, {3, 4}}};
     for (const auto& c : cases) {
         const auto p = cellKeyMove(c.key, c.from, 198);
         EXPECT_EQ(p.row, c.to.row) << c.key << " " << c.from.row << "," << c.from.col;
@@ -121,13 +125,12 @@ TEST(PointGroups, EntriesByteForByte) {
     const auto& e = pointGroupEntries();
     ASSERT_EQ(e.size(), 35u);
     EXPECT_EQ(e[0], "No Symmetry Specified");
-    const char* symbols[] = {"1",    "-1",  "2",    "m",   "2/m",   "222",  "mm2",
-                             "mmm",  "3",   "-3",   "32",  "3m",    "-3m",  "4",
-                             "-4",   "422", "4/m",  "4mm", "-42m",  "4/mmm", "6",
-                             "-6",   "-6m2", "622", "6/m", "6mm",   "6/mmm", "23",
-                             "432",  "m-3", "-43m", "m-3m", "235",  "m-3-5"};
-    const char* systems[] = {"Triclinic", "Monoclinic", "Orthorhombic", "Trigonal",
-                             "Tetragonal", "Hexagonal", "Cubic", "Icosahedral"};
+    const char* symbols[] = {"1",    "-1",    "2",   "m",    "2/m",  "222", "mm2",  "mmm", "3",
+                             "-3",   "32",    "3m",  "-3m",  "4",    "-4",  "422",  "4/m", "4mm",
+                             "-42m", "4/mmm", "6",   "-6",   "-6m2", "622", "6/m",  "6mm", "6/mmm",
+                             "23",   "432",   "m-3", "-43m", "m-3m", "235", "m-3-5"};
+    const char* systems[] = {"Triclinic",  "Monoclinic", "Orthorhombic", "Trigonal",
+                             "Tetragonal", "Hexagonal",  "Cubic",        "Icosahedral"};
     const int firstOf[] = {1, 3, 6, 9, 14, 21, 28, 33, 35};
     for (int n = 1; n <= 34; ++n) {
         int sys = 0;
