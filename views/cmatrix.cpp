@@ -45,11 +45,17 @@ double CMatrix::Arcsin(const float& x) {
     return std::atan(xd / s);
 }
 
-float CMatrix::DegToRadf(const float& a) { return checkedFloat(double(a) * kPi * (1.0 / 180.0)); }
+float CMatrix::DegToRadf(const float& a) {
+    return checkedFloat(double(a) * kPi * (1.0 / 180.0));
+}
 
-float CMatrix::RadToDegf(const float& a) { return checkedFloat((double(a) * 180.0) * (1.0 / kPi)); }
+float CMatrix::RadToDegf(const float& a) {
+    return checkedFloat((double(a) * 180.0) * (1.0 / kPi));
+}
 
-void CMatrix::Apply() const { glMultMatrixf(m_.data()); }
+void CMatrix::Apply() const {
+    glMultMatrixf(m_.data());
+}
 
 void CMatrix::ApplyRotation() const {
     M16 t;
@@ -69,7 +75,9 @@ void CMatrix::ApplyTranslation() {
     Pop();
 }
 
-void CMatrix::ApplyNegTranslation() const { glTranslatef(-m_[12], -m_[13], -m_[14]); }
+void CMatrix::ApplyNegTranslation() const {
+    glTranslatef(-m_[12], -m_[13], -m_[14]);
+}
 
 CMatrix::M16 CMatrix::multiply(const M16& a, const M16& b) {
     M16 r;
@@ -122,7 +130,9 @@ void CMatrix::Pop() {
     --depth_;
 }
 
-void CMatrix::Identity() { m_ = kIdentity; }
+void CMatrix::Identity() {
+    m_ = kIdentity;
+}
 
 void CMatrix::Transpose(std::array<double, 16>& out) const {
     for (int i = 0; i < 4; ++i)
@@ -151,9 +161,15 @@ void CMatrix::SetScaleOnly(float x, float y, float z) {
     m_[10] = z;
 }
 
-void CMatrix::SetRotationX(float theta) { m_ = axisRotation(0, theta); }
-void CMatrix::SetRotationY(float theta) { m_ = axisRotation(1, theta); }
-void CMatrix::SetRotationZ(float theta) { m_ = axisRotation(2, theta); }
+void CMatrix::SetRotationX(float theta) {
+    m_ = axisRotation(0, theta);
+}
+void CMatrix::SetRotationY(float theta) {
+    m_ = axisRotation(1, theta);
+}
+void CMatrix::SetRotationZ(float theta) {
+    m_ = axisRotation(2, theta);
+}
 
 void CMatrix::SetRotation(float theta, float& x, float& y, float& z) {
     Identity();

@@ -8,7 +8,7 @@
 namespace views {
 
 class CMatrix {
-public:
+  public:
     using M16 = std::array<float, 16>;
 
     int32_t TransformMode = 1;
@@ -63,7 +63,7 @@ public:
     // Rotation about axis 0 (x), 1 (y) or 2 (z) by r radians, cosine and sine in 32 bits.
     static M16 axisRotation(int axis, float r);
 
-private:
+  private:
     M16 m_{};
     std::array<M16, 10> stack_{};
     int32_t depth_ = 0;

@@ -6,7 +6,9 @@
 namespace views {
 
 namespace {
-GLenum capOf(Cap c) { return c == Cap::CullFace ? GL_CULL_FACE : GL_BLEND; }
+GLenum capOf(Cap c) {
+    return c == Cap::CullFace ? GL_CULL_FACE : GL_BLEND;
+}
 }  // namespace
 
 GLListSink::GLListSink() {}
@@ -18,17 +20,39 @@ GLListSink::~GLListSink() {
 void GLListSink::deleteLists(int32_t first, int32_t count) {
     if (count > 0) glDeleteLists(first, count);
 }
-void GLListSink::newList(int32_t n) { glNewList(n, GL_COMPILE); }
-void GLListSink::endList() { glEndList(); }
-void GLListSink::pushMatrix() { glPushMatrix(); }
-void GLListSink::popMatrix() { glPopMatrix(); }
-void GLListSink::begin(Prim p) { glBegin(p == Prim::Lines ? GL_LINES : GL_POLYGON); }
-void GLListSink::end() { glEnd(); }
-void GLListSink::color(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
-void GLListSink::normal(float x, float y, float z) { glNormal3f(x, y, z); }
-void GLListSink::vertex(float x, float y, float z) { glVertex3f(x, y, z); }
-void GLListSink::translate(float x, float y, float z) { glTranslatef(x, y, z); }
-void GLListSink::rotate(float deg, float x, float y, float z) { glRotatef(deg, x, y, z); }
+void GLListSink::newList(int32_t n) {
+    glNewList(n, GL_COMPILE);
+}
+void GLListSink::endList() {
+    glEndList();
+}
+void GLListSink::pushMatrix() {
+    glPushMatrix();
+}
+void GLListSink::popMatrix() {
+    glPopMatrix();
+}
+void GLListSink::begin(Prim p) {
+    glBegin(p == Prim::Lines ? GL_LINES : GL_POLYGON);
+}
+void GLListSink::end() {
+    glEnd();
+}
+void GLListSink::color(float r, float g, float b, float a) {
+    glColor4f(r, g, b, a);
+}
+void GLListSink::normal(float x, float y, float z) {
+    glNormal3f(x, y, z);
+}
+void GLListSink::vertex(float x, float y, float z) {
+    glVertex3f(x, y, z);
+}
+void GLListSink::translate(float x, float y, float z) {
+    glTranslatef(x, y, z);
+}
+void GLListSink::rotate(float deg, float x, float y, float z) {
+    glRotatef(deg, x, y, z);
+}
 
 void GLListSink::cylinder(float base, float top, float height, bool closeBase, bool closeTop,
                           int32_t slices, int32_t stacks) {
@@ -53,8 +77,14 @@ void GLListSink::cylinder(float base, float top, float height, bool closeBase, b
     }
 }
 
-void GLListSink::enable(Cap c) { glEnable(capOf(c)); }
-void GLListSink::disable(Cap c) { glDisable(capOf(c)); }
-void GLListSink::blendAlpha() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+void GLListSink::enable(Cap c) {
+    glEnable(capOf(c));
+}
+void GLListSink::disable(Cap c) {
+    glDisable(capOf(c));
+}
+void GLListSink::blendAlpha() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 }  // namespace views

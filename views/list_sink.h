@@ -10,7 +10,7 @@ enum class Prim { Lines, Polygon };
 enum class Cap { CullFace, Blend };
 
 class ListSink {
-public:
+  public:
     virtual ~ListSink() = default;
     virtual void deleteLists(int32_t first, int32_t count) = 0;
     virtual void newList(int32_t n) = 0;  // compile only
@@ -34,7 +34,7 @@ public:
 
 // The OpenGL implementation; needs a current context. Cylinders through one GLU quadric.
 class GLListSink : public ListSink {
-public:
+  public:
     GLListSink();
     ~GLListSink() override;
     GLListSink(const GLListSink&) = delete;
@@ -57,7 +57,7 @@ public:
     void disable(Cap c) override;
     void blendAlpha() override;
 
-private:
+  private:
     void* quadric_ = nullptr;
 };
 

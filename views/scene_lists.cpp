@@ -20,7 +20,9 @@ void ListBook::begin(int32_t n) {
     if (n > highestList) highestList = n;
 }
 
-void ListBook::reset(int32_t size) { listBuilt.assign(size, 0); }
+void ListBook::reset(int32_t size) {
+    listBuilt.assign(size, 0);
+}
 
 namespace {
 

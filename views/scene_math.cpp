@@ -39,7 +39,9 @@ void V3Lengthf(float& lng, const V3& v) {
     lng = checkedFloat(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
 }
 
-void V3Swapf(V3& v1, V3& v2) { std::swap(v1, v2); }
+void V3Swapf(V3& v1, V3& v2) {
+    std::swap(v1, v2);
+}
 
 void V3Normalizef(V3& v) {
     float l;
@@ -59,7 +61,9 @@ void V3Dotf(float& dot, const V3& a, const V3& b) {
     dot = checkedFloat(double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]);
 }
 
-bool V3IsEqualf(const V3& a, const V3& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool V3IsEqualf(const V3& a, const V3& b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 void unitCross(V3& a, V3& b, V3& c) {
     UNITYVECTOR(a, 0);
@@ -80,9 +84,13 @@ float vectorLength3(float x, float y, float z) {
     return checkedFloat(std::sqrt(s));
 }
 
-float degToRad(float a) { return checkedFloat(a * kPi / 180.0); }
+float degToRad(float a) {
+    return checkedFloat(a * kPi / 180.0);
+}
 
-float radToDeg(float a) { return checkedFloat(a / (kPi / 180.0)); }
+float radToDeg(float a) {
+    return checkedFloat(a / (kPi / 180.0));
+}
 
 float arcSin(float x) {
     if (x >= 1) return static_cast<float>(kPi / 2);
@@ -182,7 +190,9 @@ OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int s
     return b;
 }
 
-float zoomStep(const V3& s) { return static_cast<float>(mQV4UTIL::max3(s[0], s[1], s[2]) / 10); }
+float zoomStep(const V3& s) {
+    return static_cast<float>(mQV4UTIL::max3(s[0], s[1], s[2]) / 10);
+}
 
 void calcCellFrame(CellCorners& cc) {
     static const int kUVW[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},

@@ -41,7 +41,7 @@ CylinderPose cylinderPose(double x1, double y1, double z1, double x2, double y2,
 
 // The bounding box of the drawn solid.
 struct SceneBox {
-    V3 size{};     // extent per axis
+    V3 size{};  // extent per axis
     V3 centre{};
     std::array<std::array<float, 2>, 3> range{};  // min, max per axis
 };

@@ -9,9 +9,13 @@ ViewState& instance() {
 }
 }  // namespace
 
-ViewState& viewState() { return instance(); }
+ViewState& viewState() {
+    return instance();
+}
 
-void resetViewState() { instance() = ViewState{}; }
+void resetViewState() {
+    instance() = ViewState{};
+}
 
 void applyStartDefaults() {
     ViewState& v = viewState();

@@ -56,10 +56,14 @@ ViewState& viewState();
 void resetViewState();
 
 // Switch i is on when not 0.
-inline bool sw(int i) { return viewState().optionSwitch[i] != 0; }
+inline bool sw(int i) {
+    return viewState().optionSwitch[i] != 0;
+}
 
 // RGB(r, g, b) = r + 256 g + 65536 b.
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 // Start-up values of the switches as the options page sets them (axes off, cylinders on,
 // transparency on, culling on), the first-start scene colours and the slider values the main

@@ -1,16 +1,19 @@
 // The transform matrix: construction, axis turns, stack, inversion and the arithmetic errors.
+#include "views/cmatrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/errors.h"
-#include "views/cmatrix.h"
 
 using views::CMatrix;
 
 namespace {
 
-CMatrix::M16 identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+CMatrix::M16 identity() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 
 int errorOf(const std::function<void()>& f) {
     try {
@@ -172,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Invert,
     testing::Values(InvertCase{"identity", identity(), identity()},
                     InvertCase{"zero", {}, identity()},
-                    InvertCase{"diagonal", {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 0, 0, 0, 1},
+                    InvertCase{"diagonal",
+                               {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 0, 0, 0, 1},
                                {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, 0, 0, 0, 1}},
-                    InvertCase{"translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -2, 5, 1},
+                    InvertCase{"translation",
+                               {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -2, 5, 1},
                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 2, -5, 1}}),
     [](const auto& i) { return std::string(i.param.name); });
 

@@ -18,7 +18,9 @@ struct FaceSpec {
 
 using P3 = std::array<double, 3>;
 
-inline double dot3(const P3& a, const P3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double dot3(const P3& a, const P3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, double d) {
     std::vector<P3> out;
@@ -30,14 +32,16 @@ inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, dou
         if (da <= 0) out.push_back(a);
         if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
             const double t = da / (da - db);
-            out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+            out.push_back(
+                {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
         }
     }
     std::vector<P3> clean;
     for (const P3& p : out) {
         if (!clean.empty()) {
             const P3& q = clean.back();
-            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1e-9) continue;
+            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1e-9)
+                continue;
         }
         clean.push_back(p);
     }
@@ -74,11 +78,13 @@ inline void makeCrystal(const mBFDHQV4::CellArray& cell, const std::vector<FaceS
         P3 u{nn[1] * t[2] - nn[2] * t[1], nn[2] * t[0] - nn[0] * t[2], nn[0] * t[1] - nn[1] * t[0]};
         const double lu = std::sqrt(dot3(u, u));
         for (double& c : u) c /= lu;
-        const P3 v{nn[1] * u[2] - nn[2] * u[1], nn[2] * u[0] - nn[0] * u[2], nn[0] * u[1] - nn[1] * u[0]};
+        const P3 v{nn[1] * u[2] - nn[2] * u[1], nn[2] * u[0] - nn[0] * u[2],
+                   nn[0] * u[1] - nn[1] * u[0]};
         const double d = faces[i].d;
         std::vector<P3> poly;
         for (auto [su, sv] : {std::pair{1, 1}, {-1, 1}, {-1, -1}, {1, -1}})
-            poly.push_back({nn[0] * d + big * (su * u[0] + sv * v[0]), nn[1] * d + big * (su * u[1] + sv * v[1]),
+            poly.push_back({nn[0] * d + big * (su * u[0] + sv * v[0]),
+                            nn[1] * d + big * (su * u[1] + sv * v[1]),
                             nn[2] * d + big * (su * u[2] + sv * v[2])});
         for (int j = 0; j < n && poly.size() >= 3; ++j)
             if (j != i) poly = clipPolygon(poly, normals[j], faces[j].d);
@@ -87,7 +93,8 @@ inline void makeCrystal(const mBFDHQV4::CellArray& cell, const std::vector<FaceS
     P3 mn{1e30, 1e30, 1e30}, mx{-1e30, -1e30, -1e30};
     for (const auto& p : polys)
         for (const P3& q : p)
-            for (int k = 0; k < 3; ++k) mn[k] = std::min(mn[k], q[k]), mx[k] = std::max(mx[k], q[k]);
+            for (int k = 0; k < 3; ++k)
+                mn[k] = std::min(mn[k], q[k]), mx[k] = std::max(mx[k], q[k]);
     Vec3f centre{};
     for (int k = 0; k < 3; ++k) centre[k] = static_cast<float>((mn[k] + mx[k]) / 2);
     e.solidCentre = centre;
@@ -123,12 +130,18 @@ inline void makeCrystal(const mBFDHQV4::CellArray& cell, const std::vector<FaceS
     e.solidValid = 1;
 }
 
-constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t rgb(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 // A cube of edge 2 in a cubic cell of edge 1.
 inline void makeCube(int32_t colour = rgb(200, 40, 40)) {
-    makeCrystal({1, 1, 1, 90, 90, 90}, {{1, 0, 0, 1, colour}, {-1, 0, 0, 1, colour}, {0, 1, 0, 1, colour},
-                                        {0, -1, 0, 1, colour}, {0, 0, 1, 1, colour}, {0, 0, -1, 1, colour}});
+    makeCrystal({1, 1, 1, 90, 90, 90}, {{1, 0, 0, 1, colour},
+                                        {-1, 0, 0, 1, colour},
+                                        {0, 1, 0, 1, colour},
+                                        {0, -1, 0, 1, colour},
+                                        {0, 0, 1, 1, colour},
+                                        {0, 0, -1, 1, colour}});
 }
 
 // Quartz-like: hexagonal prism {10-10} capped by the two rhombohedra {10-11} and {01-11}.
@@ -154,11 +167,31 @@ inline void makeManyFaces(int maxIndex, int32_t colourSeed = 7) {
                 if (h == 0 && k == 0 && l == 0) continue;
                 if (std::abs(h) + std::abs(k) + std::abs(l) > maxIndex + 1) continue;
                 const float d = 1.0f + 0.08f * float(std::abs(h) + std::abs(k) + std::abs(l));
-                const int32_t c = rgb((h * 53 + colourSeed * 11 + 300) % 200 + 40, (k * 71 + 400) % 200 + 40,
-                                      (l * 37 + 500) % 200 + 40);
+                const int32_t c = rgb((h * 53 + colourSeed * 11 + 300) % 200 + 40,
+                                      (k * 71 + 400) % 200 + 40, (l * 37 + 500) % 200 + 40);
                 f.push_back({float(h), float(k), float(l), d, c});
             }
     makeCrystal({5, 6, 7, 90, 90, 90}, f);
+}
+
+}  // namespace viewtest
+
+namespace viewtest {
+
+// About n faces spread evenly over the sphere (a Fibonacci spiral) at slightly varied
+// distances in a cubic cell of edge 1, so the "indices" are the normal's components.
+inline void makeSphereLike(int n) {
+    std::vector<FaceSpec> f;
+    const double golden = 3.141592653589793 * (3 - std::sqrt(5.0));
+    for (int i = 0; i < n; ++i) {
+        const double z = 1 - 2 * (i + 0.5) / n;
+        const double r = std::sqrt(1 - z * z);
+        const double phi = golden * i;
+        const int32_t c = rgb(60 + (i * 37) % 180, 60 + (i * 91) % 180, 60 + (i * 53) % 180);
+        f.push_back({float(r * std::cos(phi)), float(r * std::sin(phi)), float(z),
+                     1.0f + 0.003f * float(i % 3), c});
+    }
+    makeCrystal({1, 1, 1, 90, 90, 90}, f);
 }
 
 }  // namespace viewtest

@@ -23,7 +23,7 @@ struct ListRecord {
 };
 
 class RecordingSink : public views::ListSink {
-public:
+  public:
     std::map<int, ListRecord> lists;
     std::vector<std::pair<int, int>> deleted;
     std::vector<int> compiled;  // list numbers in compile order
@@ -45,7 +45,9 @@ public:
         if (p == views::Prim::Polygon) ++cur().polygons;
     }
     void end() override {}
-    void color(float r, float g, float b, float a) override { cur().colours.push_back({r, g, b, a}); }
+    void color(float r, float g, float b, float a) override {
+        cur().colours.push_back({r, g, b, a});
+    }
     void normal(float, float, float) override {}
     void vertex(float x, float y, float z) override {
         (prim == views::Prim::Lines ? cur().lineVertices : cur().polygonVertices)++;

@@ -115,8 +115,10 @@ TEST_P(Pose, TurnCarriesZOntoSegment) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.data()[8 + k], d[k], 1e-5f) << k;
 }
 INSTANTIATE_TEST_SUITE_P(Table, Pose,
-                         testing::Values(PoseCase{{0, 0, 0, 0, 0, 1}, 1}, PoseCase{{0, 0, 0, 0, 0, -1}, 1},
-                                         PoseCase{{1, 1, 1, 3, 1, 1}, 2}, PoseCase{{0, 0, 0, 1, 2, 2}, 3},
+                         testing::Values(PoseCase{{0, 0, 0, 0, 0, 1}, 1},
+                                         PoseCase{{0, 0, 0, 0, 0, -1}, 1},
+                                         PoseCase{{1, 1, 1, 3, 1, 1}, 2},
+                                         PoseCase{{0, 0, 0, 1, 2, 2}, 3},
                                          PoseCase{{0, 0, 0, -3, 0, -4}, 5}));
 
 TEST(CylinderPose, ParallelCasesUseTheYAxis) {
@@ -159,8 +161,9 @@ TEST_P(OrthoModes, HalfWidthPerStereoMode) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Modes, OrthoModes,
-                         testing::Values(BoxCase{0, true, 1.5}, BoxCase{1, true, 0.75}, BoxCase{2, true, 0.75},
-                                         BoxCase{3, true, 1.5}, BoxCase{4, true, 1.5}, BoxCase{5, false, 0},
+                         testing::Values(BoxCase{0, true, 1.5}, BoxCase{1, true, 0.75},
+                                         BoxCase{2, true, 0.75}, BoxCase{3, true, 1.5},
+                                         BoxCase{4, true, 1.5}, BoxCase{5, false, 0},
                                          BoxCase{-1, false, 0}));
 
 TEST(Projection, ViewRadiusTakesHalfSumWhenLarger) {
@@ -200,7 +203,7 @@ TEST(Stereo, StepsAndTexts) {
 // ---- scene box and cell frame ----
 
 class SceneFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetViewState();
         applyStartDefaults();
@@ -245,8 +248,12 @@ TEST_F(SceneFixture, CellFrameOfCubicCellIsCubeOfTwiceTheRadius) {
 }
 
 TEST_F(SceneFixture, CellFrameKeepsTheCellsShape) {
-    viewtest::makeCrystal({1, 2, 4, 90, 90, 90}, {{1, 0, 0, 1, 1}, {-1, 0, 0, 1, 1}, {0, 1, 0, 1, 1},
-                                                  {0, -1, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, -1, 1, 1}});
+    viewtest::makeCrystal({1, 2, 4, 90, 90, 90}, {{1, 0, 0, 1, 1},
+                                                  {-1, 0, 0, 1, 1},
+                                                  {0, 1, 0, 1, 1},
+                                                  {0, -1, 0, 1, 1},
+                                                  {0, 0, 1, 1, 1},
+                                                  {0, 0, -1, 1, 1}});
     mBFDHQV4::engine().maxRadius = 3;
     CellCorners cc;
     calcCellFrame(cc);
@@ -392,7 +399,9 @@ TEST(SnapshotBMP, HeaderOfA301By200Picture) {
     EXPECT_EQ(bmpRowLength(4), 12);
     std::vector<uint8_t> rows(904 * 200, 7);
     auto b = encodeSnapshotBMP(rows, 301, 200);
-    auto u32 = [&](int at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
+    auto u32 = [&](int at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+    };
     auto u16 = [&](int at) { return b[at] | b[at + 1] << 8; };
     EXPECT_EQ(b.size(), 904u * 200 + 58);
     EXPECT_EQ(u16(0), 19778);

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "engine/model.h"
+#include "platform/errors.h"
 #include "platform/frame.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
@@ -22,7 +23,6 @@
 #include "views/qt/frm_fullscreen.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/scene_commands.h"
-#include "platform/errors.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/snapshot.h"
 #include "views/view_state.h"
@@ -42,10 +42,13 @@ QImage readBack(glxCtl* c) {
     return img.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
-QRgb at(const QImage& img, int x, int y) { return img.pixel(x, y); }
+QRgb at(const QImage& img, int x, int y) {
+    return img.pixel(x, y);
+}
 
 bool near(QRgb p, int r, int g, int b, int tol = 3) {
-    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol &&
+           std::abs(qBlue(p) - b) <= tol;
 }
 
 int changedPixels(const QImage& a, const QImage& b, int tol = 24) {
@@ -53,7 +56,9 @@ int changedPixels(const QImage& a, const QImage& b, int tol = 24) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > tol)
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) >
+                tol)
                 ++n;
         }
     return n;
@@ -69,7 +74,9 @@ int countPixels(const QImage& img, Pred pred) {
 }
 
 // Angle (degrees) of a turn about z from the orientation's first column.
-double zTurn(const CMatrix& m) { return std::atan2(m.data()[1], m.data()[0]) * 180 / 3.141592653589793; }
+double zTurn(const CMatrix& m) {
+    return std::atan2(m.data()[1], m.data()[0]) * 180 / 3.141592653589793;
+}
 
 void sendMouse(QWidget* w, QEvent::Type t, Qt::MouseButton b, Qt::MouseButtons held, QPointF p,
                Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -99,7 +106,7 @@ class SceneGLTest : public QObject {
         scene->zoomOrtho();
     }
 
-private slots:
+  private slots:
     void init() {
         resetViewState();
         applyStartDefaults();
@@ -132,6 +139,23 @@ private slots:
         const QImage img = frame();
         QVERIFY(near(at(img, kW / 2, kH / 2), 0, 128, 128));
         QVERIFY(near(at(img, 5, 5), 0, 128, 128));
+    }
+
+    void sceneBuiltBeforeTheCanvasIsShownAppearsWhenItIs() {
+        delete win;
+        win = new QWidget;
+        win->resize(kW, kH);
+        canvas = new glxCtl(win);
+        canvas->setGeometry(0, 0, kW, kH);
+        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
+        glCanvas = canvas;
+        build();  // no context yet
+        QCOMPARE(platform::mainFrame().panelText(2), std::string("6 Faces"));
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QTRY_VERIFY(canvas->isValid());
+        const QRgb c = at(frame(), kW / 2, kH / 2);
+        QVERIFY(qRed(c) > qGreen(c) + 40);
     }
 
     void cubeShowsFacesOverBackgroundAndCountsThem() {
@@ -231,7 +255,8 @@ private slots:
         QVERIFY2(qGreen(fogged) > qGreen(clear) + 30, "green of the background comes in");
         scene->toggleFog();
         QCOMPARE(scene->fogOn, int16_t(0));
-        QVERIFY(near(at(readBack(canvas), kW / 2, kH / 2), qRed(clear), qGreen(clear), qBlue(clear)));
+        QVERIFY(
+            near(at(readBack(canvas), kW / 2, kH / 2), qRed(clear), qGreen(clear), qBlue(clear)));
     }
 
     void stereoModesSplitOrTintThePicture() {
@@ -252,7 +277,8 @@ private slots:
         scene->toggleStereo(1);  // cross-eye pair: the right half turns the other way
         QImage cross = frame();
         const QImage leftR = relaxed.copy(0, 0, kW / 2, kH), leftC = cross.copy(0, 0, kW / 2, kH);
-        const QImage rightR = relaxed.copy(kW / 2, 0, kW / 2, kH), rightC = cross.copy(kW / 2, 0, kW / 2, kH);
+        const QImage rightR = relaxed.copy(kW / 2, 0, kW / 2, kH),
+                     rightC = cross.copy(kW / 2, 0, kW / 2, kH);
         QCOMPARE(changedPixels(leftR, leftC), 0);
         QVERIFY(changedPixels(rightR, rightC) > 20);
 
@@ -287,23 +313,27 @@ private slots:
         sendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
         QCOMPARE(scene->dragMode, 1);
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPointF(10, 0));
-        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, start + QPointF(10, 0));
+        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  start + QPointF(10, 0));
         QVERIFY(std::fabs(zTurn(scene->orientation) - 10) < 1e-3);
         QCOMPARE(canvas->pointer(), 0);
 
         // Right drag in the right half zooms: 10 pixels down on a box of 2 is +0.2.
         const float before = scene->m_TranslateZ;
-        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(300, 100));
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton,
+                  QPointF(300, 100));
         QCOMPARE(scene->dragMode, 2);
         QCOMPARE(canvas->pointer(), 99);
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(300, 110));
         QVERIFY(std::fabs(scene->m_TranslateZ - (before + 0.2f)) < 1e-5);
-        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPointF(300, 110));
+        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton,
+                  QPointF(300, 110));
         QCOMPARE(canvas->pointer(), 0);
 
         // Shift + left drag pans from the press point.
         platform::shellState().keyShift = -1;
-        sendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(50, 50));
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPointF(50, 50));
         QCOMPARE(scene->dragMode, 3);
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(90, 30));
         QVERIFY(std::fabs(scene->panX - 40 * 2.0f / 400) < 1e-5);
@@ -312,9 +342,11 @@ private slots:
 
         // Hint without a button: the right half of the canvas offers the zoom.
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
-        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Zoom>     "));
+        QCOMPARE(platform::mainFrame().messageArea(),
+                 std::string("Right Mouse Button Drag for <Zoom>     "));
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(10, 20));
-        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Rotate>     "));
+        QCOMPARE(platform::mainFrame().messageArea(),
+                 std::string("Right Mouse Button Drag for <Rotate>     "));
         // While a file dialog is up (tag "!") the main canvas ignores moves.
         CanvasHandlerOptions o;
         o.honourTag = true;
@@ -323,7 +355,8 @@ private slots:
         new CanvasHandlers(&other, o, &host);
         other.tag = "!";
         sendMouse(&other, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
-        QCOMPARE(platform::mainFrame().messageArea(), std::string("Right Mouse Button Drag for <Rotate>     "));
+        QCOMPARE(platform::mainFrame().messageArea(),
+                 std::string("Right Mouse Button Drag for <Rotate>     "));
     }
 
     void refreshWithHiddenCanvasRedrawsTheVectorView() {
@@ -397,7 +430,8 @@ private slots:
         viewState().optionSwitch[swCulling] = -1;
         const int frontOnly = countPixels(frame(), dark);
         QVERIFY(frontOnly > 100);
-        QVERIFY2(withBack > frontOnly + 20, QByteArray::number(withBack) + " " + QByteArray::number(frontOnly));
+        QVERIFY2(withBack > frontOnly + 20,
+                 QByteArray::number(withBack) + " " + QByteArray::number(frontOnly));
     }
 
     void projectionToggleReportsAndStillShowsTheCrystal() {
@@ -422,8 +456,10 @@ private slots:
 
     void zoomDragPastTheBoxKeepsAnUprightPicture() {
         build();
-        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(300, 10));
-        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(300, 290));  // +5.6
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton,
+                  QPointF(300, 10));
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton,
+                  QPointF(300, 290));  // +5.6
         QVERIFY(scene->m_TranslateZ < 1.5f);
         const QImage img = readBack(canvas);
         const QRgb c = at(img, kW / 2, kH / 2);
@@ -590,7 +626,8 @@ private slots:
         QProcess p;
         p.start("identify", {"-format", "%m %w %h %z", path});
         if (p.waitForFinished(20000) && p.exitCode() == 0) {
-            QCOMPARE(QString(p.readAllStandardOutput()).trimmed(), QString("BMP3 %1 %2 8").arg(kW).arg(kH));
+            QCOMPARE(QString(p.readAllStandardOutput()).trimmed(),
+                     QString("BMP3 %1 %2 8").arg(kW).arg(kH));
             const QString png = QDir::temp().filePath("habitor_views_snap.png");
             QCOMPARE(QProcess::execute("convert", {path, png}), 0);
             QCOMPARE(changedPixels(QImage(png).convertToFormat(QImage::Format_RGB32), shown, 3), 0);

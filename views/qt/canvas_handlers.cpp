@@ -95,8 +95,9 @@ void CanvasHandlers::onMouseMove(int button, int shift, float x, float y) {
     if (!glScene || !canvas_) return;
     if (opt_.honourTag && canvas_->tag == "!") return;
     if (button == 0) {
-        std::string hint = x >= canvas_->widthTwips() / 30.0 ? "Right Mouse Button Drag for <Zoom>"
-                                                             : "Right Mouse Button Drag for <Rotate>";
+        std::string hint = x >= canvas_->widthTwips() / 30.0
+                               ? "Right Mouse Button Drag for <Zoom>"
+                               : "Right Mouse Button Drag for <Rotate>";
         platform::showStatusText(hint);
         return;
     }
@@ -105,8 +106,7 @@ void CanvasHandlers::onMouseMove(int button, int shift, float x, float y) {
 
 void CanvasHandlers::onMouseUp(int button, int shift, float x, float y) {
     if (canvas_) canvas_->setPointer(0);
-    if (glScene)
-        glScene->MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+    if (glScene) glScene->MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
 }
 
 void CanvasHandlers::onResize(int w, int h, bool* answer) {
@@ -122,7 +122,10 @@ void CanvasHandlers::onInit() {
 }
 
 void CanvasHandlers::onInitGL() {
-    if (glScene && glCanvas == canvas_) glScene->InitGL();
+    if (glScene && glCanvas == canvas_) {
+        glScene->InitGL();
+        glScene->ensureLists();
+    }
 }
 
 void CanvasHandlers::onRender() {

@@ -26,7 +26,7 @@ std::map<int, QPixmap> defaultPointerImages();
 
 class CanvasHandlers : public QObject {
     Q_OBJECT
-public:
+  public:
     CanvasHandlers(glxCtl* canvas, CanvasHandlerOptions options, QObject* parent = nullptr);
 
     void onDblClick();
@@ -40,7 +40,7 @@ public:
     void onInitGL();
     void onRender();
 
-private:
+  private:
     QPointer<glxCtl> canvas_;
     CanvasHandlerOptions opt_;
 };

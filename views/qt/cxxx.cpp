@@ -24,7 +24,7 @@ namespace {
 
 // Builders still keep their books when no context exists yet (a canvas never shown).
 class NullSink : public ListSink {
-public:
+  public:
     void deleteLists(int32_t, int32_t) override {}
     void newList(int32_t) override {}
     void endList() override {}
@@ -48,7 +48,9 @@ ListSink& sinkOf(glxCtl* cv) {
     return cv ? cv->quadric() : none;
 }
 
-bool sideBySide(int16_t split) { return split == 1 || split == 2; }
+bool sideBySide(int16_t split) {
+    return split == 1 || split == 2;
+}
 
 void subscriptCheck(bool ok) {
     if (!ok) err::raise(err::Subscript);
@@ -114,7 +116,9 @@ int16_t CXXX::getNO() const {
     return c;
 }
 
-void CXXX::init() { dragMode = 1; }
+void CXXX::init() {
+    dragMode = 1;
+}
 
 void CXXX::InitGL() {
     ViewState& vs = viewState();
@@ -203,6 +207,11 @@ void CXXX::setBFDHData() {
     lists.scenePresent = true;
 }
 
+void CXXX::ensureLists() {
+    if (!lists.scenePresent || !lists.built(kListFaces) || !canvas()) return;
+    if (!glIsList(kListFaces)) setBFDHData();
+}
+
 void CXXX::setFacesData(int32_t monocolor) {
     bMONO = monocolor != 0;
     FacesResult r = buildFacesList(sinkOf(canvas()), lists, monocolor);
@@ -225,7 +234,9 @@ void CXXX::setCellFrameData() {
     }
 }
 
-void CXXX::setHauyData() { buildHauyList(sinkOf(canvas()), lists, box.size); }
+void CXXX::setHauyData() {
+    buildHauyList(sinkOf(canvas()), lists, box.size);
+}
 
 // ---- projection, zoom, stereo -----------------------------------------------------------
 
@@ -355,7 +366,9 @@ void CXXX::toggleStereo(int16_t sn) {
 
 // ---- rotation by mouse, keys and animation ---------------------------------------------
 
-bool CXXX::Reshape(int, int) { return true; }
+bool CXXX::Reshape(int, int) {
+    return true;
+}
 
 void CXXX::keyRotate(int16_t ax, float w, bool b) {
     static const int32_t kAxis[3] = {5, 3, 4};
@@ -374,30 +387,51 @@ void CXXX::KeyDown(int16_t keyCode, int16_t shift) {
     if (shift & 2) step = 90;
     if (!(shift & 1)) {
         switch (keyCode) {
-            case 38: keyRotate(2, -step, false); break;
-            case 40: keyRotate(2, step, false); break;
-            case 37: keyRotate(1, -step, false); break;
-            case 39: keyRotate(1, step, false); break;
-            default: break;
+            case 38:
+                keyRotate(2, -step, false);
+                break;
+            case 40:
+                keyRotate(2, step, false);
+                break;
+            case 37:
+                keyRotate(1, -step, false);
+                break;
+            case 39:
+                keyRotate(1, step, false);
+                break;
+            default:
+                break;
         }
     } else {
         switch (keyCode) {
             case 38:
-            case 37: keyRotate(3, -step, false); break;
+            case 37:
+                keyRotate(3, -step, false);
+                break;
             case 40:
-            case 39: keyRotate(3, step, false); break;
-            default: break;
+            case 39:
+                keyRotate(3, step, false);
+                break;
+            default:
+                break;
         }
     }
 }
 
 void CXXX::KeyPress(int16_t keyAscii) {
     switch (keyAscii) {
-        case 45: zoomInOut(1); break;
+        case 45:
+            zoomInOut(1);
+            break;
         case 43:
-        case 61: zoomInOut(-1); break;
-        case 32: zoomReset(); break;
-        default: break;
+        case 61:
+            zoomInOut(-1);
+            break;
+        case 32:
+            zoomReset();
+            break;
+        default:
+            break;
     }
 }
 
@@ -599,12 +633,23 @@ void CXXX::drawPass(const std::vector<char>& facing) {
         if (k == kListEdgeLines || !lists.built(k)) continue;
         bool call = true;
         switch (k) {
-            case kListAxes: call = sw(swAxes); break;
-            case kListCellFrame: call = sw(swUnitCell); break;
-            case kListCylinders: call = sw(swEdgeCylinders) && !sw(swBlackWhite); break;
-            case kListNormals: call = sw(swNormals); break;
-            case kListFaces: call = !sw(swHideFaces) && !sw(swBlackWhite); break;
-            default: break;
+            case kListAxes:
+                call = sw(swAxes);
+                break;
+            case kListCellFrame:
+                call = sw(swUnitCell);
+                break;
+            case kListCylinders:
+                call = sw(swEdgeCylinders) && !sw(swBlackWhite);
+                break;
+            case kListNormals:
+                call = sw(swNormals);
+                break;
+            case kListFaces:
+                call = !sw(swHideFaces) && !sw(swBlackWhite);
+                break;
+            default:
+                break;
         }
         if (!call) continue;
         // Lines show their own colours: lit by whatever normal was current they would turn

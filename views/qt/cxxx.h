@@ -11,13 +11,12 @@
 #include "views/scene_lists.h"
 #include "views/scene_math.h"
 
-
 namespace views {
 
 class glxCtl;
 
 class CXXX {
-public:
+  public:
     CXXX();
 
     // ---- public variables ----
@@ -104,12 +103,15 @@ public:
     glxCtl* canvas() const;
     // Sized and loaded projection for the canvas that just changed size (resize events).
     void fitProjection();
+    // Compiles the lists again when the scene was built before any canvas had a context (a
+    // document opened before the window was first shown): the books say built, OpenGL has none.
+    void ensureLists();
     // Ends a running animation loop; windows call this before they close.
     void stopAnimation() { bANIMATE = false; }
     // True while animate() is looping.
     bool animating() const { return animLoop_; }
 
-private:
+  private:
     void drawPass(const std::vector<char>& facing);
     void drawLabelsAndEdges(const std::vector<char>& facing);
     void ensureFont(int height);

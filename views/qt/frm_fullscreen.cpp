@@ -32,7 +32,9 @@ void frmFULLSCREEN::load() {
         setGeometry(s->geometry());
 }
 
-void frmFULLSCREEN::keyPressEvent(QKeyEvent*) { close(); }
+void frmFULLSCREEN::keyPressEvent(QKeyEvent*) {
+    close();
+}
 
 bool frmFULLSCREEN::eventFilter(QObject* o, QEvent* e) {
     // The window sees every key before its canvas: any key closes the view.

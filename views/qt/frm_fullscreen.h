@@ -12,14 +12,14 @@ class CanvasHandlers;
 
 class frmFULLSCREEN : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmFULLSCREEN(glxCtl* mainCanvas, QWidget* owner = nullptr);
     glxCtl* glxCtlFull() const { return canvas_; }
 
     // Form_Load: re-points glCanvas, refreshes, starts the canvas and covers the screen.
     void load();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -27,7 +27,7 @@ protected:
     void done(int r) override;
     void wheelEvent(QWheelEvent* e) override;
 
-private:
+  private:
     void queryUnload();
     glxCtl* canvas_;
     QPointer<glxCtl> mainCanvas_;

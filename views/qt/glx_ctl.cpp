@@ -65,7 +65,9 @@ void GlxLight::apply() const {
         glDisable(GL_LIGHT0);
 }
 
-GlxLight& GlxLights::item(int) { return light_; }
+GlxLight& GlxLights::item(int) {
+    return light_;
+}
 
 void GlxCamera::applyProjection(int w, int h) const {
     glMatrixMode(GL_PROJECTION);
@@ -155,11 +157,17 @@ glxCtl::~glxCtl() {
     }
 }
 
-void glxCtl::start() { started_ = true; }
+void glxCtl::start() {
+    started_ = true;
+}
 void glxCtl::start2() {}
 
-int glxCtl::canvasWidth() const { return qRound(width() * devicePixelRatioF()); }
-int glxCtl::canvasHeight() const { return qRound(height() * devicePixelRatioF()); }
+int glxCtl::canvasWidth() const {
+    return qRound(width() * devicePixelRatioF());
+}
+int glxCtl::canvasHeight() const {
+    return qRound(height() * devicePixelRatioF());
+}
 
 void glxCtl::setPointer(int mode) {
     pointer_ = mode;
@@ -216,29 +224,50 @@ int keyCodeOf(int k) {
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
     switch (k) {
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Down: return 40;
-        case Qt::Key_Space: return 32;
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        case Qt::Key_Escape: return 27;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Escape:
+            return 27;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        case Qt::Key_Tab: return 9;
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_PageUp: return 33;
-        case Qt::Key_PageDown: return 34;
-        case Qt::Key_End: return 35;
-        case Qt::Key_Home: return 36;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Delete: return 46;
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
         case Qt::Key_Plus:
-        case Qt::Key_Equal: return 187;
-        case Qt::Key_Minus: return 189;
-        default: return k & 0xFF;
+        case Qt::Key_Equal:
+            return 187;
+        case Qt::Key_Minus:
+            return 189;
+        default:
+            return k & 0xFF;
     }
 }
 
@@ -252,10 +281,14 @@ int shiftStateOf(Qt::KeyboardModifiers m) {
 
 int buttonOf(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 4;
-        default: return 0;
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -267,7 +300,9 @@ int buttonsOf(Qt::MouseButtons b) {
     return r;
 }
 
-void glxCtl::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+void glxCtl::mouseDoubleClickEvent(QMouseEvent*) {
+    emit DblClick();
+}
 
 void glxCtl::keyPressEvent(QKeyEvent* e) {
     emit KeyDown(keyCodeOf(e->key()), shiftStateOf(e->modifiers()));

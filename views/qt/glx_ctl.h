@@ -26,7 +26,7 @@ struct Rgba {
 };
 
 class GlxMaterial {
-public:
+  public:
     int32_t face = 0x408;
     Rgba ambient{1, 1, 1, 1}, diffuse{1, 1, 1, 1}, specular{1, 1, 1, 1};
     float shininess = 50;
@@ -35,7 +35,7 @@ public:
 };
 
 class GlxLight {
-public:
+  public:
     bool on = false;
     std::array<float, 3> position{0, 21.2132034f, 21.2132034f};
     Rgba ambient{0, 0, 0, 1}, diffuse{1, 1, 1, 1}, specular{1, 1, 1, 1};
@@ -48,17 +48,17 @@ public:
 };
 
 class GlxLights {
-public:
+  public:
     int32_t setting = 0;
     GlxLight& item(int i);  // item 1 is the scene's light
     int count() const { return 1; }
 
-private:
+  private:
     GlxLight light_;
 };
 
 class GlxCamera {
-public:
+  public:
     double farDist = 100, nearDist = 0.9, fieldOfView = 45;
     std::array<double, 3> eye{0, 0, 25}, target{0, 0, 0};
     int32_t setting = 0;
@@ -69,7 +69,7 @@ public:
 
 // Bitmap-font text: glyphs drawn with QPainter, compiled into glBitmap display lists.
 class GlxText {
-public:
+  public:
     // Builds the font; base receives the first list number (always at or above 500, and far
     // above the scene's own list numbers, so a rebuild of the scene never deletes it).
     void createFont(int32_t deviceValue, int32_t& base, const std::string& face, int a, int b,
@@ -79,14 +79,14 @@ public:
     int32_t fontBase() const { return base_; }
     int fontHeight() const { return height_; }
 
-private:
+  private:
     int32_t base_ = 0;
     int height_ = 0;
 };
 
 class glxCtl : public QOpenGLWidget {
     Q_OBJECT
-public:
+  public:
     explicit glxCtl(QWidget* parent = nullptr);
     ~glxCtl() override;
 
@@ -123,7 +123,7 @@ public:
     // Frames rendered so far (tests and the benchmark count them).
     long framesRendered() const { return frames_; }
 
-signals:
+  signals:
     void DblClick();
     void KeyDown(int keyCode, int shift);
     void KeyPress(int keyAscii);
@@ -137,7 +137,7 @@ signals:
     void Render();
     void Extra(int value);
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -148,7 +148,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     void renderFrame();
 
     GlxMaterial material_;

@@ -1,0 +1,154 @@
+// The 3D view's costs: compiling every display list of a 200-face crystal (the builders alone,
+// and into OpenGL) and the frames per second of a full redraw at 800 x 600. The OpenGL cases
+// need a display (Xvfb with Mesa's llvmpipe will do) and are skipped without one.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/model.h"
+#include "tests/views/crystal_fixture.h"
+#include "views/list_sink.h"
+#include "views/qt/canvas_handlers.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
+#include "views/scene_lists.h"
+#include "views/view_state.h"
+
+namespace {
+
+class CountingSink : public views::ListSink {
+  public:
+    long n = 0;
+    void deleteLists(int32_t, int32_t) override {}
+    void newList(int32_t) override { ++n; }
+    void endList() override {}
+    void pushMatrix() override {}
+    void popMatrix() override {}
+    void begin(views::Prim) override {}
+    void end() override {}
+    void color(float, float, float, float) override {}
+    void normal(float, float, float) override {}
+    void vertex(float, float, float) override { ++n; }
+    void translate(float, float, float) override {}
+    void rotate(float, float, float, float) override {}
+    void cylinder(float, float, float, bool, bool, int32_t, int32_t) override { ++n; }
+    void enable(views::Cap) override {}
+    void disable(views::Cap) override {}
+    void blendAlpha() override {}
+};
+
+int faces200() {
+    viewtest::makeSphereLike(200);
+    int present = 0;
+    for (int i = 0; i < mBFDHQV4::engine().faceCount; ++i)
+        if (mBFDHQV4::engine().faceList[i].present) ++present;
+    return present;
+}
+
+void BM_ListBuilders200Faces(benchmark::State& state) {
+    views::resetViewState();
+    views::applyStartDefaults();
+    const int present = faces200();
+    CountingSink s;
+    for (auto _ : state) {
+        views::ListBook book;
+        book.reset(mBFDHQV4::engine().faceCount + 101);
+        views::buildAxesList(s, book);
+        views::buildCellFrameList(s, book);
+        views::buildEdgeLinesList(s, book);
+        views::buildCylinderList(s, book, 0.01f);
+        views::buildNormalsList(s, book);
+        views::buildFacesList(s, book, 0);
+        views::buildOutlineLists(s, book);
+        benchmark::DoNotOptimize(s.n);
+    }
+    state.counters["faces"] = present;
+}
+BENCHMARK(BM_ListBuilders200Faces)->Unit(benchmark::kMillisecond);
+
+// One 800 x 600 canvas for the OpenGL cases, made on first use.
+struct GLHost {
+    std::unique_ptr<QWidget> win;
+    views::glxCtl* canvas = nullptr;
+};
+
+GLHost* glHost() {
+    static GLHost* host = nullptr;
+    static bool tried = false;
+    if (tried) return host;
+    tried = true;
+    if (!qApp || !std::getenv("DISPLAY")) return nullptr;
+    host = new GLHost;
+    host->win = std::make_unique<QWidget>();
+    host->win->resize(800, 600);
+    host->canvas = new views::glxCtl(host->win.get());
+    host->canvas->setGeometry(0, 0, 800, 600);
+    new views::CanvasHandlers(host->canvas, views::CanvasHandlerOptions{}, host->win.get());
+    views::glCanvas = host->canvas;
+    views::glScene = new views::CXXX;
+    views::resetViewState();
+    views::applyStartDefaults();
+    host->win->show();
+    for (int i = 0; i < 200 && !host->canvas->isValid(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!host->canvas->isValid()) {
+        delete host;
+        host = nullptr;
+    }
+    return host;
+}
+
+void BM_SetBFDHDataGL200Faces(benchmark::State& state) {
+    GLHost* h = glHost();
+    if (!h) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    state.counters["faces"] = faces200();
+    for (auto _ : state) {
+        views::glScene->setBFDHData();
+        glFinish();
+    }
+}
+BENCHMARK(BM_SetBFDHDataGL200Faces)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedraw800x600(benchmark::State& state) {
+    GLHost* h = glHost();
+    if (!h) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const int present = faces200();
+    views::viewState().optionSwitch[views::swEdgeLines] = state.range(0);
+    views::glScene->setBFDHData();
+    views::glScene->zoomOrtho();
+    views::glScene->clinoGraphic();
+    for (auto _ : state) {
+        views::glScene->keyRotate(1, 0.2f, true);
+        views::glScene->Refresh();
+        glFinish();
+    }
+    state.counters["faces"] = present;
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullRedraw800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QApplication> app;
+    if (std::getenv("DISPLAY")) {
+        views::prepareOpenGL();
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
