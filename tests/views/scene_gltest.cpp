@@ -654,7 +654,8 @@ class SceneGLTest : public QObject {
         scene->m_TranslateZ = -1;
         const auto orient = scene->orientation.data();
         viewState().lightSettings.lightDistance = 5;
-        viewState().orthoProjection = true;
+        toggleProjection();  // perspective before, orthographic after the full-screen GL set-up
+        QVERIFY(!viewState().orthoProjection);
         glxCtl* fullCanvas = nullptr;
         QTimer::singleShot(300, [&] {
             QWidget* w = QApplication::activeModalWidget();
@@ -674,6 +675,8 @@ class SceneGLTest : public QObject {
         QCOMPARE(scene->orientation.data(), orient);
         QCOMPARE(scene->m_TranslateZ, -1.0f);
         QCOMPARE(viewState().lightSettings.lightDistance, 30.0f);
+        QVERIFY(viewState().orthoProjection);
+        QVERIFY(!near(at(frame(), kW / 2, kH / 2), 0, 155, 155, 6));
     }
 
     void goldenQuartz() {

@@ -244,7 +244,7 @@ void CXXX::zoomOrtho() {
     const ViewState& vs = viewState();
     if (!vs.orthoProjection && bSplitScreen == 0) return;
     glxCtl* cv = canvas();
-    calcSceneBox(engine().faceList, engine().faceCount, box);
+    calcSceneBox();
     viewState().cellCorners.radius = viewRadius(box.size);
     if (!cv) return;
     const int w = cv->canvasWidth(), h = cv->canvasHeight();
@@ -314,6 +314,10 @@ void CXXX::zoomReset() {
 
 void CXXX::resize() {
     if (sideBySide(bSplitScreen) && !viewState().orthoProjection) zoomOrtho();
+}
+
+void CXXX::calcSceneBox() {
+    views::calcSceneBox(engine().faceList, engine().faceCount, box);
 }
 
 void CXXX::fitProjection() {
@@ -520,7 +524,8 @@ void CXXX::clinoGraphic() {
 
 void CXXX::ensureFont(int height) {
     glxCtl* cv = glCanvas.data();
-    if (labelFontBase <= lists.lastList || labelFontBase < 500)
+    // A canvas whose context shares no lists with the one the font was made in has no font.
+    if (labelFontBase <= lists.lastList || labelFontBase < 500 || !glIsList(labelFontBase + 'a'))
         cv->text().createFont(cv->deviceValue(), labelFontBase, "Arial", 0, 0, height);
 }
 
@@ -532,9 +537,13 @@ void CXXX::loadPerspective() {
 }
 
 void CXXX::draw() {
-    glxCtl* cv = glCanvas.data();
+    glxCtl* cv = canvas();
     if (!cv || !lists.scenePresent) return;
     const ViewState& vs = viewState();
+    // The canvas starts each frame from here too; a direct call (the PDF export) must not
+    // build on the transformation of the frame before.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     const bool s9 = sw(swGreyscale), s10 = sw(swBlackWhite), s11 = sw(swHauy);
 
     loadPerspective();

@@ -101,6 +101,9 @@ class CXXX {
 
     // The canvas the scene draws into now (glCanvas), made current; null when there is none.
     glxCtl* canvas() const;
+    // Measures the box of the present faces into box (sceneSize, boxCentre, sceneRange); the
+    // projections and the POV-Ray writer call it.
+    void calcSceneBox();
     // Sized and loaded projection for the canvas that just changed size (resize events).
     void fitProjection();
     // Compiles the lists again when the scene was built before any canvas had a context (a

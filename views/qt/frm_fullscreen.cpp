@@ -9,6 +9,7 @@
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
+#include "views/view_state.h"
 
 namespace views {
 
@@ -76,7 +77,14 @@ void showFullScreen(QWidget* owner, glxCtl* mainCanvas) {
     window->load();
     window->exec();
     glCanvas = mainCanvas;
-    if (glScene) glScene->Refresh();
+    // The full-screen canvas's GL set-up reset the projection mode; the main canvas's own
+    // context still holds the projection of before, so fit it again rather than only redraw.
+    if (glScene) {
+        if (viewState().orthoProjection)
+            glScene->fitProjection();
+        else
+            glScene->Refresh();
+    }
 }
 
 }  // namespace views
