@@ -22,6 +22,7 @@
 #include "views/qt/cxxx.h"
 #include "views/qt/frm_fullscreen.h"
 #include "views/qt/glx_ctl.h"
+#include "views/qt/main_view.h"
 #include "views/qt/scene_commands.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/snapshot.h"
@@ -156,6 +157,27 @@ class SceneGLTest : public QObject {
         QTRY_VERIFY(canvas->isValid());
         const QRgb c = at(frame(), kW / 2, kH / 2);
         QVERIFY(qRed(c) > qGreen(c) + 40);
+    }
+
+    void mainCanvasHidesTheSpeedSliderOnPress() {
+        delete win;
+        win = new QWidget;
+        win->resize(kW, kH);
+        auto* slider = new QWidget(win);
+        glxCtl* c = createMainCanvas(win, slider);
+        QCOMPARE(c->objectName(), QString("glxCtl1"));
+        QCOMPARE(glCanvas.data(), c);
+        QCOMPARE(glScene, scene);  // one scene for the program
+        c->setGeometry(0, 0, kW, kH);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QVERIFY(slider->isVisible());
+        scene->bANIMATE = true;
+        sendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(10, 10));
+        QVERIFY(!slider->isVisible());
+        QVERIFY(!scene->bANIMATE);
+        QCOMPARE(viewState().faceTransparency, 0.75f);
+        canvas = c;
     }
 
     void cubeShowsFacesOverBackgroundAndCountsThem() {
