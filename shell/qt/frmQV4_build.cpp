@@ -137,13 +137,17 @@ void frmQV4::buildToolbar() {
     // Eighteen buttons and five separators must fit left of the title strip (6915 twips).
     tb1_->setStyleSheet("QToolBar{border:0px;spacing:0px;padding:0px;}"
                         "QToolBar::separator{width:6px;}"
-                        "QToolButton{padding:1px;margin:0px;width:18px;height:18px;}");
+                        "QToolButton{padding:0px;margin:0px;"
+                        "border:1px solid transparent;border-radius:2px;}"
+                        "QToolButton:hover{border-color:palette(mid);background:palette(midlight);}"
+                        "QToolButton:pressed{background:palette(mid);}");
     for (const ToolButtonInfo& b : toolButtons()) {
         QAction* a = nullptr;
         if (b.separator) {
             a = tb1_->addSeparator();
         } else {
             a = tb1_->addAction(toolIcon(b.number), QString());
+            if (QWidget* bw = tb1_->widgetForAction(a)) bw->setFixedSize(23, 23);
             a->setToolTip(q(b.tooltip));
             int n = b.number;
             connect(a, &QAction::triggered, this, [this, n] { tb1_ButtonClick(n); });
