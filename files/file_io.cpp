@@ -16,7 +16,8 @@ std::vector<uint8_t> readWholeFile(const std::string& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) err::raise(errno == ENOENT ? err::FileNotFound : err::PathFileAccess);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<size_t>(st.st_size) > maxBytes) {
         ::close(fd);
         err::raise(err::PathFileAccess);
     }

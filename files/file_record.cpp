@@ -16,7 +16,7 @@ constexpr int kBadFormat = 321;
 }
 
 class Writer {
-public:
+  public:
     void i16(int16_t v) {
         auto u = static_cast<uint16_t>(v);
         out.push_back(static_cast<uint8_t>(u & 0xFF));
@@ -35,10 +35,11 @@ public:
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> b) : bytes(b) {}
     void need(size_t n, const char* what) {
-        if (bytes.size() - pos < n) err::raise(err::InputPastEnd, std::string("Input past end of file (") + what + ")");
+        if (bytes.size() - pos < n)
+            err::raise(err::InputPastEnd, std::string("Input past end of file (") + what + ")");
     }
     int16_t i16(const char* what) {
         need(2, what);
@@ -104,8 +105,10 @@ std::vector<uint8_t> utf8ToUtf16le(const std::string& text) {
             uint32_t v = c & (0x3F >> extra);
             bool ok = true;
             for (int k = 1; k <= extra; ++k) {
-                if ((p[i + k] & 0xC0) != 0x80) ok = false;
-                else v = (v << 6) | (p[i + k] & 0x3F);
+                if ((p[i + k] & 0xC0) != 0x80)
+                    ok = false;
+                else
+                    v = (v << 6) | (p[i + k] & 0x3F);
             }
             static const uint32_t minOf[] = {0, 0x80, 0x800, 0x10000};
             if (ok && v >= minOf[extra] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {

@@ -26,12 +26,12 @@ struct FileRecord {
     int16_t nVertices = 0;
     int16_t nPolygons = 0;
     int16_t nRows = 0;
-    int16_t pointGroup = 0;          // 0 none, 1..34, -1 no selection
-    std::array<float, 6> cell{};     // a, b, c, alpha, beta, gamma (degrees)
-    std::vector<float> vertices;     // x, y, z per vertex: 3 * nVertices
+    int16_t pointGroup = 0;             // 0 none, 1..34, -1 no selection
+    std::array<float, 6> cell{};        // a, b, c, alpha, beta, gamma (degrees)
+    std::vector<float> vertices;        // x, y, z per vertex: 3 * nVertices
     std::vector<FilePolygon> polygons;  // nPolygons
-    std::vector<float> rows;         // h, k, l, D per row: 4 * nRows
-    std::string title;               // UTF-8
+    std::vector<float> rows;            // h, k, l, D per row: 4 * nRows
+    std::string title;                  // UTF-8
 
     float row(int r, int column) const { return rows.at(static_cast<size_t>(r) * 4 + column); }
 };

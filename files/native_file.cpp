@@ -15,7 +15,7 @@ namespace mQV4IMPORT {
 namespace {
 
 class SealkControl final : public FileCipher {
-public:
+  public:
     SealkControl(std::unique_ptr<com::ServerLibrary> lib, com::ComPtr<com::IDispatch> obj)
         : lib_(std::move(lib)), obj_(std::move(obj)) {}
     ~SealkControl() override { obj_.reset(); }
@@ -26,10 +26,11 @@ public:
         return call(sealkid::DISPID_DeCryptFile, path, key);
     }
 
-private:
+  private:
     std::string call(com::DISPID id, const std::string& path, const std::string& key) {
         com::CallResult r = com::callDispatch(obj_.get(), id, {path, key});
-        if (!r.ok()) err::raise(err::PathFileAccess, r.error.empty() ? "File cipher failed" : r.error);
+        if (!r.ok())
+            err::raise(err::PathFileAccess, r.error.empty() ? "File cipher failed" : r.error);
         return r.text;
     }
     std::unique_ptr<com::ServerLibrary> lib_;
@@ -95,11 +96,14 @@ NativeFileContext& nativeFileContext() {
     return ctx;
 }
 
-std::string decryptTempFile() { return scratch("tmphbr"); }
+std::string decryptTempFile() {
+    return scratch("tmphbr");
+}
 
 std::optional<FileRecord> readNativeFile(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return std::nullopt;
     std::vector<uint8_t> stored = readWholeFile(path);
 
     ScratchFile copy{decryptTempFile()};
@@ -111,7 +115,9 @@ std::optional<FileRecord> readNativeFile(const std::string& path) {
         return decodeRecord(plain);
     } catch (const HabError& e) {
         if (answer == "Bad Key")
-            err::raise(e.number, "The file is not a crystal document or is encrypted with another pass phrase");
+            err::raise(
+                e.number,
+                "The file is not a crystal document or is encrypted with another pass phrase");
         throw;
     }
 }
@@ -123,7 +129,8 @@ void saveNativeFile(const std::string& path, const FileRecord& record) {
     std::string answer = control().EncryptFile(work.path, nativeFileContext().passPhrase);
     std::vector<uint8_t> sealed = readWholeFile(work.path);
     if (answer != "success" || sealed.size() != plain.size() + 32)
-        err::raise(err::PathFileAccess, answer.empty() ? "The file could not be encrypted" : answer);
+        err::raise(err::PathFileAccess,
+                   answer.empty() ? "The file could not be encrypted" : answer);
     writeFileReplacing(path, sealed);
 }
 

@@ -14,7 +14,7 @@ namespace mQV4IMPORT {
 // and answer its text ("success", "Bad Key", "Unable to open file.", "Unable to read file");
 // a failure status is raised as HabError.
 class FileCipher {
-public:
+  public:
     virtual ~FileCipher() = default;
     virtual std::string EncryptFile(const std::string& path, const std::string& passPhrase) = 0;
     virtual std::string DeCryptFile(const std::string& path, const std::string& passPhrase) = 0;

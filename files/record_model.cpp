@@ -26,8 +26,8 @@ FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
 
     FileRecord r;
     using Point = std::tuple<float, float, float>;
-    std::vector<Point> points;       // by stored index
-    std::vector<char> used;          // the index holds a point
+    std::vector<Point> points;        // by stored index
+    std::vector<char> used;           // the index holds a point
     std::map<Point, int> extraIndex;  // second-individual points that needed an index of their own
 
     // Indices of the solid first, so a single crystal keeps its own numbering.
@@ -77,9 +77,9 @@ FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
         r.vertices.push_back(z);
     }
 
-    const int planes = std::min<int>({e.planeCount, static_cast<int>(e.planeH.size()),
-                                      static_cast<int>(e.planeK.size()), static_cast<int>(e.planeL.size()),
-                                      static_cast<int>(e.planeDistance.size())});
+    const int planes = std::min<int>(
+        {e.planeCount, static_cast<int>(e.planeH.size()), static_cast<int>(e.planeK.size()),
+         static_cast<int>(e.planeL.size()), static_cast<int>(e.planeDistance.size())});
     if (planes <= 0) err::raise(err::Subscript, "The crystal has no planes to save");
     r.rows.resize(static_cast<size_t>(faces) * 4);
     for (int i = 0; i < faces; ++i) {

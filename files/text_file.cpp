@@ -35,12 +35,14 @@ std::string trimBlanks(std::string_view s) {
 
 // A whole number of the file: the item's leading number rounded halves to even; HabError
 // Overflow when it does not fit 16 bits.
-int16_t wholeItem(const std::string& item) { return conv::cint(conv::val(item)); }
+int16_t wholeItem(const std::string& item) {
+    return conv::cint(conv::val(item));
+}
 
-const char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -156,7 +158,8 @@ TextCrystal parseTextCrystal(std::string_view text) {
 
 TextCrystal readTextCrystalFile(const std::string& path) {
     auto bytes = readWholeFile(path, 16u << 20);
-    return parseTextCrystal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return parseTextCrystal(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string textNumber(float x) {
@@ -177,7 +180,8 @@ std::string formatTextCrystal(const FileRecord& r) {
     for (int row = 0; row < r.nRows; ++row) {
         for (int k = 0; k < 4; ++k) out += textNumber(r.row(row, k));
         int32_t colour = row < static_cast<int>(r.polygons.size()) ? r.polygons[row].colour : 0;
-        for (int k = 0; k < 3; ++k) out += textNumber(static_cast<long long>((colour >> (8 * k)) & 0xFF));
+        for (int k = 0; k < 3; ++k)
+            out += textNumber(static_cast<long long>((colour >> (8 * k)) & 0xFF));
         out += "\r\n";
     }
     return out;

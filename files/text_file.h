@@ -17,15 +17,15 @@ namespace mQV4IMPORT {
 // What a text crystal file puts into the editor. Cell items and h, k, l, D are kept as the
 // text of their item: the editor turns decimal commas into points before it reads them.
 struct TextCrystal {
-    std::string title;                 // trimmed
-    std::array<std::string, 6> cell;   // as they stand
-    int16_t pointGroup = 0;            // 1..34, else 0
-    int16_t count = 0;                 // n of the count line (0 when it was negative)
+    std::string title;                // trimmed
+    std::array<std::string, 6> cell;  // as they stand
+    int16_t pointGroup = 0;           // 1..34, else 0
+    int16_t count = 0;                // n of the count line (0 when it was negative)
     struct Face {
         std::string h, k, l, d;
         std::optional<int32_t> colour;  // RGB when the line had seven items
     };
-    std::vector<Face> faces;           // n of them
+    std::vector<Face> faces;  // n of them
 };
 
 // Parses the whole text. A broken file raises HabError (nothing is half-read).

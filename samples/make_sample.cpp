@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
         links::MemoryGrid grid(std::max<int>(99, c.count + 10) + 1, 6);
         for (size_t r = 0; r < c.faces.size(); ++r) {
             const auto& f = c.faces[r];
-            grid.setFace(static_cast<int>(r) + 1, f.h, f.k, f.l, f.d, f.colour.value_or(0x00FFFF00));
+            grid.setFace(static_cast<int>(r) + 1, f.h, f.k, f.l, f.d,
+                         f.colour.value_or(0x00FFFF00));
         }
         mBFDHQV4::CellArray cell{};
-        for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(c.cell[i])));
+        for (int i = 0; i < 6; ++i)
+            cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(c.cell[i])));
         mBFDHQV4::setPointGroup(c.pointGroup);
         mBFDHQV4::applyEditorFaces(cell, grid, 0);
         const auto& e = mBFDHQV4::engine();

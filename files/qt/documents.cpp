@@ -54,7 +54,14 @@ std::string safeFileName(const std::string& s) {
     return out;
 }
 
-bool existsNotEmpty(const std::string& path) { return shell::fileExists(path); }
+// Face rows of the table for a document of n faces: ten spare rows above 99 faces.
+int16_t tableRowsFor(int n) {
+    return static_cast<int16_t>(n > 99 ? std::min(n + 10, 32766) : 99);
+}
+
+bool existsNotEmpty(const std::string& path) {
+    return shell::fileExists(path);
+}
 
 std::string savingFolder() {
     const std::string& cur = links::documentState().currentFile;
@@ -88,13 +95,14 @@ void DocumentCommands::redrawScene(bool fit) {
 bool DocumentCommands::askOverwrite(const std::string& path) {
     if (!existsNotEmpty(path)) return true;
     return platform::dialogs().msgBox("File already exists. Do you want to overwrite it?\n" + path,
-                                      platform::vbYesNo | platform::vbQuestion, "") == platform::vbYes;
+                                      platform::vbYesNo | platform::vbQuestion,
+                                      "") == platform::vbYes;
 }
 
 void DocumentCommands::showFailure(const std::string& action, const std::string& path,
                                    const std::string& why) {
-    platform::dialogs().msgBox(action + " " + fileNameOf(path) + "\n" + why, platform::vbOKOnly | platform::vbCritical,
-                               "");
+    platform::dialogs().msgBox(action + " " + fileNameOf(path) + "\n" + why,
+                               platform::vbOKOnly | platform::vbCritical, "");
 }
 
 // ---- opening ---------------------------------------------------------------------------------
@@ -109,11 +117,12 @@ void DocumentCommands::OpenFile0(const std::string& path, int flag) {
         editor_.hideCellEditor();
         if (e.faceCount == 0) doc.dataEdited = 0;
         if (doc.dataEdited != 0) {
-            int answer = platform::dialogs().msgBox("Do you want to save edited data?",
-                                                    platform::vbYesNo | platform::vbQuestion,
-                                                    "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
+            int answer = platform::dialogs().msgBox(
+                "Do you want to save edited data?", platform::vbYesNo | platform::vbQuestion,
+                "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
             // A save that failed keeps the edits: the open would throw them away.
-            if (answer == platform::vbYes && !SaveFile() && doc.dataEdited != 0 && lastSaveFailed_) return;
+            if (answer == platform::vbYes && !SaveFile() && doc.dataEdited != 0 && lastSaveFailed_)
+                return;
         }
         std::string ext = path.size() >= 4 ? upper(path.substr(path.size() - 4)) : upper(path);
         try {
@@ -154,7 +163,7 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
     editor_.setupGrid();
     mBFDHQV4::setPointGroup(r.pointGroup);
     editor_.selectPointGroup(r.pointGroup);
-    editor_.setGridRows(r.nRows > 99 ? static_cast<int16_t>(r.nRows + 10) : int16_t(99));
+    editor_.setGridRows(tableRowsFor(r.nRows));
     mBFDHQV4::engine().crystalTitle = r.title;
     c.tfTIT->setText(QString::fromStdString(r.title));
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(conv::str(r.cell[i])));
@@ -196,7 +205,7 @@ void DocumentCommands::readTextDataFile(const std::string& path) {
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(t.cell[i]));
     mBFDHQV4::setPointGroup(t.pointGroup);
     editor_.selectPointGroup(t.pointGroup);
-    editor_.setGridRows(t.count > 99 ? static_cast<int16_t>(t.count + 10) : int16_t(99));
+    editor_.setGridRows(tableRowsFor(t.count));
     {
         BusyTable busy;
         auto* g = c.grid1;
@@ -233,7 +242,9 @@ void DocumentCommands::newDocument() {
     editor_.selectPointGroup(0);
     c.tfTIT->setText("New Document");
     auto& doc = links::documentState();
-    doc.currentFile = (doc.currentFile.empty() ? shell::folders().DIR_HKL : folderOf(doc.currentFile)) + "new.hbr";
+    doc.currentFile =
+        (doc.currentFile.empty() ? shell::folders().DIR_HKL : folderOf(doc.currentFile)) +
+        "new.hbr";
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "5" : "90");
     platform::mainFrame().Msg("Starting New Document", "");
     if (views::glScene) {
@@ -274,7 +285,8 @@ void DocumentCommands::reloadDocument() {
 void DocumentCommands::EXPORT_editorHBR(const std::string& path, bool asText) {
     const auto& c = editor_.controls();
     try {
-        FileRecord r = collectRecord(c.tfTIT->text().toStdString(), static_cast<int16_t>(c.cmbPG->currentIndex()));
+        FileRecord r = collectRecord(c.tfTIT->text().toStdString(),
+                                     static_cast<int16_t>(c.cmbPG->currentIndex()));
         if (asText)
             writeQVRFile(path, r);
         else
@@ -296,7 +308,8 @@ bool DocumentCommands::SaveFile() {
     d.defaultExt = "hbr";
     std::string proposal = withoutExtension(fileNameOf(doc.currentFile));
     const std::string title = c.tfTIT->text().toStdString();
-    if (proposal == "new" && title.find("New") == std::string::npos) proposal = safeFileName(trimmed(title));
+    if (proposal == "new" && title.find("New") == std::string::npos)
+        proposal = safeFileName(trimmed(title));
     d.fileName = proposal;
     bool chosen = platform::dialogs().saveFile(d);
     platform::desktop().processEvents();
@@ -376,7 +389,8 @@ void DocumentCommands::addToHistory(const std::string& path) {
 }
 
 void DocumentCommands::mnu5_Click(int index) {
-    bool changed = historyList().click(index, existsNotEmpty, [this](const std::string& p) { OpenFile0(p, 0); });
+    bool changed = historyList().click(index, existsNotEmpty,
+                                       [this](const std::string& p) { OpenFile0(p, 0); });
     if (changed && hooks_.historyChanged) hooks_.historyChanged();
 }
 
@@ -390,12 +404,14 @@ std::map<std::string, std::function<void()>> documentCommandTable(DocumentComman
     t["mnu1(3)"] = [&docs] { docs.reloadDocument(); };
     t["mnu1(11)"] = [&docs] { docs.import3DFile(); };
     t["mnuE3D(3)"] = [&docs] { docs.exportQVR(); };
-    for (int i = 0; i <= 11; ++i) t["mnu5(" + std::to_string(i) + ")"] = [&docs, i] { docs.mnu5_Click(i); };
+    for (int i = 0; i <= 11; ++i)
+        t["mnu5(" + std::to_string(i) + ")"] = [&docs, i] { docs.mnu5_Click(i); };
     return t;
 }
 
 std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
-                                               const std::string& scratchFolder, std::string* error) {
+                                               const std::string& scratchFolder,
+                                               std::string* error) {
     auto control = loadCipherControl(programFolder + "libsealkit1.so", error);
     auto& ctx = nativeFileContext();
     ctx.cipherControl = control.get();

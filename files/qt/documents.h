@@ -43,7 +43,7 @@ struct DocumentHooks {
 };
 
 class DocumentCommands {
-public:
+  public:
     explicit DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks = {});
 
     DocumentHooks& hooks() { return hooks_; }
@@ -75,7 +75,7 @@ public:
     // "1. name" ... for the History menu items 0..9.
     std::vector<std::string> historyCaptions() const { return historyList().captions(); }
 
-private:
+  private:
     bool askOverwrite(const std::string& path);
     void showFailure(const std::string& action, const std::string& path, const std::string& why);
     void redrawScene(bool fit);
@@ -96,6 +96,7 @@ class FileCipher;
 // stays the setting's value (nativeFileContext().passPhrase). Null with *error set when the
 // library cannot be used; native files then cannot be opened or saved.
 std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
-                                               const std::string& scratchFolder, std::string* error);
+                                               const std::string& scratchFolder,
+                                               std::string* error);
 
 }  // namespace mQV4IMPORT

@@ -26,12 +26,14 @@ struct Face {
     const char* d;
     int32_t colour;
 };
-const Face kCube[] = {{"1", "0", "0", "1", 0x0000FF}, {"-1", "0", "0", "1", 0x00FF00},
-                      {"0", "1", "0", "1", 0xFF0000}, {"0", "-1", "0", "1", 0x00FFFF},
-                      {"0", "0", "1", "1", 0xFF00FF}, {"0", "0", "-1", "1", 0xFFFF00},
+const Face kCube[] = {{"1", "0", "0", "1", 0x0000FF},  {"-1", "0", "0", "1", 0x00FF00},
+                      {"0", "1", "0", "1", 0xFF0000},  {"0", "-1", "0", "1", 0x00FFFF},
+                      {"0", "0", "1", "1", 0xFF00FF},  {"0", "0", "-1", "1", 0xFFFF00},
                       {"1", "1", "1", "1.5", 0x808080}};
 
-void putText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void putText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct FailingCipher : FileCipher {
     std::string EncryptFile(const std::string&, const std::string&) override {
@@ -97,7 +99,7 @@ class DocumentsTest : public QObject {
         return sn;
     }
 
-private slots:
+  private slots:
     void init() {
         mBFDHQV4::resetEngine();
         links::resetLinks();
@@ -201,9 +203,12 @@ private slots:
         } else {
             saveNativeFile(bad, filestest::cubeRecord());
             auto b = readWholeFile(bad);
-            if (kind == "damaged") b[40] ^= 0x11;
-            else b.resize(100);
-            std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+            if (kind == "damaged")
+                b[40] ^= 0x11;
+            else
+                b.resize(100);
+            std::ofstream(bad, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), b.size());
         }
         docs->OpenFile0(bad, 0);
         QVERIFY(snapshot() == before);

@@ -1,13 +1,15 @@
 // The recent-files list and the History menu's clicks.
-#include <gtest/gtest.h>
-
 #include "files/history.h"
+
+#include <gtest/gtest.h>
 
 using mQV4IMPORT::HistoryList;
 
 namespace {
 
-std::string doc(int i) { return "/home/u/data/doc" + std::to_string(i) + ".hbr"; }
+std::string doc(int i) {
+    return "/home/u/data/doc" + std::to_string(i) + ".hbr";
+}
 
 TEST(History, KeepsTenNewestFirst) {
     HistoryList h;

@@ -23,7 +23,9 @@ using namespace mQV4IMPORT;
 
 namespace {
 
-std::vector<uint8_t> fileBytes(const std::string& path) { return readWholeFile(path); }
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    return readWholeFile(path);
+}
 
 void putFile(const std::string& path, const std::vector<uint8_t>& b) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
@@ -48,10 +50,8 @@ std::vector<uint8_t> sealByHand(const std::vector<uint8_t>& plain, const std::st
 }
 
 class NativeFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(env.control, nullptr) << "libsealkit1.so beside the test";
-    }
+  protected:
+    void SetUp() override { ASSERT_NE(env.control, nullptr) << "libsealkit1.so beside the test"; }
     filestest::CipherEnvironment env;
     filestest::TempFolder dir;
 };
@@ -177,13 +177,14 @@ TEST_F(NativeFile, AFailedSaveKeepsThePreviousFile) {
 // ---- collecting the solid ----------------------------------------------------------------
 
 class Collect : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mBFDHQV4::resetEngine();
         links::resetLinks();
     }
     // A cell and faces typed into a table, applied like "Calculate Shape".
-    void typeAndApply(const std::vector<std::array<const char*, 4>>& faces, mBFDHQV4::CellArray cell) {
+    void typeAndApply(const std::vector<std::array<const char*, 4>>& faces,
+                      mBFDHQV4::CellArray cell) {
         links::MemoryGrid grid(199, 6);
         int row = 1;
         for (auto& f : faces) {
@@ -196,8 +197,8 @@ protected:
 };
 
 const std::vector<std::array<const char*, 4>> kCubeFaces = {
-    {"1", "0", "0", "1"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"},
-    {"0", "-1", "0", "1"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}};
+    {"1", "0", "0", "1"},  {"-1", "0", "0", "1"}, {"0", "1", "0", "1"},
+    {"0", "-1", "0", "1"}, {"0", "0", "1", "1"},  {"0", "0", "-1", "1"}};
 
 TEST_F(Collect, CollectedCubeReopensIntoTheSameSolid) {
     typeAndApply(kCubeFaces, {5, 5, 5, 90, 90, 90});
@@ -277,8 +278,10 @@ TEST_F(Collect, ATwinSavesBothIndividualsWithTheirOwnVertices) {
     for (int f = 0; f < 12; ++f) {
         ASSERT_EQ(mBFDHQV4::engine().faceList[f].polygon.size(), faces[f].polygon.size());
         for (size_t j = 0; j < faces[f].polygon.size(); ++j) {
-            EXPECT_EQ(mBFDHQV4::engine().faceList[f].polygon[j].x, static_cast<float>(faces[f].polygon[j].x));
-            EXPECT_EQ(mBFDHQV4::engine().faceList[f].polygon[j].z, static_cast<float>(faces[f].polygon[j].z));
+            EXPECT_EQ(mBFDHQV4::engine().faceList[f].polygon[j].x,
+                      static_cast<float>(faces[f].polygon[j].x));
+            EXPECT_EQ(mBFDHQV4::engine().faceList[f].polygon[j].z,
+                      static_cast<float>(faces[f].polygon[j].z));
         }
     }
     // The copies repeat the rows of the faces they were made from.

@@ -71,7 +71,8 @@ TEST(RecordImage, CubeIsByteExactAndReadsBack) {
 }
 
 TEST(RecordImage, TitleTravelsAsUtf16) {
-    std::string title = "Quarz \xE2\x80\x93 \xCE\xB1-SiO\xE2\x82\x82 \xF0\x9F\x92\x8E";  // – α ₂ and a gem
+    std::string title =
+        "Quarz \xE2\x80\x93 \xCE\xB1-SiO\xE2\x82\x82 \xF0\x9F\x92\x8E";  // – α ₂ and a gem
     auto image = encodeRecord(filestest::cubeRecord(title));
     EXPECT_EQ(decodeRecord(image).title, title);
     // Six characters give t = 11 and twelve title bytes.

@@ -15,7 +15,7 @@ TEST(TextFile, WriterLayoutIsExact) {
     r.cell = {5.64f, 5.64f, 5.64f, 90, 90, 90};
     r.nPolygons = r.nRows = 2;
     r.polygons.resize(2);
-    r.polygons[0].colour = 0x0000FF;   // red
+    r.polygons[0].colour = 0x0000FF;  // red
     r.polygons[1].colour = 0x804020;
     r.rows = {1, 0, 0, 1.5f, -1, 0, 0, 0.25f};
     std::string expected =
@@ -23,7 +23,8 @@ TEST(TextFile, WriterLayoutIsExact) {
         " 5.64  5.64  5.64  90  90  90 \r\n"
         " 2 \r\n"
         " 1  0  0  1.5  255  0  0 \r\n"
-        "-1  0  0  " + conv::str(0.25f) + "  32  64  128 \r\n";
+        "-1  0  0  " +
+        conv::str(0.25f) + "  32  64  128 \r\n";
     EXPECT_EQ(formatTextCrystal(r), expected);
 }
 
@@ -78,14 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"sixItemsNoColour", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 255 0\r\n", 0, 1, -1},
         Accepted{"clamped", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 300 -4 16\r\n", 0, 1, 0x1000FF},
         Accepted{"lfOnly", "T\n5 5 5 90 90 90\n2\n1 0 0 1\n0 1 0 1\n", 0, 2, -1},
-        Accepted{"blankRuns", "  T  \r\n   5   5 5  90 90 90  \r\n  1 \r\n  1   0 0   1  \r\n", 0, 1, -1},
+        Accepted{"blankRuns", "  T  \r\n   5   5 5  90 90 90  \r\n  1 \r\n  1   0 0   1  \r\n", 0,
+                 1, -1},
         Accepted{"noFinalLineEnd", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1", 0, 1, -1},
-        Accepted{"linesAfterIgnored", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1\r\nrubbish\r\n", 0, 1, -1},
+        Accepted{"linesAfterIgnored", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1\r\nrubbish\r\n", 0, 1,
+                 -1},
         Accepted{"negativeCount", "T\r\n5 5 5 90 90 90\r\n-3\r\n", 0, 0, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, KeepsItemsAsTheyStand) {
-    TextCrystal c = parseTextCrystal("  Quartz \r\n4,913 4.913 5,405 90 90 120 20\r\n1\r\n1 0 -1 1,25\r\n");
+    TextCrystal c =
+        parseTextCrystal("  Quartz \r\n4,913 4.913 5,405 90 90 120 20\r\n1\r\n1 0 -1 1,25\r\n");
     EXPECT_EQ(c.title, "Quartz");
     EXPECT_EQ(c.cell[0], "4,913");  // the editor turns the comma into a point later
     EXPECT_EQ(c.faces[0].l, "-1");
@@ -99,10 +103,13 @@ TEST(TextFile, WindowsTitleFallsBackToCp1252) {
 
 class TextRefuses : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TextRefuses, WithFormatError) { EXPECT_THROW(parseTextCrystal(GetParam()), HabError); }
+TEST_P(TextRefuses, WithFormatError) {
+    EXPECT_THROW(parseTextCrystal(GetParam()), HabError);
+}
 
 INSTANTIATE_TEST_SUITE_P(Text, TextRefuses,
-                         ::testing::Values("", "T", "T\r\n5 5 5 90 90\r\n0\r\n", "T\r\n5 5 5 90 90 90\r\n",
+                         ::testing::Values("", "T", "T\r\n5 5 5 90 90\r\n0\r\n",
+                                           "T\r\n5 5 5 90 90 90\r\n",
                                            "T\r\n5 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n",
                                            "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0\r\n",
                                            "T\r\n5 5 5 90 90 90\r\n40000\r\n",
