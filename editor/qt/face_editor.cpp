@@ -754,7 +754,11 @@ void FaceEditor::grid1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers m
     if (button == Qt::RightButton) return;
     auto* g = c_.grid1;
     const int r0 = g->row();
-    if (conv::val(g->textMatrix(r0, kDistanceCol)) == 0) return;
+    // The row after the last face is where a new face is typed: its number cells open the
+    // editor, so an empty table can be filled by hand. Other rows without a distance are
+    // left alone.
+    const bool nextFace = r0 >= 1 && r0 == tableFaceRows() + 1 && g->col() >= 2;
+    if (conv::val(g->textMatrix(r0, kDistanceCol)) == 0 && !nextFace) return;
     const bool editable = g->row() > 0 && g->col() > 1;
     c_.tfGRID->setEnabled(editable);
     c_.tfGRID->setVisible(editable);

@@ -74,7 +74,8 @@ std::string FaceGrid::textMatrix(int row, int col) const {
 
 void FaceGrid::setTextMatrix(int row, int col, const std::string& text) {
     auto* it = cell(row, col);
-    if (!it && text.empty()) return;
+    // An empty header keeps its item, or the header would show the column's number.
+    if (!it && text.empty() && row != 0) return;
     if (!it) it = ensureCell(row, col);
     it->setText(qs(text));
 }

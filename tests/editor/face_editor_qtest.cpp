@@ -322,9 +322,21 @@ class FaceEditorTest : public QObject {
         QCOMPARE(t(3, 0), std::string("3"));
         QCOMPARE(g()->backColor(3, 2), kWhite);
         QVERIFY(c.frDS->isHidden());
-        // A press on a row without a distance does nothing.
+        // A press on a row without a distance does nothing...
         tick(9);
         QCOMPARE(t(9, 0), std::string("9"));
+        press(9, 3);
+        QVERIFY(!c.tfGRID->isEnabled());
+        tick(7);
+        QCOMPARE(t(7, 0), std::string("7"));
+        // ...but the number cells of the row after the last face take a new face.
+        press(7, 2);
+        QVERIFY(c.tfGRID->isEnabled());
+        QVERIFY(c.tfGRID->isVisible());
+        QTest::keyClicks(c.tfGRID, "2");
+        QTest::keyClick(c.tfGRID, Qt::Key_Right);
+        QCOMPARE(t(7, 2), std::string("2"));
+        ed->hideCellEditor();
         // Shift ticks every face of the same colour with a positive distance.
         g()->setTextMatrix(6, 5, "0");
         press(1, 0, Qt::ShiftModifier);
