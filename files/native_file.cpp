@@ -7,8 +7,7 @@
 #include <cerrno>
 
 #include "files/file_io.h"
-#include "platform/com/host.h"
-#include "platform/com/sealk_ids.h"
+#include "platform/com/sealk_host.h"
 #include "platform/errors.h"
 
 namespace mQV4IMPORT {
@@ -16,25 +15,21 @@ namespace {
 
 class SealkControl final : public FileCipher {
   public:
-    SealkControl(std::unique_ptr<com::ServerLibrary> lib, com::ComPtr<com::IDispatch> obj)
-        : lib_(std::move(lib)), obj_(std::move(obj)) {}
-    ~SealkControl() override { obj_.reset(); }
+    explicit SealkControl(std::unique_ptr<sealkid::SealkHost> host) : host_(std::move(host)) {}
     std::string EncryptFile(const std::string& path, const std::string& key) override {
-        return call(sealkid::DISPID_EncryptFile, path, key);
+        return answer(host_->encryptFile(path, key));
     }
     std::string DeCryptFile(const std::string& path, const std::string& key) override {
-        return call(sealkid::DISPID_DeCryptFile, path, key);
+        return answer(host_->decryptFile(path, key));
     }
 
   private:
-    std::string call(com::DISPID id, const std::string& path, const std::string& key) {
-        com::CallResult r = com::callDispatch(obj_.get(), id, {path, key});
+    static std::string answer(const com::CallResult& r) {
         if (!r.ok())
             err::raise(err::PathFileAccess, r.error.empty() ? "File cipher failed" : r.error);
         return r.text;
     }
-    std::unique_ptr<com::ServerLibrary> lib_;
-    com::ComPtr<com::IDispatch> obj_;
+    std::unique_ptr<sealkid::SealkHost> host_;
 };
 
 // A new private file (0600) holding bytes; any old file of the name goes first.
@@ -80,15 +75,9 @@ std::string scratch(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<FileCipher> loadCipherControl(const std::string& libraryPath, std::string* error) {
-    auto lib = com::ServerLibrary::load(libraryPath, error);
-    if (!lib) return nullptr;
-    com::ComPtr<com::IDispatch> obj;
-    com::HRESULT hr = lib->createInstance(sealkid::CLSID_sealk, obj);
-    if (com::failed(hr) || !obj) {
-        if (error) *error = "The file cipher control cannot be created";
-        return nullptr;
-    }
-    return std::make_unique<SealkControl>(std::move(lib), std::move(obj));
+    auto host = sealkid::SealkHost::load(libraryPath, error);
+    if (!host) return nullptr;
+    return std::make_unique<SealkControl>(std::move(host));
 }
 
 NativeFileContext& nativeFileContext() {
