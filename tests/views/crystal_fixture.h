@@ -195,3 +195,39 @@ inline void makeSphereLike(int n) {
 }
 
 }  // namespace viewtest
+
+#include "engine/apply.h"
+#include "engine/grid.h"
+
+namespace viewtest {
+
+// A crystal the engine itself computes from a face table: an orthorhombic cell with the
+// forms {100}, {010}, {001}, {110}, {011}, {101} and {111} at BFDH-like distances (the larger
+// the spacing, the closer the face). Returns the number of present faces.
+inline int makeEngineCrystal() {
+    mBFDHQV4::resetEngine();
+    links::MemoryGrid grid;
+    int row = 1;
+    auto form = [&](std::initializer_list<std::array<int, 3>> hkls, const char* d, int32_t colour) {
+        for (const auto& v : hkls)
+            for (int s : {1, -1})
+                grid.setFace(row++, std::to_string(s * v[0]), std::to_string(s * v[1]),
+                             std::to_string(s * v[2]), d, colour);
+    };
+    form({{1, 0, 0}}, "1.3", rgb(220, 80, 80));
+    form({{0, 1, 0}}, "1.2", rgb(80, 200, 80));
+    form({{0, 0, 1}}, "1.1", rgb(80, 80, 220));
+    form({{1, 1, 0}, {1, -1, 0}}, "1.25", rgb(220, 200, 60));
+    form({{0, 1, 1}, {0, 1, -1}}, "1.2", rgb(60, 200, 220));
+    form({{1, 0, 1}, {1, 0, -1}}, "1.25", rgb(200, 60, 220));
+    form({{1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, -1}}, "1.3", rgb(240, 240, 240));
+    mBFDHQV4::CellArray cell{5, 6, 7, 90, 90, 90};
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
+    int present = 0;
+    const auto& e = mBFDHQV4::engine();
+    for (int i = 0; i < e.faceCount; ++i)
+        if (e.faceList[i].present != 0) ++present;
+    return present;
+}
+
+}  // namespace viewtest

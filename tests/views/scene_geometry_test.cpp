@@ -392,6 +392,37 @@ TEST_F(SceneFixture, HauyBlocksOfCubicCell) {
     EXPECT_TRUE(book.built(kListHauy));
 }
 
+TEST_F(SceneFixture, EngineComputedCrystalGivesOneOutlinePerPresentFace) {
+    const int present = viewtest::makeEngineCrystal();
+    const auto& e = mBFDHQV4::engine();
+    ASSERT_EQ(e.solidValid, 1);
+    ASSERT_GE(present, 20);
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(e.faceCount + 101);
+    buildEdgeLinesList(s, book);
+    buildOutlineLists(s, book);
+    FacesResult r = buildFacesList(s, book, 0);
+    EXPECT_EQ(r.count, present);
+    int corners = 0;
+    for (int i = 0; i < e.faceCount; ++i) {
+        const auto& f = e.faceList[i];
+        EXPECT_EQ(book.built(kListOutlineBase + i), f.present != 0) << i;
+        if (f.present) corners += f.cornerCount;
+    }
+    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 2 * corners);
+    // Every face polygon runs counter-clockwise seen from outside, so culling keeps the front.
+    for (int i = 0; i < e.faceCount; ++i) {
+        const auto& f = e.faceList[i];
+        if (!f.present) continue;
+        const auto& p = f.polygon;
+        const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, az = p[1].z - p[0].z;
+        const double bx = p[2].x - p[0].x, by = p[2].y - p[0].y, bz = p[2].z - p[0].z;
+        const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        EXPECT_GT(nx * f.normal[0] + ny * f.normal[1] + nz * f.normal[2], 0) << i;
+    }
+}
+
 // ---- snapshot BMP ----
 
 TEST(SnapshotBMP, HeaderOfA301By200Picture) {

@@ -196,6 +196,23 @@ class SceneGLTest : public QObject {
         QVERIFY(near(at(frame(), 3, 3), 255, 255, 255));
     }
 
+    void engineComputedCrystalRendersWithEveryPart() {
+        const int present = viewtest::makeEngineCrystal();
+        QCOMPARE(mBFDHQV4::engine().solidValid, int16_t(1));
+        build();
+        scene->clinoGraphic();
+        zoomOut3();
+        QCOMPARE(platform::mainFrame().panelText(2), std::to_string(present) + " Faces");
+        const QImage plain = frame();
+        QVERIFY(!near(at(plain, kW / 2, kH / 2), 0, 155, 155, 6));
+        for (int s :
+             {int(swAxes), int(swUnitCell), int(swEdgeLines), int(swNormals), int(swHKLLabels)})
+            viewState().optionSwitch[s] = 1;
+        const QImage all = frame();
+        QVERIFY2(changedPixels(plain, all) > 500, QByteArray::number(changedPixels(plain, all)));
+        all.save(QDir::temp().filePath("habitor_engine_crystal.png"));
+    }
+
     void switchesChangeWhatIsDrawn_data() {
         QTest::addColumn<int>("sw");
         QTest::addColumn<int>("minChanged");

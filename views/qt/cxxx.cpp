@@ -48,6 +48,9 @@ ListSink& sinkOf(glxCtl* cv) {
     return cv ? cv->quadric() : none;
 }
 
+// Face labels and axis letters are placed at half their offset from the cell frame's centre.
+constexpr float kLabelScale = 0.5f;
+
 bool sideBySide(int16_t split) {
     return split == 1 || split == 2;
 }
@@ -677,9 +680,9 @@ void CXXX::drawPass(const std::vector<char>& facing) {
         const auto& ends = viewState().axisEnds;
         const auto& c = viewState().cellCorners.centre;
         for (int a = 0; a < 3; ++a)
-            glCanvas->text().draw(labelFontBase, kName[a], (ends[a][0] - c[0]) / 2,
-                                  (ends[a][1] - c[1]) / 2, (ends[a][2] - c[2]) / 2,
-                                  grey ? 0 : kColour[a]);
+            glCanvas->text().draw(labelFontBase, kName[a], (ends[a][0] - c[0]) * kLabelScale,
+                                  (ends[a][1] - c[1]) * kLabelScale,
+                                  (ends[a][2] - c[2]) * kLabelScale, grey ? 0 : kColour[a]);
     }
     glPopMatrix();
 }
@@ -711,8 +714,9 @@ void CXXX::drawLabelsAndEdges(const std::vector<char>& facing) {
             V3 p{1.1f * f.centre[0], 1.1f * f.centre[1], 1.1f * f.centre[2]};
             if (sw(swNormals))
                 for (int k = 0; k < 3; ++k) p[k] = p[k] + 0.5f * f.normal[k];
-            glCanvas->text().draw(labelFontBase, text, (p[0] - centre[0]) / 2,
-                                  (p[1] - centre[1]) / 2, (p[2] - centre[2]) / 2, c);
+            glCanvas->text().draw(labelFontBase, text, (p[0] - centre[0]) * kLabelScale,
+                                  (p[1] - centre[1]) * kLabelScale,
+                                  (p[2] - centre[2]) * kLabelScale, c);
         }
     }
 
