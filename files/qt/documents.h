@@ -11,6 +11,7 @@
 
 #include "files/file_record.h"
 #include "files/history.h"
+#include "files/native_file.h"
 
 namespace mQV4EDITOR {
 class FaceEditor;
@@ -90,7 +91,6 @@ class DocumentCommands {
 // the 3D import (nothing), "mnu5(0)" .. "mnu5(11)" the History menu.
 std::map<std::string, std::function<void()>> documentCommandTable(DocumentCommands& docs);
 
-class FileCipher;
 // Loads the cipher control from the program folder (libsealkit1.so beside the executable)
 // and points the native files at it and at the private scratch folder. The pass phrase
 // stays the setting's value (nativeFileContext().passPhrase). Null with *error set when the
