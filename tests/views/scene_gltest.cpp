@@ -213,6 +213,28 @@ class SceneGLTest : public QObject {
         all.save(QDir::temp().filePath("habitor_engine_crystal.png"));
     }
 
+    void resizedCanvasKeepsTheCubeSquare() {
+        build();
+        scene->zoomReset();
+        zoomOut3();
+        win->resize(600, 300);
+        canvas->setGeometry(0, 0, 600, 300);
+        QTRY_COMPARE(canvas->canvasWidth(), 600);
+        const QImage img = frame();
+        QCOMPARE(img.width(), 600);
+        auto red = [](QRgb p) { return qRed(p) > qGreen(p) + 40; };
+        int minX = 9999, maxX = -1, minY = 9999, maxY = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (red(img.pixel(x, y))) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        QVERIFY(maxX > minX);
+        QVERIFY2(std::abs((maxX - minX) - (maxY - minY)) <= 2,
+                 QByteArray::number(maxX - minX) + " x " + QByteArray::number(maxY - minY));
+    }
+
     void switchesChangeWhatIsDrawn_data() {
         QTest::addColumn<int>("sw");
         QTest::addColumn<int>("minChanged");

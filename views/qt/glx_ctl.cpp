@@ -186,6 +186,8 @@ void glxCtl::initializeGL() {
 }
 
 void glxCtl::resizeGL(int w, int h) {
+    // A resized frame buffer holds nothing yet, whatever was rendered before.
+    fresh_ = false;
     bool answer = false;
     emit Resize(w, h, &answer);
 }
