@@ -2,13 +2,17 @@
 // "Recalculate", an extra face that stays absent (tinted), "Auto-Adjust Distances" pulling it
 // in. Screenshots of each step go to $HABITOR_SHOTS when set.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
+#include <cstdio>
 
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
@@ -110,6 +114,33 @@ class EditorSceneTest : public QObject {
         links::resetLinks();
     }
 
+    // Faces copied in one running copy are pasted in another through the desktop clipboard.
+    void facesCrossBetweenRunningCopies() {
+        if (QGuiApplication::platformName() == "offscreen") QSKIP("needs a desktop clipboard");
+        typeRow(1, "1", "2", "3", "1.5");
+        QTest::mouseClick(c.grid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          c.grid1->visualRect(c.grid1->model()->index(0, 0)).center());
+        QVERIFY(ed->copyFacesToClipboard());
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(), {"--print-clipboard"});
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()),
+                 QString("HBRCOPY\r\n 1 2 3 1.5 255 255 255\r\n"));
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {"--hold-clipboard", "HBRCOPY\r\n 2 0 1 4 10 20 30\r\n"});
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += holder.readAllStandardOutput()).contains("ready"), 15000);
+        QVERIFY(ed->pasteFacesFromClipboard());
+        QCOMPARE(c.grid1->textMatrix(2, 2) + c.grid1->textMatrix(2, 3) + c.grid1->textMatrix(2, 4) +
+                     " " + c.grid1->textMatrix(2, 5),
+                 std::string("201 4"));
+        QCOMPARE(c.grid1->backColor(2, 1), 10 | (20 << 8) | (30 << 16));
+        holder.kill();
+        holder.waitForFinished();
+    }
+
     void cubeThenOctahedronThenCutCorner() {
         platform::testing::RecordingFrame frame;
         platform::installMainFrame(&frame);
@@ -155,5 +186,23 @@ class EditorSceneTest : public QObject {
     }
 };
 
-QTEST_MAIN(EditorSceneTest)
+// Started by the test as the second running copy: prints the clipboard's text, or holds a
+// text on the clipboard for a few seconds.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--print-clipboard") {
+        std::fputs(QGuiApplication::clipboard()->text().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (mode == "--hold-clipboard" && argc > 2) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(argv[2]));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    EditorSceneTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "editor_scene_gltest.moc"
