@@ -738,6 +738,17 @@ class SceneGLTest : public QObject {
         QCOMPARE(viewState().lightSettings.lightDistance, 30.0f);
         QVERIFY(viewState().orthoProjection);
         QVERIFY(!near(at(frame(), kW / 2, kH / 2), 0, 155, 155, 6));
+
+        // A second opening runs the GL set-up again.
+        viewState().lightSettings.lightDistance = 7;
+        QTimer::singleShot(300, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            QTest::keyClick(w->findChild<glxCtl*>("glxCtlFull"), Qt::Key_A);
+        });
+        showFullScreen(win, canvas);
+        QCOMPARE(viewState().lightSettings.lightDistance, 30.0f);
+        QCOMPARE(glCanvas.data(), canvas);
     }
 
     void goldenQuartz() {

@@ -72,10 +72,12 @@ void frmFULLSCREEN::wheelEvent(QWheelEvent* e) {
 }
 
 void showFullScreen(QWidget* owner, glxCtl* mainCanvas) {
-    static QPointer<frmFULLSCREEN> window;
-    if (!window) window = new frmFULLSCREEN(mainCanvas, owner);
+    // Closing unloads the window with its canvas, so every opening loads it afresh and its
+    // canvas raises the GL-ready event again.
+    auto* window = new frmFULLSCREEN(mainCanvas, owner);
     window->load();
     window->exec();
+    delete window;
     glCanvas = mainCanvas;
     // The full-screen canvas's GL set-up reset the projection mode; the main canvas's own
     // context still holds the projection of before, so fit it again rather than only redraw.

@@ -33,7 +33,7 @@ class frmFULLSCREEN : public QDialog {
     QPointer<glxCtl> mainCanvas_;
 };
 
-// The main window's showFullScreen: opens the view modally (one window, made on first use),
+// The main window's showFullScreen: loads the view and shows it modally (unloaded on close),
 // then points glCanvas back at the main canvas and refreshes the scene.
 void showFullScreen(QWidget* owner, glxCtl* mainCanvas);
 
