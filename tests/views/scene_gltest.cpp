@@ -399,7 +399,20 @@ class SceneGLTest : public QObject {
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(90, 30));
         QVERIFY(std::fabs(scene->panX - 40 * 2.0f / 400) < 1e-5);
         QVERIFY(std::fabs(scene->panY - 20 * 2.0f / 400) < 1e-5);
+        // Right drag in the left half with Shift held: the pan mode, but a right drag pans nothing.
+        sendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton,
+                  QPointF(60, 60));
+        QCOMPARE(scene->dragMode, 3);
+        QCOMPARE(canvas->pointer(), 99);
+        const float panBefore = scene->panX;
+        sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(120, 90));
+        QCOMPARE(scene->panX, panBefore);
+        sendMouse(canvas, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton,
+                  QPointF(120, 90));
         platform::shellState().keyShift = 0;
+        const float zoomBefore = scene->m_TranslateZ;
+        scene->zoomInOut(0);  // any value not below 0 zooms out
+        QVERIFY(std::fabs(scene->m_TranslateZ - (zoomBefore - 0.2f)) < 1e-6f);
 
         // Hint without a button: the right half of the canvas offers the zoom.
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
