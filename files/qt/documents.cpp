@@ -178,6 +178,8 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
         }
         editor_.fixDecimalCommas();
         g->setRedraw(true);
+        // Writing the rows moved the current cell down; the document shows from its top.
+        g->scrollToTop();
     }
     loadRecordIntoModel(r);
     mBFDHQV4::CellArray cell = r.cell;
@@ -218,6 +220,7 @@ void DocumentCommands::readTextDataFile(const std::string& path) {
             g->setTextMatrix(row, 5, f.d);
             if (f.colour) g->setBackColor(row, kColourCol, *f.colour);
         }
+        g->scrollToTop();
     }
     editor_.applyEditor(0);
     platform::mainFrame().Msg(path, fileNameOf(path));

@@ -97,7 +97,7 @@ MINERALS = [
       ((1, 1, 1), 1.7, "d09838"), ((0, 0, 1), 2.3, "f8e0a0")]),
     ("Gypsum", "SampleSetC", "Gypsum CaSO4.2H2O (selenite tablet)", (6.284, 15.200, 6.523, 90, 127.41, 90), 5,
      [((0, 1, 0), 0.45, "f0f0e8"), ((1, 1, 0), 1.0, "e0e0d0"), ((-1, 1, 1), 1.05, "d0d0c0")]),
-    ("Orthoclase", "SampleSetC", "Orthoclase KAlSi3O8 (Carlsbad habit)", (8.562, 12.996, 7.193, 90, 116.01, 90), 5,
+    ("Orthoclase", "SampleSetC", "Orthoclase KAlSi3O8 (prismatic habit)", (8.562, 12.996, 7.193, 90, 116.01, 90), 5,
      [((0, 0, 1), 1.0, "f0c8b0"), ((0, 1, 0), 1.1, "e8b8a0"), ((1, 1, 0), 1.0, "f8d8c0"),
       ((-1, 0, 1), 1.05, "e0a890"), ((-2, 0, 1), 1.15, "d89880")]),
     ("Albite", "SampleSetC", "Albite NaAlSi3O8 (tabular on (010))", (8.144, 12.787, 7.160, 94.26, 116.60, 87.67), 2,
