@@ -198,6 +198,7 @@ inline void makeSphereLike(int n) {
 
 #include "engine/apply.h"
 #include "engine/grid.h"
+#include "platform/conv.h"
 
 namespace viewtest {
 
@@ -211,8 +212,8 @@ inline int makeEngineCrystal() {
     auto form = [&](std::initializer_list<std::array<int, 3>> hkls, const char* d, int32_t colour) {
         for (const auto& v : hkls)
             for (int s : {1, -1})
-                grid.setFace(row++, std::to_string(s * v[0]), std::to_string(s * v[1]),
-                             std::to_string(s * v[2]), d, colour);
+                grid.setFace(row++, conv::str(s * v[0]), conv::str(s * v[1]), conv::str(s * v[2]),
+                             d, colour);
     };
     form({{1, 0, 0}}, "1.3", rgb(220, 80, 80));
     form({{0, 1, 0}}, "1.2", rgb(80, 200, 80));

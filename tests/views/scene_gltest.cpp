@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "engine/model.h"
+#include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
 #include "tests/views/crystal_fixture.h"
@@ -202,7 +203,7 @@ class SceneGLTest : public QObject {
         build();
         scene->clinoGraphic();
         zoomOut3();
-        QCOMPARE(platform::mainFrame().panelText(2), std::to_string(present) + " Faces");
+        QCOMPARE(platform::mainFrame().panelText(2), conv::str(present) + " Faces");
         const QImage plain = frame();
         QVERIFY(!near(at(plain, kW / 2, kH / 2), 0, 155, 155, 6));
         for (int s :
