@@ -20,6 +20,7 @@
 #include "engine/bfdh.h"
 #include "engine/links.h"
 #include "engine/model.h"
+#include "engine/twin.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
@@ -235,6 +236,7 @@ void FaceEditor::installLinks() {
         AddHKL(h, k, l, d, clearAfter);
     };
     w.getUnitCell = [this] { return getUnitCell(); };
+    w.hideTwinDialog = [this] { hideTwinDialog(); };
 }
 
 void FaceEditor::scene(const std::function<void()>& f) const {
@@ -1058,6 +1060,45 @@ void FaceEditor::btADD_Click() {
     if (hooks_.newFaceColor && hooks_.newFaceColor() != 0) colour = hooks_.newFaceColor();
     if (hooks_.showAddFace)
         hooks_.showAddFace(colour, pointGroupNumber(), c_.cmbPG->currentText().toStdString());
+}
+
+void FaceEditor::showAngleCalculator() {
+    if (hooks_.showAngleCalculator) hooks_.showAngleCalculator(readCellFields());
+}
+
+void FaceEditor::hideTwinDialog() {
+    if (!hooks_.twinDialogValues) return;  // no twin dialog: nothing to apply
+    try {
+        const TwinDialogValues v = hooks_.twinDialogValues();
+        auto& t = mBFDHQV4::engine().twinSettings;
+        t.twinType = v.twinType;
+        t.randomShift = v.randomShift != 0 ? -1 : 0;
+        t.useTwinColor = v.useTwinColor != 0 ? -1 : 0;
+        t.twinColor = v.twinColor;
+        t.twinAngle = v.twinAngle;
+        t.compositionPlane = t.twinType == 2 ? v.compositionPlane : int16_t(0);
+        t.twinVector = v.twinVector;
+        t.twinHKL = v.twinHKL;
+        switch (t.twinType) {
+            case 0:
+                mBFDHQV4::twinByTranslation(t.twinVector);
+                break;
+            case 1:
+                mBFDHQV4::twinByRotation(t.twinVector, t.twinAngle);
+                break;
+            case 2:
+                mBFDHQV4::twinByHalfTurn(t.compositionPlane);
+                break;
+            default:
+                break;
+        }
+        scene(hooks_.setBFDHData);
+        scene(hooks_.setCellFrameData);
+        scene(hooks_.zoomOrtho);
+        scene(hooks_.Refresh);
+    } catch (const std::exception& ex) {
+        platform::dialogs().msgBox(std::string("Error: ") + ex.what(), platform::vbOKOnly);
+    }
 }
 
 void FaceEditor::showFormEditor() {

@@ -67,6 +67,19 @@ struct EditorParents {
 };
 EditorControls createEditorControls(const EditorParents& parents);
 
+// What the twin dialog hands over when its settings are taken (its getVector and getHKL
+// already applied).
+struct TwinDialogValues {
+    int16_t twinType = 0;
+    int32_t randomShift = 0;
+    int32_t useTwinColor = 0;
+    int32_t twinColor = 0;
+    float twinAngle = 0;
+    int16_t compositionPlane = 0;
+    std::array<float, 3> twinVector{};
+    std::array<int16_t, 3> twinHKL{};
+};
+
 // What the editor needs from the rest of the program. Every hook may stay empty: the
 // editor then skips that step (the dialogs that are not there yet, a scene without GL).
 struct EditorHooks {
@@ -85,6 +98,10 @@ struct EditorHooks {
     std::function<void(int pointGroup, const std::string& entry)> showFormEditor;
     std::function<void(int pointGroup, const std::string& entry)> showColorKey;
     std::function<void()> showTwinDialog;
+    // The twin dialog's current settings (hideTwinDialog reads them); HabError on failure.
+    std::function<TwinDialogValues()> twinDialogValues;
+    // The angle calculator, shown modal with the six cell values.
+    std::function<void(const std::array<float, 6>& cell)> showAngleCalculator;
     // The colour the add-face dialog chose last (newFaceColor; 0 none).
     std::function<int32_t()> newFaceColor;
     // The main window that owns the editor's dialogs (BFDH options).
@@ -99,7 +116,8 @@ class FaceEditor : public QObject {
 
     const EditorControls& controls() const { return c_; }
     EditorHooks& hooks() { return hooks_; }
-    // Routes the engine's callbacks (doneEditCell, AddHKL, getUnitCell) and its grid here.
+    // Routes the engine's callbacks (doneEditCell, AddHKL, getUnitCell, hideTwinDialog) and
+    // its grid here.
     void installLinks();
     // The Edit menu mnu20 with its items "mnu2(0)" .. "mnu2(19)", dispatching to mnu2_Click.
     QMenu* createEditMenu(QWidget* parent);
@@ -162,6 +180,9 @@ class FaceEditor : public QObject {
     // fields, the grid and the Add button.
     void enableEditorControls(bool enable);
     void btADD_Click();
+    void showAngleCalculator();
+    // Takes the twin dialog's settings into TwinSettings and applies the twin.
+    void hideTwinDialog();
     void showFormEditor();
     void showColorKey();
     void runBFDHPrediction();

@@ -20,6 +20,7 @@
 #include "engine/model.h"
 #include "engine/util.h"
 #include "platform/conv.h"
+#include "platform/errors.h"
 #include "platform/testing/scripted.h"
 #include "views/view_state.h"
 
@@ -714,6 +715,55 @@ class FaceEditorTest : public QObject {
         QTest::mouseClick(e->controls().grid1->viewport(), Qt::LeftButton, Qt::ControlModifier, p);
         QCOMPARE(pbCOL->property("tag").toString(), QString("255"));
         links::resetLinks();
+    }
+
+    // Twin settings are stored by type rules and the twin is applied; a failure is reported.
+    void hideTwinDialogStoresAndApplies_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("plane");
+        QTest::addColumn<int>("storedPlane");
+        QTest::addColumn<int>("faces");
+        QTest::newRow("parallel growth") << 0 << 1 << 0 << 12;
+        QTest::newRow("rotation") << 1 << 1 << 0 << 12;
+        QTest::newRow("reflection") << 2 << 0 << 0 << 12;
+        // The cut half is the engine's business: only that a twin was appended is checked.
+        QTest::newRow("reflection, composition plane") << 2 << 1 << 1 << -1;
+        QTest::newRow("unknown type") << 7 << 1 << 0 << 6;
+    }
+    void hideTwinDialogStoresAndApplies() {
+        QFETCH(int, type);
+        QFETCH(int, plane);
+        QFETCH(int, storedPlane);
+        QFETCH(int, faces);
+        fill(kCube);
+        ed->applyEditor(0);
+        TwinDialogValues v;
+        v.twinType = int16_t(type);
+        v.randomShift = 5;
+        v.useTwinColor = 1;
+        v.twinColor = kBlue;
+        v.twinAngle = 60;
+        v.compositionPlane = int16_t(plane);  // kept for reflection twins only
+        v.twinVector = {0, 0, 1};
+        v.twinHKL = {0, 0, 1};
+        ed->hooks().twinDialogValues = [v] { return v; };
+        calls.clear();
+        links::mainWindow().hideTwinDialog();
+        const auto& tw = mBFDHQV4::engine().twinSettings;
+        QCOMPARE(int(tw.compositionPlane), storedPlane);
+        QCOMPARE(int(tw.randomShift), -1);
+        QCOMPARE(tw.twinColor, kBlue);
+        if (faces >= 0)
+            QCOMPARE(int(mBFDHQV4::engine().faceCount), faces);
+        else
+            QVERIFY(mBFDHQV4::engine().faceCount > 6);
+        QCOMPARE(calls.back(), std::string("Refresh"));
+        QVERIFY(t(7, 2).empty());  // the composition plane's cut leaves the table as it was
+        ed->hooks().twinDialogValues = []() -> TwinDialogValues { err::raise(err::Overflow); };
+        calls.clear();
+        ed->hideTwinDialog();
+        QCOMPARE(s->dialogs.shown.back().prompt, std::string("Error: Overflow"));
+        QVERIFY(calls.empty());
     }
 
     void titleAndCellFieldsKeepTextFocus() {
