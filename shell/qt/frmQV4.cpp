@@ -70,12 +70,14 @@ void frmQV4::Form_Load() {
     platform::writeLog("DIR_EXE = " + f.DIR_EXE);
     platform::writeLog("DIR_LIB = " + f.DIR_LIB);
     createUserFolders();
+    connectSubsystems(this);
     if (hooks().setDataFolder) hooks().setDataFolder(f.DIR_HKL);
     ReadRegistry();
-    connectSubsystems(this);
     loaded_ = true;
     Form_Resize();
     initOptionTree();
+    tab2_Click();
+    tab1_Click();
     // The Applets menu belongs to builds whose program file name holds a "2".
     QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (QAction* a = menuAction("mnu70")) a->setVisible(exeName.contains('2'));
@@ -180,8 +182,8 @@ void frmQV4::BFDH2Editor() {
 void frmQV4::AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter) {
     if (hooks().AddHKL) hooks().AddHKL(h, k, l, d, clearAfter);
 }
-void frmQV4::RemoveHKL(int16_t h, int16_t k, int16_t l) {
-    if (hooks().RemoveHKL) hooks().RemoveHKL(h, k, l);
+void frmQV4::RemoveHKL(int16_t h, int16_t k, int16_t l, float d) {
+    if (hooks().RemoveHKL) hooks().RemoveHKL(h, k, l, d);
 }
 void frmQV4::HookAction(int16_t direction) {
     if (isMinimized()) return;

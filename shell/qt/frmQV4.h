@@ -65,7 +65,7 @@ public:
     void ReadRegistry();
     void SaveRegistry();
     void AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter);
-    void RemoveHKL(int16_t h, int16_t k, int16_t l);
+    void RemoveHKL(int16_t h, int16_t k, int16_t l, float d);
     void HookAction(int16_t direction);
 
     // Handlers, public so tests drive them as the user would.
@@ -77,6 +77,8 @@ public:
     void tb1_MouseUp(int x);  // right button, toolbar pixels
     void selectSideTab(int position);     // 1-based, as a click on tab1
     void selectDisplayTab(int position);  // 1-based, as a click on tab2
+    // Shows the recent files as History items 0..9 (captions "1. name" ...).
+    void showHistory(const std::vector<std::string>& captions);
 
     // State read by tests and other parts.
     MainLayout& layoutModel() { return L_; }

@@ -221,7 +221,10 @@ void frmQV4::buildSidePages() {
     // Edit Crystal Shape
     auto* fr03 = panelBox(fr_[0], "fr03", "Crystal Class - Title");
     auto* fr02 = panelBox(fr_[0], "fr02", "Unit Cell");
-    make<QFrame>(fr_[0], "fr01");
+    auto* fr01 = make<QFrame>(fr_[0], "fr01");
+    // The face colour palette; its tag holds the current colour (cyan at start).
+    auto* pbCOL = make<QLabel>(fr01, "pbCOL");
+    pbCOL->setProperty("tag", QString("16776960"));
     panelWidgets_[fr03] = Panel::fr03;
     panelWidgets_[fr02] = Panel::fr02;
     // Browse Data Files, Display Options, Applet Options: their controls come from their parts.
@@ -270,7 +273,6 @@ static void ensureStandIns(QWidget* window) {
     QWidget* fr4 = find("fr(4)");
     QWidget* fr03 = find("fr03");
     QWidget* fr02 = find("fr02");
-    QWidget* fr01 = find("fr01");
     QWidget* fr24 = find("fr24");
     QWidget* frIE5 = find("frIE5");
     QWidget* frIE5B = find("frIE5B");
@@ -295,7 +297,6 @@ static void ensureStandIns(QWidget* window) {
         for (int c = 0; c < 5; ++c) g->setColumnWidth(c, c == 0 ? 36 : c == 1 ? 20 : 40);
         for (int r = 0; r < 198; ++r) g->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
     }
-    standIn<QLabel>(window, fr01, "pbCOL");
     if (!find("tfGRID")) make<QLineEdit>(fr0, "tfGRID")->setVisible(false);
     if (!find("cmbDIR")) make<QComboBox>(fr1, "cmbDIR");
     if (!find("btDIR")) make<QPushButton>(fr1, "btDIR")->setText("...");

@@ -159,6 +159,16 @@ void frmQV4::tab2_Click() {
         if (b.onlyInMainDisplay) toolAction(b.number)->setEnabled(mode == 1);
 }
 
+void frmQV4::showHistory(const std::vector<std::string>& captions) {
+    for (int i = 0; i <= 9; ++i) {
+        QAction* a = menuAction("mnu5(" + std::to_string(i) + ")");
+        if (!a) continue;
+        bool used = i < static_cast<int>(captions.size());
+        a->setText(used ? QString::fromStdString(captions[i]) : QString());
+        a->setVisible(used);
+    }
+}
+
 void frmQV4::flipEditorControls() {
     showEditorControls_ = !showEditorControls_;
     Form_Resize();
@@ -166,7 +176,7 @@ void frmQV4::flipEditorControls() {
 }
 
 void frmQV4::showStereoMode() {
-    if (hooks().stereoModeName) Msg(hooks().stereoModeName());
+    call(hooks().showStereoMode);
 }
 
 void frmQV4::tb1_ButtonClick(int button) {

@@ -38,7 +38,7 @@ struct Hooks {
     std::function<void()> SaveFile;
     std::function<std::array<float, 6>()> getUnitCell;
     std::function<void(int16_t, int16_t, int16_t, float, int16_t)> AddHKL;
-    std::function<void(int16_t, int16_t, int16_t)> RemoveHKL;
+    std::function<void(int16_t, int16_t, int16_t, float)> RemoveHKL;
     std::function<void()> BFDH2Editor;
     std::function<void()> hideTwinDialog;
     std::function<void()> unloadTwinDialog;
@@ -51,7 +51,7 @@ struct Hooks {
     std::function<void(int16_t)> zoomInOut;
     std::function<void()> toggleFog;
     std::function<void(int16_t)> toggleStereo;
-    std::function<std::string()> stereoModeName;
+    std::function<void()> showStereoMode;  // the stereo mode's name on the status line
     std::function<void(int16_t)> animate;
     std::function<void(int16_t)> rotate90;
     std::function<void()> clinoGraphic;

@@ -1,12 +1,177 @@
 // Where the other parts of the program join the main window: each creates its controls in
 // the containers it owns and fills its hooks. A part that is not built yet leaves its
 // commands empty (shell/menus.cpp lists them) and the window shows stand-ins.
+#include <QSlider>
 #include <QWidget>
+#include <memory>
 
+#include "platform/frame.h"
+#include "shell/folders.h"
+#include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
+
+#if __has_include("views/qt/main_view.h")
+#include "views/qt/cxxx.h"
+#include "views/qt/main_view.h"
+#include "views/qt/scene_commands.h"
+#include "views/qt/scene_globals.h"
+#include "views/view_state.h"
+#define HAB_VIEWS 1
+#endif
+#if __has_include("editor/qt/editor_connect.h")
+#include "editor/qt/editor_connect.h"
+#include "engine/links.h"
+#define HAB_EDITOR 1
+#endif
+#if __has_include("files/qt/documents.h") && defined(HAB_EDITOR)
+#include "files/history.h"
+#include "files/native_file.h"
+#include "files/qt/documents.h"
+#define HAB_FILES 1
+#endif
 
 namespace shell::qt {
 
-void connectSubsystems(QWidget* /*mainWindow*/) {}
+namespace {
+
+// A hook already set (by a test, or by a part that came first) is kept.
+template <class F, class G>
+void fill(F& hook, G&& f) {
+    if (!hook) hook = std::forward<G>(f);
+}
+void command(const std::string& id, std::function<void()> f) { hooks().commands.emplace(id, std::move(f)); }
+
+#ifdef HAB_VIEWS
+template <class F>
+std::function<void()> onScene(F f) {
+    return [f] {
+        if (views::glScene) f(*views::glScene);
+    };
+}
+
+void connectViews(frmQV4* w) {
+    Hooks& h = hooks();
+    views::applyStartDefaults();
+    views::createMainCanvas(w->centralWidget(), w->control("slANI"));
+    fill(h.Refresh, onScene([](views::CXXX& s) { s.Refresh(); }));
+    fill(h.zoomOrtho, onScene([](views::CXXX& s) { s.zoomOrtho(); }));
+    fill(h.toggleFog, onScene([](views::CXXX& s) { s.toggleFog(); }));
+    fill(h.clinoGraphic, onScene([](views::CXXX& s) { s.clinoGraphic(); }));
+    fill(h.resetView, onScene([](views::CXXX& s) {
+        s.bANIMATE = false;
+        s.m_TranslateZ = 0;
+        s.zoomReset();
+    }));
+    fill(h.zoomInOut, [](int16_t d) {
+        if (views::glScene) views::glScene->zoomInOut(d);
+    });
+    fill(h.toggleStereo, [](int16_t step) {
+        if (views::glScene) views::glScene->toggleStereo(step);
+    });
+    fill(h.animate, [](int16_t axis) {
+        if (views::glScene) views::glScene->animate(axis);
+    });
+    fill(h.rotate90, [](int16_t axis) {
+        if (views::glScene) views::glScene->rotate90(axis);
+    });
+    fill(h.toggleProjection, [] { views::toggleProjection(); });
+    fill(h.showStereoMode, [] { views::showStereoMode(); });
+    fill(h.orthoProjection, [] { return views::viewState().orthoProjection; });
+    // Without the display-switch tree the switch itself is flipped and the scene rebuilt.
+    fill(h.flipSwitch, [](int n) {
+        auto& sw = views::viewState().optionSwitch;
+        sw[n] = sw[n] ? 0 : 1;
+        if (views::glScene) {
+            views::glScene->setBFDHData();
+            views::glScene->Refresh();
+        }
+    });
+    fill(h.sceneColors, [] { return views::viewState().sceneColors; });
+    fill(h.setSceneColors, [](const std::array<int32_t, 21>& c) { views::viewState().sceneColors = c; });
+    fill(h.lightColors, [] { return views::viewState().lightSettings.lightColor; });
+    fill(h.setLightColors, [](const std::array<int32_t, 3>& l) { views::viewState().lightSettings.lightColor = l; });
+    views::sceneHooks().display2 = [w] { w->Display2(); };
+    views::sceneHooks().wulffDraw = [] {
+        if (hooks().drawStereoNet) hooks().drawStereoNet();
+    };
+}
+#endif
+
+#ifdef HAB_EDITOR
+mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
+    Hooks& h = hooks();
+    mQV4EDITOR::EditorHooks eh;
+    eh.showEditorPage = [w] { w->selectSideTab(1); };
+    eh.showTwinDialog = [] {
+        if (hooks().showTwinDialog) hooks().showTwinDialog();
+    };
+    auto* ed = mQV4EDITOR::connectFaceEditor(w, eh);
+    ed->installLinks();
+    fill(h.doneEditCell, [ed] { ed->doneEditCell(); });
+    fill(h.applyEditor, [ed](int16_t a) { ed->applyEditor(a); });
+    fill(h.editorTextFocus, [] { return links::editorState().textFocus != 0; });
+    fill(h.copyFacesToClipboard, [ed] { return ed->copyFacesToClipboard(); });
+    fill(h.pasteFacesFromClipboard, [ed] { return ed->pasteFacesFromClipboard(); });
+    fill(h.deleteSelectedFaces, [ed] { ed->deleteFaces(false, false); });
+    fill(h.getUnitCell, [ed] { return ed->getUnitCell(); });
+    fill(h.AddHKL, [ed](int16_t a, int16_t b, int16_t c, float d, int16_t clear) { ed->AddHKL(a, b, c, d, clear); });
+    fill(h.RemoveHKL, [ed](int16_t a, int16_t b, int16_t c, float d) { ed->RemoveHKL(a, b, c, d); });
+    fill(h.BFDH2Editor, [ed] { ed->BFDH2Editor(); });
+    fill(h.enableEditorControls, [ed](bool on) { ed->enableEditorControls(on); });
+    for (int i = 0; i <= 19; ++i) command("mnu2(" + std::to_string(i) + ")", [ed, i] { ed->mnu2_Click(i); });
+    command("mnu3(9)", [ed] { ed->toggleDistancePanel(); });
+    return ed;
+}
+#endif
+
+#ifdef HAB_FILES
+void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
+    Hooks& h = hooks();
+    static std::unique_ptr<mQV4IMPORT::FileCipher> cipher;
+    static std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
+    std::string err;
+    if (!cipher) cipher = mQV4IMPORT::startCipherControl(folders().DIR_EXE, folders().TMP, &err);
+    mQV4IMPORT::DocumentHooks dh;
+    dh.hideTwinDialog = [w] { w->hideTwinDialog(); };
+    dh.showEditorPage = [w] { w->selectSideTab(1); };
+    dh.drawStereoNet = [] {
+        if (hooks().drawStereoNet) hooks().drawStereoNet();
+    };
+    dh.historyChanged = [w] { w->showHistory(mQV4IMPORT::historyList().captions()); };
+#ifdef HAB_VIEWS
+    dh.setCanvasTag = [](const std::string& tag) {
+        if (views::glCanvas) views::glCanvas->tag = QString::fromStdString(tag);
+    };
+#endif
+    docs = std::make_unique<mQV4IMPORT::DocumentCommands>(*ed, dh);
+    for (auto& [id, f] : mQV4IMPORT::documentCommandTable(*docs)) command(id, f);
+    mQV4IMPORT::DocumentCommands* d = docs.get();
+    fill(h.OpenFile0, [d](const std::string& path, int source) { d->OpenFile0(path, source); });
+    fill(h.SaveFile, [d] { d->SaveFile(); });
+    fill(h.historyList, [] { return mQV4IMPORT::historyList().entries; });
+    fill(h.setHistoryList, [w](const std::vector<std::string>& list) {
+        mQV4IMPORT::historyList().assign(list);
+        w->showHistory(mQV4IMPORT::historyList().captions());
+    });
+}
+#endif
+
+}  // namespace
+
+void connectSubsystems(QWidget* mainWindow) {
+    auto* w = static_cast<frmQV4*>(mainWindow);
+#ifdef HAB_VIEWS
+    connectViews(w);
+#endif
+#ifdef HAB_EDITOR
+    auto* ed = connectEditor(w);
+#ifdef HAB_FILES
+    connectFiles(w, ed);
+#else
+    (void)ed;
+#endif
+#endif
+    (void)w;
+}
 
 }  // namespace shell::qt

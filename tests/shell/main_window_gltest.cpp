@@ -201,6 +201,7 @@ private slots:
         hooks().toggleFog = [this] { ++fog; };
         hooks().toggleStereo = [this](int16_t) { ++stereo; };
         hooks().rotate90 = [this](int16_t a) { rotated.push_back(a); };
+        hooks().animate = [](int16_t) {};
         hooks().copyFacesToClipboard = [this] { ++copied; return true; };
         hooks().deleteSelectedFaces = [this] { ++deleted; };
         hooks().commands["mnu1(5)"] = [this] { ran.push_back("copy image"); };
@@ -400,15 +401,13 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), canvas);
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(deleted, 1);
-        auto* cell = qobject_cast<QLineEdit*>(w->control("tfGRID"));
-        cell->setText("12");
+        // while the in-place editor is open the key belongs to it
+        QWidget* cell = w->control("tfGRID");
         cell->show();
-        cell->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), cell);
-        cell->setCursorPosition(0);
-        QTest::keyClick(cell, Qt::Key_Delete);
+        QVERIFY(cell->isVisible());
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(deleted, 1);
-        QCOMPARE(cell->text(), QString("2"));
         cell->hide();
         w->selectSideTab(2);
         canvas->setFocus();
@@ -494,4 +493,4 @@ private slots:
 };
 
 QTEST_MAIN(MainWindowTest)
-#include "main_window_qtest.moc"
+#include "main_window_gltest.moc"
