@@ -226,7 +226,9 @@ private slots:
 
     void unbuiltCommandsNameRealControls() {
         for (const std::string& id : shell::unbuiltCommands())
-            QVERIFY2(w->menuAction(id) || w->menuAction(id + "(0)"), id.c_str());
+            QVERIFY2(w->menuAction(id) || w->menuAction(id + "(0)") ||
+                         (id.rfind("tb1(", 0) == 0 && w->toolAction(std::stoi(id.substr(4)))),
+                     id.c_str());
     }
 
     void tabsAndTooltips() {
@@ -450,7 +452,16 @@ private slots:
         w->resize(800, 600);
         QTest::qWait(50);
         QPoint pos = w->pos();
+        const auto& f = shell::folders();
+        for (const std::string& t : {f.decryptTempFile, f.spareTempFile, f.previewPageFile}) {
+            QDir().mkpath(QFileInfo(QString::fromStdString(t)).path());
+            QFile tmp(QString::fromStdString(t));
+            QVERIFY(tmp.open(QIODevice::WriteOnly));
+            tmp.write("scratch");
+        }
         w->close();
+        for (const std::string& t : {f.decryptTempFile, f.spareTempFile, f.previewPageFile})
+            QVERIFY2(!QFile::exists(QString::fromStdString(t)), t.c_str());
         delete w;
         w = nullptr;
 
@@ -481,6 +492,27 @@ private slots:
         // the file type was registered under the data home
         QVERIFY(QFile::exists(home.path() + "/data/applications/habitor.desktop"));
         QVERIFY(QFile::exists(home.path() + "/data/mime/packages/habitor-winhbr.xml"));
+    }
+
+    void closingMaximizedKeepsTheLastNormalPlacement() {
+        w->close();
+        std::string normal = shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "WNDO");
+        QVERIFY(!normal.empty());
+        delete w;
+        makeWindow();
+        w->showMaximized();
+        QTRY_VERIFY(w->isMaximized());
+        w->close();
+        QCOMPARE(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "WNDO"), normal);
+        QCOMPARE(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "WNDS"), std::string("2"));
+        delete w;
+        // the next start opens maximized and is laid out like any other
+        w = new frmQV4;
+        w->Form_Load();
+        QCOMPARE(w->settings().windowState, int16_t(2));
+        w->showRestored();
+        QTRY_VERIFY(w->isMaximized());
+        QTRY_COMPARE(w->layoutModel().stb.top, w->centralWidget()->height() * w->twipsY() - 300.0);
     }
 
     void firstStartStoresTheSampleAsRecentFile() {
