@@ -78,9 +78,17 @@ void frmQV4::Form_Load() {
     initOptionTree();
     tab2_Click();
     tab1_Click();
+    initCursors();
     // The Applets menu belongs to builds whose program file name holds a "2".
     QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (QAction* a = menuAction("mnu70")) a->setVisible(exeName.contains('2'));
+}
+
+void frmQV4::initCursors() {
+    // Clickable pictures and swatches show the hand.
+    for (const char* n : {"pbLIGHT", "pbCOL", "imgHTM", "btDS", "btDS2", "lbHTM(0)", "lbHTM(1)", "lbHTM(2)",
+                          "lbHTM(3)", "btLIGHTCOL(0)", "btLIGHTCOL(1)", "btLIGHTCOL(2)"})
+        if (QWidget* c = control(n)) c->setCursor(Qt::PointingHandCursor);
 }
 
 void frmQV4::showRestored() {

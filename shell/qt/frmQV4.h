@@ -117,6 +117,7 @@ private:
     void showStereoMode();
     void menuTriggered(const std::string& id);
     void setDefaults();
+    void initCursors();
     bool textInputHasFocus() const;
 
     MainLayout L_;
