@@ -56,6 +56,7 @@ frmQV4::frmQV4(QWidget* parent) : QMainWindow(parent) {
 
 frmQV4::~frmQV4() {
     qApp->removeEventFilter(this);
+    disconnectSubsystems();
     platform::installMainFrame(nullptr);
     if (g_main == this) g_main = nullptr;
 }

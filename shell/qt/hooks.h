@@ -90,5 +90,7 @@ bool runCommand(const std::string& id);
 // Called by the main window once its containers exist: every part creates its controls
 // inside the containers it owns (found by objectName) and fills its hooks.
 void connectSubsystems(QWidget* mainWindow);
+// The window is going: nothing may call into it any more.
+void disconnectSubsystems();
 
 }  // namespace shell::qt

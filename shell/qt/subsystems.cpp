@@ -125,10 +125,11 @@ mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
 #endif
 
 #ifdef HAB_FILES
+std::unique_ptr<mQV4IMPORT::FileCipher> cipher;
+std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
+
 void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
-    static std::unique_ptr<mQV4IMPORT::FileCipher> cipher;
-    static std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
     std::string err;
     if (!cipher) cipher = mQV4IMPORT::startCipherControl(folders().DIR_EXE, folders().TMP, &err);
     mQV4IMPORT::DocumentHooks dh;
@@ -172,6 +173,16 @@ void connectSubsystems(QWidget* mainWindow) {
 #endif
 #endif
     (void)w;
+}
+
+void disconnectSubsystems() {
+    hooks() = {};
+#ifdef HAB_VIEWS
+    views::sceneHooks() = {};
+#endif
+#ifdef HAB_FILES
+    docs.reset();
+#endif
 }
 
 }  // namespace shell::qt
