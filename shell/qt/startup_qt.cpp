@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <csignal>
+#include <unistd.h>
 
 #include "platform/conv.h"
 #include "platform/services.h"
@@ -15,6 +18,34 @@
 #endif
 
 namespace shell::qt {
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// A logout or kill asks the program to end: it closes its main window as the close box
+// does, so the settings are saved and the scratch files removed.
+void closeOnTerminate(QWidget* mainWindow) {
+    if (::pipe(g_signalPipe) != 0) return;
+    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, mainWindow);
+    QObject::connect(n, &QSocketNotifier::activated, mainWindow, [mainWindow] {
+        char c;
+        [[maybe_unused]] auto r = ::read(g_signalPipe[0], &c, 1);
+        mainWindow->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+}  // namespace
 
 int runHabitor(int argc, char** argv) {
 #if __has_include("views/qt/glx_ctl.h")
@@ -39,6 +70,7 @@ int runHabitor(int argc, char** argv) {
     checkDataDir();
 
     main->setAttribute(Qt::WA_DeleteOnClose);
+    closeOnTerminate(main);
     main->Form_Load();
     main->showRestored();
     QCoreApplication::processEvents();
