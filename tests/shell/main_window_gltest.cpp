@@ -231,6 +231,15 @@ private slots:
                      id.c_str());
     }
 
+    // A part that now provides one of the listed commands means the list is out of date.
+    void unbuiltCommandsHaveNoProvider() {
+        for (const std::string& id : shell::unbuiltCommands()) {
+            if (id == "mnu1(5)") continue;  // this test's own stand-in
+            QVERIFY2(!hooks().commands.count(id), id.c_str());
+            QVERIFY2(!hooks().commands.count(id + "(0)"), id.c_str());
+        }
+    }
+
     void tabsAndTooltips() {
         QCOMPARE(w->sideTabStrip()->count(), 5);
         QCOMPARE(w->sideTabStrip()->tabText(4), QString("Poles"));
