@@ -120,6 +120,8 @@ mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
     fill(h.enableEditorControls, [ed](bool on) { ed->enableEditorControls(on); });
     for (int i = 0; i <= 19; ++i) command("mnu2(" + std::to_string(i) + ")", [ed, i] { ed->mnu2_Click(i); });
     command("mnu3(9)", [ed] { ed->toggleDistancePanel(); });
+    command("mnu3(8)", [ed] { ed->showAngleCalculator(); });
+    fill(h.hideTwinDialog, [ed] { ed->hideTwinDialog(); });
     return ed;
 }
 #endif
