@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/file_record.h"
+#include "platform/com/sealk_host.h"
 
 namespace mQV4IMPORT {
 
@@ -31,7 +32,7 @@ struct NativeFileContext {
     std::string scratchFolder;  // private (0700) TMP folder, ending in "/"
     // The pass phrase of the encrypted crystal files. A setting: it defaults to the one every
     // stored file was written with, so they stay readable. Never shown, logged or stored.
-    std::string passPhrase = "MT7RW";
+    std::string passPhrase = sealkid::kDefaultPassPhrase;
 };
 NativeFileContext& nativeFileContext();
 

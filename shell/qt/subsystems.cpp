@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "exports/vrml.h"
 #include "platform/frame.h"
+#include "shell/registry.h"
 #include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -134,6 +136,10 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
     std::string err;
     if (!cipher) cipher = mQV4IMPORT::startCipherControl(folders().DIR_EXE, folders().TMP, &err);
+    // Documents of another installation may be sealed with its own pass phrase. The value is
+    // only ever read here: no command shows, logs or writes it back.
+    std::string passPhrase = reg::queryValueHKCU(reg::kSettingsKey, "CPHR");
+    if (!passPhrase.empty()) mQV4IMPORT::nativeFileContext().passPhrase = passPhrase;
     mQV4IMPORT::DocumentHooks dh;
     dh.hideTwinDialog = [w] { w->hideTwinDialog(); };
     dh.showEditorPage = [w] { w->selectSideTab(1); };
@@ -163,6 +169,8 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
 
 void connectSubsystems(QWidget* mainWindow) {
     auto* w = static_cast<frmQV4*>(mainWindow);
+    // While the BFDH option to launch the VRML viewer is set, every solid build writes BFDH.wrl.
+    exports::installBFDHWorldWriter();
 #ifdef HAB_VIEWS
     connectViews(w);
 #endif
