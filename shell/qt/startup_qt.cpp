@@ -13,9 +13,7 @@
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
 #include "shell/startup.h"
-#if __has_include("views/qt/glx_ctl.h")
 #include "views/qt/glx_ctl.h"
-#endif
 
 namespace shell::qt {
 
@@ -48,10 +46,8 @@ void closeOnTerminate(QWidget* mainWindow) {
 }  // namespace
 
 int runHabitor(int argc, char** argv) {
-#if __has_include("views/qt/glx_ctl.h")
     // The canvases share their display lists (main and full-screen view).
     views::prepareOpenGL();
-#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName("Habitor");
     QApplication::setOrganizationName("QuarvelSoft");

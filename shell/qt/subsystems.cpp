@@ -1,6 +1,6 @@
 // Where the other parts of the program join the main window: each creates its controls in
-// the containers it owns and fills its hooks. A part that is not built yet leaves its
-// commands empty (shell/menus.cpp lists them) and the window shows stand-ins.
+// the containers it owns and fills its hooks. Commands of features not built yet stay empty
+// (shell/menus.cpp lists them) and the window shows stand-ins for their controls.
 #include <QSlider>
 #include <QWidget>
 #include <memory>
@@ -12,25 +12,16 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
-#if __has_include("views/qt/main_view.h")
 #include "views/qt/cxxx.h"
 #include "views/qt/main_view.h"
 #include "views/qt/scene_commands.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
-#define HAB_VIEWS 1
-#endif
-#if __has_include("editor/qt/editor_connect.h")
 #include "editor/qt/editor_connect.h"
 #include "engine/links.h"
-#define HAB_EDITOR 1
-#endif
-#if __has_include("files/qt/documents.h") && defined(HAB_EDITOR)
 #include "files/history.h"
 #include "files/native_file.h"
 #include "files/qt/documents.h"
-#define HAB_FILES 1
-#endif
 
 namespace shell::qt {
 
@@ -43,7 +34,6 @@ void fill(F& hook, G&& f) {
 }
 void command(const std::string& id, std::function<void()> f) { hooks().commands.emplace(id, std::move(f)); }
 
-#ifdef HAB_VIEWS
 template <class F>
 std::function<void()> onScene(F f) {
     return [f] {
@@ -97,9 +87,7 @@ void connectViews(frmQV4* w) {
         if (hooks().drawStereoNet) hooks().drawStereoNet();
     };
 }
-#endif
 
-#ifdef HAB_EDITOR
 mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
     Hooks& h = hooks();
     mQV4EDITOR::EditorHooks eh;
@@ -126,9 +114,7 @@ mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
     fill(h.hideTwinDialog, [ed] { ed->hideTwinDialog(); });
     return ed;
 }
-#endif
 
-#ifdef HAB_FILES
 std::unique_ptr<mQV4IMPORT::FileCipher> cipher;
 std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
 
@@ -147,11 +133,9 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
         if (hooks().drawStereoNet) hooks().drawStereoNet();
     };
     dh.historyChanged = [w] { w->showHistory(mQV4IMPORT::historyList().captions()); };
-#ifdef HAB_VIEWS
     dh.setCanvasTag = [](const std::string& tag) {
         if (views::glCanvas) views::glCanvas->tag = QString::fromStdString(tag);
     };
-#endif
     docs = std::make_unique<mQV4IMPORT::DocumentCommands>(*ed, dh);
     for (auto& [id, f] : mQV4IMPORT::documentCommandTable(*docs)) command(id, f);
     mQV4IMPORT::DocumentCommands* d = docs.get();
@@ -163,7 +147,6 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
         w->showHistory(mQV4IMPORT::historyList().captions());
     });
 }
-#endif
 
 }  // namespace
 
@@ -171,28 +154,15 @@ void connectSubsystems(QWidget* mainWindow) {
     auto* w = static_cast<frmQV4*>(mainWindow);
     // While the BFDH option to launch the VRML viewer is set, every solid build writes BFDH.wrl.
     exports::installBFDHWorldWriter();
-#ifdef HAB_VIEWS
     connectViews(w);
-#endif
-#ifdef HAB_EDITOR
     auto* ed = connectEditor(w);
-#ifdef HAB_FILES
     connectFiles(w, ed);
-#else
-    (void)ed;
-#endif
-#endif
-    (void)w;
 }
 
 void disconnectSubsystems() {
     hooks() = {};
-#ifdef HAB_VIEWS
     views::sceneHooks() = {};
-#endif
-#ifdef HAB_FILES
     docs.reset();
-#endif
 }
 
 }  // namespace shell::qt
