@@ -1,5 +1,6 @@
 // Opening and saving the largest sample document: decrypting, reading and checking the
-// record, putting it into the model and completing the solid; collecting and writing it.
+// record, putting it into the model, completing the solid and building the scene's lists;
+// collecting and writing it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include "engine/model.h"
 #include "files/native_file.h"
 #include "files/record_model.h"
+#include "views/list_sink.h"
+#include "views/scene_lists.h"
 
 namespace {
 
@@ -52,7 +55,18 @@ void openLargestSample(benchmark::State& state) {
         mQV4IMPORT::loadRecordIntoModel(*record);
         mBFDHQV4::CellArray cell = record->cell;
         mBFDHQV4::rebuildFromFileRecord(cell);
-        benchmark::DoNotOptimize(mBFDHQV4::engine().faceList.data());
+        // The display lists the scene compiles for a document, built without a display.
+        views::CountingSink sink;
+        views::ListBook book;
+        book.reset(mBFDHQV4::engine().faceCount + 101);
+        views::buildAxesList(sink, book);
+        views::buildCellFrameList(sink, book);
+        views::buildEdgeLinesList(sink, book);
+        views::buildCylinderList(sink, book, 0.01f);
+        views::buildNormalsList(sink, book);
+        views::buildFacesList(sink, book, 0);
+        views::buildOutlineLists(sink, book);
+        benchmark::DoNotOptimize(sink.count);
     }
     state.SetLabel(fs::path(s.largest).filename().string());
 }

@@ -21,26 +21,7 @@
 
 namespace {
 
-class CountingSink : public views::ListSink {
-  public:
-    long n = 0;
-    void deleteLists(int32_t, int32_t) override {}
-    void newList(int32_t) override { ++n; }
-    void endList() override {}
-    void pushMatrix() override {}
-    void popMatrix() override {}
-    void begin(views::Prim) override {}
-    void end() override {}
-    void color(float, float, float, float) override {}
-    void normal(float, float, float) override {}
-    void vertex(float, float, float) override { ++n; }
-    void translate(float, float, float) override {}
-    void rotate(float, float, float, float) override {}
-    void cylinder(float, float, float, bool, bool, int32_t, int32_t) override { ++n; }
-    void enable(views::Cap) override {}
-    void disable(views::Cap) override {}
-    void blendAlpha() override {}
-};
+using views::CountingSink;
 
 int faces200() {
     viewtest::makeSphereLike(200);
@@ -65,7 +46,7 @@ void BM_ListBuilders200Faces(benchmark::State& state) {
         views::buildNormalsList(s, book);
         views::buildFacesList(s, book, 0);
         views::buildOutlineLists(s, book);
-        benchmark::DoNotOptimize(s.n);
+        benchmark::DoNotOptimize(s.count);
     }
     state.counters["faces"] = present;
 }

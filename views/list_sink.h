@@ -32,6 +32,29 @@ class ListSink {
     virtual void blendAlpha() = 0;  // source alpha, one minus source alpha
 };
 
+// Counts what the builders send (lists, corners, cylinders) and draws nothing: for timing the
+// builders and for a scene that has no canvas yet.
+class CountingSink : public ListSink {
+  public:
+    long count = 0;
+    void deleteLists(int32_t, int32_t) override {}
+    void newList(int32_t) override { ++count; }
+    void endList() override {}
+    void pushMatrix() override {}
+    void popMatrix() override {}
+    void begin(Prim) override {}
+    void end() override {}
+    void color(float, float, float, float) override {}
+    void normal(float, float, float) override {}
+    void vertex(float, float, float) override { ++count; }
+    void translate(float, float, float) override {}
+    void rotate(float, float, float, float) override {}
+    void cylinder(float, float, float, bool, bool, int32_t, int32_t) override { ++count; }
+    void enable(Cap) override {}
+    void disable(Cap) override {}
+    void blendAlpha() override {}
+};
+
 // The OpenGL implementation; needs a current context. Cylinders through one GLU quadric.
 class GLListSink : public ListSink {
   public:
