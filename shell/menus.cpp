@@ -176,9 +176,8 @@ const std::vector<std::string>& unbuiltCommands() {
         "mnu4(5)", "mnu3(10)",
         // polyhedral nets
         "mnu3(7)",
-        // display styles of the view's option pages; the twin dialog (right click on the
-        // axes button)
-        "mnu3(0)", "mnu3(1)", "mnu3(2)", "mnu3(3)", "mnu3(4)", "tb1(19)",
+        // the twin dialog (right click on the axes button)
+        "tb1(19)",
         // the data browser's folder views
         "mnuEXPLORE",
         // applets, links, help, update check, about

@@ -25,6 +25,8 @@
 
 namespace shell::qt {
 
+void connectOptionPages(frmQV4* w);
+void untickBlockModelNodes();
 namespace {
 
 // A hook already set (by a test, or by a part that came first) is kept.
@@ -91,6 +93,7 @@ void connectViews(frmQV4* w) {
 mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
     Hooks& h = hooks();
     mQV4EDITOR::EditorHooks eh;
+    eh.untickBlockModelNodes = untickBlockModelNodes;
     eh.showEditorPage = [w] { w->selectSideTab(1); };
     eh.showTwinDialog = [] {
         if (hooks().showTwinDialog) hooks().showTwinDialog();
@@ -155,6 +158,7 @@ void connectSubsystems(QWidget* mainWindow) {
     // While the BFDH option to launch the VRML viewer is set, every solid build writes BFDH.wrl.
     exports::installBFDHWorldWriter();
     connectViews(w);
+    connectOptionPages(w);
     auto* ed = connectEditor(w);
     connectFiles(w, ed);
 }
