@@ -1,0 +1,338 @@
+// Unfolding the solid: each present face is flattened on its own, then the faces are turned
+// and moved one by one onto a shared edge of a face already placed, from the starting face
+// outwards, until every face has its place.
+#include "nets/net_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/conv.h"
+#include "platform/errors.h"
+
+namespace nets {
+
+namespace {
+
+template <class V>
+auto& at(V& v, long i) {
+    if (i < 0 || i >= static_cast<long>(v.size())) err::raise(err::Subscript);
+    return v[static_cast<size_t>(i)];
+}
+
+std::string trimBlanks(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+void rotateFace(NetFace& f, float a) {
+    const float c = static_cast<float>(std::cos(a));
+    const float s = static_cast<float>(std::sin(a));
+    for (auto& p : f.points) {
+        const float x = p[0], y = p[1];
+        p[0] = c * x - s * y;
+        p[1] = s * x + c * y;
+    }
+}
+
+struct Box {
+    float minX = 9999, minY = 9999, maxX = -9999, maxY = -9999;
+    void add(float x, float y) {
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
+        if (y < minY) minY = y;
+        if (y > maxY) maxY = y;
+    }
+};
+
+// Face j turned and moved so that its copy of the edge that ends at row m of face i lies on
+// face i's copy.
+void attachFace(NetState& net, int i, int m, int j) {
+    NetFace& fi = at(net.netFaces, i);
+    NetFace& fj = at(net.netFaces, j);
+    const auto& pm1 = at(fi.points, m - 1);
+    const auto& pm = at(fi.points, m);
+    int qa = 0, qb = 0;
+    for (int q = 0; q < fj.vertexCount; ++q) {
+        const float id = at(fj.points, q)[2];
+        if (id == pm1[2]) qa = q;
+        if (id == pm[2]) qb = q;
+    }
+    float a[2] = {pm[0] - pm1[0], pm[1] - pm1[1]};
+    float b[2] = {at(fj.points, qb)[0] - at(fj.points, qa)[0], fj.points[qb][1] - fj.points[qa][1]};
+    const float theta = edgeAngle(a, b);
+    rotateFace(fj, theta);
+    float a2[2] = {pm[0] - pm1[0], pm[1] - pm1[1]};
+    float b2[2] = {fj.points[qb][0] - fj.points[qa][0], fj.points[qb][1] - fj.points[qa][1]};
+    const float theta2 = edgeAngle(a2, b2);
+    if (std::fabs(theta2 / 0.0174532925f) > 0.1f) rotateFace(fj, -2 * theta);
+    const float tx = pm[0] - fj.points[qb][0];
+    const float ty = pm[1] - fj.points[qb][1];
+    for (auto& p : fj.points) {
+        p[0] += tx;
+        p[1] += ty;
+    }
+    at(net.placedFlags, j) = 1;
+}
+
+// Pieces after the first are set side by side to the right of everything placed before them.
+void setPiecesApart(NetState& net, const std::vector<int>& piece, int pieces) {
+    const int F = net.unfoldedCount;
+    Box done;
+    for (int p = 0; p < pieces; ++p) {
+        Box mine;
+        for (int i = 0; i < F; ++i)
+            if (piece[i] == p)
+                for (auto& q : net.netFaces[i].points) mine.add(q[0], q[1]);
+        if (p > 0 && mine.minX <= mine.maxX) {
+            const float gap = 0.1f * std::max(done.maxX - done.minX, mine.maxX - mine.minX);
+            const float dx = done.maxX + gap - mine.minX;
+            const float dy = done.minY - mine.minY;
+            for (int i = 0; i < F; ++i)
+                if (piece[i] == p)
+                    for (auto& q : net.netFaces[i].points) {
+                        q[0] += dx;
+                        q[1] += dy;
+                    }
+            mine.minX += dx;
+            mine.maxX += dx;
+            mine.minY += dy;
+            mine.maxY += dy;
+        }
+        done.add(mine.minX, mine.minY);
+        done.add(mine.maxX, mine.maxY);
+    }
+}
+
+}  // namespace
+
+double netArcCos(double x) {
+    if (x >= 1) return 0;
+    if (x <= -1) return kNetPi;
+    return std::atan(-x / std::sqrt(1 - x * x)) + 2 * std::atan(1.0);
+}
+
+float length2D(const float* v) {
+    return static_cast<float>(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1]));
+}
+
+float length3D(const float* v) {
+    return static_cast<float>(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
+}
+
+void normalize2D(float* v) {
+    const float len = length2D(v);
+    if (len != 0) {
+        v[0] = v[0] / len;
+        v[1] = v[1] / len;
+    }
+}
+
+float netAngle2(const float* u, const float* v) {
+    const float p = length3D(u) * length3D(v);
+    if (p == 0) return 0;
+    const double dot = double(u[0]) * v[0] + double(u[1]) * v[1] + double(u[2]) * v[2];
+    return static_cast<float>(netArcCos(dot / p));
+}
+
+float edgeAngle(float* u, float* v) {
+    normalize2D(u);
+    normalize2D(v);
+    return static_cast<float>(netArcCos(double(u[0]) * v[0] + double(u[1]) * v[1]));
+}
+
+float vertexDistance(const NetState& net, int16_t f, int16_t a, int16_t b) {
+    const auto& face = at(net.netWorkFaces, f);
+    const NetVertex& p = at(face.vertices, a);
+    const NetVertex& q = at(face.vertices, b);
+    const double dx = double(p.x) - q.x, dy = double(p.y) - q.y, dz = double(p.z) - q.z;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+std::vector<int16_t> getNeighbors(NetState& net, int16_t i) {
+    std::vector<int16_t> list;
+    const NetFace& fi = at(net.netFaces, i);
+    for (int k = 1; k <= fi.vertexCount; ++k) {
+        const int a = conv::cint(at(fi.points, k - 1)[2]);
+        const int b = conv::cint(at(fi.points, k)[2]);
+        for (int j = 0; j < net.netFaceCount; ++j) {
+            if (j == i) continue;
+            const NetFace& fj = at(net.netFaces, j);
+            for (int m = 1; m <= fj.vertexCount; ++m) {
+                const int c = conv::cint(at(fj.points, m - 1)[2]);
+                const int d = conv::cint(at(fj.points, m)[2]);
+                if ((a == c && b == d) || (a == d && b == c)) {
+                    if (list.size() >= 1000) err::raise(err::Subscript);
+                    list.push_back(static_cast<int16_t>(j));
+                    break;
+                }
+            }
+        }
+    }
+    if (list.empty()) err::raise(err::Subscript, "Face " + conv::str(int(i)) + " shares no edge with another face");
+    if (net.logShown) {
+        auto label = [&](int n) { return n < static_cast<int>(net.netWorkFaces.size()) ? net.netWorkFaces[n].label : std::string(); };
+        net.log += conv::str(int(i)) + " (" + label(i) + ") Neighbors = " + conv::str(int(list.size())) + net.logTab;
+        for (int16_t n : list) net.log += conv::str(int(n)) + " (" + label(n) + ")" + net.logTab;
+        net.log += "\r\n";
+    }
+    return list;
+}
+
+void rotateNet(NetState& net, float angle) {
+    const int n = std::min<int>(net.netFaceCount, static_cast<int>(net.netFaces.size()));
+    for (int i = 0; i < n; ++i) rotateFace(net.netFaces[i], angle);
+}
+
+std::string detailsText(int faces, int edges, int vertices) {
+    return conv::str(faces) + " Faces, " + conv::str(edges) + " Edges, " + conv::str(vertices) + " Vertices";
+}
+
+void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, int16_t faceCount,
+             float previewWidth, float previewHeight, NetTexts& texts) {
+    net.log = "P O L Y N E T\r\n";
+    try {
+        const float cx = previewWidth / 2, cy = previewHeight / 2;
+        net.unfoldedCount = 0;
+        texts.titlePanel = std::string();
+        float s = 0;
+
+        if (faceCount > 0 && faceList.empty()) err::raise(err::Subscript);
+        const int last = std::min<int>(faceCount, static_cast<int>(faceList.size()) - 1);
+        int P = 0;
+        for (int i = 0; i <= last; ++i)
+            if (faceList[i].present != 0) ++P;
+        net.netWorkFaces.assign(P + 1, NetWorkFace{});
+        net.placedFlags.assign(P + 1, 0);
+        net.netFaces.assign(P + 1, NetFace{});
+
+        int16_t E = 0;
+        int maxId = 0;
+        for (int i = 0; i <= last; ++i) {
+            const auto& rec = faceList[i];
+            if (rec.present == 0) continue;
+            const int F = net.unfoldedCount;
+            NetWorkFace& w = net.netWorkFaces[F];
+            w.color = rec.colour;
+            w.vertexCount = rec.cornerCount;
+            w.normal = rec.normal;
+            w.label = trimBlanks(rec.label);
+            bool duplicate = false;
+            for (int j = 0; j < F; ++j) {
+                const auto& n = net.netWorkFaces[j].normal;
+                const double dot = double(n[0]) * w.normal[0] + double(n[1]) * w.normal[1] + double(n[2]) * w.normal[2];
+                const float angle = static_cast<float>(std::fabs(netArcCos(dot)));
+                if (angle < 0.001f) {
+                    texts.titlePanel = "Duplicate faces found! (" + w.label + ")";
+                    duplicate = true;
+                    break;
+                }
+            }
+            if (duplicate) continue;
+            if (w.vertexCount < 0) err::raise(err::Subscript);
+            w.vertices.assign(static_cast<size_t>(w.vertexCount) + 1, NetVertex{});
+            for (int k = 0; k < w.vertexCount; ++k) {
+                const auto& pv = at(rec.polygon, k);
+                w.vertices[k] = {static_cast<float>(pv.x), static_cast<float>(pv.y), static_cast<float>(pv.z), pv.vertex};
+                if (pv.vertex > maxId) maxId = pv.vertex;
+            }
+            w.vertices[w.vertexCount] = w.vertices[0];
+            net.placedFlags[F] = 0;
+            NetFace& nf = net.netFaces[F];
+            nf.points.assign(static_cast<size_t>(w.vertexCount) + 1, {0, 0, 0});
+            nf.color = w.color;
+            nf.vertexCount = w.vertexCount;
+            nf.label = w.label;
+            net.unfoldedCount = conv::toInt16(F + 1);
+            E = conv::toInt16(static_cast<long long>(E) + w.vertexCount);
+        }
+        const int F = net.unfoldedCount;
+        net.netFaceCount = net.unfoldedCount;
+        texts.details = detailsText(F, E, maxId + 1);
+
+        for (int i = 0; i < F; ++i) {
+            const NetWorkFace& w = net.netWorkFaces[i];
+            NetFace& nf = net.netFaces[i];
+            const int U = w.vertexCount;
+            Box box;
+            at(nf.points, 0) = {0, 0, float(at(w.vertices, 0).id)};
+            at(nf.points, 1) = {vertexDistance(net, i, 1, 0), 0, float(at(w.vertices, 1).id)};
+            for (int k = 2; k <= U; ++k) {
+                const NetVertex &w2 = w.vertices[k - 2], &w1 = w.vertices[k - 1], &w0 = w.vertices[k];
+                const float a[3] = {w1.x - w2.x, w1.y - w2.y, w1.z - w2.z};
+                const float b[3] = {w0.x - w1.x, w0.y - w1.y, w0.z - w1.z};
+                const float theta = netAngle2(a, b);
+                const float L = length3D(b);
+                float c[2] = {nf.points[k - 1][0] - nf.points[k - 2][0], nf.points[k - 1][1] - nf.points[k - 2][1]};
+                normalize2D(c);
+                const float ct = static_cast<float>(std::cos(theta)), st = static_cast<float>(std::sin(theta));
+                const float d[2] = {ct * c[0] - st * c[1], st * c[0] + ct * c[1]};
+                nf.points[k] = {nf.points[k - 1][0] + L * d[0], nf.points[k - 1][1] + L * d[1], float(w0.id)};
+                box.add(nf.points[k][0], nf.points[k][1]);
+            }
+            if (s == 0) {
+                if (box.maxX != box.minX) s = cx / (box.maxX - box.minX);
+                if (box.maxY != box.minY) s = static_cast<float>(netMin(s, cy / (box.maxY - box.minY)));
+                s = s / 2;
+            }
+            const float ox = -(box.maxX - box.minX) / 2 * s;
+            const float oy = (box.maxY - box.minY) / 2 * s;
+            for (auto& p : nf.points) {
+                p[0] = s * p[0] + (cx + ox);
+                p[1] = (cy + oy) - s * p[1];
+            }
+        }
+        net.log += "\r\nScalefactor = " + conv::str(s) + "\r\n\r\n";
+
+        // A starting face the new net does not have (the crystal changed since it was chosen)
+        // starts the unfolding from the first face.
+        int S = net.startFace;
+        if (S < 0 || S >= F) S = 0;
+        net.startFace = static_cast<int16_t>(S);
+        texts.caption = "Starting Face #" + conv::str(S) + "   (" + at(net.netFaces, S).label + ")";
+
+        std::vector<int> piece(static_cast<size_t>(F) + 1, -1);
+        int pieces = 1;
+        at(net.placedFlags, S) = 1;
+        piece[S] = 0;
+        int placedBefore = -1;
+        for (;;) {
+            for (int i = 0; i < F; ++i) {
+                if (net.placedFlags[i] != 1) continue;
+                const std::vector<int16_t> N = getNeighbors(net, static_cast<int16_t>(i));
+                const int U = net.netFaces[i].vertexCount;
+                for (int m = 1; m <= U; ++m) {
+                    const int j = at(N, m - 1);
+                    if (at(net.placedFlags, j) == 0) {
+                        attachFace(net, i, m, j);
+                        piece[j] = piece[i];
+                    }
+                }
+            }
+            int placed = 0;
+            for (int i = 0; i < F; ++i)
+                if (net.placedFlags[i] == 1) ++placed;
+            if (placed >= F) break;
+            if (placed == placedBefore) {
+                // Nothing joins the remaining faces to the pieces so far: the first of them
+                // starts a piece of its own.
+                int seed = 0;
+                while (net.placedFlags[seed] == 1) ++seed;
+                net.placedFlags[seed] = 1;
+                piece[seed] = pieces++;
+            }
+            placedBefore = placed;
+        }
+        if (pieces > 1) {
+            setPiecesApart(net, piece, pieces);
+            net.log += conv::str(pieces) + " pieces\r\n";
+        }
+        net.netReady = true;
+        if (texts.titlePanel->empty()) texts.titlePanel = net.netTitle + "  (rotate with mouse)";
+    } catch (...) {
+        net.netReady = false;
+        throw;
+    }
+}
+
+}  // namespace nets

@@ -1,0 +1,100 @@
+#pragma once
+// Solids for the net tests, built by the engine itself, and checks of a finished net.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/apply.h"
+#include "engine/bfdh.h"
+#include "engine/grid.h"
+#include "engine/links.h"
+#include "engine/model.h"
+#include "engine/random.h"
+#include "nets/net_model.h"
+#include "platform/testing/scripted.h"
+
+namespace nettest {
+
+struct Crystal {
+    std::vector<std::string> h, k, l, d;
+};
+
+// Applies a face table to a cell the way the editor's recomputation does.
+inline void buildCrystal(mBFDHQV4::CellArray cell, const std::vector<std::array<const char*, 4>>& rows) {
+    static links::MemoryGrid grid;
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    mRandom::resetRnd();
+    grid = links::MemoryGrid{};
+    links::editorState().grid = &grid;
+    for (size_t i = 0; i < rows.size(); ++i)
+        grid.setFace(static_cast<int>(i) + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3],
+                     0x3080F0 + static_cast<int>(i) * 0x10);
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
+}
+
+inline void cube() {
+    buildCrystal({5, 5, 5, 90, 90, 90},
+                 {{"1", "0", "0", "1"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"}, {"0", "-1", "0", "1"},
+                  {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}});
+}
+
+inline void octahedron() {
+    buildCrystal({5, 5, 5, 90, 90, 90},
+                 {{"1", "1", "1", "1"}, {"-1", "1", "1", "1"}, {"1", "-1", "1", "1"}, {"1", "1", "-1", "1"},
+                  {"-1", "-1", "1", "1"}, {"-1", "1", "-1", "1"}, {"1", "-1", "-1", "1"}, {"-1", "-1", "-1", "1"}});
+}
+
+// A BFDH crystal of a triclinic cell: faces of many shapes and sizes.
+inline void bfdhCrystal() {
+    static links::MemoryGrid grid;
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    mRandom::resetRnd();
+    grid = links::MemoryGrid{};
+    links::editorState().grid = &grid;
+    mBFDHQV4::setBFDHDialog(nullptr);
+    mBFDHQV4::CellArray cell{7.1f, 9.4f, 5.3f, 97, 104, 88};
+    mBFDHQV4::runBFDH(cell, nullptr, 1);
+}
+
+inline const std::vector<mBFDHQV4::FaceRecord>& faces() { return mBFDHQV4::engine().faceList; }
+inline int16_t faceCount() { return mBFDHQV4::engine().faceCount; }
+
+inline double dist2(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return std::hypot(double(a[0]) - b[0], double(a[1]) - b[1]);
+}
+
+// Signed area with y downwards.
+inline double signedArea(const nets::NetFace& f) {
+    double s = 0;
+    for (int k = 0; k < f.vertexCount; ++k)
+        s += double(f.points[k][0]) * f.points[k + 1][1] - double(f.points[k + 1][0]) * f.points[k][1];
+    return s / 2;
+}
+
+// Two convex polygons overlap when no edge of either has the other wholly on its outer side
+// (touching along an edge or at a corner is no overlap).
+inline bool overlap(const nets::NetFace& a, const nets::NetFace& b, double tol) {
+    for (const nets::NetFace* p : {&a, &b}) {
+        const nets::NetFace* q = p == &a ? &b : &a;
+        const double sign = signedArea(*p) > 0 ? 1 : -1;
+        for (int k = 0; k < p->vertexCount; ++k) {
+            const auto& s = p->points[k];
+            const auto& e = p->points[k + 1];
+            const double nx = (double(e[1]) - s[1]) * sign, ny = -(double(e[0]) - s[0]) * sign;
+            const double len = std::hypot(nx, ny);
+            if (len == 0) continue;
+            bool outside = true;
+            for (int m = 0; m < q->vertexCount && outside; ++m)
+                outside = (nx * (q->points[m][0] - s[0]) + ny * (q->points[m][1] - s[1])) / len >= -tol;
+            if (outside) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace nettest

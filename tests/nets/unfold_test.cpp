@@ -1,0 +1,310 @@
+// Unfolding solids into nets: the shape of every face, how the faces join, the texts of a
+// run, the duplicate and failure cases, and the shared vector helpers.
+#include <cmath>
+#include <map>
+#include <queue>
+
+#include "net_fixture.h"
+#include "platform/errors.h"
+
+using namespace nettest;
+using nets::NetState;
+using nets::NetTexts;
+
+namespace {
+
+constexpr float kW = 600, kH = 400;
+
+struct Unfolded {
+    NetState net;
+    NetTexts texts;
+};
+
+Unfolded unfold(int16_t startFace = 0, const std::string& title = "Test") {
+    Unfolded u;
+    u.net.startFace = startFace;
+    u.net.netTitle = title;
+    nets::PolyNet(u.net, faces(), faceCount(), kW, kH, u.texts);
+    return u;
+}
+
+// Present faces of the engine in order, for comparing with the net.
+std::vector<const mBFDHQV4::FaceRecord*> presentFaces() {
+    std::vector<const mBFDHQV4::FaceRecord*> v;
+    for (int i = 0; i < faceCount(); ++i)
+        if (faces()[i].present) v.push_back(&faces()[i]);
+    return v;
+}
+
+double dist3(const mBFDHQV4::PolygonVertex& a, const mBFDHQV4::PolygonVertex& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// Every face congruent to its polygon at one scale, none mirrored, the closing row on row 0,
+// all faces joined edge to edge to the starting face, and no two faces overlapping.
+void expectSoundNet(const NetState& net, bool expectNoOverlap) {
+    const auto present = presentFaces();
+    ASSERT_TRUE(net.netReady);
+    ASSERT_EQ(net.unfoldedCount, static_cast<int>(present.size()));
+    const auto& f0 = net.netFaces[0];
+    const double s = dist2(f0.points[1], f0.points[0]) / dist3(present[0]->polygon[1], present[0]->polygon[0]);
+    ASSERT_GT(s, 0);
+    const double tol = 1e-3 * s * mBFDHQV4::engine().maxDistance + 1e-3;
+    int sign = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i) {
+        const auto& f = net.netFaces[i];
+        const auto& rec = *present[i];
+        ASSERT_EQ(f.vertexCount, rec.cornerCount);
+        EXPECT_LT(dist2(f.points[f.vertexCount], f.points[0]), tol) << "face " << i;
+        for (int p = 0; p < f.vertexCount; ++p) {
+            EXPECT_EQ(f.points[p][2], rec.polygon[p].vertex);
+            for (int q = p + 1; q < f.vertexCount; ++q)
+                EXPECT_NEAR(dist2(f.points[p], f.points[q]) / s, dist3(rec.polygon[p], rec.polygon[q]),
+                            2e-3 * mBFDHQV4::engine().maxDistance)
+                    << "face " << i << " corners " << p << "," << q;
+        }
+        const int si = signedArea(f) > 0 ? 1 : -1;
+        if (sign == 0) sign = si;
+        EXPECT_EQ(si, sign) << "face " << i << " is mirrored";
+    }
+    // Joined: both copies of a shared edge lie on each other.
+    std::vector<std::vector<int>> joined(net.unfoldedCount);
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int j = i + 1; j < net.unfoldedCount; ++j) {
+            const auto &a = net.netFaces[i], &b = net.netFaces[j];
+            for (int k = 1; k <= a.vertexCount; ++k)
+                for (int m = 1; m <= b.vertexCount; ++m)
+                    if (a.points[k - 1][2] == b.points[m][2] && a.points[k][2] == b.points[m - 1][2] &&
+                        dist2(a.points[k - 1], b.points[m]) < tol && dist2(a.points[k], b.points[m - 1]) < tol) {
+                        joined[i].push_back(j);
+                        joined[j].push_back(i);
+                    }
+        }
+    std::vector<bool> reached(net.unfoldedCount, false);
+    std::queue<int> todo;
+    todo.push(net.startFace);
+    reached[net.startFace] = true;
+    while (!todo.empty()) {
+        const int i = todo.front();
+        todo.pop();
+        for (int j : joined[i])
+            if (!reached[j]) {
+                reached[j] = true;
+                todo.push(j);
+            }
+    }
+    for (int i = 0; i < net.unfoldedCount; ++i) EXPECT_TRUE(reached[i]) << "face " << i << " is not joined";
+    if (!expectNoOverlap) return;
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int j = i + 1; j < net.unfoldedCount; ++j)
+            EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], tol)) << "faces " << i << " and " << j;
+}
+
+class UnfoldTest : public ::testing::Test {
+protected:
+    platform::testing::Scripted scripted;
+};
+
+TEST_F(UnfoldTest, CubeGivesACrossOfSixSquares) {
+    cube();
+    Unfolded u = unfold(0, "Cube");
+    expectSoundNet(u.net, true);
+    EXPECT_EQ(*u.texts.details, "6 Faces, 24 Edges, 8 Vertices");
+    EXPECT_EQ(*u.texts.titlePanel, "Cube  (rotate with mouse)");
+    EXPECT_EQ(*u.texts.caption, "Starting Face #0   (" + u.net.netFaces[0].label + ")");
+    EXPECT_NE(u.net.log.find("Scalefactor = "), std::string::npos);
+    EXPECT_EQ(u.net.log.rfind("P O L Y N E T\r\n", 0), 0u);
+    // A square of side a as face 0 spans a quarter of the preview's smaller side, centred.
+    const auto& f0 = u.net.netFaces[0];
+    const double side = dist2(f0.points[0], f0.points[1]);
+    EXPECT_NEAR(side, kH / 4, 1e-3);
+    double cx = 0, cy = 0;
+    for (int k = 0; k < 4; ++k) cx += f0.points[k][0] / 4, cy += f0.points[k][1] / 4;
+    EXPECT_NEAR(cx, kW / 2, 1e-3);
+    EXPECT_NEAR(cy, kH / 2, 1e-3);
+    // The first edge runs left to right along the bottom, the face above it.
+    EXPECT_NEAR(f0.points[0][1], kH / 2 + side / 2, 1e-3);
+    EXPECT_LT(f0.points[0][0], f0.points[1][0]);
+}
+
+TEST_F(UnfoldTest, EveryStartingFaceKeepsItsPlaceAndTheNetStaysSound) {
+    cube();
+    for (int16_t s = 0; s < 6; ++s) {
+        Unfolded u = unfold(s);
+        SCOPED_TRACE(s);
+        expectSoundNet(u.net, true);
+        double cx = 0, cy = 0;
+        for (int k = 0; k < 4; ++k) cx += u.net.netFaces[s].points[k][0] / 4, cy += u.net.netFaces[s].points[k][1] / 4;
+        EXPECT_NEAR(cx, kW / 2, 1e-3);
+        EXPECT_NEAR(cy, kH / 2, 1e-3);
+    }
+}
+
+TEST_F(UnfoldTest, OctahedronUnfoldsWithoutOverlap) {
+    octahedron();
+    ASSERT_EQ(presentFaces().size(), 8u);
+    for (int16_t s = 0; s < 8; ++s) {
+        SCOPED_TRACE(s);
+        Unfolded u = unfold(s);
+        expectSoundNet(u.net, true);
+        EXPECT_EQ(*u.texts.details, "8 Faces, 24 Edges, 6 Vertices");
+    }
+}
+
+TEST_F(UnfoldTest, BFDHCrystalUnfoldsIntoOneJoinedNet) {
+    bfdhCrystal();
+    ASSERT_GE(presentFaces().size(), 10u);
+    Unfolded u = unfold();
+    // Faces are placed without an overlap test; this crystal's net happens to have none.
+    expectSoundNet(u.net, true);
+}
+
+TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
+    cube();
+    auto& e = mBFDHQV4::engine();
+    for (double angle : {0.0005, 0.002}) {
+        SCOPED_TRACE(angle);
+        cube();
+        mBFDHQV4::FaceRecord twin = e.faceList[0];
+        const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+        const auto n = twin.normal;
+        twin.normal = {c * n[0] - s * n[1], s * n[0] + c * n[1], n[2]};
+        twin.setLabel("dup");
+        e.faceList.insert(e.faceList.begin() + e.faceCount, twin);
+        e.faceCount++;
+        NetState net;
+        NetTexts texts;
+        try {
+            nets::PolyNet(net, e.faceList, e.faceCount, kW, kH, texts);
+        } catch (const HabError&) {
+            // the kept copy shares all of face 0's edges; how that ends does not matter here
+        }
+        if (angle < 0.001) {
+            EXPECT_EQ(net.unfoldedCount, 6);
+            EXPECT_EQ(*texts.titlePanel, "Duplicate faces found! (dup)");
+            EXPECT_TRUE(net.netReady);
+        } else {
+            EXPECT_EQ(net.unfoldedCount, 7);
+            EXPECT_EQ(*texts.details, "7 Faces, 28 Edges, 8 Vertices");
+        }
+    }
+}
+
+TEST_F(UnfoldTest, OppositeFacesAreBothKept) {
+    cube();
+    Unfolded u = unfold();
+    EXPECT_EQ(u.net.unfoldedCount, 6);
+    EXPECT_EQ(*u.texts.titlePanel, "Test  (rotate with mouse)");
+}
+
+TEST_F(UnfoldTest, NoPresentFaceGivesAnEmptyNet) {
+    cube();
+    for (auto& f : mBFDHQV4::engine().faceList) f.present = 0;
+    Unfolded u = unfold(3);
+    EXPECT_TRUE(u.net.netReady);
+    EXPECT_EQ(u.net.unfoldedCount, 0);
+    EXPECT_EQ(*u.texts.details, "0 Faces, 0 Edges, 1 Vertices");
+    EXPECT_EQ(*u.texts.caption, "Starting Face #0   ()");
+    EXPECT_NE(u.net.log.find("Scalefactor = 0\r\n"), std::string::npos);
+}
+
+TEST_F(UnfoldTest, SingleFaceFailsAndLeavesNoNet) {
+    cube();
+    auto& list = mBFDHQV4::engine().faceList;
+    for (size_t i = 1; i < list.size(); ++i) list[i].present = 0;
+    Unfolded u;
+    u.net.netReady = true;
+    EXPECT_THROW(nets::PolyNet(u.net, faces(), faceCount(), kW, kH, u.texts), HabError);
+    EXPECT_FALSE(u.net.netReady);
+    int maxId = 0;
+    for (const auto& p : faces()[0].polygon) maxId = std::max<int>(maxId, p.vertex);
+    EXPECT_EQ(*u.texts.details, "1 Faces, 4 Edges, " + std::to_string(maxId + 1) + " Vertices");
+}
+
+TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
+    cube();
+    auto& e = mBFDHQV4::engine();
+    // A second cube of its own corners, shifted: no edge joins it to the first.
+    std::vector<mBFDHQV4::FaceRecord> list(e.faceList.begin(), e.faceList.begin() + e.faceCount);
+    for (int i = 0; i < 6; ++i) {
+        mBFDHQV4::FaceRecord f = e.faceList[i];
+        for (auto& p : f.polygon) p.vertex = static_cast<int16_t>(p.vertex + 8), p.x += 5;
+        // Turned normals keep the duplicate test away; nothing else reads them.
+        const auto n = f.normal;
+        f.normal = {0.8f * n[0] - 0.6f * n[1], 0.48f * n[0] + 0.64f * n[1] - 0.6f * n[2],
+                    0.36f * n[0] + 0.48f * n[1] + 0.8f * n[2]};
+        list.push_back(f);
+    }
+    list.emplace_back();
+    NetState net;
+    NetTexts texts;
+    nets::PolyNet(net, list, 12, kW, kH, texts);
+    ASSERT_EQ(net.unfoldedCount, 12);
+    EXPECT_TRUE(net.netReady);
+    for (int i = 0; i < 12; ++i)
+        for (int j = i + 1; j < 12; ++j) EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], 1e-2)) << i << "," << j;
+}
+
+TEST_F(UnfoldTest, RotationTurnsAboutTheOrigin) {
+    cube();
+    Unfolded u = unfold();
+    const auto before = u.net.netFaces[2].points;
+    nets::rotateNet(u.net, 0.5f);
+    const auto& after = u.net.netFaces[2].points;
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_NEAR(std::hypot(after[k][0], after[k][1]), std::hypot(before[k][0], before[k][1]), 1e-3);
+        EXPECT_EQ(after[k][2], before[k][2]);
+    }
+    EXPECT_NEAR(after[0][0], before[0][0] * std::cos(0.5) - before[0][1] * std::sin(0.5), 1e-3);
+}
+
+TEST_F(UnfoldTest, NeighboursOfACubeFaceInEdgeOrderAndLogged) {
+    cube();
+    Unfolded u = unfold();
+    u.net.logShown = true;
+    u.net.log.clear();
+    const auto n = nets::getNeighbors(u.net, 0);
+    ASSERT_EQ(n.size(), 4u);
+    const auto& f = u.net.netFaces[0];
+    for (int k = 1; k <= 4; ++k) {
+        const auto& g = u.net.netFaces[n[k - 1]];
+        bool shares = false;
+        for (int m = 1; m <= 4; ++m)
+            shares |= g.points[m - 1][2] == f.points[k][2] && g.points[m][2] == f.points[k - 1][2];
+        EXPECT_TRUE(shares) << "edge " << k;
+    }
+    std::string expected = "0 (" + u.net.netWorkFaces[0].label + ") Neighbors = 4\t";
+    for (int16_t j : n) expected += std::to_string(j) + " (" + u.net.netWorkFaces[j].label + ")\t";
+    EXPECT_EQ(u.net.log, expected + "\r\n");
+}
+
+TEST(NetGeometry, AnglesAndVectors) {
+    EXPECT_EQ(nets::netArcCos(1), 0);
+    EXPECT_EQ(nets::netArcCos(1.0000001), 0);
+    EXPECT_NEAR(nets::netArcCos(0), M_PI / 2, 1e-12);
+    EXPECT_EQ(nets::netArcCos(-1), 3.141592654);
+    EXPECT_NEAR(nets::netArcCos(0.5), M_PI / 3, 1e-12);
+    float u[2] = {2, 0}, v[2] = {0, 3};
+    EXPECT_NEAR(nets::edgeAngle(u, v), M_PI / 2, 1e-6);
+    EXPECT_EQ(u[0], 1);
+    EXPECT_EQ(v[1], 1);
+    float p[2] = {1, 0}, q[2] = {-1, 0};
+    EXPECT_FLOAT_EQ(nets::edgeAngle(p, q), 3.141592654f);
+    float z[2] = {0, 0}, w[2] = {1, 1};
+    EXPECT_NEAR(nets::edgeAngle(z, w), M_PI / 2, 1e-6);
+    float l[2] = {1, 1}, r[2] = {1, -1}, l2[2] = {1, 1}, r2[2] = {1, -1};
+    EXPECT_EQ(nets::edgeAngle(l, r), nets::edgeAngle(r2, l2));
+    const float a[3] = {3, 4, 0}, b[3] = {6, 8, 0}, c[3] = {-6, -8, 0}, o[3] = {0, 0, 0};
+    EXPECT_NEAR(nets::netAngle2(a, b), 0, 1e-3);
+    EXPECT_FLOAT_EQ(nets::netAngle2(a, c), 3.141592654f);
+    EXPECT_EQ(nets::netAngle2(a, o), 0);
+    float n3[3] = {3, 4, 7};
+    nets::normalize2D(n3);
+    EXPECT_FLOAT_EQ(n3[0], 0.6f);
+    EXPECT_FLOAT_EQ(n3[1], 0.8f);
+    EXPECT_EQ(n3[2], 7);
+    EXPECT_EQ(nets::netMin(2, 3), 2);
+    EXPECT_EQ(nets::netMin(3, 2), 2);
+}
+
+}  // namespace
