@@ -65,7 +65,9 @@ TEST_P(FitTest, ScalesToNineTenthsAndCentres) {
     // Fitting again changes nothing beyond rounding.
     const auto before = n.netFaces;
     const float again = nets::fitNet(n, c.W, c.H, c.cx, c.cy);
-    if (c.spanX > 0 || c.spanY > 0) EXPECT_NEAR(again, 1, 1e-5);
+    if (c.spanX > 0 || c.spanY > 0) {
+        EXPECT_NEAR(again, 1, 1e-5);
+    }
     for (size_t i = 0; i < before.size(); ++i)
         for (size_t k = 0; k < before[i].points.size(); ++k) {
             EXPECT_NEAR(n.netFaces[i].points[k][0], before[i].points[k][0], 1e-3);
