@@ -1,0 +1,852 @@
+#include "files/cif_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+
+#include "files/cif_cleaner.h"
+#include "files/file_io.h"
+#include "files/text_file.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+
+namespace mCIF {
+
+CIFRecord& cifRecord() {
+    static CIFRecord r;
+    return r;
+}
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+// Longer files are refused as a whole rather than read in part.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+bool printable(unsigned char c) { return c >= 32 && c <= 126; }
+
+std::string_view trimView(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::string_view ltrimView(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    return a == npos ? std::string_view{} : s.substr(a);
+}
+
+std::string trim(std::string_view s) { return std::string(trimView(s)); }
+
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != npos; }
+
+bool startsWith(std::string_view s, std::string_view what) {
+    return s.substr(0, what.size()) == what;
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    for (size_t p; (p = s.find(from, i)) != npos; i = p + from.size()) {
+        out.append(s, i, p - i);
+        out += to;
+    }
+    out.append(s, i, npos);
+    s.swap(out);
+}
+
+void removeAll(std::string& s, std::string_view what) { replaceAll(s, what, ""); }
+
+void removeChars(std::string& s, std::string_view chars) {
+    s.erase(std::remove_if(s.begin(), s.end(),
+                           [chars](char c) { return chars.find(c) != std::string_view::npos; }),
+            s.end());
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Text before the first "_": the value up to the next data name. Whole when there is none.
+std::string upToNextName(const std::string& s) {
+    size_t p = s.find('_');
+    return p == npos ? s : s.substr(0, p);
+}
+
+void dropLeadingComma(std::string& s) {
+    if (!s.empty() && s[0] == ',') s = trim(std::string_view(s).substr(1));
+}
+
+// The cut rules of nextCifValue on a view; cut is false when the value was the whole text
+// (which is then left as it was).
+std::string takeValue(std::string_view& text, bool* cut = nullptr) {
+    while (!text.empty() && !printable(static_cast<unsigned char>(text[0])) && text.size() >= 3)
+        text = trimView(text.substr(1));
+    size_t at = text.substr(0, 255).find('\r');
+    if (at == npos) at = text.find('\n');
+    if (at == npos) at = text.find(' ');
+    if (at == npos) at = text.find(',');
+    if (at == npos) at = text.find('\t');
+    if (cut) *cut = at != npos;
+    if (at == npos) return trim(text);
+    std::string value = trim(text.substr(0, at + 1));
+    if (!value.empty() && value[0] == '\'') value.erase(0, 1);
+    size_t q = value.find('\'');
+    if (q != npos) value.resize(q);
+    text = ltrimView(text.substr(at + 1));
+    return trim(value);
+}
+
+std::string takeWord(std::string_view& text, std::string_view sep) {
+    size_t p = text.find(sep);
+    if (p == npos || sep.empty()) {
+        std::string all = trim(text);
+        text = {};
+        return all;
+    }
+    std::string word = trim(text.substr(0, p + sep.size()));
+    text = ltrimView(text.substr(p + sep.size()));
+    return word;
+}
+
+// Reads the longest number at the front (point as separator, whatever the locale).
+float leadingNumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i < s.size() && s[i] == '.') ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+            i = j;
+            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        }
+    }
+    try {
+        double v = conv::val(s.substr(start, i - start));
+        if (!std::isfinite(v) || std::fabs(v) > 3.0e38) return 0;
+        return static_cast<float>(v);
+    } catch (const HabError&) {
+        return 0;
+    }
+}
+
+// A step of the read: whatever fails inside is skipped.
+void step(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const HabError&) {
+    } catch (const std::exception&) {
+    }
+}
+
+enum class Pass { Success, Failure, NeedsCleaning };
+
+class Reader {
+  public:
+    Reader(CIFRecord& r, const std::string& path, bool secondPass)
+        : r_(r), path_(path), secondPass_(secondPass) {}
+
+    Pass run() {
+        reset();
+        prepareText();
+        if (!contains(text_, "_atom_site_fract_x")) {
+            r_.status = "No Atoms";
+            return Pass::Failure;
+        }
+        readSingleNames();
+        readCell();
+        readSpaceGroupName();
+        if (counter_ >= 7) return Pass::Success;
+        return fallback();
+    }
+
+  private:
+    void reset() {
+        r_.title.clear();
+        r_.atomCount = 0;
+        r_.formula.clear();
+        r_.reference.clear();
+        r_.spaceGroup.clear();
+        r_.spaceGroupNumber = 0;
+        r_.formulaUnits = 1;
+        r_.element.assign(kMaxAtoms, {});
+        r_.label.assign(kMaxAtoms, {});
+        r_.occupancy.assign(kMaxAtoms, 0.f);
+        r_.multiplicity.assign(kMaxAtoms, 0);
+        r_.x.assign(kMaxAtoms, 0.f);
+        r_.y.assign(kMaxAtoms, 0.f);
+        r_.z.assign(kMaxAtoms, 0.f);
+        r_.displacement.assign(kMaxAtoms, {});
+        r_.status.clear();
+        r_.creator.clear();
+        r_.density = 0;
+        r_.referenceCode.clear();
+        r_.symmetryCode = 0;
+    }
+
+    void prepareText() {
+        text_ = readWholeFile(path_);
+        size_t crlf = text_.find("\r\n");
+        if (crlf == npos || crlf >= 255) replaceAll(text_, "\n", "\r\n");
+        removeAll(text_, "_atom_site_label_");
+        upper_ = upper(text_);
+        if (contains(upper_, "_ATOM_SITE_ANISO_B_12")) anisoLetter_ = "B";
+        if (contains(upper_, "_ATOM_SITE_ANISO_U_12")) anisoLetter_ = "U";
+    }
+
+    // The text after the first occurrence of name (searched in capitals), trimmed; limit
+    // characters of it at most.
+    bool findRest(std::string_view name, std::string_view& rest, size_t limit = npos) const {
+        size_t p = upper_.find(name);
+        if (p == npos) return false;
+        rest = trimView(std::string_view(text_).substr(p + name.size(), limit));
+        return true;
+    }
+
+    bool valueOf(std::string_view name, std::string& value) const {
+        std::string_view rest;
+        if (!findRest(name, rest)) return false;
+        value = takeValue(rest);
+        return true;
+    }
+
+    void readSingleNames() {
+        step([&] {
+            std::string v;
+            if (!valueOf("_AUDIT_CREATION_METHOD", v)) return;
+            // The line end kept on the value is no method either.
+            removeChars(v, "?\r\n");
+            if (!v.empty()) r_.creator = "CIF created by " + v;
+        });
+        step([&] {
+            std::string v;
+            if (valueOf("_CELL_FORMULA_UNITS_Z", v)) r_.formulaUnits = conv::cint(cifNumber(v));
+        });
+        step([&] { readFormula(); });
+        step([&] {
+            std::string v;
+            if (valueOf("_EXPTL_CRYSTAL_DENSITY_DIFFRN", v)) r_.density = cifNumber(v);
+        });
+        step([&] { readTitle(); });
+    }
+
+    void readFormula() {
+        const char* names[3] = {"_CHEMICAL_FORMULA_SUM", "_CHEMICAL_FORMULA_IUPAC",
+                                "_CHEMICAL_FORMULA_MOIETY"};
+        std::string candidate;
+        for (int i = 0; i < 3; ++i) {
+            candidate.clear();
+            std::string_view rest;
+            if (findRest(names[i], rest)) {
+                // A quoted formula is the text between its quotes. Only a quote that opens
+                // the value counts: one further down belongs to another data name.
+                std::string_view lead = rest;
+                while (!lead.empty() && !printable(static_cast<unsigned char>(lead[0])) &&
+                       lead.size() >= 3)
+                    lead = trimView(lead.substr(1));
+                if (!lead.empty() && lead[0] == '\'') {
+                    lead.remove_prefix(1);
+                    size_t q = lead.find('\'');
+                    if (q != npos) candidate = std::string(lead.substr(0, q));
+                } else {
+                    candidate = takeValue(rest);
+                }
+            }
+            if (startsWith(candidate, "_") && i < 2) continue;
+            if (!candidate.empty()) break;
+        }
+        if (!candidate.empty()) r_.formula = candidate;
+        removeChars(r_.formula, "?");
+    }
+
+    void readTitle() {
+        std::string working;
+        std::string_view rest;
+        if (findRest("_CHEMICAL_NAME_MINERAL", rest)) working = takeValue(rest);
+        if (findRest("_CHEMICAL_NAME_COMMON", rest)) {
+            std::string s(rest);
+            cleanValueText(s);
+            working = upToNextName(s);
+        }
+        if (findRest("_CHEMICAL_NAME_SYSTEMATIC", rest)) {
+            std::string s(rest);
+            cleanValueText(s);
+            working += ", " + upToNextName(s);
+        }
+        removeAll(working, "Insert the chemical name here.");
+        removeAll(working, "IUPAC name, in full");
+        removeAll(working, "#");
+        r_.title = trim(working);
+        cleanTitleText(r_.title);
+    }
+
+    void readCell() {
+        const char* names[6] = {"_CELL_LENGTH_A",    "_CELL_LENGTH_B",   "_CELL_LENGTH_C",
+                                "_CELL_ANGLE_ALPHA", "_CELL_ANGLE_BETA", "_CELL_ANGLE_GAMMA"};
+        auto& c = r_.cell;
+        for (int i = 0; i < 6; ++i) {
+            float v = 0;
+            std::string value;
+            if (valueOf(names[i], value)) v = cifNumber(value);
+            if (v == 0) {
+                switch (i) {
+                    case 0: v = 10; break;
+                    case 1: case 2: v = c[0]; break;
+                    case 3: v = 90; break;
+                    default: v = c[3]; break;
+                }
+            }
+            c[i] = v;
+            if (c[i] != 0) ++counter_;
+        }
+        c[6] = 0;
+        std::string value;
+        if (valueOf("_CELL_VOLUME", value)) c[6] = cifNumber(value);
+        if (c[6] == 0) computeCellVolume();
+    }
+
+    void readSpaceGroupName() {
+        step([&] {
+            const std::string_view name = "SYMMETRY_SPACE_GROUP_NAME_H-M";
+            std::string_view rest;
+            if (!findRest(name, rest, 50)) return;
+            std::string& sg = r_.spaceGroup;
+            sg = takeValue(rest);
+            if (sg.size() == 1) {
+                size_t q = rest.find('\'');
+                if (q != npos) sg += std::string(rest.substr(0, q));
+            }
+            cleanValueText(sg);
+            cleanSymbolText(sg);
+            const std::string upperName = upper(sg);
+            for (std::string_view cutAt : {"#", "=", "NO", "BAR", "N.", "HEX"}) {
+                size_t p = upperName.find(cutAt);
+                if (p != npos && p < sg.size()) sg.resize(p);
+            }
+            if (sg.empty()) {
+                std::string whole(std::string_view(text_).substr(upper_.find(name) + name.size()));
+                cleanValueText(whole);
+                size_t u = whole.find('_');
+                if (u != npos) sg = whole.substr(0, u);
+            }
+            size_t brace = sg.find('{');
+            if (brace != npos) sg = trim(std::string_view(sg).substr(0, brace));
+            if (contains(sg, "(")) removeChars(sg, "()");
+            if (contains(sg, "[")) removeChars(sg, "[]");
+            if (sg.size() > 1) {
+                removeChars(sg, "?");
+                sg = trim(sg);
+            }
+            if (!sg.empty()) ++counter_;
+        });
+    }
+
+    // ---- the structure fallback: the name is empty here ----
+
+    Pass fallback() {
+        step([&] { spaceGroupFromOperators(); });
+        step([&] {
+            std::string v;
+            if (!valueOf("_SYMMETRY_INT_TABLES_NUMBER", v)) return;
+            cleanSymbolText(v);
+            r_.spaceGroupNumber = conv::cint(conv::val(v));
+        });
+        if (r_.spaceGroup.empty()) {
+            r_.status = "No Spacegroup";
+            return Pass::Failure;
+        }
+        readReference();
+        replaceAll(text_, "\r\n", " ");
+        upper_ = upper(text_);
+        step([&] { readAtomLoop(); });
+        if (xCount_ == 0) {
+            if (!secondPass_) return Pass::NeedsCleaning;
+            r_.status = "No xyz found";
+            return Pass::Failure;
+        }
+        if (!anisoLetter_.empty()) step([&] { readAnisoLoop(); });
+        step([&] { referenceFromFileName(); });
+        finalCorrections();
+        return Pass::Success;
+    }
+
+    void spaceGroupFromOperators() {
+        const std::string_view name = "_SYMMETRY_EQUIV_POS_AS_XYZ";
+        size_t p = upper_.find(name);
+        if (p == npos) return;
+        std::string rest = trim(std::string_view(upper_).substr(p + name.size()));
+        size_t eol = rest.find("\r\n");
+        if (eol != npos) rest.erase(0, eol + 2);
+        size_t u = rest.find('_');
+        if (u != npos) rest.resize(u);
+        removeChars(rest, "'");
+        cleanSymbolText(rest);
+        replaceAll(rest, ",", ", ");
+        std::vector<std::string> pieces;
+        std::string_view v = trimView(rest);
+        while (!v.empty()) {
+            size_t b = v.find(' ');
+            if (b != 0) pieces.emplace_back(v.substr(0, b));
+            if (b == npos) break;
+            v.remove_prefix(b + 1);
+        }
+        const int n = conv::cint(static_cast<double>(pieces.size()) / 3.0);
+        if (n == 1) {
+            r_.spaceGroup = "P1";
+        } else if (n == 2 && pieces[3].size() < 4 && pieces[4].size() < 4 && pieces[5].size() < 4) {
+            r_.spaceGroup = "P-1";
+        }
+    }
+
+    // Author and section-title style: a value that may be a ";" text field.
+    std::string authorStyle(std::string_view rest) const {
+        std::string s(rest);
+        cleanTitleText(s);
+        if (!s.empty() && s[0] == ';') s.erase(0, 1);
+        size_t semi = s.find(';');
+        if (semi != npos) s.resize(semi);
+        while (startsWith(s, "_") && contains(s, " ")) s = trim(std::string_view(s).substr(s.find(' ')));
+        return upToNextName(trim(s));
+    }
+
+    std::string valueStyle(std::string_view rest) const {
+        std::string s(rest);
+        cleanValueText(s);
+        return upToNextName(s);
+    }
+
+    std::string journalStyle(std::string_view rest) const {
+        std::string s(rest);
+        cleanValueText(s);
+        removeChars(s, "?");
+        return upToNextName(s);
+    }
+
+    void readReference() {
+        std::string& ref = r_.reference;
+        auto piece = [&](std::string_view name, auto&& style) -> std::string {
+            std::string_view rest;
+            return findRest(name, rest) ? style(rest) : std::string();
+        };
+        auto author = [&](std::string_view rest) { return authorStyle(rest); };
+        auto value = [&](std::string_view rest) { return valueStyle(rest); };
+        auto journal = [&](std::string_view rest) { return journalStyle(rest); };
+        auto append = [&](const std::string& prefix, std::string w) {
+            if (!w.empty()) ref += prefix + w;
+        };
+        auto noBackslash = [](std::string s) {
+            removeChars(s, "\\");
+            return s;
+        };
+        auto noWord = [](std::string s, std::string_view w) {
+            removeAll(s, w);
+            return s;
+        };
+
+        std::string w;
+        step([&] {
+            w = piece("_PUBL_AUTHOR_NAME", author);
+            append(", ", noBackslash(noWord(w, "data")));
+            if (w.empty()) {
+                std::string c = noWord(piece("_PUBL_CONTACT_AUTHOR_NAME", value), "data");
+                append(", ", noBackslash(c));
+            }
+        });
+        step([&] { append(", ", piece("_JOURNAL_NAME_FULL", journal)); });
+        step([&] { append(", ", piece("_JOURNAL_YEAR", journal)); });
+        step([&] { append(", Vol.", piece("_JOURNAL_VOLUME", journal)); });
+        step([&] { append(", ", piece("_JOURNAL_ISSUE", journal)); });
+        step([&] { append(", p.", piece("_JOURNAL_PAGE_FIRST", journal)); });
+        step([&] { append("-", noWord(piece("_JOURNAL_PAGE_LAST", journal), "loop")); });
+        step([&] {
+            w = piece("_PUBL_SECTION_TITLE", author);
+            append(", ", noWord(w, "data"));
+            if (w.empty()) {
+                std::string c = noWord(piece("_PUBL_CONTACT_AUTHOR_NAME", value), "data");
+                append(", ", noBackslash(c));
+            }
+        });
+        step([&] {
+            std::string refs = piece("_PUBL_SECTION_REFERENCES", author);
+            if (!refs.empty() && ref.empty()) ref = noBackslash(refs);
+        });
+    }
+
+    std::string cleanedWord(std::string_view& rest) {
+        std::string w = trim(takeWord(rest, " "));
+        cleanValueText(w);
+        return w;
+    }
+
+    // The header of a loop: data names while the words begin with "_". perName is called
+    // with each name and the column count so far.
+    template <class F>
+    std::string readHeader(std::string_view& rest, int& columns, F perName) {
+        auto next = [&] {
+            bool cut = true;
+            std::string w = trim(takeValue(rest, &cut));
+            // A last word without separator leaves the text as it was; it is the end.
+            if (!cut) rest = {};
+            cleanValueText(w);
+            return w;
+        };
+        std::string word = next();
+        while (startsWith(word, "_")) {
+            ++columns;
+            perName(word);
+            word = next();
+        }
+        return word;
+    }
+
+    void readAtomLoop() {
+        static const char* names[10] = {"_atom_site_label",
+                                        "_atom_site_occupancy",
+                                        "_atom_site_fract_x",
+                                        "_atom_site_fract_y",
+                                        "_atom_site_fract_z",
+                                        "_atom_site_thermal_displace_type",
+                                        "iso_or_equiv",
+                                        "_atom_site_symmetry_multiplicity",
+                                        "_type_symbol",
+                                        "_atom_site_adp_type"};
+        size_t p = text_.find("_atom_site_label");
+        if (p == npos) return;
+        std::string_view rest = trimView(std::string_view(text_).substr(p));
+        int columns = 0;
+        std::array<int, 10> map;
+        map.fill(-1);
+        std::string word = readHeader(rest, columns, [&](const std::string& w) {
+            if (contains(w, "U_iso_or_equiv") || contains(w, "Uiso_or_equiv")) isoLetter_ = "U";
+            for (int j = 0; j < 10; ++j)
+                if (contains(w, names[j])) {
+                    map[j] = columns - 1;
+                    break;
+                }
+        });
+        if (startsWith(word, "#") || columns == 0) return;
+        std::string values = word + " " + std::string(rest);
+        rest = values;
+        int count = 0;
+        word = cleanedWord(rest);
+        const double eightPi2 = 8.0 * 3.14159265358979 * 3.14159265358979;
+        for (;;) {
+            if (contains(word, "loop_")) break;
+            if (!word.empty()) {
+                const int col = count % columns;
+                int entry = -1;
+                for (int j = 0; j < 10; ++j)
+                    if (map[j] == col) {
+                        entry = j;
+                        break;
+                    }
+                const int cur = r_.atomCount - 1;
+                bool stop = false;
+                step([&] {
+                    switch (entry) {
+                        case 0: {
+                            if (word == "Molecule" || word == "Compound") {
+                                takeWord(rest, " ");
+                                word = trim(takeWord(rest, " "));
+                                while (word == "?" && !rest.empty()) word = trim(takeWord(rest, " "));
+                                cleanValueText(word);
+                            }
+                            if (word.size() > 10 || startsWith(word, "_") || contains(word, "data") ||
+                                r_.atomCount >= kMaxAtoms) {
+                                stop = true;
+                                return;
+                            }
+                            const int i = r_.atomCount++;
+                            r_.label[i] = word;
+                            r_.occupancy[i] = 1;
+                            r_.multiplicity[i] = 0;
+                            r_.element[i] = elementFromLabel(word);
+                            break;
+                        }
+                        case 1:
+                            if (contains(word, ":")) {
+                                size_t q = rest.substr(0, 29).find('\'');
+                                if (q != npos) rest = trimView(rest.substr(q));
+                                takeWord(rest, " ");
+                            } else if (cur >= 0) {
+                                r_.occupancy[cur] = cifNumber(word);
+                            }
+                            break;
+                        case 2:
+                            if (cur >= 0) {
+                                r_.x[cur] = cifNumber(word);
+                                ++xCount_;
+                            }
+                            break;
+                        case 3:
+                            if (cur >= 0) r_.y[cur] = cifNumber(word);
+                            break;
+                        case 4:
+                            if (cur >= 0) r_.z[cur] = cifNumber(word);
+                            break;
+                        case 5:
+                        case 9:
+                            if (anisoLetter_.empty()) {
+                                std::string t = word;
+                                cleanValueText(t);
+                                if (!t.empty()) anisoLetter_ = t.substr(0, 1);
+                            }
+                            break;
+                        case 6:
+                            if (cur >= 0) {
+                                double b = cifNumber(word);
+                                if (isoLetter_ == "U") b *= eightPi2;
+                                r_.displacement[cur][0] = static_cast<float>(b);
+                            }
+                            break;
+                        case 7:
+                            if (cur >= 0) r_.multiplicity[cur] = conv::cint(cifNumber(word));
+                            break;
+                        case 8:
+                            if (secondPass_ && cur >= 0) r_.label[cur] = elementFromLabel(word);
+                            break;
+                        default:
+                            break;
+                    }
+                });
+                if (stop) break;
+                ++count;
+            }
+            if (rest.empty()) break;
+            word = cleanedWord(rest);
+            if (word.empty()) word = trim(takeWord(rest, " "));
+        }
+    }
+
+    void readAnisoLoop() {
+        static const char* names[7] = {"_atom_site_aniso_label", "_11", "_22", "_33", "_12", "_13", "_23"};
+        size_t p = upper_.find("_ATOM_SITE_ANISO_");
+        if (p == npos) return;
+        std::string_view rest = trimView(std::string_view(text_).substr(p));
+        int columns = 0;
+        int matched = 0;
+        std::array<int, 7> map;
+        map.fill(-1);
+        // Each name gets the column it stands in, so that a column of another meaning (a type
+        // symbol, say) does not shift the ones after it.
+        std::string word = readHeader(rest, columns, [&](const std::string& w) {
+            for (int j = 0; j < 7; ++j)
+                if (contains(w, names[j])) {
+                    if (map[j] < 0) ++matched;
+                    map[j] = columns - 1;
+                    break;
+                }
+        });
+        if (matched != 7 || columns == 0) return;
+        std::string values = word + " " + std::string(rest);
+        rest = values;
+        int count = 0, cur = 0, rows = 0;
+        word = cleanedWord(rest);
+        while (word != "loop_" && !startsWith(word, "_")) {
+            if (!word.empty()) {
+                const int col = count % columns;
+                int entry = -1;
+                for (int j = 0; j < 7; ++j)
+                    if (map[j] == col) {
+                        entry = j;
+                        break;
+                    }
+                if (entry == 0) {
+                    for (int i = 0; i < r_.atomCount; ++i)
+                        if (r_.label[i] == word || r_.element[i] == word) {
+                            cur = i;
+                            break;
+                        }
+                    if (++rows > r_.atomCount) break;
+                } else if (entry > 0) {
+                    r_.displacement[cur][entry] = cifNumber(word);
+                }
+                ++count;
+            }
+            if (rest.empty()) break;
+            word = cleanedWord(rest);
+        }
+    }
+
+    void referenceFromFileName() {
+        const std::string name = fileNameOfPath(path_);
+        std::vector<std::string> pieces;
+        size_t i = 0;
+        for (size_t p; (p = name.find('_', i)) != npos; i = p + 1) pieces.push_back(name.substr(i, p - i));
+        pieces.push_back(name.substr(i));
+        std::string& ref = r_.reference;
+        if (contains(path_, "IUCR") && !contains(ref, "Acta") && pieces.size() >= 3)
+            ref = "Acta.Cryst., Vol." + pieces[0] + " (" + pieces[2] + "/" + pieces[1] + ")" + ref;
+        if (pieces.size() > 3 && pieces[3].size() >= 4)
+            r_.referenceCode = ",#" + pieces[3].substr(0, pieces[3].size() - 4);
+        if (!ref.empty() && ref[0] == ',') ref = trim(std::string_view(ref).substr(1));
+    }
+
+    void finalCorrections() {
+        if (r_.atomCount == 0) r_.status = "No Atoms";
+        stripQuotesAndBreaks(r_.spaceGroup);
+        stripQuotesAndBreaks(r_.reference);
+        stripQuotesAndBreaks(r_.title);
+        removeChars(r_.title, "?");
+        stripQuotesAndBreaks(r_.formula);
+        stripQuotesAndBreaks(r_.creator);
+        if (!r_.creator.empty()) r_.creator = ", " + r_.creator;
+        if (r_.spaceGroupNumber == 1 && r_.atomCount > 1 && r_.formulaUnits > 1) {
+            double sx = 0, sy = 0, sz = 0;
+            for (int i = 0; i < r_.atomCount; ++i) {
+                sx += wrapFraction(r_.x[i]);
+                sy += wrapFraction(r_.y[i]);
+                sz += wrapFraction(r_.z[i]);
+            }
+            const double n = r_.atomCount;
+            const double dx = sx / n - 0.5, dy = sy / n - 0.5, dz = sz / n - 0.5;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) > 0.1) {
+                r_.spaceGroupNumber = 2;
+                r_.symmetryCode = 7;
+                r_.spaceGroup = "P -1";
+            }
+        }
+    }
+
+    CIFRecord& r_;
+    const std::string& path_;
+    bool secondPass_;
+    std::string text_;
+    std::string upper_;
+    std::string isoLetter_ = "B";
+    std::string anisoLetter_;
+    int counter_ = 0;
+    int xCount_ = 0;
+};
+
+}  // namespace
+
+bool readCIF(const std::string& path) {
+    CIFRecord& r = cifRecord();
+    Pass result = Reader(r, path, false).run();
+    if (result == Pass::NeedsCleaning) {
+        cleanCIFFile(path, '#');
+        result = Reader(r, path, true).run();
+    }
+    return result == Pass::Success;
+}
+
+std::string readWholeFile(const std::string& path) {
+    try {
+        std::vector<uint8_t> bytes = mQV4IMPORT::readWholeFile(path, kMaxFileBytes);
+        std::string s(bytes.begin(), bytes.end());
+        return mQV4IMPORT::isValidUtf8(s) ? s : mQV4IMPORT::cp1252ToUtf8(s);
+    } catch (const HabError&) {
+        return {};
+    }
+}
+
+std::string nextCifValue(std::string& text) {
+    std::string_view v = text;
+    bool cut = false;
+    std::string value = takeValue(v, &cut);
+    if (cut) text = std::string(v);
+    return value;
+}
+
+std::string nextWord(std::string& text, std::string_view separator) {
+    std::string_view v = text;
+    std::string word = takeWord(v, separator);
+    text = std::string(v);
+    return word;
+}
+
+float cifNumber(const std::string& value) {
+    std::string copy = value;
+    cleanValueText(copy);
+    size_t paren = copy.find('(');
+    if (paren != npos) return leadingNumber(std::string_view(copy).substr(0, paren));
+    return leadingNumber(value);
+}
+
+void stripQuotesAndBreaks(std::string& s) {
+    removeAll(s, "\r\n");
+    removeChars(s, "\n\r\";'~");
+    dropLeadingComma(s);
+}
+
+void skipLeadingControl(std::string& s) {
+    std::string_view v = s;
+    while (!v.empty() && !printable(static_cast<unsigned char>(v[0])) && v.size() >= 3)
+        v = trimView(v.substr(1));
+    if (v.size() != s.size()) s = std::string(v);
+}
+
+void cleanValueText(std::string& s) {
+    if (s.empty()) return;
+    stripQuotesAndBreaks(s);
+    skipLeadingControl(s);
+    s = trim(s);
+}
+
+void cleanTitleText(std::string& s) {
+    removeAll(s, "\r\n");
+    removeChars(s, "\n\r\"'~?");
+    s = trim(s);
+    dropLeadingComma(s);
+    if (!s.empty() && s.back() == ',') {
+        s.pop_back();
+        s = trim(s);
+    }
+}
+
+void cleanSymbolText(std::string& s) {
+    for (char& c : s)
+        if (!printable(static_cast<unsigned char>(c))) c = ' ';
+    removeChars(s, "_");
+    dropLeadingComma(s);
+    s = trim(s);
+}
+
+void computeCellVolume() {
+    auto& c = cifRecord().cell;
+    const double rad = 3.14159265358979 / 180.0;
+    const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad), cg = std::cos(c[5] * rad);
+    const double q = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    if (!(q >= 0)) return;
+    const double v = static_cast<double>(c[0]) * c[1] * c[2] * std::sqrt(q);
+    if (std::isfinite(v) && std::fabs(v) < 3.0e38) c[6] = static_cast<float>(v);
+}
+
+std::string elementFromLabel(std::string label) {
+    label = trim(label);
+    removeChars(label, "'\"()*\\");
+    if (contains(label, "-") || contains(label, "+") || label.size() >= 6) {
+        if (label.size() > 2) label.resize(2);
+        for (char& c : label)
+            if (std::string_view("-({+[/").find(c) != std::string_view::npos) c = ' ';
+        removeChars(label, "0123456789");
+        label = trim(label);
+    }
+    if (label == "WAT" || label == "H2O") label = "Wa";
+    return label;
+}
+
+float wrapFraction(float value) {
+    if (value < 0) return value + 1;
+    if (value > 1) return value - 1;
+    return value;
+}
+
+std::string fileNameOfPath(const std::string& path) {
+    size_t p = path.find_last_of("/\\");
+    return p == npos ? path : path.substr(p + 1);
+}
+
+}  // namespace mCIF

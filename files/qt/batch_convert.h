@@ -1,0 +1,14 @@
+#pragma once
+// "Convert to *.hbr": every text crystal file of the current document's folder, taken by
+// the current document's extension, is read with the text reader and saved as a native
+// file of the same base name beside it.
+namespace mQV4IMPORT {
+
+class DocumentCommands;
+class FileListBox;
+
+// File1 is the data browser's hidden file list; it keeps the folder and pattern set here.
+// Returns the number of files handed to the writer (-1 when the command stopped early).
+long convertToHBR(DocumentCommands& docs, FileListBox& File1);
+
+}  // namespace mQV4IMPORT

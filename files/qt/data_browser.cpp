@@ -1,0 +1,314 @@
+#include "files/qt/data_browser.h"
+
+#include <fnmatch.h>
+#include <strings.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+#include "platform/conv.h"
+#include "platform/frame.h"
+#include "platform/services.h"
+#include "shell/folders.h"
+
+namespace mQV4IMPORT {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string withSlash(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+const char* kFilters[6] = {"*.hbr", "*.qvr;*.hkl;*.txt", "*.qvr", "*.hkl", "*.txt", "*.*"};
+
+}  // namespace
+
+// ---- File1 -------------------------------------------------------------------------------------
+
+bool matchesPattern(const std::string& name, const std::string& patterns) {
+    size_t i = 0;
+    while (i <= patterns.size()) {
+        size_t e = patterns.find(';', i);
+        if (e == std::string::npos) e = patterns.size();
+        std::string p = patterns.substr(i, e - i);
+        // As on the system the program came from, "*.*" takes names without a point too.
+        if (p == "*.*" || p == "*") return true;
+        if (!p.empty() && ::fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+        i = e + 1;
+    }
+    return false;
+}
+
+void FileListBox::setPath(const std::string& folder) {
+    std::string f = withSlash(folder);
+    if (f == path_) return;
+    path_ = f;
+    refresh();
+    if (onPathChange) onPathChange();
+}
+
+void FileListBox::setPattern(const std::string& pattern) {
+    pattern_ = pattern;
+    refresh();
+}
+
+void FileListBox::refresh() {
+    names_.clear();
+    if (path_.empty()) return;
+    std::error_code ec;
+    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (matchesPattern(name, pattern_)) names_.push_back(name);
+    }
+    std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
+        int c = ::strcasecmp(a.c_str(), b.c_str());
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+// ---- the page ----------------------------------------------------------------------------------
+
+DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hooks_(std::move(hooks)) {
+    btDIR_ = new QPushButton(page);
+    btDIR_->setObjectName("btDIR");
+    btDIR_->setToolTip("Data File Selector ");
+    btDIR_->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
+
+    cmbDIR_ = new QComboBox(page);
+    cmbDIR_->setObjectName("cmbDIR");
+    cmbDIR_->setToolTip("Data Folder Selector ");
+    cmbDIR_->setFont(QFont("Arial"));
+
+    list_ = new QTreeWidget(page);
+    list_->setObjectName("FileList1");
+    list_->setHeaderLabels({"#", "Name", "Date"});
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list_->header()->setSectionsClickable(true);
+    list_->header()->setStretchLastSection(false);
+
+    cmbFILTER_ = new QComboBox(page);
+    cmbFILTER_->setObjectName("cmbFILTER");
+
+    cbOPEN_ = new QCheckBox("Auto-load File", page);
+    cbOPEN_->setObjectName("cbOPEN");
+    cbOPEN_->setToolTip("Load when clicking at filename");
+
+    btOPEN_ = new QPushButton("Open", page);
+    btOPEN_->setObjectName("btOPEN");
+
+    ta1_ = new QPlainTextEdit(page);
+    ta1_->setObjectName("ta1");
+    ta1_->setReadOnly(true);
+
+    file1_.onPathChange = [this] { File1_PathChange(); };
+
+    connect(btDIR_, &QPushButton::clicked, this, [this] { btDIR_Click(); });
+    connect(cmbDIR_, &QComboBox::currentIndexChanged, this, [this](int) { cmbDIR_Click(); });
+    connect(cmbFILTER_, &QComboBox::currentIndexChanged, this, [this](int) { cmbFILTER_Click(); });
+    connect(cbOPEN_, &QCheckBox::toggled, this, [this](bool) { cbOPEN_Click(); });
+    connect(btOPEN_, &QPushButton::clicked, this, [this] { btOPEN_Click(); });
+    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { FileList1_ItemClick(); });
+    connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int) { FileList1_ColumnClick(); });
+
+    fillFilterList();
+}
+
+void DataBrowser::fillFilterList() {
+    for (const char* f : kFilters) cmbFILTER_->addItem(f);
+    if (cmbFILTER_->currentIndex() == 0) cmbFILTER_Click();
+    else cmbFILTER_->setCurrentIndex(0);
+}
+
+void DataBrowser::cmbFILTER_Click() {
+    if (cmbFILTER_->currentIndex() < 0) return;
+    file1_.setPattern(cmbFILTER_->currentText().toStdString());
+    File1_PathChange();
+}
+
+void DataBrowser::File1_PathChange() {
+    const bool any = file1_.listCount() > 0;
+    file1_.enabled = any;
+    btOPEN_->setEnabled(any);
+    fillFileList();
+}
+
+void DataBrowser::fillFileList() {
+    const int n = file1_.listCount();
+    ta1_->setPlainText(QString::fromStdString(conv::str(n) + " Files"));
+    list_->clear();
+    listTag_ = file1_.path().empty() ? std::string() : withSlash(file1_.path());
+    if (n == 0) return;
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < n; ++i) {
+        const std::string& name = file1_.names()[static_cast<size_t>(i)];
+        QDateTime changed = QFileInfo(QString::fromStdString(listTag_ + name)).lastModified();
+        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(conv::str(i + 1)),
+                                                QString::fromStdString(name),
+                                                QLocale::system().toString(changed, QLocale::ShortFormat)});
+    }
+    list_->addTopLevelItems(rows);
+    for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+    drawListBackground(list_);
+}
+
+void DataBrowser::drawListBackground(QTreeWidget* list) {
+    if (list->topLevelItemCount() == 0) return;
+    list->setAlternatingRowColors(false);
+    int h = list->visualItemRect(list->topLevelItem(0)).height();
+    if (h <= 0) h = list->fontMetrics().height() + 2;
+    const int w = std::max(list->viewport()->width(), 1);
+    mem2_ = QPixmap(w, 4 * h);
+    mem2_.fill(QColor(234, 244, 244));
+    {
+        QPainter p(&mem2_);
+        for (int i = 0; i <= 4; ++i) {
+            if (i % 2 == 1) p.fillRect(QRect(0, i * h, w, h), QColor(196, 225, 225));
+            p.setPen(QColor(175, 216, 216));
+            p.drawLine(0, i * h, w, i * h);
+        }
+    }
+    // The picture repeats down the list, four rows at a time.
+    QPalette pal = list->palette();
+    pal.setBrush(QPalette::Base, QBrush(mem2_));
+    list->setPalette(pal);
+    list->viewport()->update();
+    if (hooks_.browseButtonPicture) btDIR_->setIcon(QIcon(hooks_.browseButtonPicture()));
+}
+
+void DataBrowser::fillFolderList(std::string& path, int select) {
+    const std::string hkl = shell::folders().DIR_HKL;
+    const std::string cur = upper(withSlash(file1_.path()));
+    const int page = hooks_.sidePage ? hooks_.sidePage() : 0;
+    fillingFolders_ = true;
+    if (!(cmbDIR_->count() > 0 && page == 2)) {
+        cmbDIR_->clear();
+        cmbDIR_->addItem("...");
+        cmbDIR_->addItem("data");
+        std::vector<std::string> subs;
+        std::error_code ec;
+        for (fs::directory_iterator it(hkl, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code de;
+            if (it->is_directory(de)) subs.push_back(it->path().filename().string());
+        }
+        std::sort(subs.begin(), subs.end());
+        for (const std::string& s : subs) cmbDIR_->addItem(QString::fromStdString(s));
+    }
+    if (upper(hkl) == cur) {
+        cmbDIR_->setCurrentIndex(1);
+    } else {
+        for (int i = 2; i < cmbDIR_->count(); ++i)
+            if (upper(withSlash(hkl + cmbDIR_->itemText(i).toStdString())) == cur) {
+                cmbDIR_->setCurrentIndex(i);
+                break;
+            }
+    }
+    if (select >= 1 && !path.empty()) {
+        path = upper(path);
+        const int sel = cmbDIR_->currentIndex();
+        const std::string folder =
+            sel <= 1 ? withSlash(hkl) : withSlash(hkl + cmbDIR_->itemText(sel).toStdString());
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = list_->topLevelItem(i);
+            if (upper(folder + it->text(1).toStdString()) == path) {
+                list_->setCurrentItem(it);
+                break;
+            }
+        }
+    }
+    if (cur.find(upper(hkl)) == std::string::npos && cmbDIR_->currentIndex() != 0) cmbDIR_->setCurrentIndex(0);
+    fillingFolders_ = false;
+}
+
+void DataBrowser::cmbDIR_Click() {
+    const int sel = cmbDIR_->currentIndex();
+    if (fillingFolders_ || sel <= 0) return;
+    const std::string hkl = shell::folders().DIR_HKL;
+    const std::string folder = sel == 1 ? hkl : hkl + cmbDIR_->itemText(sel).toStdString();
+    if (withSlash(folder) != file1_.path()) file1_.setPath(folder);
+}
+
+void DataBrowser::cbOPEN_Click() { btOPEN_->setVisible(!cbOPEN_->isChecked()); }
+
+std::string DataBrowser::selectedName() const {
+    QTreeWidgetItem* it = list_->currentItem();
+    if (!it) {
+        auto sel = list_->selectedItems();
+        if (sel.isEmpty()) return {};
+        it = sel.front();
+    }
+    return it->text(1).toStdString();
+}
+
+void DataBrowser::btOPEN_Click() {
+    const std::string name = selectedName();
+    if (!name.empty() && hooks_.OpenFile0) hooks_.OpenFile0(listTag_ + name, 0);
+}
+
+void DataBrowser::btDIR_Click() {
+    if (hooks_.openDialog) hooks_.openDialog();
+}
+
+void DataBrowser::FileList1_ItemClick() {
+    if (file1_.tag == "!") return;
+    platform::desktop().processEvents();
+    const std::string name = selectedName();
+    if (name.empty()) return;
+    const std::string path = listTag_ + name;
+    if (cbOPEN_->isChecked()) {
+        file1_.tag = "!";
+        if (hooks_.OpenFile0) hooks_.OpenFile0(path, 0);
+        if (hooks_.mainDisplayShown && !hooks_.mainDisplayShown() && hooks_.selectMainDisplay)
+            hooks_.selectMainDisplay();
+    }
+    platform::desktop().processEvents();
+    list_->viewport()->update();
+    file1_.tag.clear();
+}
+
+void DataBrowser::FileList1_ColumnClick() {
+    const std::string text = conv::str(file1_.listCount()) + " Files in \n\n" + file1_.path();
+    platform::mainFrame().Msg(text, "");
+    platform::dialogs().msgBox(text, platform::vbOKOnly, "");
+}
+
+void DataBrowser::mnuEXPLORE_Click(int index) {
+    try {
+        const shell::Folders& f = shell::folders();
+        const std::string* folders[9] = {&f.DIR_APP,  &f.DIR_HKL,  &f.DIR_IMAGE,  &f.DIR_PHOTO,   &f.DIR_HTML,
+                                         &f.DIR_VRML, &f.DIR_NETS, &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
+        if (index < 0 || index > 8) return;
+        const std::string& folder = *folders[index];
+        if (!folder.empty() && shell::folderExists(folder)) platform::desktop().openWithAssociated(folder);
+    } catch (const std::exception& e) {
+        platform::writeLog(std::string("Error in mnuEXPLORE_Click: ") + e.what());
+    }
+}
+
+}  // namespace mQV4IMPORT
