@@ -176,8 +176,6 @@ const std::vector<std::string>& unbuiltCommands() {
         "mnu4(5)", "mnu3(10)",
         // polyhedral nets
         "mnu3(7)",
-        // the twin dialog (right click on the axes button)
-        "tb1(19)",
         // the data browser's folder views
         "mnuEXPLORE",
         // applets, links, help, update check, about

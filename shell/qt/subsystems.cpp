@@ -27,6 +27,7 @@ namespace shell::qt {
 
 void connectOptionPages(frmQV4* w);
 void untickBlockModelNodes();
+void connectTwinDialogs(frmQV4* w);
 namespace {
 
 // A hook already set (by a test, or by a part that came first) is kept.
@@ -130,7 +131,10 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     std::string passPhrase = reg::queryValueHKCU(reg::kSettingsKey, "CPHR");
     if (!passPhrase.empty()) mQV4IMPORT::nativeFileContext().passPhrase = passPhrase;
     mQV4IMPORT::DocumentHooks dh;
-    dh.hideTwinDialog = [w] { w->hideTwinDialog(); };
+    // Only hides the dialog: the window's hideTwinDialog would apply the twin again.
+    dh.hideTwinDialog = [] {
+        if (hooks().unloadTwinDialog) hooks().unloadTwinDialog();
+    };
     dh.showEditorPage = [w] { w->selectSideTab(1); };
     dh.drawStereoNet = [] {
         if (hooks().drawStereoNet) hooks().drawStereoNet();
@@ -160,6 +164,7 @@ void connectSubsystems(QWidget* mainWindow) {
     connectViews(w);
     connectOptionPages(w);
     auto* ed = connectEditor(w);
+    connectTwinDialogs(w);
     connectFiles(w, ed);
 }
 

@@ -1,0 +1,109 @@
+// The angle calculator's window: each frame's "?" reads its two fields, refuses a malformed one
+// with that field's own box, and writes the angle.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "editor/qt/dlg_angle.h"
+#include "platform/testing/scripted.h"
+
+using namespace mQV4EDITOR;
+using platform::testing::Scripted;
+
+class AngleDialogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Scripted> s;
+    std::unique_ptr<dlgANGLE> d;
+
+  private slots:
+    void init() {
+        s = std::make_unique<Scripted>();
+        d = std::make_unique<dlgANGLE>();
+        d->setCell({5, 5, 5, 90, 90, 90});
+    }
+    void cleanup() {
+        d.reset();
+        s.reset();
+    }
+
+    void startsEmpty() {
+        QCOMPARE(d->windowTitle(), QString(" Angle Calculator"));
+        QCOMPARE(d->frame[2]->title(), QString("Angle between [UVW] - (HKL) vectors"));
+        for (int f = 0; f < 3; ++f) {
+            QVERIFY(d->input[f][0]->text().isEmpty() && d->input[f][1]->text().isEmpty());
+            QVERIFY(d->output[f]->text().isEmpty());
+            QCOMPARE(d->btCalc[f]->text(), QString("?"));
+            QCOMPARE(d->btCalc[f]->toolTip(), QString("Calculate Angle"));
+        }
+        QCOMPARE(d->lbNote->text(), QString("The correct unit cell parameters are required in order to "
+                                            "obtain correct results in the angle calculations."));
+    }
+
+    void calculates_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("planes") << 0 << "1 0 0" << "110" << "45.0 deg";
+        QTest::newRow("directions") << 1 << " 1  1 1 " << "1 0 0 7" << "54.7356 deg";
+        QTest::newRow("direction and plane") << 2 << "001" << "0 0 1" << "0.0 deg";
+        QTest::newRow("zero vector") << 2 << "0 0 0" << "1 1 1" << "90.0 deg";
+    }
+    void calculates() {
+        QFETCH(int, frame);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, shown);
+        d->input[frame][0]->setText(first);
+        d->input[frame][1]->setText(second);
+        d->btCalc[frame]->click();
+        QCOMPARE(d->output[frame]->text(), shown);
+        QVERIFY(s->dialogs.shown.empty());
+    }
+
+    void malformedFieldShowsItsBox_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString hkl = "Please type SPACE between h k l", uvw = "Please type SPACE between u v w";
+        QTest::newRow("planes, first") << 0 << 0 << "Invalid input: HKL(1)" << hkl;
+        QTest::newRow("planes, second") << 0 << 1 << "Invalid input: HKL(2)" << hkl;
+        QTest::newRow("directions, first") << 1 << 0 << "Invalid input: UVW(1)" << uvw;
+        QTest::newRow("directions, second") << 1 << 1 << "Invalid input: UVW(2)" << uvw;
+        QTest::newRow("mixed, first") << 2 << 0 << "Invalid input: UVW(1)" << uvw;
+        QTest::newRow("mixed, second") << 2 << 1 << "Invalid input: HKL(2)" << hkl;
+    }
+    void malformedFieldShowsItsBox() {
+        QFETCH(int, frame);
+        QFETCH(int, field);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        d->output[frame]->setText("old");
+        d->input[frame][0]->setText("1 0 0");
+        d->input[frame][1]->setText("1 0 0");
+        d->input[frame][field]->setText("1 1");
+        d->btCalc[frame]->click();
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].title), title);
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].prompt), text);
+        QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
+        QVERIFY(d->output[frame]->text().isEmpty());
+    }
+
+    void cellThatClosesNothingIsReported() {
+        d->setCell({5, 5, 5, 0, 90, 90});
+        d->input[0][0]->setText("1 0 0");
+        d->input[0][1]->setText("0 1 0");
+        d->calcAngleHKL();
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QCOMPARE(s->dialogs.shown[0].prompt, std::string("Invalid unit cell parameters"));
+        QVERIFY(d->output[0]->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(AngleDialogTest)
+#include "angle_dialog_qtest.moc"
