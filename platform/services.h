@@ -59,6 +59,12 @@ public:
     virtual void pause(double seconds) = 0;             // waits while processing events
     virtual bool openWithAssociated(const std::string& pathOrUrl) = 0;  // xdg-open
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+    // The same, started in workingDir (outside programs that only write below their folder).
+    virtual bool startProgramIn(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& workingDir) {
+        (void)workingDir;
+        return startProgram(program, args);
+    }
     virtual int twipsPerPixelX() = 0;
     virtual int twipsPerPixelY() = 0;
 };

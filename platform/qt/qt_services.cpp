@@ -150,6 +150,14 @@ public:
         for (auto& s : args) a << q(s);
         return QProcess::startDetached(exe, a);
     }
+    bool startProgramIn(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& workingDir) override {
+        QString exe = QStandardPaths::findExecutable(q(program));
+        if (exe.isEmpty()) return false;
+        QStringList a;
+        for (auto& s : args) a << q(s);
+        return QProcess::startDetached(exe, a, q(workingDir));
+    }
     int twipsPerPixelX() override { return twips(); }
     int twipsPerPixelY() override { return twips(); }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The HTML page that embeds the crystal-viewer applet and hands it the solid as PARAM rows:
+// the distinct corners, one row per face (corner numbers, colour, normal, label) and the
+// display options of the applet panel.
+#include <string>
+
+#include "shell/applet_options.h"
+
+namespace exports {
+
+// The value of a PARAM row as the applet reads it: decimal commas become points (in value
+// too), then each character of the source table is swapped for its partner.
+std::string scrambleParam(std::string& value);
+
+// The page for the current face list. A width of 0 in options becomes 450 x 350 (kept there).
+// Raises HabError when the corner table overflows.
+std::string appletPageText(bool withTitle, shell::AppletOptions& options, const std::string& title);
+
+// Writes the page to file (deleted first). A failure while the solid is gathered is shown in
+// a message box and gives false (the preview then stays as it was); later failures are
+// skipped and the result is true.
+bool writeAppletPage(const std::string& file, bool withTitle, shell::AppletOptions& options,
+                     const std::string& title);
+
+}  // namespace exports

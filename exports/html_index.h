@@ -1,0 +1,21 @@
+#pragma once
+// The index of the html folder: a frameset page "index.htm" with a narrow list of links
+// ("dir.htm") beside the first page, opened in the desktop's browser.
+#include <string>
+#include <vector>
+
+namespace exports {
+
+// Lists the ".htm" pages of htmlFolder (ending in "/"), writes both pages there and opens
+// "index.htm"; "No saved HTML Files found" when there is none. year 0 = this year.
+void browseHTMLFolder(const std::string& htmlFolder, int year = 0);
+
+// The pages in the order they are listed: ordinary, non-hidden files whose names end in
+// ".htm" (any case), sorted by name, without "tmp.htm" (the applet preview).
+std::vector<std::string> listHTMLPages(const std::string& htmlFolder);
+
+void writeIndexPage(const std::string& file, const std::vector<std::string>& pages);
+void writeDirPage(const std::string& file, const std::vector<std::string>& pages, const std::string& backColour,
+                  const std::string& textColour, const std::string& ruleColour, int year = 0);
+
+}  // namespace exports

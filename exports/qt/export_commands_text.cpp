@@ -1,0 +1,144 @@
+#include "exports/qt/export_commands_text.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/links.h"
+#include "engine/util.h"
+#include "exports/html_index.h"
+#include "exports/vrml.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "shell/folders.h"
+#include "shell/helpers.h"
+
+namespace exports {
+
+namespace {
+
+// The busy pointer stays on while the command runs and goes off however it ends.
+struct BusyPointer {
+    BusyPointer() { mQV4UTIL::hourglassOn(); }
+    ~BusyPointer() { mQV4UTIL::hourglassOff(); }
+};
+
+// The save dialog of an export; false when the user cancelled.
+bool chooseExportFile(const std::string& initDir, const std::string& filter, const std::string& extension,
+                      std::string& chosen) {
+    platform::Dialogs::FileDialog d;
+    d.title = "Export File";
+    d.initDir = initDir;
+    d.filter = filter;
+    d.fileName = mQV4UTIL::replaceExtension(mQV4UTIL::getFileName(links::documentState().currentFile), extension);
+    if (!platform::dialogs().saveFile(d)) return false;
+    platform::desktop().processEvents();
+    chosen = d.fileName;
+    return !chosen.empty();
+}
+
+}  // namespace
+
+TextExportHooks& textExportHooks() {
+    static TextExportHooks h;
+    return h;
+}
+
+void exportPOVFile() {
+    try {
+        std::string f;
+        if (!chooseExportFile(shell::folders().DIR_POVRAY, "POVRAY File (*.pov)|*.pov", ".pov", f)) return;
+        if (!shell::askOverwrite(f)) return;
+        BusyPointer busy;
+        exportPOVRay(f);
+    } catch (...) {
+        // Every failure of the command, a cancelled dialog included, ends it without a word.
+    }
+}
+
+std::string findPOVRay() {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty()) continue;
+        const std::string exe = mQV4UTIL::addBackslash(dir) + "povray";
+        if (::access(exe.c_str(), X_OK) == 0 && mQV4UTIL::fileExists(exe)) return exe;
+    }
+    return "";
+}
+
+void exportPOVRay(const std::string& f) {
+    try {
+        const std::string prompt =
+            "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular light\r\nreflection\r\n"
+            "glassfilter (should be >0.9)";
+        const auto answer = platform::dialogs().inputBox(prompt, "POV-Ray [Material Properties]", "0.5 0.25 0.5 0 0 ");
+        if (!answer || answer->empty()) return;
+        const std::vector<std::string> pieces = mQV4UTIL::splitBlanks(*answer);
+        if (pieces.size() < 5 || (pieces.size() == 1 && pieces[0].empty())) return;
+        float v[5];
+        for (int i = 0; i < 5; ++i) v[i] = static_cast<float>(conv::val(pieces[i]));
+
+        const auto& hooks = textExportHooks();
+        const PovView view = hooks.povView ? hooks.povView() : PovView{};
+        POVRAY_HBR(f, v[0], v[1], v[2], v[3], 0.005f, v[4], view);
+
+        const std::string program = findPOVRay();
+        if (!program.empty()) {
+            // The scene opens for editing in the desktop's editor of .pov files, and POV-Ray
+            // renders it beside the scene. POV-Ray writes only below its working folder.
+            platform::desktop().openWithAssociated(f);
+            int w = 640, h = 480;
+            if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
+            if (w < 1 || h < 1) w = 640, h = 480;
+            platform::desktop().startProgramIn(
+                program,
+                {"+I" + f, "+O" + mQV4UTIL::replaceExtension(f, ".png"), "+W" + conv::str(w), "+H" + conv::str(h)},
+                mQV4UTIL::getFolderPath(f));
+        } else {
+            platform::dialogs().msgBox("POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from " +
+                                           std::string(kPOVRayDownload),
+                                       platform::vbOKOnly, shell::kProgramTitle);
+        }
+    } catch (...) {
+        // The scene writer's failures end the export silently; a partial file stays.
+    }
+}
+
+void exportVRMLFile() {
+    try {
+        std::string f;
+        if (!chooseExportFile(shell::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f)) return;
+        if (!shell::askOverwrite(f)) return;
+        BusyPointer busy;
+        writeVRML(f);
+    } catch (...) {
+    }
+}
+
+void exportAppletFile() {
+    try {
+        std::string f;
+        if (!chooseExportFile(shell::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm", ".htm", f)) return;
+        if (!shell::askOverwrite(f)) return;
+        BusyPointer busy;
+        if (textExportHooks().applyAppletPanel) textExportHooks().applyAppletPanel();
+        namespace fs = std::filesystem;
+        const std::string& preview = shell::folders().previewPageFile;
+        if (fs::path(preview) != fs::path(f))
+            fs::copy_file(preview, f, fs::copy_options::overwrite_existing);
+    } catch (...) {
+    }
+}
+
+void browseHTMLFolder() {
+    try {
+        exports::browseHTMLFolder(shell::folders().DIR_HTML);
+    } catch (...) {
+        // An index that cannot be written leaves the folder as it is.
+    }
+}
+
+}  // namespace exports

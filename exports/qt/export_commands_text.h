@@ -1,0 +1,42 @@
+#pragma once
+// The main window's 3D export commands that write text scenes and pages: the POV-Ray scene
+// and its launch, the VRML world, the applet page, and the index of the html folder. They
+// talk to the user only through platform::dialogs(); what they need of the window comes
+// through textExportHooks().
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "exports/povray.h"
+
+namespace exports {
+
+struct TextExportHooks {
+    // The scene's orientation and zoom and the window's caption; refreshes the scene's box.
+    std::function<PovView()> povView;
+    // The crystal title box (tfTIT).
+    std::function<std::string()> crystalTitle;
+    // The applet panel's Apply button: the preview page written with the title heading.
+    std::function<void()> applyAppletPanel;
+    // Width and height of the 3D canvas in pixels: the size of POV-Ray's render.
+    std::function<std::pair<int, int>()> canvasSize;
+};
+TextExportHooks& textExportHooks();
+
+// 3D Export "Povray File (*.pov)": file dialog, overwrite question, then exportPOVRay.
+void exportPOVFile();
+// Material values from an input box, the scene, then POV-Ray opened on it.
+void exportPOVRay(const std::string& f);
+// The POV-Ray program: "povray" found on PATH; empty when there is none.
+std::string findPOVRay();
+// 3D Export "VRML2 (*.wrl)".
+void exportVRMLFile();
+// 3D Export "Webpage (*.htm)": the preview page, written by the Apply action, copied.
+void exportAppletFile();
+// Options "Browse HTML Folder".
+void browseHTMLFolder();
+
+// The address named when POV-Ray is missing.
+inline constexpr const char* kPOVRayDownload = "https://www.povray.org/download/";
+
+}  // namespace exports
