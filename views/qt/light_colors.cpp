@@ -112,22 +112,18 @@ LightColors::LightColors(QWidget* fr21, QWidget* fr22, OptionHooks hooks, QObjec
     : QObject(parent), hooks_(std::move(hooks)) {
     for (int i = 0; i < 9; ++i) {
         QWidget* box = i < 3 ? fr22 : fr21;
-        int x = 8, y = 20 + i * 24;
-        if (i >= 3) {
-            x = 8 + ((i - 3) / 3) * 112;
-            y = 22 + ((i - 3) % 3) * 28;
-        }
+        const int x = 8, y = i < 3 ? 20 + i * 24 : 20 + (i - 3) * 20;
         auto* s = new QLabel(box);
         s->setObjectName(QString("btLIGHTCOL(%1)").arg(i));
         s->setFrameStyle(QFrame::Box | QFrame::Plain);
-        s->setGeometry(x, y, 22, 18);
+        s->setGeometry(x, y, 22, i < 3 ? 18 : 16);
         s->setCursor(Qt::PointingHandCursor);
         s->installEventFilter(this);
         setBackColour(s, 0);
         swatches_[i] = s;
         auto* c = new QLabel(kCaptions[i], box);
         c->setObjectName(QString("Label1(%1)").arg(i));
-        c->setGeometry(x + 28, y, 84, 18);
+        c->setGeometry(x + 28, y, i < 3 ? 84 : 180, i < 3 ? 18 : 16);
         captions_[i] = c;
     }
     for (int i = 0; i < 2; ++i) {

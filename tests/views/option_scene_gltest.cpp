@@ -1,0 +1,97 @@
+// The option pages on the real scene and canvas: light 1 takes the colours and the position,
+// the block model's list is built by its switch, the palette's right button paints the faces.
+#include <QGroupBox>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QWidget>
+#include <QtTest>
+
+#include "platform/frame.h"
+#include "tests/views/crystal_fixture.h"
+#include "views/qt/canvas_handlers.h"
+#include "views/qt/color_palette.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/light_colors.h"
+#include "views/qt/option_page.h"
+#include "views/qt/scene_globals.h"
+#include "views/view_state.h"
+
+using namespace views;
+
+class OptionSceneTest : public QObject {
+    Q_OBJECT
+    QWidget* win = nullptr;
+    glxCtl* canvas = nullptr;
+    CXXX* scene = nullptr;
+    LightColors* lights = nullptr;
+    OptionPage* page = nullptr;
+    ColorPalette* pal = nullptr;
+
+  private slots:
+    void init() {
+        resetViewState();
+        applyStartDefaults();
+        platform::installMainFrame(nullptr);
+        win = new QWidget;
+        win->resize(700, 400);
+        canvas = new glxCtl(win);
+        canvas->setGeometry(260, 0, 400, 300);
+        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
+        glCanvas = canvas;
+        delete glScene;
+        glScene = scene = new CXXX;
+        canvas->start();
+        auto* fr23 = new QGroupBox(win);
+        lights = new LightColors(new QGroupBox(win), new QGroupBox(win), sceneOptionHooks(), win);
+        page = new OptionPage(new QGroupBox(win), fr23, new QSlider(win), sceneOptionHooks(), lights, win);
+        pal = new ColorPalette(sceneOptionHooks(), win);
+        pal->setGeometry(0, 350, 220, 30);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QTRY_VERIFY(canvas->isValid());
+        page->initOptionTree();
+        viewtest::makeCube();
+        scene->setBFDHData();
+        scene->zoomOrtho();
+    }
+    void cleanup() {
+        delete win;
+        win = nullptr;
+        delete glScene;
+        glScene = scene = nullptr;
+    }
+
+    void lightColoursAndPositionReachLightOne() {
+        GlxLight& l = canvas->lights().item(1);
+        viewState().lightSettings.lightColor = {viewtest::rgb(51, 0, 0), viewtest::rgb(0, 102, 0), 0};
+        lights->applyLightColors();
+        QCOMPARE(l.ambient.r, 0.2f);
+        QCOMPARE(l.diffuse.g, 0.4f);
+        QCOMPARE(l.specular.b, 0.0f);
+        lights->btDEFLIGHT_Click(1);
+        QCOMPARE(l.ambient.g, 0.753f);
+        QCOMPARE(l.diffuse.r, 0.0f);
+        lights->pbLIGHT_MouseDown(1, 0, 48, 48);
+        QCOMPARE(l.position, (std::array<float, 3>{0, 0, 30}));
+    }
+
+    void blockModelSwitchBuildsItsList() {
+        QVERIFY(!scene->lists.built(16));
+        page->tree()->topLevelItem(10)->setCheckState(0, Qt::Checked);
+        QVERIFY(scene->lists.built(16));
+        QVERIFY(viewState().optionSwitch[swHideFaces] != 0);
+    }
+
+    void paletteRightButtonPaintsTheFaces() {
+        QVERIFY(!scene->bMONO);
+        pal->pbCOL_MouseDown(2, 0, 8, 15);
+        QVERIFY(scene->bMONO);
+        pal->pbCOL_MouseDown(2, 0, 50, 30);  // black: each face its own colour again
+        QVERIFY(!scene->bMONO);
+        page->applyDisplayStyle(2);  // the mono style takes the applet colour (no hook: 0)
+        QVERIFY(!scene->bMONO);
+    }
+};
+
+QTEST_MAIN(OptionSceneTest)
+#include "option_scene_gltest.moc"
