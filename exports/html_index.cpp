@@ -60,8 +60,9 @@ std::vector<std::string> listHTMLPages(const std::string& htmlFolder) {
 }
 
 void writeIndexPage(const std::string& file, const std::vector<std::string>& pages) {
+    // The list page is named as it is written: file names here differ by case.
     writeLines(file, {"<HTML>", "<FRAMESET COLS=\"150,*\" BORDER=0>",
-                      "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    SRC=\"Dir.htm\" >",
+                      "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    SRC=\"dir.htm\" >",
                       "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    SRC=\"" +
                           pages.at(0) + "\" >",
                       "</FRAMESET>", "</HTML>"});

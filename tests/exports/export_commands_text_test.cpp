@@ -1,0 +1,208 @@
+#include "exports/qt/export_commands_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/links.h"
+#include "engine/model.h"
+#include "platform/testing/scripted.h"
+#include "shell/folders.h"
+#include "views/view_state.h"
+
+using namespace mBFDHQV4;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// One present square face at distance 1: enough for every writer.
+void setSolid() {
+    resetEngine();
+    views::resetViewState();
+    auto& e = engine();
+    FaceRecord f;
+    f.present = 1;
+    f.colour = views::rgb(255, 0, 0);
+    // Turned towards the view's depth, so the camera has a distance to keep.
+    f.normal = {0, 1, 0};
+    f.distance = f.distance0 = 1;
+    f.cornerCount = 4;
+    f.polygon = {{-1, -1, 1, 0}, {1, -1, 1, 1}, {1, 1, 1, 2}, {-1, 1, 1, 3}};
+    e.faceList = {f, FaceRecord{}};
+    e.faceCount = 1;
+}
+
+struct ExportCommands : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("export_cmd_test_" + std::to_string(::getpid()));
+    fs::path bin = dir / "bin";
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    platform::testing::Scripted s;
+
+    void SetUp() override {
+        fs::create_directories(bin);
+        auto& f = shell::folders();
+        f.DIR_POVRAY = (dir / "povray").string() + "/";
+        f.DIR_VRML = (dir / "vrml").string() + "/";
+        f.DIR_HTML = (dir / "html").string() + "/";
+        f.previewPageFile = f.DIR_HTML + "tmp.htm";
+        for (auto* d : {&f.DIR_POVRAY, &f.DIR_VRML, &f.DIR_HTML}) fs::create_directories(*d);
+        links::documentState().currentFile = "/data/crystals/quartz.hbr";
+        exports::textExportHooks() = {};
+        setenv("PATH", bin.c_str(), 1);
+        setSolid();
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        exports::textExportHooks() = {};
+        links::resetLinks();
+        fs::remove_all(dir);
+    }
+    void fakePovray() {
+        const fs::path p = bin / "povray";
+        std::ofstream(p) << "#!/bin/sh\nexit 0\n";
+        ::chmod(p.c_str(), 0755);
+    }
+};
+
+TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
+    fakePovray();
+    const std::string f = shell::folders().DIR_POVRAY + "quartz.pov";
+    s.dialogs.fileAnswers.push_back(f);
+    exports::textExportHooks().canvasSize = [] { return std::make_pair(320, 240); };
+    exports::exportPOVFile();
+
+    ASSERT_EQ(s.dialogs.fileDialogs.size(), 1u);
+    const auto& d = s.dialogs.fileDialogs[0];
+    EXPECT_EQ(d.title, "Export File");
+    EXPECT_EQ(d.filter, "POVRAY File (*.pov)|*.pov");
+    EXPECT_EQ(d.initDir, shell::folders().DIR_POVRAY);
+    EXPECT_EQ(d.fileName, "quartz.pov");
+    ASSERT_EQ(s.dialogs.shown.size(), 1u);  // the material box only
+    EXPECT_EQ(s.dialogs.shown[0].title, "POV-Ray [Material Properties]");
+    EXPECT_EQ(s.dialogs.shown[0].prompt,
+              "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular light\r\nreflection\r\n"
+              "glassfilter (should be >0.9)");
+
+    const std::string scene = readFile(f);
+    EXPECT_NE(scene.find("     diffuse 0.5\r\n     ambient 0.25\r\n     specular 0.5\r\n     reflection 0.0\r\n"
+                         "     roughness 0.005\r\n"),
+              std::string::npos);
+    EXPECT_EQ(scene.find("glass.inc"), std::string::npos);
+    ASSERT_EQ(s.desktop.opened.size(), 1u);
+    EXPECT_EQ(s.desktop.opened[0], f);
+    ASSERT_EQ(s.desktop.started.size(), 1u);
+    EXPECT_EQ(s.desktop.started[0],
+              (std::vector<std::string>{(bin / "povray").string(), "+I" + f,
+                                        "+O" + shell::folders().DIR_POVRAY + "quartz.png", "+W320", "+H240"}));
+    EXPECT_EQ(s.desktop.busyOn, 1);
+    EXPECT_EQ(s.desktop.busyOff, 1);
+    EXPECT_FALSE(s.desktop.busy);
+}
+
+struct MaterialCase {
+    const char* answer;
+    bool written;
+    const char* expect;  // a piece of the scene, when written
+};
+
+class PovrayMaterials : public ExportCommands, public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
+    const std::string f = shell::folders().DIR_POVRAY + "x.pov";
+    s.dialogs.fileAnswers.push_back(f);
+    s.dialogs.inputAnswers.push_back(std::string(GetParam().answer));
+    exports::exportPOVFile();
+    EXPECT_EQ(fs::exists(f), GetParam().written);
+    if (GetParam().written) {
+        EXPECT_NE(readFile(f).find(GetParam().expect), std::string::npos);
+        // POV-Ray is not on the path: the user is told where to get it.
+        ASSERT_EQ(s.dialogs.shown.size(), 2u);
+        EXPECT_EQ(s.dialogs.shown[1].prompt,
+                  "POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from "
+                  "https://www.povray.org/download/");
+    } else {
+        EXPECT_EQ(s.dialogs.shown.size(), 1u);
+    }
+    EXPECT_TRUE(s.desktop.started.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PovrayMaterials,
+    ::testing::Values(MaterialCase{"0.6 0.1 0.4 0.2 0.95", true, "#include \"glass.inc\"\r\n"},
+                      MaterialCase{"0,5 0,5 0,5 0,5 0,5", true, "     diffuse 0.0\r\n     ambient 0.0\r\n"},
+                      MaterialCase{"  0.7   0.1 0.2 0.3 0 9 9", true, "     diffuse 0.7\r\n"},
+                      MaterialCase{"0.5 0.25 0.5 0", false, ""}, MaterialCase{"", false, ""}));
+
+TEST_F(ExportCommands, DeclinedOverwriteAndCancelledDialogWriteNothing) {
+    const std::string f = shell::folders().DIR_POVRAY + "old.pov";
+    std::ofstream(f) << "old scene";
+    s.dialogs.fileAnswers.push_back(f);
+    s.dialogs.msgAnswers.push_back(platform::vbNo);
+    exports::exportPOVFile();
+    ASSERT_EQ(s.dialogs.shown.size(), 1u);
+    EXPECT_EQ(s.dialogs.shown[0].prompt, "File already exists. Do you want to overwrite it?\n" + f);
+    EXPECT_EQ(s.dialogs.shown[0].style, platform::vbYesNo | platform::vbQuestion);
+    EXPECT_EQ(readFile(f), "old scene");
+
+    s.dialogs.fileAnswers.push_back(std::nullopt);
+    exports::exportPOVFile();
+    EXPECT_EQ(s.dialogs.shown.size(), 1u);
+
+    s.dialogs.fileAnswers.push_back(f);
+    s.dialogs.msgAnswers.push_back(platform::vbYes);
+    exports::exportPOVFile();
+    EXPECT_NE(readFile(f).find("// File: old.pov\r\n"), std::string::npos);
+    EXPECT_EQ(s.desktop.busyOn, s.desktop.busyOff);
+}
+
+TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
+    const std::string f = shell::folders().DIR_VRML + "chosen.wrl";
+    s.dialogs.fileAnswers.push_back(f);
+    exports::exportVRMLFile();
+    ASSERT_EQ(s.dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(s.dialogs.fileDialogs[0].filter, "VRML2 File (*.wrl)|*.wrl");
+    EXPECT_EQ(s.dialogs.fileDialogs[0].initDir, shell::folders().DIR_VRML);
+    EXPECT_EQ(s.dialogs.fileDialogs[0].fileName, "quartz.wrl");
+    EXPECT_EQ(readFile(f).rfind("#VRML V2.0 utf8\r\n", 0), 0u);
+    EXPECT_NE(readFile(f).find("coordIndex[ 0,1,2,3, -1]"), std::string::npos);
+    ASSERT_EQ(s.desktop.opened.size(), 1u);
+    EXPECT_EQ(s.desktop.opened[0], f);
+
+    // Declined: the old world stays.
+    std::ofstream(f) << "old";
+    s.dialogs.fileAnswers.push_back(f);
+    s.dialogs.msgAnswers.push_back(platform::vbNo);
+    exports::exportVRMLFile();
+    EXPECT_EQ(readFile(f), "old");
+}
+
+TEST_F(ExportCommands, AppletExportCopiesThePreviewPage) {
+    const std::string f = shell::folders().DIR_HTML + "quartz.htm";
+    int applied = 0;
+    exports::textExportHooks().applyAppletPanel = [&] {
+        ++applied;
+        std::ofstream(shell::folders().previewPageFile) << "<HTML>preview</HTML>";
+    };
+    s.dialogs.fileAnswers.push_back(f);
+    exports::exportAppletFile();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(s.dialogs.fileDialogs.at(0).filter, "Webpage Applet File (*.htm)|*.htm");
+    EXPECT_EQ(s.dialogs.fileDialogs.at(0).fileName, "quartz.htm");
+    EXPECT_EQ(readFile(f), "<HTML>preview</HTML>");
+    EXPECT_EQ(s.desktop.busyOn, 1);
+    EXPECT_EQ(s.desktop.busyOff, 1);
+}
+
+}  // namespace
