@@ -176,12 +176,8 @@ const std::vector<std::string>& unbuiltCommands() {
         "mnu4(5)", "mnu3(10)",
         // polyhedral nets
         "mnu3(7)",
-        // the data browser's folder views
-        "mnuEXPLORE",
         // applets, links, help, update check, about
         "mnu7", "mnuLINK", "mnu6(0)", "mnu6(1)", "mnu6(6)",
-        // batch conversion
-        "mnu4(7)",
     };
     return list;
 }

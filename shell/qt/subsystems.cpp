@@ -25,6 +25,7 @@
 
 namespace shell::qt {
 
+void connectCif(frmQV4* w, mQV4EDITOR::FaceEditor* ed, mQV4IMPORT::DocumentCommands* docs);
 void connectOptionPages(frmQV4* w);
 void untickBlockModelNodes();
 void connectTwinDialogs(frmQV4* w);
@@ -166,6 +167,7 @@ void connectSubsystems(QWidget* mainWindow) {
     auto* ed = connectEditor(w);
     connectTwinDialogs(w);
     connectFiles(w, ed);
+    connectCif(w, ed, docs.get());
 }
 
 void disconnectSubsystems() {
