@@ -171,9 +171,9 @@ int displayModeOf(int tabPosition) { return tabPosition > 1 ? tabPosition + 1 : 
 const std::vector<std::string>& unbuiltCommands() {
     static const std::vector<std::string> list = {
         // pictures, movies and exports
-        "mnu1(5)", "mnu1(6)", "mnu1(7)", "mnuE2D", "mnuE3D(0)", "mnuE3D(1)", "mnuE3D(2)", "mnuE3D(4)",
+        "mnu1(5)", "mnu1(6)", "mnu1(7)", "mnuE2D", "mnuE3D(4)",
         "mnu4(0)", "mnu4(2)", "mnu4(3)", "mnu4(4)",
-        "mnu4(5)", "mnu3(10)",
+        "mnu3(10)",
         // polyhedral nets
         "mnu3(7)",
         // applets, links, help, update check, about
