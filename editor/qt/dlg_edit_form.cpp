@@ -1,0 +1,213 @@
+#include "editor/qt/dlg_edit_form.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "editor/qt/face_editor.h"
+#include "editor/qt/face_grid.h"
+#include "editor/qt/form_widgets.h"
+#include "engine/util.h"
+#include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+
+namespace mQV4EDITOR {
+
+namespace {
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+std::string text(const QLineEdit* f) { return f->text().toStdString(); }
+}  // namespace
+
+dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner)
+    : QDialog(owner), editor_(editor), enableEditor_(std::move(enableEditor)) {
+    setObjectName("dlgEditForm");
+    setWindowTitle(" Form Editor");
+    setFixedSize(mQV4UTIL::twipsToPixelsX(2910), mQV4UTIL::twipsToPixelsY(3705));
+    const int w = width();
+    lb1 = new QLabel(this);
+    lb1->setObjectName("lb1");
+    lb1->setGeometry(6, 4, w - 12, 18);
+    grid = new QTableWidget(this);
+    grid->setObjectName("grid");
+    grid->setGeometry(6, 24, w - 12, 128);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { showSelectedForm(); });
+    Label2 = new QLabel("Color          H K L               Distance", this);
+    Label2->setGeometry(6, 158, w - 12, 16);
+    lbCOL = new ColourSwatch(this);
+    lbCOL->setObjectName("lbCOL");
+    lbCOL->setToolTip("Set Color for new Face/Form");
+    lbCOL->setGeometry(6, 176, 30, 22);
+    lbCOL->onClick = [this] { lbCOL_Click(); };
+    for (int i = 0; i < 2; ++i) {
+        tfHKL[i] = new QLineEdit(i == 0 ? "0" : "1", this);
+        tfHKL[i]->setObjectName(QString("tfHKL(%1)").arg(i));
+        tfHKL[i]->setToolTip("Format: h SPACE k SPACE l");
+        tfHKL[i]->installEventFilter(this);
+    }
+    tfHKL[0]->setGeometry(40, 176, 90, 22);
+    tfHKL[1]->setGeometry(134, 176, w - 140, 22);
+    connect(tfHKL[0], &QLineEdit::textChanged, this, [this] {
+        std::string s;
+        for (char c : trim(text(tfHKL[0])))
+            if (c != ' ') s += c;
+        bt[1]->setEnabled(s.size() >= 3);
+    });
+    const char* captions[2] = {"Delete Form", "Replace Form"};
+    for (int i = 0; i < 2; ++i) {
+        bt[i] = new QPushButton(captions[i], this);
+        bt[i]->setObjectName(QString("bt(%1)").arg(i));
+        bt[i]->setToolTip(captions[i]);
+        bt[i]->setAutoDefault(false);
+        bt[i]->setEnabled(false);
+        bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
+        connect(bt[i], &QPushButton::clicked, this, [this, i] { bt_Click(i); });
+    }
+    placeOverView(*this, owner);
+    if (enableEditor_) enableEditor_(false);
+}
+
+void dlgEditForm::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* g,
+                       const std::string& hklText) {
+    ctx.pointGroupNumber = pointGroupNumber;
+    ctx.pointGroupText = pointGroupText;
+    tfHKL[0]->setText(QString::fromStdString(hklText));
+    pointGroupSymbol = pointGroupSymbolOf(pointGroupText);
+    lbCOL->setColour(colour);
+    if (pointGroupNumber > 0) ctx.loadPointGroup();
+    ctx.setupCellMatrix(editor_.getUnitCell());
+    faceGrid = g;
+    fillFormList();
+}
+
+bool dlgEditForm::refresh() {
+    if (!faceGrid) return false;
+    try {
+        FormList list = buildFormList(ctx, readFaceTable(*faceGrid));
+        forms = std::move(list);
+    } catch (const HabError&) {
+        // A face without three indices ends the listing; the list keeps what it showed.
+        return false;
+    }
+    lb1->setText(QString::fromStdString(formsPresentText(formCount(), pointGroupSymbol)));
+    showFormList(*grid, forms);
+    return true;
+}
+
+void dlgEditForm::fillFormList() {
+    if (refresh()) selectRow(1);
+    if (formCount() == 0) reject();
+}
+
+int dlgEditForm::selectedRow() const {
+    const auto rows = grid->selectionModel() ? grid->selectionModel()->selectedRows() : QModelIndexList{};
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void dlgEditForm::selectRow(int row) {
+    if (row >= 1 && row <= grid->rowCount()) {
+        grid->setCurrentCell(row - 1, 2);
+        grid->selectRow(row - 1);
+    }
+    showSelectedForm();
+}
+
+void dlgEditForm::showSelectedForm() {
+    const int r = selectedRow();
+    if (r >= 1 && r <= formCount()) {
+        const std::string& key = forms.keys[static_cast<size_t>(r - 1)];
+        tfHKL[0]->setText(QString::fromStdString(key));
+        bt[0]->setEnabled(true);
+        if (const FormFace* f = forms.faceOf(key)) {
+            lbCOL->setColour(static_cast<int32_t>(conv::val(f->colour)));
+            tfHKL[1]->setText(QString::fromStdString(f->distance));
+        }
+        bt[1]->setEnabled(true);
+    } else {
+        bt[1]->setEnabled(false);
+    }
+}
+
+void dlgEditForm::lbCOL_Click() {
+    const auto c = platform::dialogs().chooseColor(lbCOL->colour());
+    lbCOL->setColour(c ? static_cast<int32_t>(*c) : lbCOL->colour());
+}
+
+void dlgEditForm::deleteSelectedForm(bool noApply) {
+    const int r = selectedRow();
+    if (r < 1 || r > formCount()) return;
+    const std::string key = forms.keys[static_cast<size_t>(r - 1)];
+    for (const FormFace& f : forms.faces) {
+        if (f.key != key) continue;
+        const auto p = mQV4UTIL::splitBlanks(f.indices);
+        if (p.size() < 3) continue;
+        editor_.tickFace(conv::cint(conv::val(p[0])), conv::cint(conv::val(p[1])), conv::cint(conv::val(p[2])));
+    }
+    editor_.deleteFaces(false, noApply);
+}
+
+void dlgEditForm::replaceForm() {
+    const std::string s0 = trim(commaToPoint(text(tfHKL[0])));
+    tfHKL[1]->setText(QString::fromStdString(trim(commaToPoint(text(tfHKL[1])))));
+    std::string s = s0;
+    if (s.find(' ') == std::string::npos && s.size() == 3) s = std::string{s[0], ' ', s[1], ' ', s[2]};
+    const auto p = mQV4UTIL::splitBlanks(s);
+    if (p.size() != 3 || p[0].empty()) {
+        platform::dialogs().msgBox("Invalid HKL", platform::vbCritical, "Replace Form");
+        return;
+    }
+    const float d = static_cast<float>(conv::val(text(tfHKL[1])));
+    for (const std::string& face : formFaceList(ctx, s)) {
+        const auto q = mQV4UTIL::splitBlanks(face);
+        editor_.addFace(static_cast<float>(conv::val(q[0])), static_cast<float>(conv::val(q[1])),
+                        static_cast<float>(conv::val(q[2])), d, lbCOL->colour());
+    }
+    editor_.applyEditor(0);
+}
+
+void dlgEditForm::bt_Click(int index) {
+    try {
+        if (index == 0) {
+            deleteSelectedForm(false);
+        } else {
+            if (!(conv::val(text(tfHKL[1])) > 0)) {
+                platform::dialogs().msgBox("Invalid Distance", platform::vbCritical);
+                return;
+            }
+            deleteSelectedForm(true);
+            replaceForm();
+        }
+    } catch (const HabError& e) {
+        platform::dialogs().msgBox(e.description, platform::vbCritical);
+    }
+    fillFormList();
+}
+
+bool dlgEditForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick)
+        for (auto* f : tfHKL)
+            if (watched == f) f->clear();
+    return QDialog::eventFilter(watched, e);
+}
+
+void dlgEditForm::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        if (enableEditor_) enableEditor_(true);
+    }
+    QDialog::done(result);
+}
+
+}  // namespace mQV4EDITOR
