@@ -30,6 +30,7 @@ void connectOptionPages(frmQV4* w);
 void untickBlockModelNodes();
 void connectTextExports(frmQV4* w);
 void connectTwinDialogs(frmQV4* w);
+void connectFormDialogs(frmQV4* w);
 namespace {
 
 // A hook already set (by a test, or by a part that came first) is kept.
@@ -168,6 +169,7 @@ void connectSubsystems(QWidget* mainWindow) {
     connectTextExports(w);
     auto* ed = connectEditor(w);
     connectTwinDialogs(w);
+    connectFormDialogs(w);
     connectFiles(w, ed);
     connectCif(w, ed, docs.get());
 }
