@@ -174,8 +174,6 @@ const std::vector<std::string>& unbuiltCommands() {
         "mnu1(5)", "mnu1(6)", "mnu1(7)", "mnuE2D", "mnuE3D(4)",
         "mnu4(0)", "mnu4(2)", "mnu4(3)", "mnu4(4)",
         "mnu3(10)",
-        // polyhedral nets
-        "mnu3(7)",
         // applets, links, help, update check, about
         "mnu7", "mnuLINK", "mnu6(0)", "mnu6(1)", "mnu6(6)",
     };

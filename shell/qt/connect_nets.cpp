@@ -1,0 +1,27 @@
+// The polyhedral-net window joins the View menu: "Paper Model (Net) " shows it over the main
+// window, unfolding the solid of that moment when it is not open yet.
+#include <QLineEdit>
+
+#include "engine/links.h"
+#include "nets/qt/frm_unfold.h"
+#include "shell/folders.h"
+#include "shell/qt/frmQV4.h"
+#include "shell/qt/hooks.h"
+
+namespace shell::qt {
+
+void connectNets(frmQV4* w) {
+    hooks().commands["mnu3(7)"] = [w] {
+        nets::qt::NetWindowContext ctx;
+        ctx.netsFolder = folders().DIR_NETS;
+        ctx.programFolder = folders().DIR_EXE;
+        ctx.titleText = [w] {
+            auto* tfTIT = qobject_cast<QLineEdit*>(w->control("tfTIT"));
+            return tfTIT ? tfTIT->text().toStdString() : std::string();
+        };
+        ctx.currentFile = [] { return links::documentState().currentFile; };
+        nets::qt::showNetWindow(w, ctx);
+    };
+}
+
+}  // namespace shell::qt
