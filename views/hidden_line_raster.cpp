@@ -36,9 +36,14 @@ int32_t fixXY(float c) {
 int32_t fixZ(float c) {
     return toLong(std::floor(static_cast<double>(c) * kOnePixel));
 }
-// The fixed-point step per unit of the major axis.
+// The fixed-point step per unit of the major axis. An edge seen almost end-on is shorter than
+// a pixel on screen while its depth changes a lot: its step would not fit, so such an edge
+// takes its whole change in one step instead of losing the frame.
 int32_t stepOf(float from, float to, double major) {
-    return toLong(std::trunc(static_cast<double>(to - from) / major * kOnePixel));
+    const double step = std::trunc(static_cast<double>(to - from) / major * kOnePixel);
+    if (major < 1 && !(step >= -2147483648.0 && step <= 2147483647.0))
+        return toLong(std::trunc(static_cast<double>(to - from) * kOnePixel));
+    return toLong(step);
 }
 double absDiff(float a, float b) {
     return static_cast<double>(std::fabs(b - a));

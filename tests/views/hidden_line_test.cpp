@@ -183,6 +183,19 @@ TEST_F(RasterFixture, OverflowOfAPolygonIsReportedAndTheFrameGoesOn) {
     EXPECT_EQ(scripted.dialogs.shown[0].title, "");
 }
 
+// A face seen with one edge along the line of sight: that edge is a point on screen whose
+// depth runs from front to back.
+TEST_F(RasterFixture, EdgeAlongTheLineOfSightKeepsTheFrame) {
+    const PointTable pts{{12, 4, 2}, {12, 4.00003f, 200}, {4, 16, 100}, {18, 16, 50}};
+    view.DrawPolygon(pts, {0, 0.5f, 0.5f}, 9, 9, 9);
+    EXPECT_TRUE(scripted.dialogs.shown.empty());
+    EXPECT_EQ(pixel(12, 12), px(9, 9, 9));
+    PointTable ring = pts;
+    ring.push_back(pts[0]);
+    for (int k = 0; k < 4; ++k) view.drawLine3D(ring, k, k + 1, 2);
+    EXPECT_EQ(pixel(11, 16), 0u);
+}
+
 TEST_F(RasterFixture, SteepLineIsOneBlackPixelBetweenDarkenedNeighbours) {
     for (auto& p : view.pixelBuffer) p = px(255, 100, 15);
     const PointTable pts{{10.5f, 2.5f, 1}, {10.5f, 12.5f, 1}};
