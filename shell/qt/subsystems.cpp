@@ -28,6 +28,7 @@ namespace shell::qt {
 void connectCif(frmQV4* w, mQV4EDITOR::FaceEditor* ed, mQV4IMPORT::DocumentCommands* docs);
 void connectOptionPages(frmQV4* w);
 void untickBlockModelNodes();
+void connectVectorView(frmQV4* w);
 void connectNets(frmQV4* w);
 void connectTextExports(frmQV4* w);
 void connectTwinDialogs(frmQV4* w);
@@ -167,6 +168,7 @@ void connectSubsystems(QWidget* mainWindow) {
     exports::installBFDHWorldWriter();
     connectViews(w);
     connectOptionPages(w);
+    connectVectorView(w);
     connectNets(w);
     connectTextExports(w);
     auto* ed = connectEditor(w);
