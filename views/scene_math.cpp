@@ -165,23 +165,32 @@ OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int s
     float r = viewRadius(sceneSize);
     double d = orthoHalfWidth(sceneSize, translateZ);
     if (w == 0) err::raise(err::DivisionByZero);
-    double aspect = double(h) / w;
+    // d is the half width of the shorter side of the canvas, so the box of the solid fits
+    // the canvas whichever way round the canvas is; a crystal long along the screen's
+    // height would otherwise lose its ends on a canvas wider than high.
+    double halfW = d, halfH = d * (double(h) / w);
+    if (h < w) {
+        if (h == 0) err::raise(err::DivisionByZero);
+        halfW = d * (double(w) / h);
+        halfH = d;
+    }
     switch (splitScreen) {
         case 0:
         case 3:
         case 4:
-            b.left = -d, b.right = d;
+            b.left = -halfW, b.right = halfW;
             break;
         case 1:
         case 2:
-            b.left = -d / 2, b.right = d / 2;
+            // Each half of the canvas keeps the scale of the whole.
+            b.left = -halfW / 2, b.right = halfW / 2;
             break;
         default:
             return b;
     }
     b.valid = true;
-    b.bottom = -d * aspect;
-    b.top = d * aspect;
+    b.bottom = -halfH;
+    b.top = halfH;
     // The near plane of the fit moves through the scene as the zoom grows; keep it at least in
     // front of the whole scene (radius R about the zoom translation) so a deep zoom still shows
     // the crystal instead of clipping it away.

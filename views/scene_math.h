@@ -61,6 +61,8 @@ struct OrthoBox {
     bool valid = false;  // false: no box for that stereo mode
     double left = 0, right = 0, bottom = 0, top = 0, nearZ = 0, farZ = 0;
 };
+// The orthographic box for a w x h canvas: half the shorter side spans d, the longer side
+// follows the canvas's proportions; a side-by-side half keeps the scale of the whole canvas.
 OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int splitScreen);
 
 // One wheel or key zoom step: a tenth of the largest box extent.

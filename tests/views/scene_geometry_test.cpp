@@ -136,15 +136,48 @@ TEST(Projection, ZoomInStepOnCubeOfTwo) {
     const V3 size{2, 2, 2};
     EXPECT_FLOAT_EQ(zoomStep(size), 0.2f);
     EXPECT_FLOAT_EQ(viewRadius(size), 3.0f);
-    OrthoBox b = orthoBox(size, 0.2f, 400, 300, 0);
+    OrthoBox b = orthoBox(size, 0.2f, 300, 400, 0);
     ASSERT_TRUE(b.valid);
     EXPECT_NEAR(b.left, -1.3, 1e-6);
     EXPECT_NEAR(b.right, 1.3, 1e-6);
-    EXPECT_NEAR(b.top, 1.3 * 0.75, 1e-6);
-    EXPECT_NEAR(b.bottom, -1.3 * 0.75, 1e-6);
+    EXPECT_NEAR(b.top, 1.3 * 4 / 3, 1e-6);
+    EXPECT_NEAR(b.bottom, -1.3 * 4 / 3, 1e-6);
     EXPECT_NEAR(b.nearZ, 0.2 - 3.9, 1e-5);
     EXPECT_EQ(b.farZ, 99);
 }
+
+// The fit shows the whole box of the solid as the view starts (x across, z up the screen)
+// on any canvas, with one scale across and up; a side-by-side half keeps that scale.
+struct FitCase {
+    V3 size;
+    float w, h;
+    int split;
+};
+class OrthoFit : public testing::TestWithParam<FitCase> {};
+TEST_P(OrthoFit, WholeBoxShowsAtOneScale) {
+    const FitCase& c = GetParam();
+    OrthoBox b = orthoBox(c.size, 0, c.w, c.h, c.split);
+    ASSERT_TRUE(b.valid);
+    const bool half = c.split == 1 || c.split == 2;
+    const double drawnW = half ? c.w / 2 : c.w;
+    EXPECT_NEAR((b.right - b.left) / drawnW, (b.top - b.bottom) / c.h, 1e-9);
+    // Half the shorter side of the whole canvas spans d = R / 2.
+    const double wholeHalfW = half ? 2 * b.right : b.right;
+    EXPECT_NEAR(std::min(wholeHalfW, b.top), viewRadius(c.size) / 2.0, 1e-5);
+    if (c.split == 0) {
+        EXPECT_GE(b.right, c.size[0] / 2 - 1e-6);
+        EXPECT_GE(b.top, c.size[2] / 2 - 1e-6);
+        EXPECT_EQ(b.left, -b.right);
+        EXPECT_EQ(b.bottom, -b.top);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Canvases, OrthoFit,
+    testing::Values(FitCase{{2, 2.3094f, 8.08355f}, 630, 542, 0},  // quartz, wide canvas
+                    FitCase{{2, 2.3094f, 8.08355f}, 542, 630, 0},  // quartz, tall canvas
+                    FitCase{{8, 2, 2}, 630, 300, 0}, FitCase{{8, 2, 2}, 300, 630, 0},
+                    FitCase{{2, 2, 2}, 400, 300, 0}, FitCase{{2, 2, 2}, 400, 300, 1},
+                    FitCase{{2, 2, 2}, 300, 400, 2}, FitCase{{2, 2, 2}, 400, 300, 3}));
 
 struct BoxCase {
     int split;
@@ -184,8 +217,9 @@ TEST(Projection, ZoomingPastTheBoxStopsAtASmallUprightBox) {
     EXPECT_GT(orthoHalfWidth(size, maxOrthoTranslateZ(size)), 0.0f);
 }
 
-TEST(Projection, ZeroWidthCanvasRaises) {
+TEST(Projection, ZeroWidthOrHeightCanvasRaises) {
     EXPECT_EQ(errorOf([] { orthoBox({2, 2, 2}, 0, 0, 100, 0); }), err::DivisionByZero);
+    EXPECT_EQ(errorOf([] { orthoBox({2, 2, 2}, 0, 100, 0, 0); }), err::DivisionByZero);
 }
 
 TEST(Stereo, StepsAndTexts) {

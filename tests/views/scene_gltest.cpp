@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -763,6 +764,92 @@ class SceneGLTest : public QObject {
         showFullScreen(win, canvas);
         QCOMPARE(viewState().lightSettings.lightDistance, 30.0f);
         QCOMPARE(glCanvas.data(), canvas);
+    }
+
+    // A crystal long along the screen's height, opened as a document is (lists, fit, redraw):
+    // all of it shows on a canvas wider than high as on one higher than wide.
+    void openedUprightCrystalShowsWhole_data() {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("wide canvas") << 400 << 300;
+        QTest::newRow("tall canvas") << 300 << 400;
+    }
+    void openedUprightCrystalShowsWhole() {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        win->resize(w, h);
+        canvas->setGeometry(0, 0, w, h);
+        QTRY_COMPARE(canvas->canvasHeight(), h);
+        viewtest::makeQuartz();
+        build();
+        const QImage img = frame();
+        QCOMPARE(img.size(), QSize(w, h));
+
+        // Every corner of the solid's box, turned as the start view turns it, inside the box
+        // the projection shows.
+        canvas->makeCurrent();
+        GLdouble p[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, p);
+        const SceneBox& b = scene->box;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double x = b.range[0][corner & 1], y = b.range[1][(corner >> 1) & 1],
+                         z = b.range[2][(corner >> 2) & 1];
+            const double ex = x, ey = z, ez = -y;  // the frame's -90 degree turn about x
+            const double nx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
+            const double ny = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
+            QVERIFY2(std::fabs(nx) <= 1 + 1e-5 && std::fabs(ny) <= 1 + 1e-5,
+                     QByteArray::number(nx) + " " + QByteArray::number(ny));
+        }
+        // The ends are tips: the first and last rows of the canvas cross no body of the prism.
+        auto crystal = [](QRgb c) { return !near(c, 0, 155, 155, 6); };
+        int top = 0, bottom = 0;
+        for (int x = 0; x < w; ++x) {
+            top += crystal(img.pixel(x, 0));
+            bottom += crystal(img.pixel(x, h - 1));
+        }
+        QVERIFY2(top < w / 40 && bottom < w / 40,
+                 QByteArray::number(top) + " " + QByteArray::number(bottom));
+        QVERIFY(countPixels(img, crystal) > w * h / 20);
+    }
+
+    // White faces typed into the face table: translucent over the background, shaded by the
+    // white light, and the frame is opaque to whoever reads it with its alpha (a grab of the
+    // canvas painted into a window picture shows the same colours as the screen).
+    void whiteOctahedronShowsItsOwnColourInEveryPicture() {
+        mBFDHQV4::resetEngine();
+        links::MemoryGrid grid;
+        int row = 1;
+        for (int a : {1, -1})
+            for (int b : {1, -1})
+                for (int c : {1, -1})
+                    grid.setFace(row++, conv::str(a), conv::str(b), conv::str(c), "1", 16777215);
+        mBFDHQV4::CellArray cell{1, 1, 1, 90, 90, 90};
+        mBFDHQV4::applyEditorFaces(cell, grid, 0);
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), 8);
+        build();
+        scene->clinoGraphic();
+        const QImage shown = frame();
+        {
+            canvas->makeCurrent();
+            QImage rgba(kW, kH, QImage::Format_RGBA8888);
+            glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.bits());
+            QCOMPARE(countPixels(rgba, [](QRgb c) { return qAlpha(c) != 255; }), 0);
+        }
+        const QImage grab = canvas->grabFramebuffer();
+        QCOMPARE(grab.size(), shown.size());
+        QImage window(grab.size(), QImage::Format_RGB32);
+        window.fill(QColor(239, 239, 239));
+        {
+            QPainter painter(&window);
+            painter.drawImage(0, 0, grab);
+        }
+        QCOMPARE(changedPixels(window, shown, 6), 0);
+        // White over the blue-green background: never more red than green or blue.
+        auto reddish = [](QRgb c) { return qRed(c) > qGreen(c) + 8 || qRed(c) > qBlue(c) + 8; };
+        QCOMPARE(countPixels(shown, reddish), 0);
+        QCOMPARE(countPixels(window, reddish), 0);
+        // The upper faces face the light and show bright, the lower ones turn away from it.
+        QVERIFY(qGreen(at(shown, kW / 2, kH / 2 - 40)) > 200);
     }
 
     void goldenQuartz() {

@@ -26,7 +26,10 @@ QSurfaceFormat canvasFormat() {
     f.setRedBufferSize(8);
     f.setGreenBufferSize(8);
     f.setBlueBufferSize(8);
-    f.setAlphaBufferSize(8);
+    // No alpha: the clear colour's alpha of 0 and the blending of translucent faces would
+    // otherwise leave a see-through frame, which every reader of the frame with its alpha
+    // (a grab of the canvas, a window picture) shows in wrong colours.
+    f.setAlphaBufferSize(0);
     return f;
 }
 
@@ -145,6 +148,9 @@ void GlxText::draw(int32_t base, const std::string& text, float x, float y, floa
 glxCtl::glxCtl(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(canvasFormat());
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // A frame buffer without alpha, whatever the context offers: the picture is opaque for
+    // every reader of it (see canvasFormat).
+    setTextureFormat(GL_RGB8);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
