@@ -267,8 +267,6 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
     btCOL_->setObjectName("btCOL");
     btCOL_->setToolTip("Specify Mono Color");
     btCOL_->setFixedSize(22, 18);
-    btCOL_->setFrameShape(QFrame::Box);
-    btCOL_->setAutoFillBackground(true);
     btCOL_->installEventFilter(this);
     Label1_ = new QLabel(Frame1_);
     Label1_->setObjectName("Label1");
@@ -276,11 +274,7 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
     fl->addWidget(Label1_, 1);
     Frame1_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Toolbar1_->addWidget(Frame1_);
-    {
-        QPalette pal = btCOL_->palette();
-        pal.setColor(QPalette::Window, rgb(monoColour_));
-        btCOL_->setPalette(pal);
-    }
+    showSwatch();
 
     pb_ = new NetPreview(this);
     pb_->onDown = [this](int b, float x, float y) { pb_MouseDown(b, x, y); };
@@ -333,6 +327,10 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
 }
 
 frmUNFOLD::~frmUNFOLD() = default;
+
+void frmUNFOLD::showSwatch() {
+    btCOL_->setStyleSheet("QLabel { border: 1px solid black; background-color: " + rgb(monoColour_).name() + "; }");
+}
 
 QString frmUNFOLD::panelText(int panel) const {
     return panel >= 1 && panel <= 3 ? panels_[panel - 1]->text() : QString();
@@ -411,8 +409,9 @@ bool frmUNFOLD::eventFilter(QObject* watched, QEvent* e) {
             btCOL_Click();
             return true;
         }
-        if (me->button() == Qt::RightButton && (watched == Toolbar1_ || qobject_cast<QWidget*>(watched)->parentWidget() == Toolbar1_)) {
-            const QPoint inBar = static_cast<QWidget*>(watched)->mapTo(Toolbar1_, me->position().toPoint());
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (me->button() == Qt::RightButton && widget && (widget == Toolbar1_ || widget->parentWidget() == Toolbar1_)) {
+            const QPoint inBar = widget == Toolbar1_ ? me->position().toPoint() : widget->mapTo(Toolbar1_, me->position().toPoint());
             Toolbar1_MouseDown(2, inBar.x());
             return true;
         }
@@ -475,9 +474,7 @@ void frmUNFOLD::btCOL_Click() {
     const auto c = platform::dialogs().chooseColor(monoColour_);
     if (!c) return;
     monoColour_ = static_cast<int32_t>(*c);
-    QPalette pal = btCOL_->palette();
-    pal.setColor(QPalette::Window, rgb(monoColour_));
-    btCOL_->setPalette(pal);
+    showSwatch();
     NetDrawPage();
 }
 

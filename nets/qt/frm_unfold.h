@@ -109,6 +109,7 @@ private:
     void printPaperHeader(QPainter& p, QPrinter& printer);
     FaceStyle faceStyle(float depth) const;
     std::string headerPath() const;
+    void showSwatch();
 
     NetWindowContext ctx_;
     NetState net_;

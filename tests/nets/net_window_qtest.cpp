@@ -1,6 +1,7 @@
 // The net window driven as the user drives it: loading, buttons, dragging, the starting
 // face, saving and opening nets, and printing to a PDF file read back with poppler.
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -122,6 +123,7 @@ private slots:
         scripted->dialogs.colorAnswers.push_back(0x0080FF);
         w->btCOL_Click();
         QCOMPARE(pixelAtFace(1), QColor(255, 128, 0));
+        QVERIFY(w->findChild<QLabel*>("btCOL")->styleSheet().contains("#ff8000"));
         scripted->dialogs.colorAnswers.push_back(std::nullopt);
         w->btCOL_Click();
         QCOMPARE(w->monoColour(), int32_t(0x0080FF));
