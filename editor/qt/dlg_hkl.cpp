@@ -68,7 +68,7 @@ dlgHKL::dlgHKL(FaceEditor& editor, const std::string& formsFolder, QWidget* owne
         connect(tfHKL[i], &QLineEdit::returnPressed, this, [this] { bt_Click(0); });
     }
     tfHKL[0]->setGeometry(44, 24, 120, 22);
-    tfHKL[1]->setGeometry(170, 24, 60, 22);
+    tfHKL[1]->setGeometry(168, 24, 44, 22);
     connect(tfHKL[0], &QLineEdit::textChanged, this, [this] { tfHKL0_Change(); });
     lbPG = new QLabel(this);
     lbPG->setToolTip("Selected Point Group");
