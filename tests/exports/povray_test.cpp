@@ -308,7 +308,9 @@ TEST_P(PovrayRender, RendersToAPictureThatIsNotBlank) {
     EXPECT_GT(colours.size(), 10u);
     // The crystal stands in the middle of the picture, over the background of the corner.
     EXPECT_NE(img.pixel(40, 30), img.pixel(0, 0));
-    if (GetParam() == 0) EXPECT_GT(img.pixelColor(40, 30).red(), 128);
+    if (GetParam() == 0) {
+        EXPECT_GT(img.pixelColor(40, 30).red(), 128);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.95f));
