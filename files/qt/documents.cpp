@@ -300,34 +300,45 @@ void DocumentCommands::EXPORT_editorHBR(const std::string& path, bool asText) {
     }
 }
 
+bool DocumentCommands::askSavePath(const std::string& filter, const std::string& ext,
+                                   const std::string& proposal, std::string& path) {
+    platform::Dialogs::FileDialog d;
+    d.title = "Save Data File";
+    d.initDir = savingFolder();
+    d.filter = filter;
+    d.defaultExt = ext;
+    d.fileName = proposal;
+    bool chosen = platform::dialogs().saveFile(d);
+    platform::desktop().processEvents();
+    if (!chosen || !askOverwrite(d.fileName)) return false;
+    path = d.fileName;
+    return true;
+}
+
+void DocumentCommands::writeDocument(const std::string& path, bool asText) {
+    platform::writeLog("Saving File ... " + path);
+    BusyPointer busy;
+    // A table typed but never calculated has no solid yet: build it before it is written.
+    if (mBFDHQV4::getVertexCount() == 0) {
+        editor_.doneEditCell();
+        editor_.applyEditor(0);
+    }
+    EXPORT_editorHBR(path, asText);
+}
+
 bool DocumentCommands::SaveFile() {
     lastSaveFailed_ = false;
     const auto& c = editor_.controls();
     auto& doc = links::documentState();
-    platform::Dialogs::FileDialog d;
-    d.title = "Save Data File";
-    d.initDir = savingFolder();
-    d.filter = "Habitor Files (*.hbr)|*.hbr";
-    d.defaultExt = "hbr";
     std::string proposal = withoutExtension(fileNameOf(doc.currentFile));
     const std::string title = c.tfTIT->text().toStdString();
     if (proposal == "new" && title.find("New") == std::string::npos)
         proposal = safeFileName(trimmed(title));
-    d.fileName = proposal;
-    bool chosen = platform::dialogs().saveFile(d);
-    platform::desktop().processEvents();
-    if (!chosen) return false;
-    const std::string path = d.fileName;
-    if (!askOverwrite(path)) return false;
+    std::string path;
+    if (!askSavePath("Habitor Files (*.hbr)|*.hbr", "hbr", proposal, path)) return false;
 
-    platform::writeLog("Saving File ... " + path);
     try {
-        BusyPointer busy;
-        if (mBFDHQV4::getVertexCount() == 0) {
-            editor_.doneEditCell();
-            editor_.applyEditor(0);
-        }
-        EXPORT_editorHBR(path, false);
+        writeDocument(path, false);
     } catch (const HabError& ex) {
         // The file on disk, the History and the open document stay as they were.
         lastSaveFailed_ = true;
@@ -348,26 +359,13 @@ bool DocumentCommands::SaveFile() {
 
 bool DocumentCommands::exportQVR() {
     auto& doc = links::documentState();
-    platform::Dialogs::FileDialog d;
-    d.title = "Save Data File";
-    d.initDir = savingFolder();
-    d.filter = "Quarvel Files (*.qvr)|*.qvr";
-    d.defaultExt = "qvr";
-    d.fileName = withoutExtension(fileNameOf(doc.currentFile));
-    bool chosen = platform::dialogs().saveFile(d);
-    platform::desktop().processEvents();
-    if (!chosen) return false;
-    const std::string path = d.fileName;
-    if (!askOverwrite(path)) return false;
+    std::string path;
+    if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr", withoutExtension(fileNameOf(doc.currentFile)),
+                     path))
+        return false;
 
-    platform::writeLog("Saving File ... " + path);
     try {
-        BusyPointer busy;
-        if (mBFDHQV4::getVertexCount() == 0) {
-            editor_.doneEditCell();
-            editor_.applyEditor(0);
-        }
-        EXPORT_editorHBR(path, true);
+        writeDocument(path, true);
     } catch (const HabError& ex) {
         platform::writeLog("Error in SaveFile: " + ex.description);
         showFailure("Unable to export", path, ex.description);

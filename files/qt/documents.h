@@ -77,6 +77,11 @@ class DocumentCommands {
     std::vector<std::string> historyCaptions() const { return historyList().captions(); }
 
   private:
+    // The save dialog and the overwrite question; false when the user backs out.
+    bool askSavePath(const std::string& filter, const std::string& ext, const std::string& proposal,
+                     std::string& path);
+    // Writes the open document (native or text), computing its solid first when needed.
+    void writeDocument(const std::string& path, bool asText);
     bool askOverwrite(const std::string& path);
     void showFailure(const std::string& action, const std::string& path, const std::string& why);
     void redrawScene(bool fit);
