@@ -180,6 +180,29 @@ void prepareCipher(TDCP_blockcipher& cipher, std::string_view passPhrase, uint8_
     cipher.Reset();
 }
 
+namespace {
+
+// The key schedule is wiped however the run ends: finished, refused or failed.
+struct BurnAtEnd {
+    TDCP_blockcipher& cipher;
+    ~BurnAtEnd() { cipher.Burn(); }
+};
+
+// Runs the rest of the source through the cipher into out, one piece at a time.
+void transformRest(TDCP_blockcipher& cipher, int src, int out, uint8_t* buffer, bool encrypt) {
+    for (;;) {
+        size_t n = readPiece(src, buffer, kPiece);
+        if (encrypt)
+            cipher.EncryptCBC(buffer, buffer, n);
+        else
+            cipher.DecryptCBC(buffer, buffer, n);
+        writeAll(out, buffer, n);
+        if (n < kPiece) break;
+    }
+}
+
+}  // namespace
+
 std::string encryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
                         std::string_view passPhrase, const std::function<void()>& complete) {
     Target t;
@@ -191,21 +214,13 @@ std::string encryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
     Fd out;
     if (!tmp.create(t.folder, out)) return kUnableToOpen;
 
-    Wiped w;
-    try {
+    {
+        Wiped w;
+        BurnAtEnd burn{cipher};
         prepareCipher(cipher, passPhrase, w.check);
         writeAll(out.get(), w.check, sizeof w.check);
-        for (;;) {
-            size_t n = readPiece(src.get(), w.buffer, kPiece);
-            cipher.EncryptCBC(w.buffer, w.buffer, n);
-            writeAll(out.get(), w.buffer, n);
-            if (n < kPiece) break;
-        }
-    } catch (...) {
-        cipher.Burn();
-        throw;
+        transformRest(cipher, src.get(), out.get(), w.buffer, true);
     }
-    cipher.Burn();
     finish(out, src);
     if (complete) complete();
     replace(tmp, t);
@@ -223,26 +238,15 @@ std::string decryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
     Fd out;
     if (!tmp.create(t.folder, out)) return kUnableToRead;
 
-    Wiped w;
-    try {
+    {
+        Wiped w;
+        BurnAtEnd burn{cipher};
         prepareCipher(cipher, passPhrase, w.check);
         if (readPiece(src.get(), w.buffer, 32) != 32)
             throw HabError(err::InputPastEnd, err::describe(err::InputPastEnd));
-        if (std::memcmp(w.buffer, w.check, 32) != 0) {
-            cipher.Burn();
-            return kBadKey;
-        }
-        for (;;) {
-            size_t n = readPiece(src.get(), w.buffer, kPiece);
-            cipher.DecryptCBC(w.buffer, w.buffer, n);
-            writeAll(out.get(), w.buffer, n);
-            if (n < kPiece) break;
-        }
-    } catch (...) {
-        cipher.Burn();
-        throw;
+        if (std::memcmp(w.buffer, w.check, 32) != 0) return kBadKey;
+        transformRest(cipher, src.get(), out.get(), w.buffer, false);
     }
-    cipher.Burn();
     finish(out, src);
     if (complete) complete();
     replace(tmp, t);
