@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include <cerrno>
+
 namespace err {
 std::string describe(int number) {
     switch (number) {
@@ -11,7 +13,9 @@ std::string describe(int number) {
         case TypeMismatch: return "Type mismatch";
         case BadFileName: return "Bad file name or number";
         case FileNotFound: return "File not found";
+        case DiskFull: return "Disk full";
         case InputPastEnd: return "Input past end of file";
+        case PermissionDenied: return "Permission denied";
         case PathFileAccess: return "Path/File access error";
         case PathNotFound: return "Path not found";
         default: return "Application-defined or object-defined error";
@@ -19,4 +23,16 @@ std::string describe(int number) {
 }
 void raise(int number) { throw HabError(number, describe(number)); }
 void raise(int number, const std::string& description) { throw HabError(number, description); }
+void raiseErrno(int e) {
+    switch (e) {
+        case ENOENT: raise(FileNotFound);
+        case ENOTDIR: raise(PathNotFound);
+        case EACCES:
+        case EPERM:
+        case EROFS: raise(PermissionDenied);
+        case ENOSPC:
+        case EDQUOT: raise(DiskFull);
+        default: raise(PathFileAccess);
+    }
+}
 }  // namespace err

@@ -21,11 +21,16 @@ enum : int {
     TypeMismatch = 13,
     BadFileName = 52,
     FileNotFound = 53,
+    DiskFull = 61,
     InputPastEnd = 62,
+    PermissionDenied = 70,
     PathFileAccess = 75,
     PathNotFound = 76,
 };
 [[noreturn]] void raise(int number);                            // standard description
 [[noreturn]] void raise(int number, const std::string& description);
 std::string describe(int number);
+// The run-time error a failed system call stands for (no such file, no permission, disk
+// full); anything else is a path/file access error.
+[[noreturn]] void raiseErrno(int errnoValue);
 }  // namespace err

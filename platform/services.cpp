@@ -61,6 +61,43 @@ MainFrame* g_frame = &g_memoryFrame;
 ShellState g_shell;
 }  // namespace
 
+std::string filterCaption(const std::string& description, const std::string& patterns) {
+    std::string shown = patterns;
+    for (char& c : shown)
+        if (c == ';') c = ' ';
+    if (description.find("(" + shown + ")") != std::string::npos ||
+        description.find("(" + patterns + ")") != std::string::npos)
+        return description;
+    return description + " (" + shown + ")";
+}
+
+std::string withFilterExtension(const std::string& path, const std::string& filter, int filterIndex,
+                                const std::string& defaultExt) {
+    size_t slash = path.rfind('/');
+    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty() || leaf.find('.') != std::string::npos) return path;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::string ext;
+    size_t item = static_cast<size_t>(filterIndex > 0 ? filterIndex - 1 : 0) * 2 + 1;
+    if (item < parts.size()) {
+        std::string first = parts[item].substr(0, parts[item].find_first_of("; "));
+        if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find_first_of("*?", 2) == std::string::npos)
+            ext = first.substr(2);
+    }
+    if (ext.empty()) {
+        ext = defaultExt;
+        if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    }
+    return ext.empty() ? path : path + "." + ext;
+}
+
 Dialogs& dialogs() { return *g_dialogs; }
 Desktop& desktop() { return *g_desktop; }
 void installDialogs(Dialogs* d) { g_dialogs = d ? d : &g_quietDialogs; }

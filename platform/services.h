@@ -69,6 +69,14 @@ public:
     virtual int twipsPerPixelY() = 0;
 };
 
+// The caption a filter item shows: its description, followed by its patterns in brackets
+// unless the description already names them ("Net Files (*.hbn)").
+std::string filterCaption(const std::string& description, const std::string& patterns);
+// A saved name typed without an extension gets the one of the chosen filter (its first
+// pattern "*.ext"; a "*.*" filter gives defaultExt), as a desktop's own save dialog does.
+std::string withFilterExtension(const std::string& path, const std::string& filter, int filterIndex,
+                                const std::string& defaultExt);
+
 Dialogs& dialogs();
 Desktop& desktop();
 // Installs the implementation (Qt in the program, scripted in tests); null restores the

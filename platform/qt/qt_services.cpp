@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -23,9 +24,7 @@ QString qtFilter(const std::string& filter, int index, QString* selected) {
     QStringList parts = q(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        QString item = parts[i] + " (" + patterns + ")";
+        QString item = q(filterCaption(parts[i].toStdString(), parts[i + 1].toStdString()));
         out << item;
         if (i / 2 + 1 == index && selected) *selected = item;
     }
@@ -85,18 +84,32 @@ private:
         QString filter = qtFilter(d.filter, d.filterIndex, &selected);
         QString start = q(d.initDir);
         if (!d.fileName.empty()) start = start.isEmpty() ? q(d.fileName) : start + "/" + q(d.fileName);
+        // The dialog's own overwrite question would be about the typed name; the question is
+        // asked below about the name that is really written, after the extension is added.
         QFileDialog::Options opts;
-        if (save && !d.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
-        QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), q(d.title), start,
-                                                           filter, &selected, opts)
-                            : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
-                                                           filter, &selected, opts);
-        if (path.isEmpty()) return false;
-        QStringList items = filter.split(";;");
-        int idx = items.indexOf(selected);
-        if (idx >= 0) d.filterIndex = idx + 1;
-        d.fileName = path.toStdString();
-        return true;
+        if (save) opts |= QFileDialog::DontConfirmOverwrite;
+        for (;;) {
+            QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), q(d.title), start,
+                                                               filter, &selected, opts)
+                                : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
+                                                               filter, &selected, opts);
+            if (path.isEmpty()) return false;
+            QStringList items = filter.split(";;");
+            int idx = items.indexOf(selected);
+            if (idx >= 0) d.filterIndex = idx + 1;
+            std::string chosen = path.toStdString();
+            if (save) chosen = withFilterExtension(chosen, d.filter, d.filterIndex, d.defaultExt);
+            if (save && d.overwritePrompt && QFileInfo::exists(q(chosen))) {
+                QString leaf = QFileInfo(q(chosen)).fileName();
+                if (msgBox(leaf.toStdString() + " already exists.\nDo you want to replace it?",
+                           vbYesNo | vbExclamation, d.title) != vbYes) {
+                    start = q(chosen);
+                    continue;
+                }
+            }
+            d.fileName = chosen;
+            return true;
+        }
     }
 };
 

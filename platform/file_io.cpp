@@ -1,0 +1,210 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+void setModeFor(int fd, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> readWholeFile(const std::string& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) err::raiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        err::raise(err::PathFileAccess);
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        err::raise(err::PathFileAccess, "The file is too large (" +
+                                            std::to_string(st.st_size / (1024 * 1024)) +
+                                            " MB; at most " + std::to_string(maxBytes >> 20) +
+                                            " MB are read)");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            ::close(fd);
+            err::raiseErrno(e);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
+    return data;
+}
+
+void checkWritableTarget(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) err::raise(err::PathFileAccess);
+        if (::access(target.c_str(), W_OK) != 0) err::raiseErrno(errno);
+        // The administrator may write anything; a file nobody may write is still one the
+        // user marked read-only, and it is not replaced behind their back.
+        if ((st.st_mode & 0222) == 0) err::raise(err::PermissionDenied);
+    }
+    std::string folder = folderOf(target);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) err::raiseErrno(errno);
+}
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+    checkWritableTarget(target_);
+    std::string pattern = target_ + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemp creates exclusively with mode 0600: nothing planted at the name is followed.
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) err::raiseErrno(errno);
+    tmp_ = name.data();
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    tmp_.clear();
+}
+
+void ReplacingFile::write(const void* data, size_t size) {
+    if (fd_ < 0) err::raise(err::PathFileAccess);
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = n < 0 ? errno : ENOSPC;
+            discard();
+            err::raiseErrno(e);
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void ReplacingFile::commit() {
+    if (tmp_.empty()) err::raise(err::PathFileAccess);
+    // A library may have written the file by its path; reopen it then to flush what it wrote.
+    if (fd_ < 0) fd_ = ::open(tmp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        int e = errno;
+        discard();
+        err::raiseErrno(e);
+    }
+    setModeFor(fd_, target_);
+    if (::fsync(fd_) != 0) {
+        int e = errno;
+        discard();
+        err::raiseErrno(e);
+    }
+    int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        int e = errno;
+        discard();
+        err::raiseErrno(e);
+    }
+    if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
+        int e = errno;
+        discard();
+        err::raiseErrno(e);
+    }
+    tmp_.clear();
+}
+
+std::string writeTempBeside(const std::string& target, const std::vector<uint8_t>& bytes) {
+    std::string pattern = target + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) err::raiseErrno(errno);
+    std::string tmp(name.data());
+    size_t done = 0;
+    int failure = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!failure && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (failure) {
+        ::unlink(tmp.c_str());
+        err::raiseErrno(failure);
+    }
+    return tmp;
+}
+
+void replaceWith(const std::string& tmp, const std::string& target) {
+    try {
+        checkWritableTarget(target);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        setModeFor(fd, target);
+        ::close(fd);
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        err::raiseErrno(e);
+    }
+}
+
+void writeFileReplacing(const std::string& target, const std::vector<uint8_t>& bytes) {
+    ReplacingFile f(target);
+    f.write(bytes.data(), bytes.size());
+    f.commit();
+}
+
+void writeFileReplacing(const std::string& target, std::string_view text) {
+    ReplacingFile f(target);
+    f.write(text);
+    f.commit();
+}
+
+void removeQuietly(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+}  // namespace platform

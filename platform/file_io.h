@@ -1,0 +1,64 @@
+#pragma once
+// Reading a whole file with a size limit, and replacing a file through a temporary file
+// created exclusively in the same folder, so that a failed or interrupted write never loses
+// the file that was there and a link planted at a temporary name is never followed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The bytes of the file; HabError FileNotFound / PermissionDenied / PathFileAccess when it
+// cannot be read, and a "too large" PathFileAccess when it is longer than maxBytes.
+std::vector<uint8_t> readWholeFile(const std::string& path, size_t maxBytes = 64u << 20);
+
+// Refuses (HabError PermissionDenied) a target that exists and that this user may not write,
+// or whose folder this user may not write.
+void checkWritableTarget(const std::string& target);
+
+// A new file beside its target, written and then renamed over the target by commit().
+// Until then the target is untouched; a writer that is destroyed without commit() (an error
+// or an exception on the way) removes its temporary file. Outside libraries that write by
+// path (pictures, PDF) write to tempPath() and the caller commits afterwards.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    const std::string& target() const { return target_; }
+    const std::string& tempPath() const { return tmp_; }
+
+    void write(const void* data, size_t size);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    // Flushes to disk, gives the file the target's mode (a new file: 0666 less the umask)
+    // and renames it over the target. HabError on failure, with the temporary file removed.
+    void commit();
+    // Removes the temporary file now; the target stays as it was.
+    void discard();
+
+private:
+    std::string target_;
+    std::string tmp_;
+    int fd_ = -1;
+};
+
+// A new file beside target ("<name>.XXXXXX", mode 0600) holding bytes, flushed to disk.
+// Returns its path; HabError when it cannot be made.
+std::string writeTempBeside(const std::string& target, const std::vector<uint8_t>& bytes);
+
+// Renames tmp over target (same folder, atomic); the temporary file is removed on failure.
+// A new file gets the permissions a plain create would give (0666 less the umask); an
+// existing file keeps its own.
+void replaceWith(const std::string& tmp, const std::string& target);
+
+// The whole content at once: ReplacingFile, write, commit.
+void writeFileReplacing(const std::string& target, const std::vector<uint8_t>& bytes);
+void writeFileReplacing(const std::string& target, std::string_view text);
+
+// Removes a file, ignoring every failure.
+void removeQuietly(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("habitor_fileio_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    size_t entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+    fs::path dir;
+};
+
+TEST_F(FileIoTest, ReplacesKeepingModeAndLeavesNoTemporary) {
+    fs::path t = dir / "a.txt";
+    std::ofstream(t) << "old";
+    ::chmod(t.c_str(), 0640);
+    platform::writeFileReplacing(t.string(), std::string_view("new content"));
+    EXPECT_EQ(read(t), "new content");
+    struct stat st {};
+    ASSERT_EQ(::stat(t.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIoTest, ReadOnlyTargetIsRefusedAndUntouched) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    fs::path t = dir / "ro.hbr";
+    std::ofstream(t) << "keep";
+    ::chmod(t.c_str(), 0444);
+    try {
+        platform::writeFileReplacing(t.string(), std::string_view("x"));
+        FAIL() << "a read-only file was replaced";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::PermissionDenied);
+    }
+    EXPECT_EQ(read(t), "keep");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIoTest, ReadOnlyTargetIsRefusedEvenForRoot) {
+    // The permission check must not rely on the kernel refusing root: access() answers for
+    // the real user, and for root a 0444 file is still one the user marked read-only.
+    fs::path t = dir / "ro2.hbr";
+    std::ofstream(t) << "keep";
+    ::chmod(t.c_str(), 0444);
+    EXPECT_THROW(platform::checkWritableTarget(t.string()), HabError);
+}
+
+TEST_F(FileIoTest, LinkPlantedAtATemporaryNameIsNotFollowed) {
+    fs::path victim = dir / "victim";
+    std::ofstream(victim) << "precious";
+    fs::path t = dir / "doc.hbn";
+    // Plant links at every name a fixed-name writer might use.
+    for (const char* suffix : {".tmp", ".tmp~", ".new", ".XXXXXX"})
+        fs::create_symlink(victim, dir / ("doc.hbn" + std::string(suffix)));
+    platform::writeFileReplacing(t.string(), std::string_view("net"));
+    EXPECT_EQ(read(victim), "precious");
+    EXPECT_EQ(read(t), "net");
+    EXPECT_FALSE(fs::is_symlink(t));
+}
+
+TEST_F(FileIoTest, UncommittedWriterRemovesItsTemporary) {
+    fs::path t = dir / "scene.pov";
+    std::ofstream(t) << "old";
+    {
+        platform::ReplacingFile f(t.string());
+        f.write(std::string_view("half"));
+        EXPECT_TRUE(fs::exists(f.tempPath()));
+    }
+    EXPECT_EQ(read(t), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIoTest, LibraryWritingByPathThenCommit) {
+    fs::path t = dir / "pic.png";
+    platform::ReplacingFile f(t.string());
+    std::ofstream(f.tempPath(), std::ios::trunc) << "written by a library";
+    f.commit();
+    EXPECT_EQ(read(t), "written by a library");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIoTest, ReadErrorsSayWhatHappened) {
+    struct Case {
+        std::string path;
+        int number;
+    };
+    fs::path big = dir / "big";
+    std::ofstream(big) << std::string(2048, 'x');
+    try {
+        platform::readWholeFile(big.string(), 1024);
+        FAIL();
+    } catch (const HabError& e) {
+        EXPECT_NE(e.description.find("too large"), std::string::npos) << e.description;
+    }
+    try {
+        platform::readWholeFile((dir / "missing").string());
+        FAIL();
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::FileNotFound);
+    }
+    EXPECT_THROW(platform::readWholeFile(dir.string()), HabError);
+}
+
+TEST(FileDialogText, FilterCaptionShowsPatternsOnce) {
+    EXPECT_EQ(platform::filterCaption("Habitor Net Files (*.hbn)", "*.hbn"), "Habitor Net Files (*.hbn)");
+    EXPECT_EQ(platform::filterCaption("Text", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
+    EXPECT_EQ(platform::filterCaption("Text (*.qvr *.txt)", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
+}
+
+TEST(FileDialogText, SavedNameGetsTheChosenFiltersExtension) {
+    const std::string f = "Crystal (*.hbr)|*.hbr|Text (*.qvr)|*.qvr|All Files (*.*)|*.*";
+    struct Case {
+        std::string typed;
+        int index;
+        std::string ext;
+        std::string expected;
+    } cases[] = {
+        {"/d/garnet", 1, "", "/d/garnet.hbr"},
+        {"/d/garnet_text", 2, "", "/d/garnet_text.qvr"},
+        {"/d/garnet", 3, "hbr", "/d/garnet.hbr"},
+        {"/d/garnet", 3, "", "/d/garnet"},
+        {"/d/garnet.HBR", 2, "", "/d/garnet.HBR"},
+        {"/my.folder/garnet", 2, "", "/my.folder/garnet.qvr"},
+        {"/d/a.b", 1, "", "/d/a.b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::withFilterExtension(c.typed, f, c.index, c.ext), c.expected) << c.typed;
+}
+
+}  // namespace
