@@ -12,7 +12,7 @@ PKGS=(
   xvfb xauth x11-utils imagemagick
   fonts-liberation2 fontconfig
   shared-mime-info desktop-file-utils xdg-utils
-  poppler-utils povray povray-includes python3
+  poppler-utils giflib-tools povray povray-includes python3
 )
 
 missing=()

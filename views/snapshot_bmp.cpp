@@ -1,7 +1,8 @@
 #include "views/snapshot_bmp.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
+
+#include "platform/file_io.h"
 
 namespace views {
 
@@ -47,15 +48,14 @@ void swapRedBlue(std::vector<uint8_t>& rows, int32_t width, int32_t height) {
 }
 
 bool writeSnapshotFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        if (!std::filesystem::remove(path, ec) || ec) return false;
+    // Written beside the target and renamed over it: a failed snapshot never leaves a
+    // truncated picture where a good one was.
+    try {
+        platform::writeFileReplacing(path, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
 }
 
 }  // namespace views

@@ -18,7 +18,7 @@ std::vector<uint8_t> encodeSnapshotBMP(const std::vector<uint8_t>& rows, int32_t
 // Red and blue exchanged in place in every pixel of every row.
 void swapRedBlue(std::vector<uint8_t>& rows, int32_t width, int32_t height);
 
-// Replaces an existing file (deleted first) by the bytes; false on any failure.
+// Replaces an existing file by the bytes (a new file renamed over it); false on any failure.
 bool writeSnapshotFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace views

@@ -1,0 +1,106 @@
+// The picture layer's costs: a JPEG of an 800 x 600 view (our writer on libjpeg-turbo against
+// Qt's own JPEG writer on the same picture), and the animated GIF of 36 frames at 400 pixels
+// wide (conversion of each snapshot and the assembly).
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "exports/dib_section.h"
+#include "exports/jpeg_writer.h"
+#include "exports/qt/dib_qt.h"
+#include "exports/qt/image_conversions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch() {
+    static fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("pictures_bench_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// Something like a rendered crystal: shaded faces on a plain background, turned by angle.
+QImage view(int w, int h, double angle) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(0, 155, 155));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int faces = 12;
+    for (int i = 0; i < faces; ++i) {
+        const double a0 = angle + 2 * M_PI * i / faces, a1 = angle + 2 * M_PI * (i + 1) / faces;
+        QPolygonF poly;
+        poly << QPointF(w / 2.0, h / 2.0) << QPointF(w / 2.0 + 0.4 * w * std::cos(a0), h / 2.0 + 0.45 * h * std::sin(a0))
+             << QPointF(w / 2.0 + 0.4 * w * std::cos(a1), h / 2.0 + 0.45 * h * std::sin(a1));
+        QLinearGradient g(poly[1], poly[2]);
+        g.setColorAt(0, QColor::fromHsv((i * 30) % 360, 200, 120 + 10 * (i % 12)));
+        g.setColorAt(1, QColor::fromHsv((i * 30 + 20) % 360, 220, 230));
+        p.setBrush(g);
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawPolygon(poly);
+    }
+    return img;
+}
+
+void BM_JpegSave800x600(benchmark::State& state) {
+    exports::cDIBSection dib;
+    exports::CreateFromPicture(dib, view(800, 600, 0.3));
+    const std::string f = (scratch() / "view.jpg").string();
+    for (auto _ : state) exports::writeJPEG(dib, f, 100);
+    state.counters["bytes"] = static_cast<double>(fs::file_size(f));
+}
+BENCHMARK(BM_JpegSave800x600)->Unit(benchmark::kMillisecond);
+
+// The peer: Qt's JPEG plugin (also libjpeg) writing the same picture at the same quality.
+void BM_JpegSave800x600_QtPeer(benchmark::State& state) {
+    const QImage img = view(800, 600, 0.3);
+    const QString f = QString::fromStdString((scratch() / "peer.jpg").string());
+    for (auto _ : state) img.save(f, "JPG", 100);
+}
+BENCHMARK(BM_JpegSave800x600_QtPeer)->Unit(benchmark::kMillisecond);
+
+// 36 snapshots of 800 x 600, each scaled to 400 x 300, made a transparent GIF frame, then
+// assembled: the picture side of the animated GIF command without the rendering.
+void BM_AnimatedGif36Frames400px(benchmark::State& state) {
+    std::vector<std::string> bmps;
+    for (int i = 0; i < 36; ++i) {
+        bmps.push_back((scratch() / ("snap" + std::to_string(i) + ".bmp")).string());
+        view(800, 600, i * M_PI / 36).save(QString::fromStdString(bmps.back()), "BMP");
+    }
+    const std::string gif = (scratch() / "movie.gif").string();
+    for (auto _ : state) {
+        std::vector<std::string> frames = {""};
+        for (int i = 0; i < 36; ++i) {
+            const std::string tmp = (scratch() / "tmp.bmp").string();
+            fs::copy_file(bmps[i], tmp, fs::copy_options::overwrite_existing);
+            exports::resizeImageFile(tmp, 400, 300);
+            frames.push_back((scratch() / ("movie_" + std::to_string(i + 1) + ".gif")).string());
+            exports::convertToGIF(tmp, frames.back(), 0 | (155 << 8) | (155 << 16));
+        }
+        exports::makeAnimatedGIF(frames, gif, 150);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(gif));
+}
+BENCHMARK(BM_AnimatedGif36Frames400px)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(scratch());
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The picture conversions of the program on its image-file library: a BMP snapshot into a
+// PNG or GIF file with a transparent colour, a picture file scaled in place, and an animated
+// GIF assembled from frame files. A failure of the library is shown to the user ("Error - "
+// and the library's text) and the procedure goes on to its clean-up; they return whether the
+// file was written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace exports {
+
+bool convertToPNG(const std::string& sourceFile, const std::string& pngFile, int32_t transparentColour);
+bool convertToGIF(const std::string& sourceFile, const std::string& gifFile, int32_t transparentColour);
+bool resizeImageFile(const std::string& file, int16_t width, int16_t height);
+
+// Frames frames[1] .. frames[last] (element 0 is not read), each shown for delay milliseconds.
+// Announces the assembly, writes gifFile (a failure leaves no file behind), offers to show the
+// result and then deletes the frame files, also after a failure.
+bool makeAnimatedGIF(const std::vector<std::string>& frames, const std::string& gifFile, int16_t delay);
+
+}  // namespace exports
