@@ -13,16 +13,60 @@ namespace {
 
 constexpr float kCutDistance = 0.00001f;
 
-// Both counts double; refuse before anything changes when either would leave 16 bits.
-void checkDoubling(int16_t faces, int16_t vertices) {
-    conv::toInt16(2LL * faces);
-    conv::toInt16(2LL * vertices);
+// The copy's corners are corners of their own: the net and the native file pair corners by
+// their numbers, and a copy sharing the original's numbers would be glued onto it. Copies
+// are numbered after every corner number in use (normally vertexCount of them). A corner the
+// operation leaves in its place (on the mirror plane or the rotation axis) is the same point
+// of both individuals and keeps its number: a contact twin's halves stay joined where they
+// meet.
+int16_t firstCopyVertex(int16_t faces) {
+    const auto& e = engine();
+    int next = std::max<int>(e.vertexCount, 0);
+    for (int16_t i = 0; i < faces; ++i)
+        for (const auto& corner : e.faceList[static_cast<std::size_t>(i)].polygon)
+            next = std::max(next, corner.vertex + 1);
+    return static_cast<int16_t>(next);
 }
 
-// Grows faceList to 2n records for the copies; the first n keep their contents.
-void growForCopies(int16_t n) {
+// Both counts double; refuse before anything changes when either would leave 16 bits.
+// Returns the number the copies' corner numbers are shifted by.
+int16_t checkDoubling(int16_t faces) {
+    conv::toInt16(2LL * faces);
+    const int16_t offset = firstCopyVertex(faces);
+    conv::toInt16(2LL * offset);
+    return offset;
+}
+
+// How far a corner may move and still count as left in its place: the rounding of the
+// transforms, which pass through 32-bit floats, and the cut of a composition plane, which
+// lies kCutDistance beside the mirror plane.
+double fixedPointTolerance(int16_t faces) {
+    const auto& e = engine();
+    double radius = 0;
+    for (int16_t i = 0; i < faces; ++i)
+        for (const auto& c : e.faceList[static_cast<std::size_t>(i)].polygon)
+            radius = std::max({radius, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    return std::max(1e-5 * (1 + radius), 4.0 * kCutDistance);
+}
+
+// The copy of corner `from`, moved to p: its own number, or the source's number and place
+// when it did not move.
+void placeCopyCorner(PolygonVertex& to, const PolygonVertex& from, const Vec3d& p, int16_t offset, double tol) {
+    if (std::fabs(p[0] - from.x) <= tol && std::fabs(p[1] - from.y) <= tol && std::fabs(p[2] - from.z) <= tol) {
+        to = from;
+        return;
+    }
+    to.x = p[0];
+    to.y = p[1];
+    to.z = p[2];
+    to.vertex = static_cast<int16_t>(from.vertex + offset);
+}
+
+// Grows faceList to 2n records for the copies; the first n keep their contents. The copies'
+// corners take the numbers offset and up.
+void growForCopies(int16_t n, int16_t offset) {
     auto& e = engine();
-    e.vertexCount = static_cast<int16_t>(2 * e.vertexCount);
+    e.vertexCount = static_cast<int16_t>(2 * offset);
     e.faceList.resize(static_cast<std::size_t>(2 * n));
 }
 
@@ -36,9 +80,10 @@ template <typename PointMap, typename DirMap>
 void copyAll(PointMap point, DirMap dir) {
     auto& e = engine();
     const int16_t n = e.faceCount;
-    checkDoubling(n, e.vertexCount);
+    const int16_t offset = checkDoubling(n);
     e.faceCount = static_cast<int16_t>(2 * n);
-    growForCopies(n);
+    growForCopies(n, offset);
+    const double tol = fixedPointTolerance(n);
     for (int16_t i = 0; i < n; ++i) {
         auto& source = e.faceList[static_cast<std::size_t>(i)];
         source.individual = 1;
@@ -52,11 +97,9 @@ void copyAll(PointMap point, DirMap dir) {
         copy.centre = point(source.centre);
         copy.distance = source.distance;
         copy.polygon = source.polygon;
-        for (auto& corner : copy.polygon) {
-            const Vec3d p = point(Vec3d{corner.x, corner.y, corner.z});
-            corner.x = p[0];
-            corner.y = p[1];
-            corner.z = p[2];
+        for (std::size_t k = 0; k < copy.polygon.size(); ++k) {
+            const auto& from = source.polygon[k];
+            placeCopyCorner(copy.polygon[k], from, point(Vec3d{from.x, from.y, from.z}), offset, tol);
         }
         e.faceList[static_cast<std::size_t>(n + i)] = std::move(copy);
     }
@@ -157,8 +200,9 @@ void twinByHalfTurn(int16_t compositionPlane) {
     };
 
     const int16_t n = e.faceCount;
-    checkDoubling(n, e.vertexCount);
-    growForCopies(n);
+    const int16_t offset = checkDoubling(n);
+    growForCopies(n, offset);
+    const double tol = fixedPointTolerance(n);
     std::size_t j = static_cast<std::size_t>(n);
     for (int16_t i = 0; i < n; ++i) {
         auto& source = e.faceList[static_cast<std::size_t>(i)];
@@ -180,11 +224,7 @@ void twinByHalfTurn(int16_t compositionPlane) {
         for (std::size_t k = 0; k < corners; ++k) {
             const auto& from = source.polygon[k];
             const Vec3f m = mirrorPoint(toFloat(Vec3d{from.x, from.y, from.z}));
-            auto& to = copy.polygon[corners - 1 - k];
-            to.x = m[0];
-            to.y = m[1];
-            to.z = m[2];
-            to.vertex = from.vertex;
+            placeCopyCorner(copy.polygon[corners - 1 - k], from, toDouble(m), offset, tol);
         }
         e.faceList[j++] = std::move(copy);
         ++e.faceCount;

@@ -1,14 +1,15 @@
 #include "exports/applet_page.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "engine/colors.h"
 #include "engine/model.h"
 #include "engine/util.h"
+#include "exports/html_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 namespace exports {
@@ -28,12 +29,14 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
+// Values stand in a quoted attribute: escaped after scrambling, so the applet reads them back
+// exactly as they were scrambled.
 std::string numberedRow(int n, const std::string& value) {
-    return replaceFirst(replaceFirst(kParamRow, "###", conv::str(n)), "@@@", value);
+    return replaceFirst(replaceFirst(kParamRow, "###", conv::str(n)), "@@@", htmlEscape(value));
 }
 
 std::string namedRow(const std::string& name, const std::string& value) {
-    return replaceFirst(replaceFirst(kParamRow, "p###", name), "@@@", value);
+    return replaceFirst(replaceFirst(kParamRow, "p###", name), "@@@", htmlEscape(value));
 }
 
 std::string trimBlanks(const std::string& s) {
@@ -104,11 +107,11 @@ std::string pageText(const SolidTables& t, bool withTitle, shell::AppletOptions&
     };
     line("<HTML><TITLE>Habitor-Applet</TITLE>");
     if (o.useBgImage != 0)
-        line("<BODY BACKGROUND=\"" + o.bgImage + "\"><CENTER >");
+        line("<BODY BACKGROUND=\"" + percentEncode(o.bgImage) + "\"><CENTER >");
     else
         line("<BODY bgcolor=" + mCOLOR::colorToHTML(o.colors[0]) + "><CENTER >");
     if (withTitle)
-        line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">" + title + "</font></H2>");
+        line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">" + htmlEscape(title) + "</font></H2>");
     else
         line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">Applet Preview</font></H2>");
     line(o.useBgImage != 0 ? "<TABLE BORDER=0><TR><TD>" : "<TABLE BORDER=1><TR><TD>");
@@ -140,11 +143,12 @@ std::string pageText(const SolidTables& t, bool withTitle, shell::AppletOptions&
     line("</APPLET>");
     line("</TR></TD></TABLE>");
     line("<font color=" + mCOLOR::colorToHTML(o.colors[2]) + ">");
+    // The title and the note may come from an imported file: they show as text, never as markup.
     if (withTitle) {
-        if (!o.annotation.empty()) line("<H3>" + o.annotation + "</H3>");
+        if (!o.annotation.empty()) line("<H3>" + htmlEscape(o.annotation) + "</H3>");
     } else {
-        line("<H3>" + title + "</H3>");
-        if (!o.annotation.empty()) line(o.annotation);
+        line("<H3>" + htmlEscape(title) + "</H3>");
+        if (!o.annotation.empty()) line(htmlEscape(o.annotation));
     }
     line("</font></CENTER></BODY></HTML>");
     return out;
@@ -181,13 +185,14 @@ bool writeAppletPage(const std::string& file, bool withTitle, shell::AppletOptio
         platform::dialogs().msgBox(e.what(), platform::vbOKOnly);
         return false;
     }
-    mQV4UTIL::deleteFile(file);
     try {
-        const std::string text = pageText(t, withTitle, options, trimmed);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << text;
-    } catch (...) {
-        // The preview is reloaded all the same; it shows whatever the folder holds.
+        // Written beside the old page and renamed over it: the old page stays whole until the
+        // new one is complete.
+        platform::writeFileReplacing(file, pageText(t, withTitle, options, trimmed));
+    } catch (const HabError& e) {
+        platform::dialogs().msgBox("Unable to write " + mQV4UTIL::getFileName(file) + "\n" + e.description,
+                                   platform::vbOKOnly | platform::vbCritical);
+        return false;
     }
     return true;
 }

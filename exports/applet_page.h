@@ -16,9 +16,8 @@ std::string scrambleParam(std::string& value);
 // Raises HabError when the corner table overflows.
 std::string appletPageText(bool withTitle, shell::AppletOptions& options, const std::string& title);
 
-// Writes the page to file (deleted first). A failure while the solid is gathered is shown in
-// a message box and gives false (the preview then stays as it was); later failures are
-// skipped and the result is true.
+// Writes the page to file, replacing it whole. A failure while the solid is gathered or the
+// page is written is shown in a message box and gives false; the old page then stays as it was.
 bool writeAppletPage(const std::string& file, bool withTitle, shell::AppletOptions& options,
                      const std::string& title);
 

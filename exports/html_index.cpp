@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/util.h"
+#include "exports/html_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 
 namespace exports {
@@ -28,10 +29,9 @@ int thisYear() {
 }
 
 void writeLines(const std::string& file, const std::vector<std::string>& lines) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) err::raise(err::PathFileAccess);
-    for (const auto& l : lines) out << l << "\r\n";
-    if (!out) err::raise(err::PathFileAccess);
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    platform::writeFileReplacing(file, text);
 }
 
 bool endsWithHtm(const std::string& name) {
@@ -64,7 +64,7 @@ void writeIndexPage(const std::string& file, const std::vector<std::string>& pag
     writeLines(file, {"<HTML>", "<FRAMESET COLS=\"150,*\" BORDER=0>",
                       "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    SRC=\"dir.htm\" >",
                       "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    SRC=\"" +
-                          pages.at(0) + "\" >",
+                          percentEncode(pages.at(0)) + "\" >",
                       "</FRAMESET>", "</HTML>"});
 }
 
@@ -83,8 +83,8 @@ void writeDirPage(const std::string& file, const std::vector<std::string>& pages
             conv::str(static_cast<int>(pages.size())) + " files</strong></font></p>",
         "<ol>"};
     for (const auto& p : pages)
-        l.push_back("<li><p align=\"Left\"><a href=\"" + p + "\" target=\"mainwindow\"><strong>" +
-                    p.substr(0, p.find('.')) + "</strong></a><strong></strong></p></li>");
+        l.push_back("<li><p align=\"Left\"><a href=\"" + percentEncode(p) + "\" target=\"mainwindow\"><strong>" +
+                    htmlEscape(p.substr(0, p.find('.'))) + "</strong></a><strong></strong></p></li>");
     l.push_back("</ol>");
     l.push_back("<hr size=\"1\" noshade width=\"90\" color=\"" + R + "\">");
     l.push_back("<p align=\"center\"><font size=\"2\">" + std::string(kMaker) + "</font>");
@@ -101,8 +101,16 @@ void browseHTMLFolder(const std::string& htmlFolder, int year) {
         platform::dialogs().msgBox("No saved HTML Files found", platform::vbExclamation | platform::vbOKOnly);
         return;
     }
-    writeIndexPage(htmlFolder + "index.htm", pages);
-    writeDirPage(htmlFolder + "dir.htm", pages, "#69528e", "#ffffff", "#ffffff", year);
+    std::string writing = htmlFolder + "index.htm";
+    try {
+        writeIndexPage(writing, pages);
+        writing = htmlFolder + "dir.htm";
+        writeDirPage(writing, pages, "#69528e", "#ffffff", "#ffffff", year);
+    } catch (const HabError& e) {
+        platform::dialogs().msgBox("Unable to write " + mQV4UTIL::getFileName(writing) + "\n" + e.description,
+                                   platform::vbOKOnly | platform::vbCritical);
+        return;
+    }
     mQV4UTIL::openURL(htmlFolder + "index.htm");
 }
 

@@ -1,13 +1,13 @@
 #include "exports/povray.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "engine/colors.h"
 #include "engine/model.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "views/scene_math.h"
 #include "views/view_state.h"
 
@@ -36,16 +36,20 @@ std::string dateText(std::time_t when, int* year) {
     return buf;
 }
 
+// The scene is gathered whole and only then put in place of the file, so a scene that cannot
+// be completed never leaves a half-written file behind.
 class SceneWriter {
   public:
-    SceneWriter(const std::string& path, const PovView& view) : view_(view), out_(path, std::ios::binary | std::ios::trunc) {
-        if (!out_) err::raise(err::PathFileAccess);
+    SceneWriter(const std::string& path, const PovView& view) : view_(view), path_(path) {
+        platform::checkWritableTarget(path_);
     }
 
     void line(const std::string& text) {
-        out_ << text << "\r\n";
-        if (!out_) err::raise(err::PathFileAccess);
+        out_ += text;
+        out_ += "\r\n";
     }
+
+    void commit() { platform::writeFileReplacing(path_, out_); }
 
     // The view's rotation carries a point into POV-Ray's frame: screen x stays x, the view's
     // depth becomes POV-Ray's y and the view's y its depth. Every transformed value widens the
@@ -75,7 +79,8 @@ class SceneWriter {
 
   private:
     const PovView& view_;
-    std::ofstream out_;
+    std::string path_;
+    std::string out_;
 };
 
 }  // namespace
@@ -248,6 +253,7 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     w.line(std::string(vs.orthoProjection ? "" : "//") +
            "  orthographic   //(un)comment to toggle perspective/orthonormal projection");
     w.line("  location <0,0," + povNum(z) + ">   //modify this value for zooming & perspective");
+    w.line("  right x*image_width/image_height   //the picture keeps the proportions of its render size");
     w.line("  look_at <0,0,0>");
     w.line("  angle " + povNum(a) + "   //modify this value for zooming");
     w.line("}");
@@ -266,6 +272,7 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     w.line("//plane { z, 10000 pigment { gradient y color_map { [0 rgb <1,1,1> ] [1 rgb <0,0.5,0.75> ] } scale " +
            povNum(std::fabs(s)) + " translate " + povNum(-std::fabs(s) / 2) + "}}");
     w.line("");
+    w.commit();
 }
 
 }  // namespace exports

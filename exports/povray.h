@@ -17,9 +17,10 @@ struct PovView {
     std::time_t when = 0;   // date of the header; 0 = now
 };
 
-// Writes the scene to f (created or emptied). xrgh 0 leaves the roughness out; xgls > 0
-// writes the glass form. Failures (file, overflow, division by zero when nothing was written
-// that gives the camera a distance) raise HabError; what was written before stays.
+// Writes the scene to f, the whole scene or nothing. xrgh 0 leaves the roughness out; xgls > 0
+// writes the glass form. The camera takes the proportions of whatever size POV-Ray renders.
+// Failures (file, overflow, division by zero when nothing was written that gives the camera a
+// distance) raise HabError and leave an existing f as it was.
 // A present face whose D is 0 gets its D0 in the face list itself.
 void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float xref, float xrgh,
                 float xgls, const PovView& view);

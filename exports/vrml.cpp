@@ -1,10 +1,12 @@
 #include "exports/vrml.h"
 
-#include <fstream>
-
 #include "engine/colors.h"
 #include "engine/model.h"
+#include "engine/util.h"
 #include "platform/conv.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 #include "views/view_state.h"
 
@@ -59,16 +61,12 @@ std::string vrmlWorldText(int32_t background) {
 }
 
 void writeVRML(const std::string& path, int32_t background) {
-    try {
-        const std::string text = vrmlWorldText(background);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (file) file << text;
-    } catch (...) {
-        // The world is a convenience for an outside viewer; a failed write is not reported.
-    }
+    // The viewer is only started on a world written whole: never on an old or missing file.
+    platform::writeFileReplacing(path, vrmlWorldText(background));
     try {
         platform::desktop().openWithAssociated(path);
     } catch (...) {
+        // Which viewer opens the world is the desktop's affair; a missing one shows nothing.
     }
 }
 
@@ -78,10 +76,16 @@ void writeVRML(const std::string& path) {
 
 void installBFDHWorldWriter(std::function<int32_t()> background) {
     mBFDHQV4::setVRMLWriter([background = std::move(background)](const std::string& path) {
-        if (background)
-            writeVRML(path, background());
-        else
-            writeVRML(path);
+        // Written after every solid build: a failure goes to the status line, not into a box
+        // that would interrupt every recomputation.
+        try {
+            if (background)
+                writeVRML(path, background());
+            else
+                writeVRML(path);
+        } catch (const HabError& e) {
+            platform::mainFrame().Msg("Unable to write " + mQV4UTIL::getFileName(path) + ": " + e.description);
+        }
     });
 }
 

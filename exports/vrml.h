@@ -6,8 +6,9 @@
 
 namespace exports {
 
-// Writes the world to path (replacing a file there) over the background colour (32-bit RGB
-// or a system colour), then opens it with its associated viewer. Failures are ignored.
+// Writes the world to path over the background colour (32-bit RGB or a system colour), the
+// whole file or nothing (HabError, the old file kept and no viewer started), then opens it
+// with its associated viewer.
 void writeVRML(const std::string& path, int32_t background);
 
 // The same over the scene's background colour (sceneColors entry 1).
@@ -17,7 +18,8 @@ void writeVRML(const std::string& path);
 std::string vrmlWorldText(int32_t background);
 
 // Lets the engine's solid build write "BFDH.wrl" through writeVRML; background is asked for
-// at every write. Without it the scene's background colour is used.
+// at every write. Without it the scene's background colour is used. A failed write is shown
+// on the status line.
 void installBFDHWorldWriter(std::function<int32_t()> background = nullptr);
 
 }  // namespace exports

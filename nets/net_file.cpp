@@ -1,16 +1,11 @@
 #include "nets/net_file.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-
-#include <unistd.h>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace nets {
 
@@ -172,22 +167,7 @@ std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const
 void writeNetFile(const std::string& path, const std::vector<NetFace>& faces, int16_t count, const std::string& title) {
     const std::string bytes = netFileBytes(faces, count, title);
     if (path.empty()) err::raise(err::BadFileName);
-    const std::string tmp = path + ".tmp~";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) err::raise(err::PathFileAccess);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            ::unlink(tmp.c_str());
-            err::raise(err::PathFileAccess);
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        err::raise(err::PathFileAccess);
-    }
+    platform::writeFileReplacing(path, bytes);
 }
 
 NetFileContent parseNetFile(const std::string& bytes) {
@@ -223,11 +203,8 @@ NetFileContent parseNetFile(const std::string& bytes) {
 }
 
 NetFileContent readNetFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) err::raise(errno == ENOENT ? err::FileNotFound : err::PathFileAccess);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) err::raise(err::PathFileAccess);
-    return parseNetFile(bytes);
+    const std::vector<uint8_t> bytes = platform::readWholeFile(path);
+    return parseNetFile(std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace nets

@@ -75,6 +75,55 @@ void attachFace(NetState& net, int i, int m, int j) {
     at(net.placedFlags, j) = 1;
 }
 
+// Whether two convex faces of the net cover a common area deeper than tol: no edge of either
+// has the other wholly on its outer side. Faces that only touch along an edge or at a corner
+// do not overlap.
+bool facesOverlap(const NetFace& a, const NetFace& b, float tol) {
+    auto area2 = [](const NetFace& f) {
+        double s = 0;
+        for (int k = 0; k < f.vertexCount; ++k)
+            s += double(f.points[k][0]) * f.points[k + 1][1] - double(f.points[k + 1][0]) * f.points[k][1];
+        return s;
+    };
+    for (const NetFace* p : {&a, &b}) {
+        const NetFace* q = p == &a ? &b : &a;
+        const double sign = area2(*p) > 0 ? 1 : -1;
+        for (int k = 0; k < p->vertexCount; ++k) {
+            const auto& s = p->points[k];
+            const auto& e = p->points[k + 1];
+            const double nx = (double(e[1]) - s[1]) * sign, ny = -(double(e[0]) - s[0]) * sign;
+            const double len = std::hypot(nx, ny);
+            if (len == 0) continue;
+            bool outside = true;
+            for (int m = 0; m < q->vertexCount && outside; ++m)
+                outside = (nx * (q->points[m][0] - s[0]) + ny * (q->points[m][1] - s[1])) / len >= -tol;
+            if (outside) return false;
+        }
+    }
+    return a.vertexCount > 0 && b.vertexCount > 0;
+}
+
+// A thousandth of the mean edge of the net: what rounding may leave between two faces that
+// only touch.
+float overlapTolerance(const NetState& net) {
+    double total = 0;
+    int edges = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i) {
+        const NetFace& f = net.netFaces[i];
+        for (int k = 1; k <= f.vertexCount; ++k, ++edges)
+            total += std::hypot(double(f.points[k][0]) - f.points[k - 1][0], double(f.points[k][1]) - f.points[k - 1][1]);
+    }
+    return edges > 0 ? static_cast<float>(1e-3 * total / edges) : 0.0f;
+}
+
+// Whether face j, where it lies now, overlaps a placed face of the same piece.
+bool overlapsPiece(const NetState& net, int j, const std::vector<int>& piece, int p, float tol) {
+    for (int k = 0; k < net.unfoldedCount; ++k)
+        if (k != j && net.placedFlags[k] == 1 && piece[k] == p && facesOverlap(net.netFaces[j], net.netFaces[k], tol))
+            return true;
+    return false;
+}
+
 // Pieces after the first are set side by side to the right of everything placed before them.
 void setPiecesApart(NetState& net, const std::vector<int>& piece, int pieces) {
     const int F = net.unfoldedCount;
@@ -179,6 +228,15 @@ std::vector<int16_t> getNeighbors(NetState& net, int16_t i) {
     return list;
 }
 
+int countOverlaps(const NetState& net) {
+    const int n = std::min<int>(net.unfoldedCount, static_cast<int>(net.netFaces.size()));
+    const float tol = overlapTolerance(net);
+    int pairs = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
+    return pairs;
+}
+
 void rotateNet(NetState& net, float angle) {
     const int n = std::min<int>(net.netFaceCount, static_cast<int>(net.netFaces.size()));
     for (int i = 0; i < n; ++i) rotateFace(net.netFaces[i], angle);
@@ -217,12 +275,25 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             w.vertexCount = rec.cornerCount;
             w.normal = rec.normal;
             w.label = trimBlanks(rec.label);
+            // A duplicate lies in the plane of an earlier face and covers the same corners. Faces
+            // of two individuals of a twin may be parallel, or meet along an edge in one plane
+            // (the halves of a contact twin), and are faces of their own.
+            auto sharesArea = [&rec](const NetWorkFace& earlier) {
+                int common = 0;
+                for (int k = 0; k < earlier.vertexCount; ++k)
+                    for (int q = 0; q < rec.cornerCount && q < static_cast<int>(rec.polygon.size()); ++q)
+                        if (rec.polygon[q].vertex == earlier.vertices[k].id) {
+                            ++common;
+                            break;
+                        }
+                return common >= 3;
+            };
             bool duplicate = false;
             for (int j = 0; j < F; ++j) {
                 const auto& n = net.netWorkFaces[j].normal;
                 const double dot = double(n[0]) * w.normal[0] + double(n[1]) * w.normal[1] + double(n[2]) * w.normal[2];
                 const float angle = static_cast<float>(std::fabs(netArcCos(dot)));
-                if (angle < 0.001f) {
+                if (angle < 0.001f && sharesArea(net.netWorkFaces[j])) {
                     texts.titlePanel = "Duplicate faces found! (" + w.label + ")";
                     duplicate = true;
                     break;
@@ -291,43 +362,66 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
         net.startFace = static_cast<int16_t>(S);
         texts.caption = "Starting Face #" + conv::str(S) + "   (" + at(net.netFaces, S).label + ")";
 
+        // A face is attached along the first shared edge where it lies clear of the faces of
+        // its piece. When every face still to place would overlap there, the first one that
+        // can be reached is attached all the same, and the search goes on from the net so
+        // grown.
+        const float tol = overlapTolerance(net);
         std::vector<int> piece(static_cast<size_t>(F) + 1, -1);
         int pieces = 1;
         at(net.placedFlags, S) = 1;
         piece[S] = 0;
-        int placedBefore = -1;
+        bool allowOverlap = false;
         for (;;) {
+            int placedNow = 0;
+            bool reachable = false;
             for (int i = 0; i < F; ++i) {
                 if (net.placedFlags[i] != 1) continue;
                 const std::vector<int16_t> N = getNeighbors(net, static_cast<int16_t>(i));
                 const int U = net.netFaces[i].vertexCount;
                 for (int m = 1; m <= U; ++m) {
                     const int j = at(N, m - 1);
-                    if (at(net.placedFlags, j) == 0) {
-                        attachFace(net, i, m, j);
-                        piece[j] = piece[i];
+                    if (at(net.placedFlags, j) != 0) continue;
+                    reachable = true;
+                    const auto before = net.netFaces[j].points;
+                    attachFace(net, i, m, j);
+                    if (!allowOverlap && overlapsPiece(net, j, piece, piece[i], tol)) {
+                        net.netFaces[j].points = before;
+                        net.placedFlags[j] = 0;
+                        continue;
                     }
+                    allowOverlap = false;
+                    piece[j] = piece[i];
+                    ++placedNow;
                 }
             }
             int placed = 0;
             for (int i = 0; i < F; ++i)
                 if (net.placedFlags[i] == 1) ++placed;
             if (placed >= F) break;
-            if (placed == placedBefore) {
-                // Nothing joins the remaining faces to the pieces so far: the first of them
-                // starts a piece of its own.
-                int seed = 0;
-                while (net.placedFlags[seed] == 1) ++seed;
-                net.placedFlags[seed] = 1;
-                piece[seed] = pieces++;
+            if (placedNow > 0) continue;
+            if (reachable) {
+                allowOverlap = true;
+                continue;
             }
-            placedBefore = placed;
+            // Nothing joins the remaining faces to the pieces so far: the first of them starts
+            // a piece of its own.
+            int seed = 0;
+            while (net.placedFlags[seed] == 1) ++seed;
+            net.placedFlags[seed] = 1;
+            piece[seed] = pieces++;
         }
         if (pieces > 1) {
             setPiecesApart(net, piece, pieces);
             net.log += conv::str(pieces) + " pieces\r\n";
         }
+        net.overlapPairs = countOverlaps(net);
         net.netReady = true;
+        if (net.overlapPairs > 0) {
+            net.log += conv::str(net.overlapPairs) + " overlapping pairs of faces\r\n";
+            texts.titlePanel = (texts.titlePanel->empty() ? net.netTitle : *texts.titlePanel) +
+                               "  (faces overlap: try another starting face)";
+        }
         if (texts.titlePanel->empty()) texts.titlePanel = net.netTitle + "  (rotate with mouse)";
     } catch (...) {
         net.netReady = false;

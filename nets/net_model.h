@@ -47,6 +47,7 @@ struct NetState {
     int16_t startFace = 0;
     std::string netTitle;
     bool netReady = false;
+    int overlapPairs = 0;  // pairs of faces of the last unfolding that overlap on the paper
     std::string logTab = "\t";
     bool logShown = false;  // the log box is visible: neighbour lines are logged
     std::string log;        // the log box's text
@@ -79,6 +80,9 @@ void normalize2D(float* v);
 float netAngle2(const float* u, const float* v);
 float edgeAngle(float* u, float* v);  // normalises both
 inline double netMin(double a, double b) { return a <= b ? a : b; }
+
+// Pairs of faces of the net whose areas overlap (touching along an edge is no overlap).
+int countOverlaps(const NetState& net);
 
 // Turns every point of faces 0..netFaceCount-1 about the preview origin (radians; with y
 // downwards a positive angle turns clockwise on the screen).

@@ -2,6 +2,7 @@
 // What the program asks of its desktop: modal boxes, the pointer, the keyboard, the event
 // loop, the screen and the shell. Models and writers call these and never a toolkit, so a
 // test installs a scripted implementation and no test ever waits on a dialog.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,15 @@ public:
                                 const std::string& workingDir) {
         (void)workingDir;
         return startProgram(program, args);
+    }
+    // Started like startProgramIn, without waiting; when the program has ended, finished is
+    // called on the user-interface thread with its exit code (-1 when it could not run or
+    // crashed) and the end of what it wrote on its outputs. False when it cannot be started.
+    using ProgramFinished = std::function<void(int exitCode, const std::string& output)>;
+    virtual bool startProgramWatched(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& workingDir, ProgramFinished finished) {
+        (void)finished;
+        return startProgramIn(program, args, workingDir);
     }
     virtual int twipsPerPixelX() = 0;
     virtual int twipsPerPixelY() = 0;

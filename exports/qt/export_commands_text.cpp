@@ -11,6 +11,7 @@
 #include "exports/vrml.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/services.h"
 #include "shell/folders.h"
 #include "shell/helpers.h"
@@ -24,6 +25,25 @@ struct BusyPointer {
     BusyPointer() { mQV4UTIL::hourglassOn(); }
     ~BusyPointer() { mQV4UTIL::hourglassOff(); }
 };
+
+void reportExportFailure(const std::string& path, const std::string& why) {
+    platform::dialogs().msgBox("Unable to export " + mQV4UTIL::getFileName(path) + "\n" + why,
+                               platform::vbOKOnly | platform::vbCritical);
+}
+
+// POV-Ray's own last words say why: its final lines are shown.
+void reportRenderFailure(const std::string& scene, const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.find_first_not_of(" \t") != std::string::npos) lines.push_back(l);
+    }
+    std::string tail;
+    for (size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i) tail += "\n" + lines[i];
+    platform::dialogs().msgBox("POV-Ray could not render " + scene + tail, platform::vbOKOnly | platform::vbExclamation,
+                               shell::kProgramTitle);
+}
 
 // The save dialog of an export; false when the user cancelled.
 bool chooseExportFile(const std::string& initDir, const std::string& filter, const std::string& extension,
@@ -83,28 +103,45 @@ void exportPOVRay(const std::string& f) {
 
         const auto& hooks = textExportHooks();
         const PovView view = hooks.povView ? hooks.povView() : PovView{};
-        POVRAY_HBR(f, v[0], v[1], v[2], v[3], 0.005f, v[4], view);
+        try {
+            POVRAY_HBR(f, v[0], v[1], v[2], v[3], 0.005f, v[4], view);
+        } catch (const HabError& e) {
+            reportExportFailure(f, e.description);
+            return;
+        }
 
         const std::string program = findPOVRay();
         if (!program.empty()) {
             // The scene opens for editing in the desktop's editor of .pov files, and POV-Ray
-            // renders it beside the scene. POV-Ray writes only below its working folder.
+            // renders it beside the scene.
             platform::desktop().openWithAssociated(f);
             int w = 640, h = 480;
             if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
             if (w < 1 || h < 1) w = 640, h = 480;
-            platform::desktop().startProgramIn(
-                program,
-                {"+I" + f, "+O" + mQV4UTIL::replaceExtension(f, ".png"), "+W" + conv::str(w), "+H" + conv::str(h)},
-                mQV4UTIL::getFolderPath(f));
+            const std::string scene = mQV4UTIL::getFileName(f);
+            auto rendered = [scene](int code, const std::string& output) {
+                if (code != 0) reportRenderFailure(scene, output);
+            };
+            if (!platform::desktop().startProgramWatched(program, povRenderArgs(f, w, h), mQV4UTIL::getFolderPath(f),
+                                                         rendered))
+                reportRenderFailure(scene, "The program could not be started.");
         } else {
             platform::dialogs().msgBox("POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from " +
                                            std::string(kPOVRayDownload),
                                        platform::vbOKOnly, shell::kProgramTitle);
         }
     } catch (...) {
-        // The scene writer's failures end the export silently; a partial file stays.
+        // Anything else (the input box, the hooks) ends the export without a word.
     }
+}
+
+std::vector<std::string> povRenderArgs(const std::string& scene, int width, int height) {
+    // POV-Ray splits its options at blanks unless a value is in double quotes; it runs in the
+    // scene's folder, so it reads the scene and writes the picture by their bare names there.
+    auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+    const std::string name = mQV4UTIL::getFileName(scene);
+    return {"+I" + quoted(name), "+O" + quoted(mQV4UTIL::replaceExtension(name, ".png")), "+W" + conv::str(width),
+            "+H" + conv::str(height), "+FN"};
 }
 
 void exportVRMLFile() {
@@ -113,7 +150,11 @@ void exportVRMLFile() {
         if (!chooseExportFile(shell::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f)) return;
         if (!shell::askOverwrite(f)) return;
         BusyPointer busy;
-        writeVRML(f);
+        try {
+            writeVRML(f);
+        } catch (const HabError& e) {
+            reportExportFailure(f, e.description);
+        }
     } catch (...) {
     }
 }
@@ -124,11 +165,16 @@ void exportAppletFile() {
         if (!chooseExportFile(shell::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm", ".htm", f)) return;
         if (!shell::askOverwrite(f)) return;
         BusyPointer busy;
-        if (textExportHooks().applyAppletPanel) textExportHooks().applyAppletPanel();
-        namespace fs = std::filesystem;
+        // A page that could not be built or written has been explained already; the preview
+        // left from an earlier crystal is never passed off as this one.
+        if (!textExportHooks().applyAppletPanel || !textExportHooks().applyAppletPanel()) return;
         const std::string& preview = shell::folders().previewPageFile;
-        if (fs::path(preview) != fs::path(f))
-            fs::copy_file(preview, f, fs::copy_options::overwrite_existing);
+        if (std::filesystem::path(preview) == std::filesystem::path(f)) return;
+        try {
+            platform::writeFileReplacing(f, platform::readWholeFile(preview));
+        } catch (const HabError& e) {
+            reportExportFailure(f, e.description);
+        }
     } catch (...) {
     }
 }

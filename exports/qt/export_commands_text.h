@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "exports/povray.h"
 
@@ -16,8 +17,9 @@ struct TextExportHooks {
     std::function<PovView()> povView;
     // The crystal title box (tfTIT).
     std::function<std::string()> crystalTitle;
-    // The applet panel's Apply button: the preview page written with the title heading.
-    std::function<void()> applyAppletPanel;
+    // The applet panel's Apply button: the preview page written with the title heading;
+    // false when it could not be (the reason has been shown).
+    std::function<bool()> applyAppletPanel;
     // Width and height of the 3D canvas in pixels: the size of POV-Ray's render.
     std::function<std::pair<int, int>()> canvasSize;
 };
@@ -29,6 +31,9 @@ void exportPOVFile();
 void exportPOVRay(const std::string& f);
 // The POV-Ray program: "povray" found on PATH; empty when there is none.
 std::string findPOVRay();
+// POV-Ray's options for rendering scene into a picture of width x height beside it, named
+// by the scene's file name; POV-Ray runs in the scene's folder.
+std::vector<std::string> povRenderArgs(const std::string& scene, int width, int height);
 // 3D Export "VRML2 (*.wrl)".
 void exportVRMLFile();
 // 3D Export "Webpage (*.htm)": the preview page, written by the Apply action, copied.

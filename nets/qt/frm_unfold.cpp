@@ -301,6 +301,9 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
     stb_->addWidget(panels_[0]);
     stb_->addWidget(panels_[1], 1);
     stb_->addWidget(panels_[2]);
+    // The three panels side by side need their widths: a narrower window would lay them over
+    // each other.
+    setMinimumWidth(stb_->minimumSizeHint().width());
 
     // Loading: all buttons released, so filled faces, no labels, no log.
     net_.logTab = "\t";
@@ -660,9 +663,11 @@ void frmUNFOLD::openNetFile() {
     if (!platform::dialogs().openFile(d)) return;
     platform::desktop().processEvents();
     Busy busy;
+    // The net read from a file has no solid behind it to save again or unfold from another
+    // face; a file that could not be read leaves the old net, and its buttons, as they were.
+    if (!readNetFile(d.fileName)) return;
     buttons_[1]->setEnabled(false);
     buttons_[9]->setEnabled(false);
-    readNetFile(d.fileName);
 }
 
 void frmUNFOLD::saveNetFile() {
@@ -690,13 +695,13 @@ void frmUNFOLD::writeNetFile(const std::string& path) {
     }
 }
 
-void frmUNFOLD::readNetFile(const std::string& path) {
+bool frmUNFOLD::readNetFile(const std::string& path) {
     NetFileContent c;
     try {
         c = nets::readNetFile(path);
     } catch (const HabError& e) {
         platform::dialogs().msgBox("An Error occurred:" + e.description, platform::vbOKOnly | platform::vbCritical, "Open Net");
-        return;
+        return false;
     }
     const int F = static_cast<int>(c.faces.size());
     net_.netFaces = std::move(c.faces);
@@ -710,6 +715,7 @@ void frmUNFOLD::readNetFile(const std::string& path) {
     const auto slash = path.find_last_of('/');
     Label1_->setText(QString::fromStdString("Net File  [" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "]"));
     NetDrawPage();
+    return true;
 }
 
 frmUNFOLD* netWindow() { return theWindow(); }

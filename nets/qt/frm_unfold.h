@@ -77,7 +77,8 @@ public:
     void printNet();
     // Prints the net on one page of the printer; HabError when the printer refuses.
     void printNetPage(QPrinter& printer);
-    void readNetFile(const std::string& path);
+    // Reads a net file into the window; false (and the message) when it cannot be read.
+    bool readNetFile(const std::string& path);
     void writeNetFile(const std::string& path);
 
     // State read by tests.

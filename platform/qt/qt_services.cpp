@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <memory>
 
 namespace platform::qt {
 namespace {
@@ -170,6 +171,45 @@ public:
         QStringList a;
         for (auto& s : args) a << q(s);
         return QProcess::startDetached(exe, a, q(workingDir));
+    }
+    bool startProgramWatched(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& workingDir, ProgramFinished finished) override {
+        QString exe = QStandardPaths::findExecutable(q(program));
+        if (exe.isEmpty()) return false;
+        // No parent: a program still running when Habitor ends is left to finish its work.
+        auto* p = new QProcess;
+        QStringList a;
+        for (auto& s : args) a << q(s);
+        p->setProgram(exe);
+        p->setArguments(a);
+        p->setWorkingDirectory(q(workingDir));
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardInputFile(QProcess::nullDevice());
+        auto tail = std::make_shared<QByteArray>();
+        auto keep = [p, tail] {
+            tail->append(p->readAll());
+            constexpr qsizetype kTail = 16384;
+            if (tail->size() > kTail) tail->remove(0, tail->size() - kTail);
+        };
+        auto done = std::make_shared<bool>(false);
+        auto report = [p, tail, keep, done, finished](int code) {
+            if (*done) return;
+            *done = true;
+            keep();
+            if (finished) finished(code, tail->toStdString());
+            p->deleteLater();
+        };
+        QObject::connect(p, &QProcess::readyRead, p, keep);
+        QObject::connect(p, &QProcess::finished, p, [report](int code, QProcess::ExitStatus status) {
+            report(status == QProcess::NormalExit ? code : -1);
+        });
+        QObject::connect(p, &QProcess::errorOccurred, p, [report, tail](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart) return;
+            tail->append("The program could not be started.");
+            report(-1);
+        });
+        p->start();
+        return true;
     }
     int twipsPerPixelX() override { return twips(); }
     int twipsPerPixelY() override { return twips(); }

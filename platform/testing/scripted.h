@@ -99,6 +99,16 @@ public:
         started.push_back(v);
         return true;
     }
+    // Programs started to be watched: where they run, and their ending, which a test calls.
+    std::vector<std::string> startedIn;
+    std::vector<ProgramFinished> watchers;
+    bool startProgramWatched(const std::string& prog, const std::vector<std::string>& args, const std::string& dir,
+                             ProgramFinished finished) override {
+        startProgram(prog, args);
+        startedIn.push_back(dir);
+        watchers.push_back(std::move(finished));
+        return true;
+    }
     int twipsPerPixelX() override { return twipsX; }
     int twipsPerPixelY() override { return twipsY; }
 };

@@ -44,11 +44,13 @@ void connectTextExports(frmQV4* w) {
         return std::make_pair(0, 0);
     };
     // The applet panel's Apply: page with the title heading, then the preview brought forward.
+    // A page that could not be written leaves the preview where it was.
     th.applyAppletPanel = [w] {
         if (hooks().getAppletOptions) hooks().getAppletOptions();
-        if (hooks().writeAppletPage) hooks().writeAppletPage(folders().previewPageFile, 1);
+        if (!exports::writeAppletPage(folders().previewPageFile, true, appletOptions(), titleText(w))) return false;
         if (w->displayMode() != 3) w->selectDisplayTab(2);
         w->ie5_remoteLoad(folders().previewPageFile, false);
+        return true;
     };
 
     if (!h.writeAppletPage)

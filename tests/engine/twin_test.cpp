@@ -79,7 +79,8 @@ TEST_P(TwinOpTest, CopiesEveryFaceTransformed) {
             const auto& to = copy.polygon[k];
             expectNear(Vec3f{float(to.x), float(to.y), float(to.z)},
                        c.corner(Vec3f{float(from.x), float(from.y), float(from.z)}));
-            EXPECT_EQ(to.vertex, from.vertex);
+            // The copy's corners are its own: numbered after the solid's eight.
+            EXPECT_EQ(to.vertex, from.vertex + 8);
         }
     }
 }
@@ -167,6 +168,9 @@ TEST_F(TwinTest, TwinColourAndTwoTwinsInARow) {
     }
     // The second twin turned the first one's shifted copy as well.
     EXPECT_NEAR(e.faceList[18].centre[1], -4, 1e-5);
+    // Four individuals, four sets of corner numbers: 0-7, 8-15, 16-23, 24-31.
+    for (int i = 0; i < 24; ++i)
+        for (const auto& p : e.faceList[i].polygon) EXPECT_EQ(p.vertex / 8, i / 6) << i;
 }
 
 TEST_F(TwinTest, OnlyFacesWithPolygonsAreMirrored) {

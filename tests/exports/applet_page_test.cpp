@@ -77,7 +77,7 @@ TEST(AppletPage, PageWithTitleHeading) {
                                  "</APPLET>\r\n"
                                  "</TR></TD></TABLE>\r\n"
                                  "<font color=#0080ff>\r\n"
-                                 "<H3><b>Note</b></H3>\r\n"
+                                 "<H3>&lt;b&gt;Note&lt;/b&gt;</H3>\r\n"
                                  "</font></CENTER></BODY></HTML>\r\n";
     EXPECT_EQ(exports::appletPageText(true, o, "  Quartz  "), expected);
     EXPECT_EQ(o.width, 450);
@@ -108,9 +108,32 @@ TEST(AppletPage, PreviewPageWithBackgroundImageUnderCommaLocale) {
                                  "</TR></TD></TABLE>\r\n"
                                  "<font color=#0080ff>\r\n"
                                  "<H3>Quartz</H3>\r\n"
-                                 "<b>Note</b>\r\n"
+                                 "&lt;b&gt;Note&lt;/b&gt;\r\n"
                                  "</font></CENTER></BODY></HTML>\r\n";
     EXPECT_EQ(page, expected);
+}
+
+// The title and the note may come from an imported file: they show as the text they are,
+// and the background picture is linked by its name whatever characters it holds.
+TEST(AppletPage, TextsAreEscapedAndTheBackgroundLinkEncoded) {
+    setSolid();
+    shell::AppletOptions o = options();
+    o.useBgImage = 1;
+    o.bgImage = "my \"bg\" #1.jpg";
+    o.annotation = "a < b & c > d";
+    const std::string title = "Quartz \"</font><script>x('y')</script>";
+    const std::string withTitle = exports::appletPageText(true, o, title);
+    EXPECT_NE(withTitle.find("<BODY BACKGROUND=\"my%20%22bg%22%20%231.jpg\"><CENTER >\r\n"), std::string::npos);
+    EXPECT_NE(withTitle.find("<H2><font color=#ffffff>Quartz &quot;&lt;/font&gt;&lt;script&gt;x(&#39;y&#39;)"
+                             "&lt;/script&gt;</font></H2>\r\n"),
+              std::string::npos);
+    EXPECT_NE(withTitle.find("<H3>a &lt; b &amp; c &gt; d</H3>\r\n"), std::string::npos);
+    EXPECT_NE(withTitle.find("<PARAM name=\"bg_image\" value=\"my &quot;bg&quot; #1.jpg\">\r\n"), std::string::npos);
+    EXPECT_EQ(withTitle.find("<script>"), std::string::npos);
+    const std::string preview = exports::appletPageText(false, o, title);
+    EXPECT_NE(preview.find("<H3>Quartz &quot;&lt;/font&gt;"), std::string::npos);
+    EXPECT_NE(preview.find("\r\na &lt; b &amp; c &gt; d\r\n"), std::string::npos);
+    EXPECT_EQ(preview.find("<script>"), std::string::npos);
 }
 
 TEST(AppletPage, EmptyCrystalGivesCountsThenMenu) {
@@ -170,6 +193,23 @@ TEST_F(AppletFile, TooManyCornersIsShownAndNothingWritten) {
     engine().vertexCount = 1100;
     EXPECT_TRUE(exports::writeAppletPage(f, true, o, ""));
     EXPECT_GT(fs::file_size(f), 1000u);
+}
+
+TEST_F(AppletFile, PageThatCannotBeWrittenIsShownAndTheOldOneKept) {
+    platform::testing::Scripted s;
+    setSolid();
+    const std::string f = (dir / "tmp.htm").string();
+    std::ofstream(f) << "old page";
+    fs::permissions(f, fs::perms::owner_read);
+    shell::AppletOptions o = options();
+    EXPECT_FALSE(exports::writeAppletPage(f, true, o, "Quartz"));
+    ASSERT_EQ(s.dialogs.shown.size(), 1u);
+    EXPECT_EQ(s.dialogs.shown[0].prompt, "Unable to write tmp.htm\nPermission denied");
+    std::ifstream in(f);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "old page");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

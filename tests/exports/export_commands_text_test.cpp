@@ -11,6 +11,7 @@
 
 #include "engine/links.h"
 #include "engine/model.h"
+#include "exports/applet_page.h"
 #include "platform/testing/scripted.h"
 #include "shell/folders.h"
 #include "views/view_state.h"
@@ -53,7 +54,8 @@ struct ExportCommands : ::testing::Test {
     void SetUp() override {
         fs::create_directories(bin);
         auto& f = shell::folders();
-        f.DIR_POVRAY = (dir / "povray").string() + "/";
+        // Folders with blanks in their names, as users' folders have.
+        f.DIR_POVRAY = (dir / "My Scenes").string() + "/";
         f.DIR_VRML = (dir / "vrml").string() + "/";
         f.DIR_HTML = (dir / "html").string() + "/";
         f.previewPageFile = f.DIR_HTML + "tmp.htm";
@@ -78,9 +80,9 @@ struct ExportCommands : ::testing::Test {
 
 TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     fakePovray();
-    const std::string f = shell::folders().DIR_POVRAY + "quartz.pov";
+    const std::string f = shell::folders().DIR_POVRAY + "My Quartz.pov";
     s.dialogs.fileAnswers.push_back(f);
-    exports::textExportHooks().canvasSize = [] { return std::make_pair(320, 240); };
+    exports::textExportHooks().canvasSize = [] { return std::make_pair(320, 200); };
     exports::exportPOVFile();
 
     ASSERT_EQ(s.dialogs.fileDialogs.size(), 1u);
@@ -102,13 +104,41 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     EXPECT_EQ(scene.find("glass.inc"), std::string::npos);
     ASSERT_EQ(s.desktop.opened.size(), 1u);
     EXPECT_EQ(s.desktop.opened[0], f);
+    // POV-Ray runs in the scene's folder and reads the names whole, blanks and all; it
+    // renders at the canvas's size.
     ASSERT_EQ(s.desktop.started.size(), 1u);
-    EXPECT_EQ(s.desktop.started[0],
-              (std::vector<std::string>{(bin / "povray").string(), "+I" + f,
-                                        "+O" + shell::folders().DIR_POVRAY + "quartz.png", "+W320", "+H240"}));
+    EXPECT_EQ(s.desktop.started[0], (std::vector<std::string>{(bin / "povray").string(), "+I\"My Quartz.pov\"",
+                                                              "+O\"My Quartz.png\"", "+W320", "+H200", "+FN"}));
+    ASSERT_EQ(s.desktop.startedIn.size(), 1u);
+    EXPECT_EQ(s.desktop.startedIn[0], shell::folders().DIR_POVRAY);
     EXPECT_EQ(s.desktop.busyOn, 1);
     EXPECT_EQ(s.desktop.busyOff, 1);
     EXPECT_FALSE(s.desktop.busy);
+
+    // A render that succeeds says nothing; one that fails says so, with POV-Ray's last words.
+    ASSERT_EQ(s.desktop.watchers.size(), 1u);
+    s.desktop.watchers[0](0, "POV-Ray finished\n");
+    EXPECT_EQ(s.dialogs.shown.size(), 1u);
+    s.desktop.watchers[0](1, "Problem with option setting\r\npovray +I...\r\n\r\nFailed to parse command-line option\r\n");
+    ASSERT_EQ(s.dialogs.shown.size(), 2u);
+    EXPECT_EQ(s.dialogs.shown[1].prompt,
+              "POV-Ray could not render My Quartz.pov\nProblem with option setting\npovray +I...\n"
+              "Failed to parse command-line option");
+    EXPECT_EQ(s.dialogs.shown[1].style, platform::vbOKOnly | platform::vbExclamation);
+}
+
+// A scene that cannot be written is reported, and nothing is started on it.
+TEST_F(ExportCommands, PovraySceneThatCannotBeWrittenIsReported) {
+    fakePovray();
+    const std::string f = shell::folders().DIR_POVRAY + "gone/lost.pov";
+    s.dialogs.fileAnswers.push_back(f);
+    exports::exportPOVFile();
+    ASSERT_EQ(s.dialogs.shown.size(), 2u);  // materials, failure
+    EXPECT_EQ(s.dialogs.shown[1].prompt, "Unable to export lost.pov\nFile not found");
+    EXPECT_EQ(s.dialogs.shown[1].style, platform::vbOKOnly | platform::vbCritical);
+    EXPECT_TRUE(s.desktop.started.empty());
+    EXPECT_TRUE(s.desktop.opened.empty());
+    EXPECT_EQ(s.desktop.busyOn, s.desktop.busyOff);
 }
 
 struct MaterialCase {
@@ -186,6 +216,49 @@ TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
     s.dialogs.msgAnswers.push_back(platform::vbNo);
     exports::exportVRMLFile();
     EXPECT_EQ(readFile(f), "old");
+
+    // A world that cannot be written is reported, and no viewer is started on a missing file.
+    s.dialogs.fileAnswers.push_back(shell::folders().DIR_VRML + "gone/lost.wrl");
+    exports::exportVRMLFile();
+    EXPECT_EQ(s.dialogs.shown.back().prompt, "Unable to export lost.wrl\nFile not found");
+    EXPECT_EQ(s.desktop.opened.size(), 1u);
+}
+
+// The Apply action as the main window wires it: the real page writer on the preview file.
+bool applyWithTheRealWriter() {
+    shell::AppletOptions o;
+    return exports::writeAppletPage(shell::folders().previewPageFile, true, o, "Quartz");
+}
+
+// A page that cannot be built writes nothing under the chosen name: the preview left from an
+// earlier crystal is not passed off as this one.
+TEST_F(ExportCommands, AppletExportOfAFailedPageWritesNothing) {
+    const std::string& preview = shell::folders().previewPageFile;
+    std::ofstream(preview) << "<HTML>an earlier, unrelated crystal</HTML>";
+    const std::string f = shell::folders().DIR_HTML + "quartz.htm";
+    std::ofstream(f) << "kept";
+    auto& face = engine().faceList[0];
+    face.polygon.clear();
+    for (int i = 0; i < 1001; ++i) face.polygon.push_back({double(i), 0, 0, 0});
+    face.cornerCount = 1001;
+    exports::textExportHooks().applyAppletPanel = applyWithTheRealWriter;
+    s.dialogs.fileAnswers.push_back(f);
+    s.dialogs.msgAnswers.push_back(platform::vbYes);
+    exports::exportAppletFile();
+    ASSERT_EQ(s.dialogs.shown.size(), 2u);
+    EXPECT_EQ(s.dialogs.shown[1].prompt, "Subscript out of range");
+    EXPECT_EQ(readFile(f), "kept");
+    EXPECT_EQ(readFile(preview), "<HTML>an earlier, unrelated crystal</HTML>");
+    EXPECT_EQ(s.desktop.busyOn, s.desktop.busyOff);
+
+    // The same command on a sound crystal writes this crystal's page.
+    setSolid();
+    fs::remove(f);
+    s.dialogs.fileAnswers.push_back(f);
+    exports::exportAppletFile();
+    EXPECT_EQ(s.dialogs.shown.size(), 2u);
+    EXPECT_NE(readFile(f).find("<H2><font color=#000000>Quartz</font></H2>"), std::string::npos);
+    EXPECT_EQ(readFile(f), readFile(preview));
 }
 
 TEST_F(ExportCommands, AppletExportCopiesThePreviewPage) {
@@ -194,6 +267,7 @@ TEST_F(ExportCommands, AppletExportCopiesThePreviewPage) {
     exports::textExportHooks().applyAppletPanel = [&] {
         ++applied;
         std::ofstream(shell::folders().previewPageFile) << "<HTML>preview</HTML>";
+        return true;
     };
     s.dialogs.fileAnswers.push_back(f);
     exports::exportAppletFile();

@@ -69,6 +69,33 @@ TEST_F(HtmlIndex, ListsPagesAndWritesBothPages) {
     EXPECT_TRUE(s.dialogs.shown.empty());
 }
 
+// Names are link targets and link texts: "#", blanks, quotes and "<" neither cut the link nor
+// break the page.
+TEST_F(HtmlIndex, NamesAreEncodedInLinksAndEscapedInText) {
+    for (const char* n : {"x#y.htm", "my \"best\" <b>.htm", "Qu\xC3\xA4rz & co.htm"}) touch(n);
+    exports::browseHTMLFolder(folder, 2026);
+    const std::string dirPage = readFile(dir / "dir.htm");
+    EXPECT_NE(dirPage.find("<a href=\"Qu%C3%A4rz%20%26%20co.htm\" target=\"mainwindow\"><strong>Qu\xC3\xA4rz &amp; co</strong>"),
+              std::string::npos);
+    EXPECT_NE(dirPage.find("<a href=\"my%20%22best%22%20%3Cb%3E.htm\" target=\"mainwindow\"><strong>my &quot;best&quot; "
+                           "&lt;b&gt;</strong>"),
+              std::string::npos);
+    EXPECT_NE(dirPage.find("<a href=\"x%23y.htm\" target=\"mainwindow\"><strong>x#y</strong>"), std::string::npos);
+    EXPECT_NE(readFile(dir / "index.htm").find("SRC=\"Qu%C3%A4rz%20%26%20co.htm\" >"), std::string::npos);
+    EXPECT_EQ(dirPage.find("<b>"), std::string::npos);
+}
+
+// An index that cannot be written is explained, and the browser is not opened on it.
+TEST_F(HtmlIndex, IndexThatCannotBeWrittenIsReported) {
+    touch("quartz.htm");
+    fs::create_directories(dir / "dir.htm");
+    exports::browseHTMLFolder(folder, 2026);
+    ASSERT_EQ(s.dialogs.shown.size(), 1u);
+    EXPECT_EQ(s.dialogs.shown[0].prompt.rfind("Unable to write dir.htm\n", 0), 0u) << s.dialogs.shown[0].prompt;
+    EXPECT_EQ(s.dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
+    EXPECT_TRUE(s.desktop.opened.empty());
+}
+
 TEST_F(HtmlIndex, OnlyOldIndexPagesCountAsEmpty) {
     touch("index.htm");
     touch("dir.htm");

@@ -1,6 +1,8 @@
 #include "exports/povray.h"
 
 #include <gtest/gtest.h>
+
+#include "exports/qt/export_commands_text.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -160,6 +162,7 @@ const char* const kCubeScene =
     "camera {\r\n"
     "//  orthographic   //(un)comment to toggle perspective/orthonormal projection\r\n"
     "  location <0,0,-23.76>   //modify this value for zooming & perspective\r\n"
+    "  right x*image_width/image_height   //the picture keeps the proportions of its render size\r\n"
     "  look_at <0,0,0>\r\n"
     "  angle 20.217   //modify this value for zooming\r\n"
     "}\r\n"
@@ -242,18 +245,24 @@ TEST_F(PovrayTest, FramesEdgesZoomAndZeroDistance) {
     EXPECT_EQ(engine().faceList[2].distance, 1.5f);
 }
 
-TEST_F(PovrayTest, NothingToFitTheCameraToFailsAfterTheCameraComments) {
+// A scene that cannot be completed leaves no half-written file: an older scene stays whole.
+TEST_F(PovrayTest, NothingToFitTheCameraToLeavesTheOldSceneWhole) {
     views::viewState().optionSwitch[views::swAxes] = 0;
     views::viewState().optionSwitch[views::swHideFaces] = 1;
     EXPECT_THROW(write("empty.pov"), HabError);
-    const std::string text = readFile((dir / "empty.pov").string());
-    const std::string tail = "//You may modify the camera angle to change zoom\r\n";
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_FALSE(fs::exists(dir / "empty.pov"));
+    std::ofstream(dir / "old.pov") << "an older scene";
+    EXPECT_THROW(write("old.pov"), HabError);
+    EXPECT_EQ(readFile((dir / "old.pov").string()), "an older scene");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(PovrayTest, UnwritableFileRaises) {
     EXPECT_THROW(exports::POVRAY_HBR((dir / "no/such/x.pov").string(), 0, 0, 0, 0, 0, 0, view), HabError);
+    std::ofstream(dir / "locked.pov") << "kept";
+    fs::permissions(dir / "locked.pov", fs::perms::owner_read);
+    EXPECT_THROW(write("locked.pov"), HabError);
+    EXPECT_EQ(readFile((dir / "locked.pov").string()), "kept");
 }
 
 // POV-Ray itself renders what was written.
@@ -314,5 +323,65 @@ TEST_P(PovrayRender, RendersToAPictureThatIsNotBlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.95f));
+
+// The export renders as the program starts POV-Ray: in the scene's folder, by the scene's
+// name, at the canvas's size. A cube seen face-on is as wide as it is high in the picture,
+// whatever the proportions of the canvas, and blanks in the folder and the file name do not
+// stop the render.
+struct CanvasCase {
+    int width, height;
+    bool ortho;
+};
+
+std::ostream& operator<<(std::ostream& out, const CanvasCase& c) {
+    return out << c.width << "x" << c.height << (c.ortho ? " orthographic" : " perspective");
+}
+
+class PovrayProportions : public PovrayTest, public ::testing::WithParamInterface<CanvasCase> {};
+
+TEST_P(PovrayProportions, CubeSeenFaceOnIsSquare) {
+    if (!havePovray()) GTEST_SKIP() << "povray is not installed";
+    const CanvasCase c = GetParam();
+    auto& vs = views::viewState();
+    vs.optionSwitch[views::swAxes] = 0;
+    vs.orthoProjection = c.ortho;
+    vs.sceneColors[1] = views::rgb(0, 0, 0);
+    const fs::path folder = dir / "My Crystals";
+    fs::create_directories(folder);
+    const std::string scene = (folder / "My Quartz.pov").string();
+    exports::POVRAY_HBR(scene, 0.5f, 0.25f, 0.5f, 0, 0.005f, 0, view);
+    std::vector<std::string> args{"povray"};
+    for (const auto& a : exports::povRenderArgs(scene, c.width, c.height)) args.push_back(a);
+    args.insert(args.end(), {"-D", "-GA"});
+    const int rc = runPovray(args, folder.string());
+    ASSERT_EQ(rc, 0) << readFile((folder / "povray.log").string());
+    QImage img((folder / "My Quartz.png").string().c_str());
+    ASSERT_FALSE(img.isNull());
+    ASSERT_EQ(img.width(), c.width);
+    ASSERT_EQ(img.height(), c.height);
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).red() > 40) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    const double w = right - left + 1, h = bottom - top + 1;
+    EXPECT_NEAR(w / h, 1.0, 0.04) << w << " x " << h;
+    // The whole cube is in the picture, about its middle.
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, img.width() - 1);
+    EXPECT_LT(bottom, img.height() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, PovrayProportions,
+                         ::testing::Values(CanvasCase{240, 120, false}, CanvasCase{200, 200, false},
+                                           CanvasCase{150, 210, true}, CanvasCase{320, 200, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.ortho ? "Orthographic" : "Perspective");
+                         });
 
 }  // namespace

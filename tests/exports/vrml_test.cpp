@@ -1,6 +1,7 @@
 #include "exports/vrml.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -10,6 +11,7 @@
 
 #include "engine/model.h"
 #include "platform/conv.h"
+#include "platform/errors.h"
 #include "platform/testing/scripted.h"
 #include "views/view_state.h"
 
@@ -166,9 +168,16 @@ TEST_F(VrmlTest, NoPresentFacesGivesTheHeaderOnly) {
               "DEF BKG Background { skyColor [ 0.0 0.0 0.0 ] }\r\n");
 }
 
-TEST_F(VrmlTest, UnwritablePathIsIgnored) {
-    EXPECT_NO_THROW(exports::writeVRML(dir + "no/such/folder/x.wrl", 0));
-    EXPECT_EQ(s.desktop.opened.size(), 1u);
+// A world that cannot be written raises, leaves an older world whole, and no viewer is
+// started on what is there.
+TEST_F(VrmlTest, UnwritableWorldIsNeitherWrittenNorOpened) {
+    EXPECT_THROW(exports::writeVRML(dir + "no/such/folder/x.wrl", 0), HabError);
+    const std::string path = dir + "locked.wrl";
+    std::ofstream(path) << "old world";
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(exports::writeVRML(path, 0), HabError);
+    EXPECT_EQ(readFile(path), "old world");
+    EXPECT_TRUE(s.desktop.opened.empty());
 }
 
 TEST_F(VrmlTest, SolidBuildWritesTheBFDHWorldThroughTheInstalledWriter) {
@@ -199,6 +208,13 @@ TEST_F(VrmlTest, SolidBuildWritesTheBFDHWorldThroughTheInstalledWriter) {
          pos = world.find("coordIndex[ 0,1,2,3, -1]", pos + 1))
         ++blocks;
     EXPECT_EQ(blocks, 6u);
+
+    // A world that cannot be written is told on the status line, and the viewer stays shut.
+    ::chmod(path.c_str(), 0444);
+    buildSolid();
+    EXPECT_EQ(s.desktop.opened.size(), 1u);
+    ASSERT_FALSE(s.frame.messages.empty());
+    EXPECT_EQ(s.frame.messages.back().first, "Unable to write BFDH.wrl: Permission denied");
     ::unlink(path.c_str());
     setVRMLWriter(nullptr);
 }

@@ -142,6 +142,38 @@ TEST(NetFile, DamagedFilesAreRefused) {
     EXPECT_THROW(nets::writeNetFile("/nonexistent/dir/net.hbn", {square()}, 1, "x"), HabError);
 }
 
+// The temporary file is a fresh one of its own: a file or a link that happens to bear a
+// name next to the net is neither overwritten, nor followed, nor deleted.
+TEST(NetFile, SavingLeavesNeighbouringNamesAloneAndKeepsTheMode) {
+    TempDir tmp;
+    const std::string path = tmp.file("net.hbn");
+    const std::string victim = tmp.file("victim");
+    { std::ofstream(victim) << "not yours"; }
+    { std::ofstream(path + ".tmp~") << "someone's file"; }
+    { std::ofstream(path) << "old net"; }
+    fs::permissions(path, fs::perms(0640));
+
+    nets::writeNetFile(path, {square()}, 1, "Cube");
+    EXPECT_EQ(slurp(path), nets::netFileBytes({square()}, 1, "Cube"));
+    EXPECT_EQ(slurp(path + ".tmp~"), "someone's file");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+
+    fs::remove(path + ".tmp~");
+    fs::create_symlink(victim, path + ".tmp~");
+    nets::writeNetFile(path, {square(), square()}, 2, "Two");
+    EXPECT_EQ(slurp(path), nets::netFileBytes({square(), square()}, 2, "Two"));
+    EXPECT_EQ(slurp(victim), "not yours");
+    EXPECT_TRUE(fs::is_symlink(path + ".tmp~"));
+    // Nothing else is left in the folder: the net, the victim and the link.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.dir), fs::directory_iterator()), 3);
+
+    // A read-only net is refused and stays as it was.
+    fs::permissions(path, fs::perms(0444));
+    EXPECT_THROW(nets::writeNetFile(path, {square()}, 1, "Cube"), HabError);
+    EXPECT_EQ(slurp(path), nets::netFileBytes({square(), square()}, 2, "Two"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.dir), fs::directory_iterator()), 3);
+}
+
 struct HeaderCase {
     const char* name;
     std::string text;

@@ -13,7 +13,9 @@
 #include "engine/links.h"
 #include "engine/model.h"
 #include "engine/random.h"
+#include "files/text_file.h"
 #include "nets/net_model.h"
+#include "platform/conv.h"
 #include "platform/testing/scripted.h"
 
 namespace nettest {
@@ -22,9 +24,15 @@ struct Crystal {
     std::vector<std::string> h, k, l, d;
 };
 
+// The face table the crystals below are typed into.
+inline links::MemoryGrid& table() {
+    static links::MemoryGrid grid;
+    return grid;
+}
+
 // Applies a face table to a cell the way the editor's recomputation does.
 inline void buildCrystal(mBFDHQV4::CellArray cell, const std::vector<std::array<const char*, 4>>& rows) {
-    static links::MemoryGrid grid;
+    links::MemoryGrid& grid = table();
     mBFDHQV4::resetEngine();
     links::resetLinks();
     mRandom::resetRnd();
@@ -40,6 +48,36 @@ inline void cube() {
     buildCrystal({5, 5, 5, 90, 90, 90},
                  {{"1", "0", "0", "1"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"}, {"0", "-1", "0", "1"},
                   {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}});
+}
+
+// The sample crystals installed with the program, by their source files.
+inline std::vector<std::string> sampleSources() {
+    const std::string root = std::string(HABITOR_TEST_DATA) + "/../../samples/sources/";
+    return {root + "Calcite.qvr", root + "Pyrite.qvr", root + "Quartz.qvr",
+            root + "SampleSetA/Fluorite.qvr", root + "SampleSetA/Garnet.qvr", root + "SampleSetA/Halite.qvr",
+            root + "SampleSetA/alaun2.qvr", root + "SampleSetB/Apatite.qvr", root + "SampleSetB/Beryl.qvr",
+            root + "SampleSetB/Rutile.qvr", root + "SampleSetB/Zircon.qvr", root + "SampleSetC/Albite.qvr",
+            root + "SampleSetC/Gypsum.qvr", root + "SampleSetC/Olivine.qvr", root + "SampleSetC/Orthoclase.qvr",
+            root + "SampleSetC/Topaz.qvr"};
+}
+
+// A sample's solid, built from its text source as the program builds it when the file opens.
+inline void sample(const std::string& path) {
+    static links::MemoryGrid grid;
+    const mQV4IMPORT::TextCrystal c = mQV4IMPORT::readTextCrystalFile(path);
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    mRandom::resetRnd();
+    grid = links::MemoryGrid(std::max<int>(99, c.count + 10) + 1, 6);
+    links::editorState().grid = &grid;
+    for (size_t r = 0; r < c.faces.size(); ++r) {
+        const auto& f = c.faces[r];
+        grid.setFace(static_cast<int>(r) + 1, f.h, f.k, f.l, f.d, f.colour.value_or(0x00FFFF00));
+    }
+    mBFDHQV4::CellArray cell{};
+    for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(c.cell[i])));
+    mBFDHQV4::setPointGroup(c.pointGroup);
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
 }
 
 inline void octahedron() {

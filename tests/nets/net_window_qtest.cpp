@@ -1,18 +1,23 @@
 // The net window driven as the user drives it: loading, buttons, dragging, the starting
 // face, saving and opening nets, and printing to a PDF file read back with poppler.
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "net_fixture.h"
 #include "nets/qt/frm_unfold.h"
+#include "platform/qt/qt_services.h"
 
 using nets::qt::frmUNFOLD;
 
@@ -214,6 +219,85 @@ private slots:
         const size_t boxes = scripted->dialogs.shown.size();
         w->button(1)->trigger();
         QCOMPARE(scripted->dialogs.shown.size(), boxes);
+    }
+
+    // A file that cannot be read leaves the net as it was, and with it the buttons that save
+    // it and step its starting face.
+    void failedOpenKeepsTheNetAndItsButtons() {
+        auto w = open();
+        const auto before = w->net().netFaces[0].points;
+        {
+            std::ofstream f(tmp.path().toStdString() + "/bad.hbn", std::ios::binary);
+            f << std::string("\x06\x00\x01\x02", 4);
+        }
+        scripted->dialogs.fileAnswers.push_back(tmp.path().toStdString() + "/bad.hbn");
+        w->button(1)->trigger();
+        QCOMPARE(scripted->dialogs.shown.back().title, std::string("Open Net"));
+        QVERIFY(w->button(2)->isEnabled());
+        QVERIFY(w->button(10)->isEnabled());
+        QVERIFY(w->caption().startsWith("Starting Face #0"));
+        QCOMPARE(w->net().netFaces[0].points, before);
+        w->button(10)->trigger();
+        QCOMPARE(w->net().startFace, int16_t(1));
+        QCOMPARE(scripted->desktop.busy, false);
+    }
+
+    // However narrow the window is made, the three status panels sit side by side.
+    void statusPanelsNeverOverprint() {
+        auto w = open(400, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->resize(400, 600);
+        QApplication::processEvents();
+        auto* stb = w->findChild<QStatusBar*>("stb");
+        QVERIFY(stb);
+        QList<QRect> panels;
+        for (QLabel* l : stb->findChildren<QLabel*>()) {
+            if (!l->isVisible()) continue;
+            QVERIFY2(l->geometry().right() < stb->width(), qPrintable(l->text()));
+            for (const QRect& r : panels) QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
+            panels << l->geometry();
+        }
+        QCOMPARE(panels.size(), 3);
+        QVERIFY(w->width() >= stb->minimumSizeHint().width());
+    }
+
+    // A net that overlaps on the paper says so where the title stands.
+    void overlappingNetIsReportedOnTheStatusLine() {
+        auto& polygon = mBFDHQV4::engine().faceList[0].polygon;
+        std::reverse(polygon.begin(), polygon.end());
+        auto w = open();
+        QVERIFY(w->net().netReady);
+        QCOMPARE(w->panelText(2), QString("Cube of salt  (faces overlap: try another starting face)"));
+        nettest::cube();
+        w->stb_PanelClick(1);
+        QCOMPARE(w->panelText(2), QString("Cube of salt  (rotate with mouse)"));
+    }
+
+    // The window's file dialogs, shown by the desktop's own dialog, name each pattern once.
+    void fileDialogsShowEachPatternOnce() {
+        auto w = open();
+        platform::qt::installQtServices();
+        QStringList filters;
+        QString title;
+        auto inspect = [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            filters << d->nameFilters();
+            title = d->windowTitle();
+            d->reject();
+        };
+        QTimer::singleShot(0, this, inspect);
+        w->button(1)->trigger();
+        QCOMPARE(title, QString("Open Net File"));
+        QTimer::singleShot(0, this, inspect);
+        w->button(2)->trigger();
+        QCOMPARE(title, QString("Save Net File"));
+        QCOMPARE(filters, (QStringList{"Habitor Net Files (*.hbn)", "Habitor Net Files (*.hbn)"}));
+        // Cancelled: nothing changed.
+        QVERIFY(w->button(2)->isEnabled());
+        platform::installDialogs(&scripted->dialogs);
+        platform::installDesktop(&scripted->desktop);
     }
 
     void failedUnfoldingShowsTheReason() {

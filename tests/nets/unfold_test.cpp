@@ -1,5 +1,6 @@
 // Unfolding solids into nets: the shape of every face, how the faces join, the texts of a
 // run, the duplicate and failure cases, and the shared vector helpers.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <queue>
@@ -155,8 +156,67 @@ TEST_F(UnfoldTest, BFDHCrystalUnfoldsIntoOneJoinedNet) {
     bfdhCrystal();
     ASSERT_GE(presentFaces().size(), 10u);
     Unfolded u = unfold();
-    // Faces are placed without an overlap test; this crystal's net happens to have none.
+    // Faces are attached where they lie clear of the others.
     expectSoundNet(u.net, true);
+}
+
+// Pairs of faces of the net that overlap, with a tolerance of a thousandth of the mean edge.
+int overlappingPairs(const NetState& net) {
+    double edges = 0;
+    int count = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int k = 1; k <= net.netFaces[i].vertexCount; ++k, ++count)
+            edges += dist2(net.netFaces[i].points[k - 1], net.netFaces[i].points[k]);
+    const double tol = count ? 1e-3 * edges / count : 0;
+    int pairs = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int j = i + 1; j < net.unfoldedCount; ++j) pairs += overlap(net.netFaces[i], net.netFaces[j], tol);
+    return pairs;
+}
+
+// Every sample crystal unfolded from every starting face: the nets that overlap are counted,
+// and none may overlap from the starting face the window opens with.
+TEST_F(UnfoldTest, SamplesFromEveryStartingFace) {
+    int nets = 0, overlapping = 0;
+    std::string listing;
+    for (const std::string& path : sampleSources()) {
+        SCOPED_TRACE(path);
+        sample(path);
+        const int F = static_cast<int>(presentFaces().size());
+        ASSERT_GE(F, 4);
+        int here = 0;
+        for (int16_t s = 0; s < F; ++s) {
+            Unfolded u = unfold(s);
+            ++nets;
+            const int pairs = overlappingPairs(u.net);
+            if (pairs > 0) ++here;
+            if (s == 0) {
+                EXPECT_EQ(pairs, 0) << "from the default starting face";
+            }
+        }
+        overlapping += here;
+        listing += path.substr(path.rfind('/') + 1) + " " + std::to_string(here) + "/" + std::to_string(F) + "  ";
+    }
+    std::printf("overlapping nets: %d of %d  (%s)\n", overlapping, nets, listing.c_str());
+}
+
+// A face whose corners run the wrong way round can only be laid over the neighbour it is
+// attached to: every start overlaps, the net is still whole, and the title panel says so.
+TEST_F(UnfoldTest, UnavoidableOverlapIsReportedOnTheTitlePanel) {
+    cube();
+    auto& polygon = mBFDHQV4::engine().faceList[0].polygon;
+    std::reverse(polygon.begin(), polygon.end());
+    for (int16_t s = 0; s < 6; ++s) {
+        SCOPED_TRACE(s);
+        Unfolded u = unfold(s, "Cube");
+        EXPECT_TRUE(u.net.netReady);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(u.net.placedFlags[i], 1);
+        EXPECT_GT(overlappingPairs(u.net), 0);
+        EXPECT_EQ(u.net.overlapPairs, overlappingPairs(u.net));
+        EXPECT_EQ(*u.texts.titlePanel, "Cube  (faces overlap: try another starting face)");
+    }
+    cube();
+    EXPECT_EQ(unfold(0, "Cube").net.overlapPairs, 0);
 }
 
 TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
