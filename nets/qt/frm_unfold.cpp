@@ -295,15 +295,14 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
         panels_[i]->setFrameShape(QFrame::StyledPanel);
         panels_[i]->installEventFilter(this);
     }
-    panels_[0]->setFixedWidth(5292 / screenTwipsX());
-    panels_[1]->setMinimumWidth(2540 / screenTwipsX());
-    panels_[2]->setFixedWidth(2540 / screenTwipsX());
+    fitStatusPanels(1.0);
     stb_->addWidget(panels_[0]);
     stb_->addWidget(panels_[1], 1);
     stb_->addWidget(panels_[2]);
     // The three panels side by side need their widths: a narrower window would lay them over
-    // each other.
-    setMinimumWidth(stb_->minimumSizeHint().width());
+    // each other. Where the desktop makes it narrower all the same, they share what there is.
+    panelsWidth_ = stb_->minimumSizeHint().width();
+    setMinimumWidth(panelsWidth_);
 
     // Loading: all buttons released, so filled faces, no labels, no log.
     net_.logTab = "\t";
@@ -348,9 +347,21 @@ void frmUNFOLD::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
+void frmUNFOLD::fitStatusPanels(double share) {
+    const int tw = screenTwipsX();
+    panels_[0]->setFixedWidth(static_cast<int>(5292 / tw * share));
+    panels_[1]->setMinimumWidth(static_cast<int>(2540 / tw * share));
+    panels_[2]->setFixedWidth(static_cast<int>(2540 / tw * share));
+}
+
 void frmUNFOLD::Form_Resize() {
     if (isMinimized()) return;
     const int W = width(), H = height();
+    if (panelsWidth_ > 0) {
+        const int panels = (5292 + 2540 + 2540) / screenTwipsX();
+        const int frame = panelsWidth_ - panels;
+        fitStatusPanels(W >= panelsWidth_ ? 1.0 : std::max(0, W - frame) / double(panels));
+    }
     const int tbH = Toolbar1_->sizeHint().height();
     Toolbar1_->setGeometry(0, 0, W, tbH);
     const int sbH = stb_->sizeHint().height();

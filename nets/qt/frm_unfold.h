@@ -111,6 +111,8 @@ private:
     FaceStyle faceStyle(float depth) const;
     std::string headerPath() const;
     void showSwatch();
+    // The status panels at their design widths times share.
+    void fitStatusPanels(double share);
 
     NetWindowContext ctx_;
     NetState net_;
@@ -123,6 +125,7 @@ private:
     PageGeometry page_;
     float dragStartX_ = 0, dragLastX_ = 0, dragLastY_ = 0;
     QString surfaceFamily_ = "Arial";
+    int panelsWidth_ = 0;  // the status bar's width with its panels at their design widths
 
     QToolBar* Toolbar1_ = nullptr;
     QFrame* Frame1_ = nullptr;

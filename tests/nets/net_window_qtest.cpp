@@ -242,24 +242,34 @@ private slots:
         QCOMPARE(scripted->desktop.busy, false);
     }
 
-    // However narrow the window is made, the three status panels sit side by side.
+    // However narrow the window is made, the three status panels sit side by side: the window
+    // keeps the width they need, and where the desktop makes it narrower all the same (one
+    // without a window manager), they share what there is.
     void statusPanelsNeverOverprint() {
         auto w = open(400, 600);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->resize(400, 600);
-        QApplication::processEvents();
         auto* stb = w->findChild<QStatusBar*>("stb");
         QVERIFY(stb);
-        QList<QRect> panels;
-        for (QLabel* l : stb->findChildren<QLabel*>()) {
-            if (!l->isVisible()) continue;
-            QVERIFY2(l->geometry().right() < stb->width(), qPrintable(l->text()));
-            for (const QRect& r : panels) QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
-            panels << l->geometry();
-        }
-        QCOMPARE(panels.size(), 3);
+        auto sideBySide = [&] {
+            QApplication::processEvents();
+            QList<QRect> panels;
+            for (QLabel* l : stb->findChildren<QLabel*>()) {
+                if (!l->isVisible()) continue;
+                QVERIFY2(l->geometry().right() < stb->width(), qPrintable(l->text()));
+                for (const QRect& r : panels) QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
+                panels << l->geometry();
+            }
+            QCOMPARE(panels.size(), 3);
+        };
+        w->resize(400, 600);
+        sideBySide();
         QVERIFY(w->width() >= stb->minimumSizeHint().width());
+        // The size hint let go, as a bare X server does.
+        w->setMinimumWidth(0);
+        w->resize(400, 600);
+        QCOMPARE(w->width(), 400);
+        sideBySide();
     }
 
     // A net that overlaps on the paper says so where the title stands.
