@@ -1,9 +1,13 @@
 // The picture layer's costs: a JPEG of an 800 x 600 view (our writer on libjpeg-turbo against
-// Qt's own JPEG writer on the same picture), and the animated GIF of 36 frames at 400 pixels
-// wide (conversion of each snapshot and the assembly).
+// Qt's own JPEG writer on the same picture), the animated GIF of 36 frames at 400 pixels wide
+// from ready snapshots (conversion and assembly), and the whole animated-GIF command on a
+// 200-face crystal in an 800 x 600 view (rendering, snapshots, conversion, assembly). The
+// command case needs a display (Xvfb with Mesa's llvmpipe will do) and is skipped without one.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QSlider>
+#include <QLineEdit>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,6 +21,17 @@
 #include "exports/jpeg_writer.h"
 #include "exports/qt/dib_qt.h"
 #include "exports/qt/image_conversions.h"
+#include "exports/qt/movie.h"
+#include "exports/qt/picture_support.h"
+#include "engine/links.h"
+#include "platform/testing/scripted.h"
+#include "shell/folders.h"
+#include "tests/views/crystal_fixture.h"
+#include "views/qt/canvas_handlers.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
+#include "views/view_state.h"
 
 namespace fs = std::filesystem;
 
@@ -94,10 +109,69 @@ void BM_AnimatedGif36Frames400px(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimatedGif36Frames400px)->Unit(benchmark::kMillisecond);
 
+// One 800 x 600 canvas with the scene, made on first use.
+views::glxCtl* glCanvas800x600() {
+    static QWidget* win = nullptr;
+    static bool tried = false;
+    if (tried) return views::glCanvas.data();
+    tried = true;
+    if (!std::getenv("DISPLAY")) return nullptr;
+    win = new QWidget;
+    win->resize(800, 600);
+    auto* canvas = new views::glxCtl(win);
+    canvas->setGeometry(0, 0, 800, 600);
+    new views::CanvasHandlers(canvas, views::CanvasHandlerOptions{}, win);
+    views::glCanvas = canvas;
+    views::glScene = new views::CXXX;
+    views::resetViewState();
+    views::applyStartDefaults();
+    win->show();
+    for (int i = 0; i < 200 && !canvas->isValid(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return canvas->isValid() ? canvas : nullptr;
+}
+
+// The 3D Export menu's "Animated GIF (*.gif)" from the save dialog's answer to the assembled
+// file: 36 frames over 350 degrees, each scaled to 400 pixels wide.
+void BM_AnimatedGifCommand200Faces36Frames400px(benchmark::State& state) {
+    if (!glCanvas800x600()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    viewtest::makeSphereLike(200);
+    views::glScene->setBFDHData();
+    views::glScene->zoomOrtho();
+    views::glScene->clinoGraphic();
+    shell::folders().DIR_IMAGE = scratch().string() + "/";
+    // The private scratch folder lies under $XDG_RUNTIME_DIR, in memory, as on a desktop.
+    const fs::path runtime = fs::exists("/dev/shm") ? fs::path("/dev/shm") / ("pictures_bench_" + std::to_string(::getpid()))
+                                                    : scratch() / "run";
+    fs::create_directories(runtime);
+    shell::folders().TMP = runtime.string() + "/";
+    links::documentState().currentFile = "/data/crystal.hbr";
+    exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+        d.slN->setValue(36);
+        d.slR->setValue(350);
+        d.tfW->setText("400");
+        d.OKButton_Click();
+    };
+    const std::string gif = (scratch() / "command.gif").string();
+    for (auto _ : state) {
+        platform::testing::Scripted s;
+        s.dialogs.fileAnswers = {gif};
+        s.dialogs.msgAnswers = {platform::vbOK, platform::vbNo};
+        exports::SaveMovie(3);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(gif));
+    fs::remove_all(runtime);
+}
+BENCHMARK(BM_AnimatedGifCommand200Faces36Frames400px)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    if (std::getenv("DISPLAY")) views::prepareOpenGL();
+    else qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -47,6 +47,9 @@ std::vector<MenuNode> build() {
                              {item("mnuE3D", 0, "Webpage (*.htm)"), item("mnuE3D", 1, "VRML2 (*.wrl)"),
                               item("mnuE3D", 2, "Povray File (*.pov)"), item("mnuE3D", 3, "Quarvel File (*.qvr)"),
                               item("mnuE3D", 4, "Animated GIF (*.gif)")}),
+                        item("mnu1", 11, "3D Import", "",
+                             {item("mnuI3D", 0, "Wavefront OBJ File (*.obj)"),
+                              item("mnuI3D", 1, "Object File Format (*.off)")}),
                         item("mnu1", 12, "-"),
                         item("mnu1", 13, "View", "",
                              {item("mnuEXPLORE", 0, "User Folder"), item("mnuEXPLORE", 1, "Data Folder"),
@@ -170,9 +173,8 @@ int displayModeOf(int tabPosition) { return tabPosition > 1 ? tabPosition + 1 : 
 // The one list of commands that wait for their part of the program.
 const std::vector<std::string>& unbuiltCommands() {
     static const std::vector<std::string> list = {
-        // pictures, movies and exports
-        "mnu1(5)", "mnu1(6)", "mnu1(7)", "mnuE2D", "mnuE3D(4)",
-        "mnu4(0)", "mnu4(2)", "mnu4(3)", "mnu4(4)",
+        // image browser and snowflake generator
+        "mnu4(2)", "mnu4(3)", "mnu4(4)",
         "mnu3(10)",
         // applets, links, help, update check, about
         "mnu7", "mnuLINK", "mnu6(0)", "mnu6(1)", "mnu6(6)",

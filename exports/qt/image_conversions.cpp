@@ -11,7 +11,9 @@ namespace exports {
 
 namespace {
 
-bool convert(const std::string& sourceFile, const std::string& target, int32_t transparentColour, int format) {
+// width 0: the picture keeps its size.
+bool convert(const std::string& sourceFile, const std::string& target, int32_t transparentColour, int format,
+             int16_t width = 0, int16_t height = 0) {
     FolderGuard folder;
     platform::ImageLibrary lib;
     int32_t handle = 0;
@@ -20,7 +22,8 @@ bool convert(const std::string& sourceFile, const std::string& target, int32_t t
         return false;
     }
     bool written = false;
-    if (!lib.setTransparentColor(handle, transparentColour)) showLibraryError(lib.lastErrorText());
+    if (width != 0 && !lib.resizeImage(handle, width, height)) showLibraryError(lib.lastErrorText());
+    else if (!lib.setTransparentColor(handle, transparentColour)) showLibraryError(lib.lastErrorText());
     else if (!(written = lib.saveImageFile(handle, target, format))) showLibraryError(lib.lastErrorText());
     lib.freeImage(handle);
     return written;
@@ -34,6 +37,11 @@ bool convertToPNG(const std::string& sourceFile, const std::string& pngFile, int
 
 bool convertToGIF(const std::string& sourceFile, const std::string& gifFile, int32_t transparentColour) {
     return convert(sourceFile, gifFile, transparentColour, platform::ImageLibrary::GIF);
+}
+
+bool resizeAndConvertToGIF(const std::string& sourceFile, int16_t width, int16_t height, const std::string& gifFile,
+                           int32_t transparentColour) {
+    return convert(sourceFile, gifFile, transparentColour, platform::ImageLibrary::GIF, width, height);
 }
 
 bool resizeImageFile(const std::string& file, int16_t width, int16_t height) {

@@ -13,6 +13,9 @@ namespace exports {
 bool convertToPNG(const std::string& sourceFile, const std::string& pngFile, int32_t transparentColour);
 bool convertToGIF(const std::string& sourceFile, const std::string& gifFile, int32_t transparentColour);
 bool resizeImageFile(const std::string& file, int16_t width, int16_t height);
+// resizeImageFile and then convertToGIF, with the source file left as it is.
+bool resizeAndConvertToGIF(const std::string& sourceFile, int16_t width, int16_t height, const std::string& gifFile,
+                           int32_t transparentColour);
 
 // Frames frames[1] .. frames[last] (element 0 is not read), each shown for delay milliseconds.
 // Announces the assembly, writes gifFile (a failure leaves no file behind), offers to show the

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "exports/qt/picture_support.h"
 #include "exports/vrml.h"
 #include "platform/frame.h"
 #include "shell/registry.h"
@@ -31,6 +32,7 @@ void untickBlockModelNodes();
 void connectVectorView(frmQV4* w);
 void connectNets(frmQV4* w);
 void connectTextExports(frmQV4* w);
+void connectPictures(frmQV4* w);
 void connectTwinDialogs(frmQV4* w);
 void connectFormDialogs(frmQV4* w);
 namespace {
@@ -171,6 +173,7 @@ void connectSubsystems(QWidget* mainWindow) {
     connectVectorView(w);
     connectNets(w);
     connectTextExports(w);
+    connectPictures(w);
     auto* ed = connectEditor(w);
     connectTwinDialogs(w);
     connectFormDialogs(w);
@@ -180,6 +183,7 @@ void connectSubsystems(QWidget* mainWindow) {
 
 void disconnectSubsystems() {
     hooks() = {};
+    exports::pictureHooks() = {};
     views::sceneHooks() = {};
     docs.reset();
 }

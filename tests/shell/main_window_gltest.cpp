@@ -60,6 +60,9 @@ const char* kMenuTree = R"MENU(
     "Povray File (*.pov)"
     "Quarvel File (*.qvr)"
     "Animated GIF (*.gif)"
+  "3D Import"
+    "Wavefront OBJ File (*.obj)"
+    "Object File Format (*.off)"
   -
   "View"
     "User Folder"

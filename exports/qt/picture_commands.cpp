@@ -1,0 +1,303 @@
+#include "exports/qt/picture_commands.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+#include "engine/links.h"
+#include "engine/util.h"
+#include "exports/dib_section.h"
+#include "exports/jpeg_writer.h"
+#include "exports/qt/image_conversions.h"
+#include "exports/qt/movie.h"
+#include "exports/qt/pdf_export.h"
+#include "exports/qt/picture_support.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+#include "shell/folders.h"
+#include "shell/helpers.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
+#include "views/qt/snapshot.h"
+#include "views/view_state.h"
+
+namespace exports {
+
+namespace {
+
+const char* kSaveImageFilter =
+    "JPEG Image (*.jpg)|*.jpg|GIF Image (*.gif)|*.gif|BMP Image (*.bmp)|*.bmp|Transparent PNG (*.png)|*.png";
+
+std::string defaultPictureName() {
+    return mQV4UTIL::replaceExtension(mQV4UTIL::getFileName(links::documentState().currentFile), "");
+}
+
+// The save dialog of the picture commands; false when cancelled.
+bool askPictureName(const std::string& filter, int filterIndex, std::string& chosen, int& chosenIndex) {
+    platform::Dialogs::FileDialog d;
+    d.title = "Save Image";
+    d.initDir = shell::folders().DIR_IMAGE;
+    d.filter = filter;
+    d.filterIndex = filterIndex;
+    d.fileName = defaultPictureName();
+    if (!platform::dialogs().saveFile(d) || d.fileName.empty()) return false;
+    chosen = d.fileName;
+    chosenIndex = d.filterIndex;
+    return true;
+}
+
+int32_t transparentColour() { return views::viewState().sceneColors[1]; }
+
+// The snapshot behind every picture; a HabError when the view cannot be read.
+void snapshot(const std::string& file) {
+    views::glxCtl* canvas = views::glCanvas.data();
+    if (!canvas) err::raise(err::PathFileAccess, "There is no 3D view to take a picture of");
+    platform::desktop().processEvents();
+    canvas->redraw();
+    if (!views::saveGLBitmap(file, 0, 0, canvas->canvasWidth(), canvas->canvasHeight()))
+        err::raise(err::PathFileAccess, "The 3D view could not be read or its picture not written");
+}
+
+bool writeJpegPicture(const std::string& target, int32_t quality) {
+    ScratchFile snap(".bmp");
+    snapshot(snap.path());
+    cDIBSection dib;
+    if (!dib.CreateFromBMP(platform::readWholeFile(snap.path(), 512u << 20)))
+        err::raise(err::PathFileAccess, "The snapshot of the 3D view could not be read");
+    return writeJPEG(dib, target, quality == 0 ? 100 : quality);
+}
+
+bool writeConvertedPicture(PictureType type, const std::string& target, int16_t width, bool resize) {
+    ScratchFile snap(".bmp");
+    snapshot(snap.path());
+    if (type == picturePNG) return convertToPNG(snap.path(), target, transparentColour());
+    if (!resize) return convertToGIF(snap.path(), target, transparentColour());
+    const views::glxCtl* canvas = views::glCanvas.data();
+    const float cw = static_cast<float>(canvas->canvasWidth()), ch = static_cast<float>(canvas->canvasHeight());
+    const float s = static_cast<float>(width) / cw;
+    const int nw = static_cast<int>(std::nearbyint(cw * s)), nh = static_cast<int>(std::nearbyint(ch * s));
+    // Scaled and converted in one pass over the snapshot: the same picture as scaling the
+    // file in place and converting it, without writing and reading it once more.
+    return resizeAndConvertToGIF(snap.path(), static_cast<int16_t>(nw), static_cast<int16_t>(nh), target,
+                                 transparentColour());
+}
+
+// Writes the picture of the type to target.
+bool writePicture(PictureType type, const std::string& target, int32_t quality, int16_t width, bool resize) {
+    switch (type) {
+        case picturePNG:
+        case pictureGIF: return writeConvertedPicture(type, target, width, resize);
+        case pictureJPEG: return writeJpegPicture(target, quality);
+        case pictureBMP: snapshot(target); return true;
+        default: return false;
+    }
+}
+
+QPrinter& picturePrinter() {
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+}  // namespace
+
+PictureCommandState& pictureCommandState() {
+    static PictureCommandState s;
+    return s;
+}
+
+std::string pictureBaseName(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.find('.', start);
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+PictureType pictureTypeOf(const std::string& givenName, int filterIndex) {
+    const bool given = !givenName.empty();
+    if (givenName.find(".png") != std::string::npos || filterIndex == 4) return picturePNG;
+    if (givenName.find(".gif") != std::string::npos || filterIndex == 2) return pictureGIF;
+    if (filterIndex == 1 || given) return pictureJPEG;
+    if (filterIndex == 3) return pictureBMP;
+    return pictureNone;
+}
+
+const char* pictureExtension(PictureType t) {
+    switch (t) {
+        case pictureJPEG: return ".jpg";
+        case pictureGIF: return ".gif";
+        case pictureBMP: return ".bmp";
+        case picturePNG: return ".png";
+        default: return "";
+    }
+}
+
+void reportFailure(const std::string& what, const std::string& path, const std::string& reason) {
+    platform::dialogs().msgBox(what + "\n" + path + "\n\n" + reason, platform::vbOKOnly | platform::vbExclamation,
+                               shell::kProgramTitle);
+}
+
+bool writePictureFile(const std::string& fileName, int32_t quality, int16_t width, bool resize) {
+    pictureCommandState().filterIndex = 1;
+    const PictureType type = pictureTypeOf(fileName, 1);
+    return writePicture(type, pictureBaseName(fileName) + pictureExtension(type), quality, width, resize);
+}
+
+void SaveImage(const std::string& fileName, int32_t quality, int16_t width, bool resize) {
+    std::string target;
+    try {
+        if (!fileName.empty()) {
+            target = pictureBaseName(fileName) + pictureExtension(pictureTypeOf(fileName, 1));
+            BusyPointer busy;
+            writePictureFile(fileName, quality, width, resize);
+            return;
+        }
+        std::string chosen;
+        int index = pictureCommandState().filterIndex;
+        if (!askPictureName(kSaveImageFilter, index, chosen, index)) return;
+        pictureCommandState().filterIndex = static_cast<int16_t>(index);
+        const PictureType type = pictureTypeOf("", index);
+        if (type == pictureNone) return;
+        // The question is about the file that is written, whatever extension was typed.
+        target = pictureBaseName(chosen) + pictureExtension(type);
+        if (!shell::askOverwrite(target)) return;
+        BusyPointer busy;
+        writePicture(type, target, quality, width, resize);
+    } catch (const std::exception& e) {
+        reportFailure("The picture could not be saved:", target, e.what());
+    }
+}
+
+void SaveOpenGLimage(const std::string& fileName) {
+    platform::desktop().processEvents();
+    views::glxCtl* canvas = views::glCanvas.data();
+    if (!canvas) return;
+    canvas->redraw();
+    views::saveGLBitmap(fileName, 0, 0, canvas->canvasWidth(), canvas->canvasHeight());
+}
+
+void saveImageAs(int16_t pictureType) {
+    static const char* filters[] = {"", "JPEG Image (*.jpg)|*.jpg", "GIF Image (*.gif)|*.gif",
+                                    "BMP Image (*.bmp)|*.bmp", "Transparent PNG (*.png)|*.png"};
+    const bool known = pictureType >= 1 && pictureType <= 4;
+    std::string target;
+    try {
+        std::string chosen;
+        int index = 1;
+        if (!askPictureName(known ? filters[pictureType] : "", 1, chosen, index)) return;
+        if (!known) {
+            beep();
+            return;
+        }
+        const auto type = static_cast<PictureType>(pictureType);
+        target = pictureBaseName(chosen) + pictureExtension(type);
+        if (!shell::askOverwrite(target)) return;
+        BusyPointer busy;
+        if (writePicture(type, target, 100, 0, false)) beep();
+    } catch (const std::exception& e) {
+        reportFailure("The picture could not be saved:", target, e.what());
+    }
+}
+
+void copyImageToClipboard() {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (clip) clip->clear();
+    try {
+        ScratchFile snap(".bmp");
+        SaveOpenGLimage(snap.path());
+        if (mQV4UTIL::fileExists(snap.path())) {
+            const QImage img(QString::fromStdString(snap.path()), "BMP");
+            if (clip && !img.isNull()) clip->setImage(img);
+        }
+    } catch (const std::exception&) {
+        // No scratch file: nothing goes on the clipboard, which is empty by now.
+    }
+    beep();
+}
+
+PrintPlace printPlace(double pw, double ph, double PW, double PH, double PL, double PT) {
+    PrintPlace p{};
+    const double aspect = ph / pw;
+    p.scale = mQV4UTIL::min2((PW * 0.9) / pw, (PH * 0.9) / ph);
+    p.w = pw * p.scale;
+    p.h = p.w * aspect;
+    p.x = PL + (PW - p.w) / 2;
+    p.y = PT + (PH - p.h) / 2;
+    return p;
+}
+
+void printImage() {
+    QPrinter& printer = picturePrinter();
+    const QString def = QPrinterInfo::defaultPrinterName();
+    if (!def.isEmpty()) printer.setPrinterName(def);
+    const bool chosen = pictureHooks().printerDialog ? pictureHooks().printerDialog(printer) : [&printer] {
+        QPrintDialog dlg(&printer, nullptr);
+        return dlg.exec() == QDialog::Accepted;
+    }();
+    if (!chosen) return;
+    platform::desktop().processEvents();
+    BusyPointer busy;
+    try {
+        ScratchFile snap(".bmp");
+        snapshot(snap.path());
+        const QImage picture(QString::fromStdString(snap.path()), "BMP");
+        if (picture.isNull()) err::raise(err::PathFileAccess, "The snapshot of the 3D view could not be read");
+        QPainter p;
+        if (!p.begin(&printer)) err::raise(err::PathFileAccess, "The printer could not start the page");
+        QFont font("Arial");
+        font.setPointSizeF(6);
+        p.setFont(font);
+        const std::string title = pictureHooks().crystalTitle ? pictureHooks().crystalTitle() : "";
+        const QString header = "[Habitor " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + "] " +
+                               QString::fromStdString(title);
+        p.drawText(QPointF(0, QFontMetricsF(font, &printer).ascent()), header);
+        const PrintPlace place = printPlace(picture.width(), picture.height(), printer.width(), printer.height(), 0, 0);
+        p.drawImage(QRectF(place.x, place.y, place.w, place.h), picture);
+        if (!p.end()) err::raise(err::PathFileAccess, "The printer could not finish the page");
+        beep();
+    } catch (const std::exception& e) {
+        reportFailure("The picture could not be printed:", printer.printerName().toStdString(), e.what());
+    }
+}
+
+void mnuE2D_Click(int index) {
+    if (pictureHooks().showMainDisplay) pictureHooks().showMainDisplay();
+    if (index >= 0 && index <= 3) saveImageAs(static_cast<int16_t>(index + 1));
+    else if (index == 4) exportPDFFile();
+}
+
+void mnuE3D_Click(int index) {
+    if (index == 4) SaveMovie(3);
+}
+
+void mnuI3D_Click(int index) {
+    if (pictureHooks().showMainDisplay) pictureHooks().showMainDisplay();
+    if (index == 0) importOBJFile();
+    else if (index == 1) importOFFFile();
+}
+
+namespace {
+void import3D(const char* filter) {
+    platform::Dialogs::FileDialog d;
+    d.title = "Import 3D-Data";
+    d.filter = filter;
+    if (!platform::dialogs().openFile(d)) return;
+    platform::desktop().processEvents();
+    BusyPointer busy;
+    if (pictureHooks().import3DFile) pictureHooks().import3DFile(d.fileName);
+}
+}  // namespace
+
+void importOBJFile() { import3D("Wavefront OBJ File (*.obj)|*.obj"); }
+void importOFFFile() { import3D("Object File Format (*.off)|*.off"); }
+
+}  // namespace exports
