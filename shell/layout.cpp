@@ -1,5 +1,8 @@
 #include "shell/layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/conv.h"
 #include "platform/errors.h"
 
@@ -20,6 +23,30 @@ void setHeight(TwRect& r, double v) {
 void moveTo(TwRect& r, double l, double t, double w, double h) {
     if (w < 0 || h < 0) return;
     r.left = l, r.top = t, r.width = w, r.height = h;
+}
+
+// The switch tree's design height and fr24's margins above and below it.
+constexpr double kTree1Design = 2010;
+constexpr double kFr24Bottom = 75;
+
+// The display options page: the switch tree takes what it needs of the room left free under
+// the page's panels (never less than its design height), fr24 opens to hold it, and the
+// panels below follow.
+void fitSwitchTree(MainLayout& L) {
+    double tree = kTree1Design;
+    if (L.Tree1Full > tree) {
+        double used = L.fr24.top + L.Tree1.top + kTree1Design + kFr24Bottom;
+        for (const TwRect* r : {&L.fr21, &L.fr22, &L.fr23}) used += 60 + r->height;
+        const double room = L.fr[2].height - used;
+        if (room > 0) tree = std::floor(std::min(L.Tree1Full, kTree1Design + room));
+    }
+    setHeight(L.Tree1, tree);
+    const double open = L.Tree1.top + tree + kFr24Bottom;
+    L.fr24Tag = conv::str(open);
+    if (L.fr24.height > kCollapsedHeight) setHeight(L.fr24, open);
+    setTop(L.fr21, L.fr24.bottom() + 60);
+    setTop(L.fr22, L.fr21.bottom() + 60);
+    setTop(L.fr23, L.fr22.bottom() + 60);
 }
 
 }  // namespace
@@ -122,6 +149,7 @@ std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in) {
     setWidth(L.Tree1, L.fr[2].width - 2 * L.Tree1.left);
     for (TwRect* p : {&L.fr21, &L.fr22, &L.fr23, &L.fr24}) setWidth(*p, L.Tree1.width);
     setWidth(L.Tree1, L.fr24.width - 2 * L.Tree1.left);
+    fitSwitchTree(L);
     // 25, 26: the display rectangle
     setWidth(L.tab2, W - L.tab2.left - 60);
     setHeight(L.tab2, L.tab1.height);
@@ -170,9 +198,7 @@ void stackPanels(MainLayout& L, int page) {
             setHeight(L.grid1, L.fr01.top - L.fr02.height - L.fr02.top - 30);
             break;
         case 2:
-            setTop(L.fr21, L.fr24.bottom() + 60);
-            setTop(L.fr22, L.fr21.bottom() + 60);
-            setTop(L.fr23, L.fr22.bottom() + 60);
+            fitSwitchTree(L);
             break;
         case 3:
             setTop(L.frHTM[1], L.frHTM[0].bottom() + 60);

@@ -71,6 +71,9 @@ struct MainLayout {
     TwRect fr22{45, 4560, 3495, 1980};
     TwRect fr23{45, 6600, 3495, 945};
     std::string fr24Tag = "2325", fr21Tag = "2115", fr22Tag = "1980", fr23Tag = "945";
+    // Height the switch tree needs to show every switch (0 while unknown). The tree grows
+    // towards it, and fr24 with it, into room the page has free below its last panel.
+    double Tree1Full = 0;
     // side page 4 "Applet Options" (in fr[3])
     TwRect frHTM[3] = {{45, 75, 3495, 735}, {45, 870, 3495, 2115}, {45, 3045, 3495, 2505}};
     std::string frHTMTag[3] = {"735", "2115", "2505"};

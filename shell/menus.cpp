@@ -129,6 +129,8 @@ const std::vector<TabInfo>& displayTabs() {
         {"Crystal", "OpenGL Rendering (Pixel Graphics)", "Main Display", 1},
         {"HTML", "Applet Preview (Requires Java Plugin)", "Applet Preview", 3},
         {"Web", "Webbrowser", "Webbrowser", 4},
+        // The hidden-line view, drawn without OpenGL.
+        {"Vector", "Hidden-Line Rendering (Vector Graphics)", "Vector Graphics", 5},
     };
     return t;
 }

@@ -1,6 +1,8 @@
 #include "views/scene_lists.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "engine/colors.h"
 #include "platform/conv.h"
@@ -252,6 +254,88 @@ void buildOutlineLists(ListSink& s, ListBook& book) {
     }
 }
 
+namespace {
+
+// One face plane of the drawn solid: n . x <= d, in the polygon coordinates.
+struct FacePlane {
+    std::array<double, 3> n;
+    double d;
+};
+
+// The planes of the present faces' polygons, one set per individual (a twin's two individuals
+// overlap, so each bounds a solid of its own). Each normal comes from the polygon itself
+// (Newell's sum, whatever its corner order) and points away from the inside of its individual,
+// so the planes are those of the solid as drawn, whatever the stored normals and distances.
+std::vector<std::vector<FacePlane>> drawnSolidPlanes() {
+    const auto& e = engine();
+    const int n = faceTotal();
+    std::map<int, std::vector<int>> byIndividual;
+    for (int i = 0; i < n; ++i)
+        if (e.faceList[i].present != 0 && corners(e.faceList[i]) >= 3)
+            byIndividual[e.faceList[i].individual].push_back(i);
+    std::vector<std::vector<FacePlane>> solids;
+    for (const auto& [individual, faces] : byIndividual) {
+        std::vector<std::array<double, 3>> centres;
+        std::array<double, 3> inside{0, 0, 0};
+        for (int i : faces) {
+            const FaceRecord& f = e.faceList[i];
+            std::array<double, 3> c{0, 0, 0};
+            for (int j = 0; j < f.cornerCount; ++j) {
+                c[0] += f.polygon[j].x;
+                c[1] += f.polygon[j].y;
+                c[2] += f.polygon[j].z;
+            }
+            for (int k = 0; k < 3; ++k) {
+                c[k] /= f.cornerCount;
+                inside[k] += c[k] / faces.size();
+            }
+            centres.push_back(c);
+        }
+        std::vector<FacePlane> planes;
+        for (size_t q = 0; q < faces.size(); ++q) {
+            const FaceRecord& f = e.faceList[faces[q]];
+            std::array<double, 3> nv{0, 0, 0};
+            for (int j = 0; j < f.cornerCount; ++j) {
+                const auto& a = f.polygon[j];
+                const auto& b = f.polygon[(j + 1) % f.cornerCount];
+                nv[0] += (a.y - b.y) * (a.z + b.z);
+                nv[1] += (a.z - b.z) * (a.x + b.x);
+                nv[2] += (a.x - b.x) * (a.y + b.y);
+            }
+            const double len = std::sqrt(nv[0] * nv[0] + nv[1] * nv[1] + nv[2] * nv[2]);
+            if (len == 0) continue;  // a polygon without area bounds nothing
+            const auto& c = centres[q];
+            double out = 0;
+            for (int k = 0; k < 3; ++k) {
+                nv[k] /= len;
+                out += nv[k] * (c[k] - inside[k]);
+            }
+            if (out < 0)
+                for (double& x : nv) x = -x;
+            planes.push_back({nv, nv[0] * c[0] + nv[1] * c[1] + nv[2] * c[2]});
+        }
+        if (!planes.empty()) solids.push_back(std::move(planes));
+    }
+    return solids;
+}
+
+// Inside or on (within the plane test's tolerance) every plane of one of the solids.
+bool insideDrawnSolid(const std::vector<std::vector<FacePlane>>& solids, double x, double y,
+                      double z) {
+    for (const auto& planes : solids) {
+        bool inside = true;
+        for (const FacePlane& p : planes)
+            if (p.n[0] * x + p.n[1] * y + p.n[2] * z > p.d + 0.0001) {
+                inside = false;
+                break;
+            }
+        if (inside) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void buildHauyList(ListSink& s, ListBook& book, const V3& sceneSize) {
     static const int kUnit[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -259,40 +343,43 @@ void buildHauyList(ListSink& s, ListBook& book, const V3& sceneSize) {
                                      {0, 4, 7, 3}, {0, 3, 2, 1}, {4, 5, 6, 7}};
     static const int kEdges[12][2] = {{0, 1}, {1, 5}, {5, 4}, {4, 0}, {1, 2}, {2, 6},
                                       {6, 5}, {4, 7}, {7, 3}, {0, 3}, {2, 3}, {7, 6}};
-    V3 cor[8];
-    float lmax = 0;
-    for (int m = 0; m < 8; ++m) {
-        mBFDHQV4::Vec3f v{float(kUnit[m][0]), float(kUnit[m][1]), float(kUnit[m][2])};
-        mBFDHQV4::vectorToCartesian(v, 1);
-        cor[m] = {v[0], v[1], v[2]};
-        float l = static_cast<float>(
-            std::sqrt(double(v[1]) * v[1] + double(v[0]) * v[0] + double(v[2]) * v[2]));
-        if (l > lmax) lmax = l;
-    }
-    if (lmax == 0) err::raise(err::DivisionByZero);
-    float sc = checkedFloat(double(mBFDHQV4::getMinRadius()) / lmax / 10);
-    for (auto& c : cor)
-        for (float& x : c) x = x * sc;
-    auto len = [](const V3& v) {
-        return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-    };
-    double la = len(cor[1]), lb = len(cor[3]), lc = len(cor[4]);
-    if (la == 0 || lb == 0 || lc == 0) err::raise(err::DivisionByZero);
-    int16_t na = conv::cint(sceneSize[0] / la * 0.6);
-    int16_t nb = conv::cint(sceneSize[1] / lb * 0.6);
-    int16_t nc = conv::cint(sceneSize[2] / lc * 0.6);
-    mBFDHQV4::loadPlanesFromFaces();
-    const float ax = cor[1][0], by = cor[3][1], cz = cor[4][2];
-
-    // Block origins whose test point lies inside the solid, in loop order.
+    // Block centres are tested against the solid as it is drawn now: after a document was
+    // opened or a new one begun, the engine's working planes may belong to another crystal.
+    const auto solids = drawnSolidPlanes();
     std::vector<V3> origins;
-    for (int i = -na; i <= na; ++i)
-        for (int j = -nb; j <= nb; ++j)
-            for (int k = -nc; k <= nc; ++k) {
-                mBFDHQV4::Vec3f p{i * ax + ax / 2, j * by + by / 2, k * cz + cz / 2};
-                if (!mBFDHQV4::isInsideAllPlanes(p)) continue;
-                origins.push_back({i * ax, j * by, k * cz});
-            }
+    V3 cor[8]{};
+    if (!solids.empty()) {
+        float lmax = 0;
+        for (int m = 0; m < 8; ++m) {
+            mBFDHQV4::Vec3f v{float(kUnit[m][0]), float(kUnit[m][1]), float(kUnit[m][2])};
+            mBFDHQV4::vectorToCartesian(v, 1);
+            cor[m] = {v[0], v[1], v[2]};
+            float l = static_cast<float>(
+                std::sqrt(double(v[1]) * v[1] + double(v[0]) * v[0] + double(v[2]) * v[2]));
+            if (l > lmax) lmax = l;
+        }
+        if (lmax == 0) err::raise(err::DivisionByZero);
+        float sc = checkedFloat(double(mBFDHQV4::getMinRadius()) / lmax / 10);
+        for (auto& c : cor)
+            for (float& x : c) x = x * sc;
+        auto len = [](const V3& v) {
+            return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+        };
+        double la = len(cor[1]), lb = len(cor[3]), lc = len(cor[4]);
+        if (la == 0 || lb == 0 || lc == 0) err::raise(err::DivisionByZero);
+        int16_t na = conv::cint(sceneSize[0] / la * 0.6);
+        int16_t nb = conv::cint(sceneSize[1] / lb * 0.6);
+        int16_t nc = conv::cint(sceneSize[2] / lc * 0.6);
+        const float ax = cor[1][0], by = cor[3][1], cz = cor[4][2];
+        // Block origins whose test point lies inside the solid, in loop order.
+        for (int i = -na; i <= na; ++i)
+            for (int j = -nb; j <= nb; ++j)
+                for (int k = -nc; k <= nc; ++k) {
+                    const float px = i * ax + ax / 2, py = j * by + by / 2, pz = k * cz + cz / 2;
+                    if (!insideDrawnSolid(solids, px, py, pz)) continue;
+                    origins.push_back({i * ax, j * by, k * cz});
+                }
+    }
 
     book.begin(kListHauy);
     s.newList(kListHauy);

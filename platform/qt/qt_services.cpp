@@ -32,10 +32,18 @@ QString qtFilter(const std::string& filter, int index, QString* selected) {
     return out.join(";;");
 }
 
+// A box belongs to the splash while the splash is up: window managers keep splash windows
+// above all others, and only a window that is transient for the splash goes over it.
+QWidget* boxOwner() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::SplashScreen) return w;
+    return QApplication::activeWindow();
+}
+
 class QtDialogs final : public Dialogs {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(boxOwner());
         box.setWindowTitle(title.empty() ? QStringLiteral("Habitor") : q(title));
         box.setText(q(prompt));
         switch (style & 0x70) {

@@ -70,7 +70,12 @@ void connectOptionPages(frmQV4* w) {
     h.applyDisplayStyle = [page](int n) { page->applyDisplayStyle(static_cast<int16_t>(n)); };
     h.applyLightColors = [lights] { lights->applyLightColors(); };
     h.drawLightPosition = [lights] { lights->drawLightPosition(-99, -99); };
-    h.initOptionTree = [page] { page->initOptionTree(); };
+    h.initOptionTree = [page, w] {
+        page->initOptionTree();
+        // Room for every switch, where the page has it.
+        w->layoutModel().Tree1Full = page->allSwitchesHeight() * w->twipsY();
+        w->Form_Resize();
+    };
     h.initOptionColors = [lights] { lights->initOptionColors(); };
     for (int i = 0; i <= 4; ++i)
         h.commands["mnu3(" + std::to_string(i) + ")"] = [page, i] { page->applyDisplayStyle(static_cast<int16_t>(i + 1)); };

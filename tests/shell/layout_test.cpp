@@ -145,6 +145,40 @@ TEST(Layout, SceneColorsCollapsesAndExpandsMovingTheOthers) {
     EXPECT_EQ(L.frHTM[1].top, 75 + 230 + 60);
 }
 
+// The switch tree grows into the display page's free room, up to what its switches need;
+// fr24 opens to hold it and the panels below follow.
+struct TreeCase {
+    const char* name;
+    double innerHeight;
+    bool collapseColours;
+    double tree;  // expected Tree1 height
+};
+class SwitchTree : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(SwitchTree, TakesTheRoomItNeedsWhereThePageHasIt) {
+    const TreeCase c = GetParam();
+    MainLayout L;
+    L.Tree1Full = 2800;
+    if (c.collapseColours) shell::panelMouseDown(L, Panel::fr21, 10);
+    shell::formResize(L, window(12000, c.innerHeight));
+    EXPECT_EQ(L.Tree1.height, c.tree);
+    EXPECT_EQ(L.fr24.height, 240 + c.tree + 75);
+    EXPECT_EQ(L.fr24Tag, std::to_string(int(240 + c.tree + 75)));
+    EXPECT_EQ(L.fr21.top, L.fr24.bottom() + 60);
+    EXPECT_EQ(L.fr22.top, L.fr21.bottom() + 60);
+    EXPECT_EQ(L.fr23.top, L.fr22.bottom() + 60);
+    if (c.tree > 2010) {
+        EXPECT_LE(L.fr23.bottom(), L.fr[2].height);
+    }
+}
+// Page heights: innerHeight - 1425. The panels need 7545 twips with the tree at its design.
+INSTANTIATE_TEST_SUITE_P(Heights, SwitchTree,
+                         ::testing::Values(TreeCase{"short_window", 8800, false, 2010},
+                                           TreeCase{"some_room", 9270, false, 2310},
+                                           TreeCase{"room_to_spare", 12000, false, 2800},
+                                           TreeCase{"colours_collapsed", 9000, true, 2800}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST(Layout, EditPagePanelsMoveTheFaceTable) {
     MainLayout L;
     shell::formResize(L, window(12000, 9000));

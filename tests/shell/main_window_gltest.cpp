@@ -361,11 +361,14 @@ private slots:
         w->selectSideTab(3);
         auto& L = w->layoutModel();
         QWidget* fr21 = w->control("fr21");
-        double top22 = L.fr22.top;
+        double top22 = L.fr22.top, open24 = L.fr24.height;
         QTest::mouseClick(fr21, Qt::LeftButton, {}, QPoint(20, 5));
         QCOMPARE(L.fr21.height, 230.0);
-        QCOMPARE(L.fr22.top, top22 - 1885);
-        QCOMPARE(w->control("fr22")->y(), px(top22 - 1885, w->twipsY()));
+        // The switch tree may take some of the room the collapsed panel left.
+        const double grown = L.fr24.height - open24;
+        QVERIFY(grown >= 0 && grown < 1885);
+        QCOMPARE(L.fr22.top, top22 - 1885 + grown);
+        QCOMPARE(w->control("fr22")->y(), px(top22 - 1885 + grown, w->twipsY()));
         QTest::mouseClick(fr21, Qt::LeftButton, {}, QPoint(20, 5));
         QCOMPARE(L.fr21.height, 2115.0);
         QTest::mouseClick(fr21, Qt::LeftButton, {}, QPoint(20, 60));  // inside the panel

@@ -165,6 +165,32 @@ class OptionColorsTest : public QObject {
         if (index == 1) QCOMPARE(rec.light[1], (Rgba4{10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1}));
     }
 
+    // Only the left button, released over the swatch, opens its colour dialog.
+    void swatchesAnswerTheLeftButtonOnly_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("left") << int(Qt::LeftButton) << false << true;
+        QTest::newRow("right") << int(Qt::RightButton) << false << false;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << false << false;
+        QTest::newRow("left released elsewhere") << int(Qt::LeftButton) << true << false;
+    }
+    void swatchesAnswerTheLeftButtonOnly() {
+        QFETCH(int, button);
+        QFETCH(bool, outside);
+        QFETCH(bool, opens);
+        const int32_t chosen = rgb(1, 2, 3);
+        for (int index : {1, 4}) {
+            scripted->dialogs.colorAnswers.clear();
+            scripted->dialogs.colorAnswers.push_back(chosen);
+            QLabel* sw = lights->swatch(index);
+            const QPoint at = outside ? QPoint(sw->width() + 5, 2) : QPoint(3, 3);
+            QTest::mouseRelease(sw, Qt::MouseButton(button), {}, at);
+            QCOMPARE(scripted->dialogs.colorAnswers.empty(), opens);
+            QCOMPARE(lights->swatchColour(index) == chosen, opens);
+        }
+    }
+
     void lightDirection_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<bool>("press");

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "engine/model.h"
 #include "platform/frame.h"
+#include "platform/testing/scripted.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/color_palette.h"
@@ -80,6 +82,49 @@ class OptionSceneTest : public QObject {
         page->tree()->topLevelItem(10)->setCheckState(0, Qt::Checked);
         QVERIFY(scene->lists.built(16));
         QVERIFY(viewState().optionSwitch[swHideFaces] != 0);
+    }
+
+    // A crystal the blocks cannot be sized for is answered with a message; the program goes
+    // on and the block model stays off.
+    void blockModelErrorsAreReported() {
+        platform::testing::ScriptedDialogs dialogs;
+        platform::installDialogs(&dialogs);
+        mBFDHQV4::engine().minRadius = 0;  // a vertex at the centre: blocks of no size
+        page->tree()->topLevelItem(10)->setCheckState(0, Qt::Checked);
+        platform::installDialogs(nullptr);
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(dialogs.shown[0].title, std::string("Hauy Block-Model"));
+        QVERIFY(dialogs.shown[0].prompt.find("Division by zero") != std::string::npos);
+        QCOMPARE(viewState().optionSwitch[swHauy], int16_t(0));
+        QCOMPARE(viewState().optionSwitch[swHideFaces], int16_t(0));
+        QVERIFY(!page->ticked(11));
+        QVERIFY(!page->ticked(8));
+        QVERIFY(!scene->lists.built(16));
+    }
+
+    // The width set on the slider stays through a rebuild of every list.
+    void cylinderWidthSurvivesARebuild() {
+        viewState().optionSwitch[swHideFaces] = 1;
+        viewState().sceneColors[1] = 0;
+        auto bright = [this] {
+            scene->Refresh();
+            const QImage img = canvas->grabFramebuffer();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb p = img.pixel(x, y);
+                    if (qRed(p) > 100 && qGreen(p) > 100 && qBlue(p) > 100) ++n;
+                }
+            return n;
+        };
+        scene->clinoGraphic();
+        const int thin = bright();
+        page->slW()->setValue(100);  // 0.05
+        QCOMPARE(viewState().cylinderWidth, 0.05f);
+        const int thick = bright();
+        QVERIFY2(thick > 3 * thin, QByteArray::number(thin) + " " + QByteArray::number(thick));
+        scene->setBFDHData();
+        QCOMPARE(bright(), thick);
     }
 
     void paletteRightButtonPaintsTheFaces() {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/apply.h"
+#include "engine/grid.h"
 #include "engine/model.h"
 #include "platform/errors.h"
 #include "tests/views/crystal_fixture.h"
@@ -424,6 +426,105 @@ TEST_F(SceneFixture, HauyBlocksOfCubicCell) {
     const auto& b = l.vertices[1];
     EXPECT_NEAR(std::fabs(b[0] - a[0]), r / (10 * std::sqrt(3.0)), 1e-6);
     EXPECT_TRUE(book.built(kListHauy));
+}
+
+// Where the blocks land: inside the solid as drawn, whatever state the engine's working
+// planes are in. The crystal is a box whose origin is off its centre (x from -0.5 to 1), so
+// its polygons, centred on the box, run from -0.75 to 0.75.
+enum class PlaneState { Computed, AsLoaded, NewDocument };
+struct HauyCase {
+    const char* name;
+    PlaneState state;
+};
+class HauyPlacement : public testing::TestWithParam<HauyCase> {
+  protected:
+    void SetUp() override {
+        resetViewState();
+        applyStartDefaults();
+    }
+};
+
+TEST_P(HauyPlacement, BlocksLieInsideTheDrawnSolid) {
+    mBFDHQV4::resetEngine();
+    links::MemoryGrid grid;
+    const char* rows[6][4] = {{"1", "0", "0", "1"},  {"-1", "0", "0", "0.5"}, {"0", "1", "0", "1"},
+                              {"0", "-1", "0", "1"}, {"0", "0", "1", "1"},    {"0", "0", "-1", "1"}};
+    for (int r = 0; r < 6; ++r)
+        grid.setFace(r + 1, rows[r][0], rows[r][1], rows[r][2], rows[r][3], viewtest::rgb(9, 9, 9));
+    mBFDHQV4::CellArray cell{1, 1, 1, 90, 90, 90};
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
+    auto& e = mBFDHQV4::engine();
+    ASSERT_EQ(e.solidValid, 1);
+    ASSERT_FLOAT_EQ(e.solidCentre[0], 0.25f);
+    const V3 size{1.5f, 2, 2};
+    switch (GetParam().state) {
+        case PlaneState::Computed:
+            break;
+        case PlaneState::AsLoaded:  // indices and distances read back, normals still 0
+            for (int i = 0; i < e.planeCount; ++i)
+                e.planeNormalX[i] = e.planeNormalY[i] = e.planeNormalZ[i] = 0;
+            ASSERT_EQ(e.planeCount, e.faceCount);
+            break;
+        case PlaneState::NewDocument:
+            e.faceCount = 0;
+            e.faceList.clear();
+            e.planeCount = 0;
+            break;
+    }
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(107);
+    buildHauyList(s, book, size);
+    EXPECT_TRUE(book.built(kListHauy));
+    const auto& v = s.lists[kListHauy].vertices;
+    if (GetParam().state == PlaneState::NewDocument) {
+        EXPECT_TRUE(v.empty());
+        return;
+    }
+    ASSERT_FALSE(v.empty());
+    const float edge = mBFDHQV4::getMinRadius() / std::sqrt(3.0f) / 10;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const auto& p : v)
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    const float half[3] = {0.75f, 1, 1};
+    for (int k = 0; k < 3; ++k) {
+        // A block whose centre is inside may stick out by at most half a block.
+        EXPECT_GE(lo[k], -half[k] - edge) << k;
+        EXPECT_LE(hi[k], half[k] + edge) << k;
+        EXPECT_LE(lo[k], -half[k] + 2 * edge) << k;
+        EXPECT_GE(hi[k], half[k] - 2 * edge) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, HauyPlacement,
+                         testing::Values(HauyCase{"computed", PlaneState::Computed},
+                                         HauyCase{"opened_document", PlaneState::AsLoaded},
+                                         HauyCase{"new_document", PlaneState::NewDocument}),
+                         [](const testing::TestParamInfo<HauyCase>& i) { return std::string(i.param.name); });
+
+// The two individuals of a twin bound a solid each: blocks fill both, not only where they meet.
+TEST_F(SceneFixture, HauyBlocksFillBothIndividualsOfATwin) {
+    viewtest::makeCube();
+    auto& e = mBFDHQV4::engine();
+    const int n = e.faceCount;
+    e.faceList.resize(2 * n + 1);
+    for (int i = 0; i < n; ++i) {
+        e.faceList[i].individual = 1;
+        auto copy = e.faceList[i];
+        copy.individual = 2;
+        for (auto& p : copy.polygon) p.x += 1.5;
+        copy.centre[0] += 1.5f;
+        e.faceList[n + i] = copy;
+    }
+    e.faceCount = static_cast<int16_t>(2 * n);
+    viewtest::RecordingSink s;
+    ListBook book;
+    book.reset(2 * n + 101);
+    buildHauyList(s, book, {3.5f, 2, 2});
+    float hi = -1e9f;
+    for (const auto& p : s.lists[kListHauy].vertices) hi = std::max(hi, p[0]);
+    // The grid reaches 0.6 of the box's extent on either side: 2.1 here.
+    EXPECT_GT(hi, 2.0f);
 }
 
 TEST_F(SceneFixture, EngineComputedCrystalGivesOneOutlinePerPresentFace) {

@@ -715,13 +715,26 @@ class SceneGLTest : public QObject {
         QVERIFY(!saveGLBitmap("/nonexistent-dir/x.bmp", 0, 0, kW, kH));
     }
 
-    void snapshotOfAStereoPairIsTwiceTheHalf() {
+    // The picture of a stereo pair holds both views side by side, as the canvas shows them.
+    void snapshotOfAStereoPairHoldsBothViews() {
         build();
+        zoomOut3();
+        scene->clinoGraphic();
         scene->toggleStereo(1);
-        refresh();
+        const QImage shown = frame();
         const QString path = QDir::temp().filePath("habitor_views_pair.bmp");
         QVERIFY(saveGLBitmap(path.toStdString(), 0, 0, kW / 2, kH));
-        QCOMPARE(QImage(path).size(), QSize(kW, kH));
+        const QImage pair = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(pair.size(), QSize(kW, kH));
+        QCOMPARE(changedPixels(pair, shown, 3), 0);
+        auto isBack = [](QRgb p) { return near(p, 0, 155, 155, 6); };
+        const QImage left = pair.copy(0, 0, kW / 2, kH), right = pair.copy(kW / 2, 0, kW / 2, kH);
+        for (const QImage& half : {left, right}) {
+            QVERIFY(!isBack(half.pixel(kW / 4, kH / 2)));  // a crystal in each half
+            QVERIFY(isBack(half.pixel(2, 2)));
+        }
+        // The right eye's view is turned against the left's, not a copy of it.
+        QVERIFY2(changedPixels(left, right) > 50, QByteArray::number(changedPixels(left, right)));
     }
 
     void fullScreenViewKeepsTheSceneAndClosesOnAnyKey() {

@@ -7,9 +7,15 @@
 
 #include "platform/frame.h"
 #include "views/qt/cxxx.h"
+#include "views/qt/frm_fullscreen.h"
 #include "views/qt/scene_globals.h"
 
 namespace views {
+
+namespace {
+// Key code of F11 (the desktop's full-screen key).
+constexpr int kKeyF11 = 122;
+}  // namespace
 
 std::map<int, QPixmap> defaultPointerImages() {
     std::map<int, QPixmap> m;
@@ -66,6 +72,10 @@ void CanvasHandlers::onDblClick() {
 }
 
 void CanvasHandlers::onKeyDown(int keyCode, int shift) {
+    if (keyCode == kKeyF11 && opt_.fullScreenKey && canvas_) {
+        showFullScreen(canvas_->window(), canvas_);
+        return;
+    }
     if (glScene) glScene->KeyDown(static_cast<int16_t>(keyCode), static_cast<int16_t>(shift));
 }
 

@@ -19,6 +19,8 @@ struct CanvasHandlerOptions {
     bool honourTag = false;
     // Drag pointer pictures by image-list position: 4 zoom, 5 pan, 6 turn about the view axis.
     std::map<int, QPixmap> pointerImages;
+    // F11 opens the full-screen view over the canvas's window (the main canvas).
+    bool fullScreenKey = false;
 };
 
 // Pictures for the three drag pointers, drawn once.

@@ -48,8 +48,8 @@ ListSink& sinkOf(glxCtl* cv) {
     return cv ? cv->quadric() : none;
 }
 
-// Face labels and axis letters are placed at half their offset from the cell frame's centre.
-constexpr float kLabelScale = 0.5f;
+// How far a face label stands out from its face, as a share of the solid's largest radius.
+constexpr float kLabelOffset = 0.04f;
 
 bool sideBySide(int16_t split) {
     return split == 1 || split == 2;
@@ -203,7 +203,8 @@ void CXXX::setBFDHData() {
     buildAxesList(s, lists);
     setCellFrameData();
     buildEdgeLinesList(s, lists);
-    buildCylinderList(s, lists, 0.01f);
+    // The edges keep the width the slider shows.
+    buildCylinderList(s, lists, viewState().cylinderWidth);
     buildNormalsList(s, lists);
     setFacesData(0);
     buildOutlineLists(s, lists);
@@ -238,6 +239,9 @@ void CXXX::setCellFrameData() {
 }
 
 void CXXX::setHauyData() {
+    // The block counts follow the solid drawn now, also when no list was rebuilt since it
+    // changed (a document opened while the switch was off).
+    calcSceneBox();
     buildHauyList(sinkOf(canvas()), lists, box.size);
 }
 
@@ -638,7 +642,10 @@ void CXXX::drawPass(const std::vector<char>& facing) {
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(1);
 
-    drawLabelsAndEdges(facing);
+    const std::vector<FaceLabel> labels = faceLabels(facing);
+    // Labels of faces turned away go first, so the faces in front hide or veil them.
+    drawLabels(labels, false);
+    drawEdges(facing);
 
     const int top = 15 + std::abs(viewState().optionSwitch[swHauy]);
     for (int k = kListAxes; k <= top; ++k) {
@@ -664,6 +671,10 @@ void CXXX::drawPass(const std::vector<char>& facing) {
                 break;
         }
         if (!call) continue;
+        if (k == kListFaces) {
+            drawFaces();
+            continue;
+        }
         // Lines show their own colours: lit by whatever normal was current they would turn
         // dark or vanish. Cylinders, faces and blocks are lit.
         const bool lines = k == kListAxes || k == kListCellFrame || k == kListNormals;
@@ -671,54 +682,98 @@ void CXXX::drawPass(const std::vector<char>& facing) {
         glCallList(k);
         if (lines) glEnable(GL_LIGHTING);
     }
+    drawLabels(labels, true);
 
     if (sw(swAxes)) {
         ensureFont(10);
         const bool grey = sw(swGreyscale) || sw(swBlackWhite);
         static const int32_t kColour[3] = {0xFF0000, 0x00FF00, 0x0000FF};
         static const char* kName[3] = {"a", "b", "c"};
+        // Beyond the tips of the drawn axes, in the lists' own coordinates.
         const auto& ends = viewState().axisEnds;
-        const auto& c = viewState().cellCorners.centre;
         for (int a = 0; a < 3; ++a)
-            glCanvas->text().draw(labelFontBase, kName[a], (ends[a][0] - c[0]) * kLabelScale,
-                                  (ends[a][1] - c[1]) * kLabelScale,
-                                  (ends[a][2] - c[2]) * kLabelScale, grey ? 0 : kColour[a]);
+            glCanvas->text().draw(labelFontBase, kName[a], ends[a][0], ends[a][1], ends[a][2],
+                                  grey ? 0 : kColour[a]);
     }
     glPopMatrix();
 }
 
-void CXXX::drawLabelsAndEdges(const std::vector<char>& facing) {
+void CXXX::drawFaces() {
+    if (!sw(swTransparent)) {
+        glCallList(kListFaces);
+        return;
+    }
+    // A translucent face blends over whatever was drawn before it, so the order matters: the
+    // faces turned away go first, without hiding anything, then those turned towards the
+    // viewer, each set chosen by culling. The faces of one set of a convex solid never
+    // overlap, so the picture no longer depends on the order of the face table. Blending is
+    // set here too: the list turns it on only after its polygons.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!sw(swCulling)) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glDepthMask(GL_FALSE);
+        glCallList(kListFaces);
+        glDepthMask(GL_TRUE);
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glCallList(kListFaces);
+}
+
+std::vector<CXXX::FaceLabel> CXXX::faceLabels(const std::vector<char>& facing) {
+    std::vector<FaceLabel> out;
+    if (!sw(swFaceNumbers) && !sw(swHKLLabels)) return out;
+    ensureFont(8);
     const ViewState& vs = viewState();
     const auto& e = engine();
     const int n = static_cast<int>(facing.size());
     const bool s10 = sw(swBlackWhite), s12 = sw(swCulling);
-
-    if (sw(swFaceNumbers) || sw(swHKLLabels)) {
-        ensureFont(8);
-        const int32_t lc = vs.sceneColors[6];
-        int32_t c = rgb(mCOLOR::getBlue(lc), mCOLOR::getGreen(lc), mCOLOR::getRed(lc));
-        if (sw(swGreyscale) || s10) c = 0;
-        const auto& centre = vs.cellCorners.centre;
-        for (int i = 0; i < n; ++i) {
-            bool shown = false;
-            if (facing[i]) {
-                if (s10) c = 0;
-                shown = true;
-            } else if (!s12) {
-                if (s10) c = rgb(155, 155, 155);
-                shown = true;
-            }
-            const auto& f = e.faceList[i];
-            if (!shown || f.present == 0) continue;
-            const std::string text = sw(swHKLLabels) ? trimmed(f.label) : conv::str(i + 1);
-            V3 p{1.1f * f.centre[0], 1.1f * f.centre[1], 1.1f * f.centre[2]};
-            if (sw(swNormals))
-                for (int k = 0; k < 3; ++k) p[k] = p[k] + 0.5f * f.normal[k];
-            glCanvas->text().draw(labelFontBase, text, (p[0] - centre[0]) * kLabelScale,
-                                  (p[1] - centre[1]) * kLabelScale,
-                                  (p[2] - centre[2]) * kLabelScale, c);
+    const int32_t lc = vs.sceneColors[6];
+    int32_t c = rgb(mCOLOR::getBlue(lc), mCOLOR::getGreen(lc), mCOLOR::getRed(lc));
+    if (sw(swGreyscale) || s10) c = 0;
+    // Just outside the face's centre, so an opaque face does not hide its own label; with the
+    // normals shown, beyond their tips.
+    const float out0 = kLabelOffset * static_cast<float>(mBFDHQV4::getMaxRadius());
+    const float step = out0 + (sw(swNormals) ? 0.5f : 0.0f);
+    for (int i = 0; i < n; ++i) {
+        bool shown = false;
+        if (facing[i]) {
+            if (s10) c = 0;
+            shown = true;
+        } else if (!s12) {
+            if (s10) c = rgb(155, 155, 155);
+            shown = true;
         }
+        const auto& f = e.faceList[i];
+        if (!shown || f.present == 0) continue;
+        FaceLabel l;
+        l.text = sw(swHKLLabels) ? trimmed(f.label) : conv::str(i + 1);
+        for (int k = 0; k < 3; ++k) l.at[k] = f.centre[k] + step * f.normal[k];
+        l.colour = c;
+        l.front = facing[i] != 0;
+        out.push_back(std::move(l));
     }
+    return out;
+}
+
+void CXXX::drawLabels(const std::vector<FaceLabel>& labels, bool front) {
+    bool any = false;
+    for (const FaceLabel& l : labels) any = any || l.front == front;
+    if (!any) return;
+    // A label in front of a face turned towards the viewer is never covered by the convex
+    // solid; without the depth test its letters are not cut by the face they stand on.
+    if (front) glDisable(GL_DEPTH_TEST);
+    for (const FaceLabel& l : labels)
+        if (l.front == front)
+            glCanvas->text().draw(labelFontBase, l.text, l.at[0], l.at[1], l.at[2], l.colour);
+    if (front) glEnable(GL_DEPTH_TEST);
+}
+
+void CXXX::drawEdges(const std::vector<char>& facing) {
+    const int n = static_cast<int>(facing.size());
+    const bool s10 = sw(swBlackWhite), s12 = sw(swCulling);
 
     if ((s10 || sw(swEdgeLines)) && lists.built(kListEdgeLines)) {
         glDisable(GL_LIGHTING);

@@ -115,8 +115,17 @@ class CXXX {
     bool animating() const { return animLoop_; }
 
   private:
+    struct FaceLabel {
+        std::string text;
+        V3 at{};
+        int32_t colour = 0;
+        bool front = false;  // on a face turned towards the viewer
+    };
     void drawPass(const std::vector<char>& facing);
-    void drawLabelsAndEdges(const std::vector<char>& facing);
+    std::vector<FaceLabel> faceLabels(const std::vector<char>& facing);
+    void drawLabels(const std::vector<FaceLabel>& labels, bool front);
+    void drawEdges(const std::vector<char>& facing);
+    void drawFaces();
     void ensureFont(int height);
     void loadPerspective();
     bool animLoop_ = false;

@@ -151,10 +151,13 @@ LightColors::LightColors(QWidget* fr21, QWidget* fr22, OptionHooks hooks, QObjec
 }
 
 bool LightColors::eventFilter(QObject* watched, QEvent* e) {
+    // A swatch is clicked as a button is: the left button released over it.
     if (e->type() == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(e);
         for (int i = 0; i < 9; ++i)
             if (watched == swatches_[i]) {
-                btLIGHTCOL_Click(static_cast<int16_t>(i));
+                if (m->button() == Qt::LeftButton && swatches_[i]->rect().contains(m->position().toPoint()))
+                    btLIGHTCOL_Click(static_cast<int16_t>(i));
                 return true;
             }
     }

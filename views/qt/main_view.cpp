@@ -15,6 +15,7 @@ glxCtl* createMainCanvas(QWidget* parent, QWidget* speedSlider) {
     CanvasHandlerOptions o;
     o.hideOnMouseDown = speedSlider;
     o.honourTag = true;
+    o.fullScreenKey = true;
     new CanvasHandlers(canvas, o, canvas);
     glCanvas = canvas;
     if (!glScene) glScene = new CXXX;

@@ -12,8 +12,9 @@ class CXXX;
 
 // Makes glxCtl1 (objectName "glxCtl1") as a child of parent, points glCanvas at it, creates
 // glScene (once), starts the canvas and attaches the main window's handlers: speedSlider (slANI)
-// is hidden on every mouse press, moves are ignored while the canvas's tag is "!". Sets
-// faceTransparency 0.75 and cylinderWidth 0.01; the caller sets slT to 25 and slW to 10.
+// is hidden on every mouse press, moves are ignored while the canvas's tag is "!", F11 opens
+// the full-screen view. Sets faceTransparency 0.75 and cylinderWidth 0.01; the caller sets
+// slT to 25 and slW to 10.
 glxCtl* createMainCanvas(QWidget* parent, QWidget* speedSlider = nullptr);
 
 }  // namespace views

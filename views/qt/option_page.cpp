@@ -6,6 +6,10 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <exception>
+#include <string>
+
+#include "platform/services.h"
 #include "views/option_logic.h"
 #include "views/qt/light_colors.h"
 #include "views/view_state.h"
@@ -146,7 +150,20 @@ void OptionPage::Tree1_NodeCheck(int i) {
         if (sw[11]) {
             sw[8] = 1;
             setTicked(8, true);
-            call(hooks_.setHauyData);
+            try {
+                call(hooks_.setHauyData);
+            } catch (const std::exception& e) {
+                // A crystal the blocks cannot be sized for (no extent, counts past 16 bits):
+                // the user is told and the model stays off.
+                for (int s : {11, 8}) {
+                    sw[s] = 0;
+                    setTicked(s, false);
+                }
+                platform::dialogs().msgBox(
+                    std::string("The Hauy block model cannot be built for this crystal: ") +
+                        e.what(),
+                    platform::vbExclamation | platform::vbOKOnly, "Hauy Block-Model");
+            }
         } else {
             sw[8] = 0;
             setTicked(8, false);
@@ -227,6 +244,12 @@ void OptionPage::applyDisplayStyle(int16_t n) {
     call(hooks_.Refresh);
     call(hooks_.Refresh);
     showSliders();
+}
+
+int OptionPage::allSwitchesHeight() const {
+    const int rows = tree_->topLevelItemCount();
+    if (rows == 0) return 0;
+    return rows * tree_->sizeHintForRow(0) + 2 * tree_->frameWidth();
 }
 
 QString OptionPage::sliderText(const QSlider* s) const {

@@ -46,6 +46,8 @@ class OptionPage : public QObject {
     QSlider* slW() const { return slW_; }
     QSlider* slANI() const { return slANI_; }
     QGroupBox* fr23() const { return fr23_; }
+    // Height in pixels the tree needs to show every switch without scrolling.
+    int allSwitchesHeight() const;
     // The text shown beside slW / slANI while dragged ("" before the first move).
     QString sliderText(const QSlider* s) const;
     // How often Tree1_NodeCheck ran.
