@@ -1,6 +1,7 @@
 #include "editor/face_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -120,12 +121,13 @@ float shiftedDistance(float base, float delta) {
 
 float scaleFactor(const std::optional<std::string>& answer) {
     if (!answer) return 0;
-    return std::fabs(static_cast<float>(conv::val(*answer)));
+    return std::fabs(conv::entry(*answer));
 }
 
 std::string scaledDistanceText(const std::string& distanceText, float factor) {
-    const float d = static_cast<float>(conv::val(distanceText) * factor);
-    return conv::format(d, "0.0###");
+    const double d = conv::val(distanceText) * factor;
+    if (!(std::fabs(d) <= FLT_MAX)) err::raise(err::Overflow);
+    return conv::format(static_cast<float>(d), "0.0###");
 }
 
 UniformSource clockSeededUniform() {

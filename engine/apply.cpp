@@ -1,12 +1,16 @@
 #include "engine/apply.h"
 
+#include <cfloat>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/links.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
+#include "platform/services.h"
 
 namespace mBFDHQV4 {
 
@@ -55,18 +59,40 @@ void fixCommas(links::Grid& grid, int n) {
         }
 }
 
-void readRows(links::Grid& grid, int n) {
-    auto& e = engine();
-    for (int r = 1; r <= n; ++r) {
-        const auto i = static_cast<std::size_t>(r - 1);
-        grid.setRow(r);
-        e.faceList[i].colour = grid.cellBackColor();
-        e.planeH[i] = static_cast<float>(conv::val(grid.textMatrix(r, 2)));
-        e.planeK[i] = static_cast<float>(conv::val(grid.textMatrix(r, 3)));
-        e.planeL[i] = static_cast<float>(conv::val(grid.textMatrix(r, 4)));
-        e.planeWorkDistance[i] = static_cast<float>(conv::val(grid.textMatrix(r, kDistanceCol)));
-        e.planeDistance[i] = e.planeWorkDistance[i];
+// One face row as the engine reads it: h, k, l and D.
+struct RowValues {
+    float h, k, l, d;
+};
+
+// A cell text as a 32-bit number; a number too large for one is the row's error.
+float rowNumber(const std::string& text, int row) {
+    double x = 0;
+    try {
+        x = conv::val(text);
+    } catch (const HabError&) {
+        x = HUGE_VAL;
     }
+    if (!(std::fabs(x) <= FLT_MAX))
+        err::raise(err::Overflow, err::describe(err::Overflow) + " in row " + conv::str(row));
+    return static_cast<float>(x);
+}
+
+std::vector<RowValues> readRows(const links::Grid& grid, int n) {
+    std::vector<RowValues> rows(static_cast<std::size_t>(n));
+    for (int r = 1; r <= n; ++r)
+        rows[static_cast<std::size_t>(r - 1)] = {
+            rowNumber(grid.textMatrix(r, 2), r), rowNumber(grid.textMatrix(r, 3), r),
+            rowNumber(grid.textMatrix(r, 4), r), rowNumber(grid.textMatrix(r, kDistanceCol), r)};
+    return rows;
+}
+
+int16_t countCheckedFaceRows(const links::Grid& grid) {
+    const int16_t n = countFaceRows(grid);
+    if (n > kMaxFaces)
+        err::raise(err::Overflow, "Too many faces: a crystal holds at most " +
+                                      conv::str(kMaxFaces) + " faces, the table has " +
+                                      conv::str(n));
+    return n;
 }
 
 // Normals, labels and distances of every face from the working planes.
@@ -92,11 +118,26 @@ void loadFacesFromPlanes(int n, bool withNormals) {
 
 }  // namespace
 
+void checkFaceTable(const links::Grid& grid) {
+    readRows(grid, countCheckedFaceRows(grid));
+}
+
 void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     auto& e = engine();
     auto& editor = links::editorState();
     auto& window = links::mainWindow();
     BusyScope busyScope;
+    platform::Interruptible stoppable;
+
+    // The cell and every row are read and checked before anything changes: a cell or a number
+    // the engine cannot use leaves the previous crystal whole and goes to the caller.
+    checkCell(cell);
+    window.doneEditCell();
+    const int16_t n = countCheckedFaceRows(grid);
+    grid.setCol(kColourCol);
+    editor.busy = -1;
+    fixCommas(grid, n);
+    const std::vector<RowValues> rows = readRows(grid, n);
 
     for (int i = 0; i < 6; ++i)
         e.unitCell[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
@@ -106,18 +147,20 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
             static_cast<float>(cell[static_cast<std::size_t>(i)] * kDegToRad);
     e.maxCellEdge = static_cast<float>(mQV4UTIL::max3(cell[0], cell[1], cell[2]));
 
-    const int16_t n = countFaceRows(grid);
     allocatePlanes(n + 1);
     e.faceList.assign(static_cast<std::size_t>(n) + 1, FaceRecord{});
     e.candidateCount = n;
     e.planeCount = n;
     e.faceCount = n;
-
-    window.doneEditCell();
-    grid.setCol(kColourCol);
-    editor.busy = -1;
-    fixCommas(grid, n);
-    readRows(grid, n);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        grid.setRow(static_cast<int>(i) + 1);
+        e.faceList[i].colour = grid.cellBackColor();
+        e.planeH[i] = rows[i].h;
+        e.planeK[i] = rows[i].k;
+        e.planeL[i] = rows[i].l;
+        e.planeWorkDistance[i] = rows[i].d;
+        e.planeDistance[i] = rows[i].d;
+    }
     editor.busy = 0;
 
     if (!buildCellMatrices(cell)) {
@@ -142,6 +185,13 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
 
         e.solidValid = 0;
         buildSolid();
+        if (mQV4UTIL::escPressed() != 0) {
+            // Stopped by the user: the solid is unfinished and the table keeps what was typed.
+            e.solidValid = 0;
+            e.vertexFaces.clear();
+            platform::mainFrame().setPanelText(1, kStoppedText);
+            return;
+        }
         if (e.vertexCount >= 4) e.solidValid = 1;
 
         grid.setRedraw(false);

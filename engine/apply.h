@@ -11,10 +11,22 @@ namespace mBFDHQV4 {
 inline constexpr int32_t kPresentTint = 0xFFFFFF;  // RGB(255, 255, 255)
 inline constexpr int32_t kAbsentTint = 0xC8C8FF;   // RGB(255, 200, 200)
 
+// The most faces a crystal can hold: the vertex search counts 5 rows per plane in 16 bits.
+inline constexpr int16_t kMaxFaces = 6553;
+// The status line after a recomputation the user stopped with Esc.
+inline constexpr const char* kStoppedText = "Calculation stopped (Esc)";
+
 // cell: a, b, c, alpha, beta, gamma in degrees; the angles come back in radians.
 // Rows 1, 2, ... of the grid up to the first empty Distance are the faces. With autoAdjust
 // absent faces are moved in by 0.05 per build (at most 50 builds) and the final distances
 // are written back into the table. The caller reads solidValid.
+// Before anything changes, the cell must be usable (checkCell), the table must hold at most
+// kMaxFaces faces and every number must fit a 32-bit float: otherwise HabError and the
+// previous crystal stays. Esc stops the builds: solidValid is then 0, the status line says
+// so and the table keeps its texts and tints.
 void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust);
+// The table checks of applyEditorFaces alone (face count, numbers): HabError when a
+// recomputation would refuse the table. Nothing changes.
+void checkFaceTable(const links::Grid& grid);
 
 }  // namespace mBFDHQV4

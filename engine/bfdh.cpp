@@ -7,6 +7,7 @@
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/services.h"
 
 namespace mBFDHQV4 {
 
@@ -201,6 +202,7 @@ void runBFDH(CellArray& cell, void* owner, int16_t quiet) {
     }
     const BFDHOptions& options = e.bfdhOptions;
     HourglassScope hourglass;
+    platform::Interruptible stoppable;
     // Until a new solid stands, the callers must not take anything over.
     e.solidValid = 0;
 
@@ -249,7 +251,8 @@ void runBFDH(CellArray& cell, void* owner, int16_t quiet) {
 
     e.solidValid = 0;
     buildSolid();
-    if (e.vertexCount > 4) e.solidValid = 1;
+    // A build stopped with Esc is no crystal to take over.
+    if (e.vertexCount > 4 && mQV4UTIL::escPressed() == 0) e.solidValid = 1;
     e.solidVertices.clear();
     e.vertexFaces.clear();
 }

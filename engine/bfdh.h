@@ -16,7 +16,8 @@ inline constexpr float kWavelength = 1.54056f;
 // cell: a, b, c, alpha, beta, gamma in degrees; the angles come back in radians, so callers
 // pass a scratch copy. Unless quiet, the options dialog is shown over owner first and a
 // cancel leaves everything but solidValid (0) as it was. A run that finds no plane to keep
-// also ends with solidValid 0 and the previous crystal in place.
+// also ends with solidValid 0 and the previous crystal in place; a run stopped with Esc ends
+// with solidValid 0, its unfinished faces for no caller to take over.
 void runBFDH(CellArray& cell, void* owner, int16_t quiet);
 // Fills hklCandidates; returns the number found.
 int16_t enumerateHKL(float lambda, const CellArray& cell, const int16_t& maxIndex);

@@ -17,28 +17,13 @@ bool solve3x3(const Mat3f& A, Mat3f& Inv) {
 }
 
 bool buildCellMatrices(const CellArray& workingCell) {
-    const double a = workingCell[0], b = workingCell[1], c = workingCell[2];
-    const double alpha = workingCell[3], beta = workingCell[4], gamma = workingCell[5];
-    const double X = std::cos(gamma) - std::cos(alpha) * std::cos(beta);
-    const double sinAlpha = std::sin(alpha);
-    // Angles that cannot close a cell fail here, before either matrix is touched.
-    if (sinAlpha == 0.0) err::raise(err::DivisionByZero);
-    const double radicand = square(a) * (square(std::sin(beta)) - square(X) / square(sinAlpha));
-    if (!(radicand >= 0.0) || !std::isfinite(radicand)) err::raise(err::InvalidCall);
-
     Mat3f m{};
-    m[0] = {static_cast<float>(std::sqrt(radicand)), static_cast<float>(a * X / sinAlpha),
-            static_cast<float>(a * std::cos(beta))};
-    m[1] = {0.0f, static_cast<float>(b * sinAlpha), static_cast<float>(b * std::cos(alpha))};
-    m[2] = {0.0f, 0.0f, static_cast<float>(c)};
-    for (const auto& row : m)
-        for (float v : row)
-            if (!std::isfinite(v)) err::raise(err::Overflow);
-
+    // Angles that cannot close a cell fail here, before either matrix is touched.
+    if (const int fault = detail::directRows(workingCell, m)) err::raise(fault);
     EngineState& e = engine();
     e.directMatrix = m;
     if (!solve3x3(e.directMatrix, e.reciprocalMatrix)) {
-        platform::dialogs().msgBox("Invalid unit cell parameters", platform::vbCritical, "KPO-TW");
+        platform::dialogs().msgBox(kInvalidCellText, platform::vbCritical, "KPO-TW");
         return false;
     }
     return true;

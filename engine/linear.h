@@ -23,6 +23,11 @@ inline bool invert3x3(const Mat3f& A, Mat3f& Inv) {
     return true;
 }
 
+// The rows a, b, c of the direct matrix of a working cell (angles in radians), 0 when the
+// cell has them, else the error number of the reason: angles that cannot close a cell, or
+// numbers too large for the matrix. buildCellMatrices and cellUsable both build them here.
+int directRows(const CellArray& workingCell, Mat3f& m);
+
 // n . p of a plane, rounded to a 32-bit float.
 inline float planeDot(float nx, float ny, float nz, const Vec3f& p) {
     return static_cast<float>(static_cast<double>(nx) * p[0] + static_cast<double>(ny) * p[1] +

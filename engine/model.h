@@ -163,6 +163,16 @@ void setPointGroup(int16_t n);
 // The 64-bit factor that turns degrees into radians everywhere in the engine.
 inline constexpr double kDegToRad = 0.017453292519943;
 
+// The message of a cell the engine cannot build a crystal in.
+inline constexpr const char* kInvalidCellText = "Invalid unit cell parameters";
+// True when the cell (a, b, c, alpha, beta, gamma in degrees) can hold a crystal: finite
+// numbers, positive edges, angles between 0 and 180 degrees that close a cell, and a direct
+// matrix that can be inverted. The face table, the documents and their writers all use this
+// one rule, so a cell the program accepts is one it can build, save and open again.
+bool cellUsable(const CellArray& cell);
+// HabError (5, "Invalid unit cell parameters") unless cellUsable.
+void checkCell(const CellArray& cell);
+
 // cell in degrees. Rebuilds both matrices; unitCell and cellText keep their values.
 // Returns false when the cell was rejected as singular (the message has been shown).
 bool setCellParameters(const CellArray& cell);

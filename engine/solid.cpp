@@ -14,6 +14,7 @@
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/services.h"
 
 namespace mBFDHQV4 {
 
@@ -230,6 +231,8 @@ void findVertices() {
 }
 
 void buildSolid() {
+    // Esc stops the build that is running when it is pressed, not one started later.
+    platform::Interruptible stoppable;
     findVertices();
     buildFacePolygons();
     if (engine().bfdhOptions.launchViewer != 0 && vrmlWriter()) vrmlWriter()(bfdhWorldPath());

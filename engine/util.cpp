@@ -182,11 +182,11 @@ std::string getFolderPath(const std::string& path) {
 }
 
 void clearEscKey() {
-    platform::desktop().clearEsc();
+    platform::clearEsc();
 }
 
 int16_t escPressed() {
-    return platform::desktop().escDown() ? -1 : 0;
+    return platform::escPressed() ? -1 : 0;
 }
 
 double min2(double a, double b) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/model.h"
 #include "platform/errors.h"
 
 namespace mQV4IMPORT {
@@ -149,14 +150,42 @@ std::string utf16leToUtf8(std::span<const uint8_t> bytes) {
     return s;
 }
 
-std::vector<uint8_t> encodeRecord(const FileRecord& r) {
-    if (r.nVertices < 0 || r.nPolygons < 0 || r.nRows < 0 ||
-        r.vertices.size() < static_cast<size_t>(r.nVertices) * 3 ||
+void checkRecord(const FileRecord& r) {
+    if (r.nIndividuals < 0 || r.nVertices < 0 || r.nPolygons < 0 || r.nRows < 0)
+        damaged("negative count");
+    if (r.vertices.size() < static_cast<size_t>(r.nVertices) * 3 ||
         r.polygons.size() < static_cast<size_t>(r.nPolygons) ||
         r.rows.size() < static_cast<size_t>(r.nRows) * 4)
         err::raise(err::Subscript);
+    if (r.pointGroup < -1 || r.pointGroup > 34) damaged("point group out of range");
+    if (r.nRows < r.nPolygons) damaged("fewer rows than faces");
+    for (float c : r.cell)
+        if (!std::isfinite(c)) damaged("not a number in cell");
+    if (!mBFDHQV4::cellUsable(r.cell)) damaged("cell");
+    for (size_t i = 0; i < static_cast<size_t>(r.nVertices) * 3; ++i)
+        if (!std::isfinite(r.vertices[i])) damaged("not a number in vertices");
+    for (int p = 0; p < r.nPolygons; ++p) {
+        const FilePolygon& poly = r.polygons[static_cast<size_t>(p)];
+        const int16_t n = poly.cornerCount();
+        if (n < 0) damaged("negative corner count");
+        if (n == 1 || n == 2) damaged("face with fewer than three corners");
+        if (poly.indices.size() < static_cast<size_t>(n) + 1) err::raise(err::Subscript);
+        for (int j = 1; j <= n; ++j)
+            if (poly.indices[static_cast<size_t>(j)] < 0 ||
+                poly.indices[static_cast<size_t>(j)] >= r.nVertices)
+                damaged("vertex index outside the vertex list");
+    }
+    for (size_t i = 0; i < static_cast<size_t>(r.nRows) * 4; ++i)
+        if (!std::isfinite(r.rows[i])) damaged("not a number in rows");
+    const size_t titleBytes = utf8ToUtf16le(r.title).size();
+    if (titleBytes > 0x8000) damaged("title too long");
+}
+
+std::vector<uint8_t> encodeRecord(const FileRecord& r) {
+    // What the reader would refuse is not written: a saved document always opens again.
+    checkRecord(r);
     std::vector<uint8_t> title = utf8ToUtf16le(r.title);
-    if (title.empty() || title.size() > 0x8000) err::raise(err::InvalidCall, "Invalid title");
+    if (title.empty()) err::raise(err::InvalidCall, "Invalid title");
     Writer w;
     w.i16(kRecordMark);
     w.i16(r.nIndividuals);
@@ -198,8 +227,7 @@ FileRecord decodeRecord(std::span<const uint8_t> image) {
     if (r.pointGroup < -1 || r.pointGroup > 34) damaged("point group out of range");
     if (r.nRows < r.nPolygons) damaged("fewer rows than faces");
     for (float& c : r.cell) c = in.f32("cell");
-    for (int i = 0; i < 3; ++i)
-        if (!(r.cell[i] > 0) || !(r.cell[i + 3] > 0 && r.cell[i + 3] < 180)) damaged("cell");
+    if (!mBFDHQV4::cellUsable(r.cell)) damaged("cell");
 
     // Every count is checked against the bytes that are left before anything is allocated.
     in.need(static_cast<size_t>(r.nVertices) * 12, "vertices");
@@ -236,6 +264,7 @@ FileRecord decodeRecord(std::span<const uint8_t> image) {
         in.pos += len;
     }
     if (in.remaining() != 0) damaged("data after the title");
+    checkRecord(r);
     return r;
 }
 

@@ -39,8 +39,14 @@ struct FileRecord {
 // The first word of every plain image.
 inline constexpr int16_t kRecordMark = 1234;
 
-// The plain image of a record. Counts and array sizes must agree (HabError otherwise); the
-// title is stored as UTF-16LE and must not be empty.
+// The checks every stored record passes, shared by the reader and the writer: counts not
+// negative and agreeing with the arrays, the point group in range, a row for every polygon,
+// finite numbers, a cell the engine can use (mBFDHQV4::cellUsable), polygons of 0 or at
+// least 3 corners inside the vertex list, a title that fits. HabError naming the fault.
+void checkRecord(const FileRecord& record);
+
+// The plain image of a record. A record that checkRecord refuses is not written (HabError);
+// the title is stored as UTF-16LE and must not be empty.
 std::vector<uint8_t> encodeRecord(const FileRecord& record);
 
 // Reads and checks a whole plain image: the mark, counts not negative and inside the bytes

@@ -103,6 +103,20 @@ double val(std::string_view text) {
     return v;
 }
 
+float entry(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    const char first = i < text.size() ? text[i] : '\0';
+    if (!(first == '+' || first == '-' || first == '.' || first == '&' ||
+          std::isdigit(static_cast<unsigned char>(first))))
+        err::raise(err::TypeMismatch);
+    const double x = val(text);
+    if (!(std::fabs(x) <= std::numeric_limits<float>::max())) err::raise(err::Overflow);
+    return static_cast<float>(x);
+}
+
+int16_t entryInt16(std::string_view text) { return cint(entry(text)); }
+
 std::string str(float x) { return applySeparator(generalText(x, 7)); }
 std::string str(double x) { return applySeparator(generalText(x, 15)); }
 std::string str(long long x) { return std::to_string(x); }

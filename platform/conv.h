@@ -22,6 +22,15 @@ int16_t toInt16(long long x);
 // "&H" and "&O" prefixes read hexadecimal / octal. 0 when there is no number.
 double val(std::string_view text);
 
+// A number the user typed into a field, read as val reads it and then checked: a text with
+// no number at its start (empty, "NaN") is HabError 13 "Type mismatch", a number that does
+// not fit a 32-bit float (1e999, 1e39, forty digits, 1e-400) HabError 6 "Overflow". A lone
+// sign or point reads as 0, text after the number is passed over ("0.25mm" is 0.25).
+float entry(std::string_view text);
+// The same for a whole number of 16 bits (a Miller index, a count): rounded halves to even,
+// HabError 6 "Overflow" outside -32768..32767.
+int16_t entryInt16(std::string_view text);
+
 // General text of a 32-bit float: at most seven significant digits, exponent form
 // "1E-05" / "1.234568E+07" outside 1E-04 .. 9999999, the user's decimal separator.
 std::string str(float x);

@@ -59,7 +59,47 @@ Dialogs* g_dialogs = &g_quietDialogs;
 Desktop* g_desktop = &g_quietDesktop;
 MainFrame* g_frame = &g_memoryFrame;
 ShellState g_shell;
+
+// The Esc state of the operations the user may stop.
+struct EscState {
+    int depth = 0;         // Interruptibles held
+    bool latched = false;  // Esc seen inside the outermost one
+};
+EscState g_esc;
 }  // namespace
+
+Interruptible::Interruptible() {
+    if (g_esc.depth++ == 0) {
+        g_esc.latched = false;
+        g_desktop->clearEsc();
+        g_desktop->holdInput(true);
+    }
+}
+
+Interruptible::~Interruptible() {
+    if (--g_esc.depth == 0) {
+        g_esc.latched = false;
+        g_desktop->holdInput(false);
+    }
+}
+
+bool escPressed() {
+    if (g_esc.latched) return true;
+    const bool pressed = g_desktop->escDown();
+    if (pressed && g_esc.depth > 0) g_esc.latched = true;
+    return pressed;
+}
+
+void clearEsc() {
+    g_esc.latched = false;
+    g_desktop->clearEsc();
+}
+
+bool interruptibleRunning() { return g_esc.depth > 0; }
+
+void showError(const HabError& e) {
+    g_dialogs->msgBox(e.description, vbOKOnly | vbCritical);
+}
 
 std::string filterCaption(const std::string& description, const std::string& patterns) {
     std::string shown = patterns;

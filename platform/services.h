@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 // Buttons and icons of a message box, and its answers, with the values the program's
@@ -56,6 +58,11 @@ public:
     virtual void setBusy(bool on) = 0;                  // the hourglass pointer
     virtual bool escDown() = 0;                         // Esc pressed since the last poll
     virtual void clearEsc() = 0;
+    // A computation that keeps the window alive only through its Esc polls starts (true) or
+    // ends (false). While it runs the desktop repaints and takes Esc, but holds back the
+    // user's other input, so no command can start inside it; a window asked to close meanwhile
+    // counts as Esc and is closed once the computation has ended.
+    virtual void holdInput(bool on) { (void)on; }
     virtual void processEvents() = 0;                   // keep the window alive in long runs
     virtual void pause(double seconds) = 0;             // waits while processing events
     virtual bool openWithAssociated(const std::string& pathOrUrl) = 0;  // xdg-open
@@ -86,6 +93,32 @@ std::string filterCaption(const std::string& description, const std::string& pat
 // pattern "*.ext"; a "*.*" filter gives defaultExt), as a desktop's own save dialog does.
 std::string withFilterExtension(const std::string& path, const std::string& filter, int filterIndex,
                                 const std::string& defaultExt);
+
+// Tells the user what went wrong: the error's description (the program's error message) in a
+// stop box with the program's title. Every command that refuses an input or fails reports
+// through here.
+void showError(const HabError& e);
+
+// Esc stops the long operation that is running when it is pressed, and nothing else. Every
+// operation the user may stop (a solid build, the automatic adjustment, a BFDH run, a batch
+// conversion) holds an Interruptible while it runs. The outermost one forgets any earlier
+// press (Esc that closed a menu or a dialog), and a press seen inside it stays seen until it
+// ends, so each level of a nested operation stops. While one is held the desktop takes no
+// other input (holdInput).
+class Interruptible {
+public:
+    Interruptible();
+    ~Interruptible();
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
+};
+// True when Esc was pressed: inside an Interruptible since the outermost one began, outside
+// any since the previous poll.
+bool escPressed();
+// Forgets a press made so far.
+void clearEsc();
+// True while an Interruptible is held.
+bool interruptibleRunning();
 
 Dialogs& dialogs();
 Desktop& desktop();

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QVariant>
 
+#include "engine/qt/bfdh_options_dialog.h"
 #include "platform/conv.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
@@ -47,6 +48,8 @@ FaceEditor* connectFaceEditor(QWidget* w, EditorHooks hooks) {
     }
     if (!hooks.owner) hooks.owner = w;
 
+    // Edit > BFDH Prediction shows its options over the main window.
+    mBFDHQV4::qt::installBFDHDialog();
     auto* ed = new FaceEditor(c, std::move(hooks), w);
     if (auto* menu = w->findChild<QMenu*>("mnu20")) ed->attachEditMenu(menu);
     ed->initEditor();

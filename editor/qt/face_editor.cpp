@@ -214,7 +214,13 @@ FaceEditor::FaceEditor(const EditorControls& controls, EditorHooks hooks, QObjec
     };
     c_.tfGRID->onKeyDown = [this](int key) { return tfGRID_KeyDown(key); };
     c_.tfGRID->onKeyPress = [this](QKeyEvent* e) { return tfGRID_KeyPress(e); };
-    for (auto* f : c_.tfUC) f->installEventFilter(this);
+    for (size_t i = 0; i < c_.tfUC.size(); ++i) {
+        QLineEdit* f = c_.tfUC[i];
+        f->installEventFilter(this);
+        goodCell_[i] = f->text();
+        connect(f, &QLineEdit::editingFinished, this, [this] { tfUC_Commit(); });
+        connect(f, &QLineEdit::textChanged, this, [this] { tfUC_Changed(); });
+    }
     c_.tfTIT->installEventFilter(this);
     connect(c_.cmbPG, &QComboBox::currentIndexChanged, this, [this] { cmbPG_Click(); });
     connect(c_.slD, &QSlider::valueChanged, this, [this](int v) { sliderChanged(v); });
@@ -423,16 +429,29 @@ void FaceEditor::fillMissingDistances(int16_t autoAdjust) {
 
 std::array<float, 6> FaceEditor::readCellFields() const {
     std::array<float, 6> cell{};
-    for (int i = 0; i < 6; ++i) cell[i] = num(c_.tfUC[i]->text().toStdString());
+    for (int i = 0; i < 6; ++i) {
+        // A number too large for the cell gives no cell at all; its users refuse that.
+        try {
+            cell[i] = num(c_.tfUC[i]->text().toStdString());
+        } catch (const HabError&) {
+            cell[i] = HUGE_VALF;
+        }
+    }
     return cell;
 }
 
 void FaceEditor::applyEditor(int16_t autoAdjust) {
+    mBFDHQV4::CellArray cell{};
     try {
         hideCellEditor();
         fixDecimalCommas();
         fillMissingDistances(autoAdjust);
-        mBFDHQV4::CellArray cell = readCellFields();
+        cell = checkedCell();
+    } catch (const HabError& ex) {
+        refuseCell(ex);
+        return;
+    }
+    try {
         mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
         auto& e = mBFDHQV4::engine();
         if (e.solidValid != 0) {
@@ -451,8 +470,59 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
                 e.twinApplied = 0;
             }
         }
-    } catch (const std::exception&) {
-        // A failed recomputation leaves what it wrote; the user sees the table as it is.
+    } catch (const HabError& ex) {
+        // What was already written stays; the user learns why the crystal did not change.
+        platform::showError(ex);
+    }
+}
+
+std::array<float, 6> FaceEditor::checkedCell() const {
+    std::array<float, 6> cell{};
+    for (int i = 0; i < 6; ++i)
+        cell[i] = conv::entry(conv::fixDecimalPoint(c_.tfUC[i]->text().toStdString()));
+    mBFDHQV4::checkCell(cell);
+    return cell;
+}
+
+void FaceEditor::acceptCell() {
+    for (int i = 0; i < 6; ++i) {
+        goodCell_[static_cast<size_t>(i)] = c_.tfUC[i]->text();
+        c_.tfUC[i]->setModified(false);
+    }
+}
+
+void FaceEditor::refuseCell(const HabError& why) {
+    // The fields go back to the last cell that was good, so what they show is what a
+    // recomputation will use.
+    for (int i = 0; i < 6; ++i) {
+        if (c_.tfUC[i]->text() != goodCell_[static_cast<size_t>(i)])
+            c_.tfUC[i]->setText(goodCell_[static_cast<size_t>(i)]);
+        c_.tfUC[i]->setModified(false);
+    }
+    platform::showError(why);
+}
+
+void FaceEditor::tfUC_Commit() {
+    bool typed = false;
+    for (auto* f : c_.tfUC) typed = typed || f->isModified();
+    if (!typed) return;
+    try {
+        checkedCell();
+        acceptCell();
+    } catch (const HabError& ex) {
+        refuseCell(ex);
+    }
+}
+
+void FaceEditor::tfUC_Changed() {
+    // Texts put in by the program (a document, New, the point group's constraints) are the
+    // cell from then on when they hold one; what the user types waits for its commit.
+    for (auto* f : c_.tfUC)
+        if (f->isModified()) return;
+    try {
+        checkedCell();
+        for (int i = 0; i < 6; ++i) goodCell_[static_cast<size_t>(i)] = c_.tfUC[i]->text();
+    } catch (const HabError&) {
     }
 }
 
@@ -628,38 +698,44 @@ void FaceEditor::tickFace(int16_t h, int16_t k, int16_t l) {
 }
 
 void FaceEditor::shiftDistances(float delta) {
-    auto& e = mBFDHQV4::engine();
-    auto* g = c_.grid1;
-    // The base belongs to the faces of the table as it is now: rows added since the last
-    // recomputation rebuild it too, so every ticked row has its base distance.
-    const int rows = tableFaceRows();
-    if (static_cast<int>(baseDistances_.size()) - 1 != e.faceCount || e.faceCount != rows) {
-        mBFDHQV4::CellArray cell = readCellFields();
-        mBFDHQV4::applyEditorFaces(cell, *g, 0);
-        baseDistances_.assign(static_cast<size_t>(e.faceCount) + 1, 0.f);
-        for (int16_t i = 0; i < e.faceCount; ++i)
-            baseDistances_[static_cast<size_t>(i)] = mBFDHQV4::getBFDHDistance(i);
-    }
-    hideCellEditor();
-    int n = 0;
-    {
-        HiddenGrid hidden(g);
-        g->setCol(kDistanceCol);
-        BusyPass pass;
-        for (int r = 1; r < g->rowCount(); ++r) {
-            if (g->textMatrix(r, kDistanceCol).empty()) break;
-            if (!isTicked(r)) continue;
-            const size_t face = static_cast<size_t>(r - 1);
-            if (face + 1 >= baseDistances_.size()) break;
-            ++n;
-            const float d = shiftedDistance(baseDistances_[face], delta);
-            g->setTextMatrix(r, kDistanceCol, conv::str(d));
-            g->setBackColor(r, kDistanceCol, kTickTint);
+    try {
+        auto& e = mBFDHQV4::engine();
+        auto* g = c_.grid1;
+        // A table the recomputation would refuse is not shifted at all.
+        mBFDHQV4::checkFaceTable(*g);
+        // The base belongs to the faces of the table as it is now: rows added since the last
+        // recomputation rebuild it too, so every ticked row has its base distance.
+        const int rows = tableFaceRows();
+        if (static_cast<int>(baseDistances_.size()) - 1 != e.faceCount || e.faceCount != rows) {
+            mBFDHQV4::CellArray cell = checkedCell();
+            mBFDHQV4::applyEditorFaces(cell, *g, 0);
+            baseDistances_.assign(static_cast<size_t>(e.faceCount) + 1, 0.f);
+            for (int16_t i = 0; i < e.faceCount; ++i)
+                baseDistances_[static_cast<size_t>(i)] = mBFDHQV4::getBFDHDistance(i);
         }
-    }
-    if (n != 0) {
-        doneEditCell();
-        applyEditor(0);
+        hideCellEditor();
+        int n = 0;
+        {
+            HiddenGrid hidden(g);
+            g->setCol(kDistanceCol);
+            BusyPass pass;
+            for (int r = 1; r < g->rowCount(); ++r) {
+                if (g->textMatrix(r, kDistanceCol).empty()) break;
+                if (!isTicked(r)) continue;
+                const size_t face = static_cast<size_t>(r - 1);
+                if (face + 1 >= baseDistances_.size()) break;
+                ++n;
+                const float d = shiftedDistance(baseDistances_[face], delta);
+                g->setTextMatrix(r, kDistanceCol, conv::str(d));
+                g->setBackColor(r, kDistanceCol, kTickTint);
+            }
+        }
+        if (n != 0) {
+            doneEditCell();
+            applyEditor(0);
+        }
+    } catch (const HabError& ex) {
+        platform::showError(ex);
     }
 }
 
@@ -687,7 +763,21 @@ void FaceEditor::randomizeDistances() {
 void FaceEditor::scaleDistances() {
     const auto answer =
         platform::dialogs().inputBox("Enter scale factor", "Scale Central Distances", "10");
-    const float f = scaleFactor(answer);
+    if (!answer) return;
+    float f = 0;
+    try {
+        f = scaleFactor(answer);
+        // Every scaled distance must still be a number the table can hold.
+        auto* g = c_.grid1;
+        for (int r = 1; r < g->rowCount(); ++r) {
+            const std::string d = g->textMatrix(r, kDistanceCol);
+            if (conv::val(d) == 0) break;
+            conv::entry(scaledDistanceText(d, f));
+        }
+    } catch (const HabError& ex) {
+        platform::showError(ex);
+        return;
+    }
     if (f == 0) return;
     auto* g = c_.grid1;
     for (int r = 1; r < g->rowCount(); ++r) {
@@ -836,7 +926,29 @@ void FaceEditor::grid1_LeaveCell() {
     if (busy() != 0 || !ed->isEnabled() || !g->isEnabled()) return;
     if (g->row() < 1 || g->col() < 2) return;
     ed->setText(qs(conv::fixDecimalPoint(ed->text().toStdString())));
-    if (const auto s = filterCellText(ed->text().toStdString())) g->setText(*s);
+    commitCell();
+}
+
+bool FaceEditor::commitCell() {
+    auto* g = c_.grid1;
+    const std::string typed = c_.tfGRID->text().toStdString();
+    const auto s = filterCellText(typed);
+    if (!s) {
+        // Nothing left to store: a cleared cell keeps its number; letters are no number.
+        if (trim(typed).empty()) return true;
+        platform::showError(HabError(err::TypeMismatch, err::describe(err::TypeMismatch)));
+        c_.tfGRID->setText(qs(g->text()));
+        return false;
+    }
+    try {
+        conv::entry(*s);
+    } catch (const HabError& ex) {
+        platform::showError(ex);
+        c_.tfGRID->setText(qs(g->text()));
+        return false;
+    }
+    if (g->text() != *s) g->setText(*s);
+    return true;
 }
 
 bool FaceEditor::tfGRID_KeyDown(int keyCode) {
@@ -844,7 +956,17 @@ bool FaceEditor::tfGRID_KeyDown(int keyCode) {
     auto* ed = c_.tfGRID;
     if (busy() != 0 || !ed->isEnabled() || !g->isEnabled()) return false;
     if (keyCode != KeyTab && (keyCode < KeyLeft || keyCode > KeyDown)) return false;
-    const CellPos to = cellKeyMove(keyCode, {g->row(), g->col()}, g->rowCount() - 1);
+    // Every key that moves on stores what was typed first, whether it can move or not; Tab
+    // goes on to the next cell as Right does.
+    if (g->row() >= 1 && g->col() >= 2) {
+        ed->setText(qs(conv::fixDecimalPoint(ed->text().toStdString())));
+        if (!commitCell()) {
+            trySetFocus(ed);
+            return true;
+        }
+    }
+    const CellPos to = cellKeyMove(keyCode == KeyTab ? int(KeyRight) : keyCode,
+                                   {g->row(), g->col()}, g->rowCount() - 1);
     if (to.row != g->row() || to.col != g->col()) g->moveTo(to.row, to.col);
     ed->setText(qs(g->text()));
     trySetFocus(ed);
@@ -863,8 +985,10 @@ bool FaceEditor::tfGRID_KeyPress(QKeyEvent* e) {
     int r = g->row();
     int c = g->col();
     // Enter stores what leaving the cell would store, and nothing when that is empty.
-    if (r >= 1 && c >= 2)
-        if (const auto s = filterCellText(ed->text().toStdString())) g->setText(*s);
+    if (r >= 1 && c >= 2 && !commitCell()) {
+        trySetFocus(ed);
+        return true;
+    }
     if (c < kDistanceCol) {
         ++c;
     } else if (r < g->rowCount() - 1) {
@@ -1122,8 +1246,22 @@ void FaceEditor::showColorKey() {
 void FaceEditor::runBFDHPrediction() {
     auto& e = mBFDHQV4::engine();
     if (e.bfdhOptions.maxIndex == 0) e.bfdhOptions.maxIndex = 2;
-    mBFDHQV4::CellArray cell = getUnitCell();
-    mBFDHQV4::runBFDH(cell, hooks_.owner, 0);
+    mBFDHQV4::CellArray cell{};
+    try {
+        cell = checkedCell();
+    } catch (const HabError& ex) {
+        refuseCell(ex);
+        return;
+    }
+    try {
+        mBFDHQV4::runBFDH(cell, hooks_.owner, 0);
+    } catch (const HabError& ex) {
+        // A cell whose planes cannot be counted (an edge so long that the index limit
+        // overflows): the table keeps its faces.
+        e.solidValid = 0;
+        platform::showError(ex);
+        return;
+    }
     if (e.solidValid == 0) return;
     if (!c_.frDS->isHidden()) toggleDistancePanel();
     unselectAllFaces();

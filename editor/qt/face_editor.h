@@ -16,6 +16,7 @@
 
 #include "editor/face_text.h"
 #include "editor/qt/face_grid.h"
+#include "platform/errors.h"
 
 class QComboBox;
 class QMenu;
@@ -139,7 +140,15 @@ class FaceEditor : public QObject {
     void fixDecimalCommas();
     void fillMissingDistances(int16_t autoAdjust);
     void hideCellEditor();
+    // The numbers of the six cell fields as they read (a number too large for a field gives
+    // an infinity, which no cell accepts).
     std::array<float, 6> readCellFields() const;
+    // The cell of the fields when it is usable, else HabError with the reason (a number that
+    // does not fit, "Invalid unit cell parameters").
+    std::array<float, 6> checkedCell() const;
+    // A cell field loses the focus or Enter is pressed in it: a typed cell that is not usable
+    // is refused with its message, and the fields show the last good cell again.
+    void tfUC_Commit();
     void applyEditor(int16_t autoAdjust);
 
     // ---- selection, clipboard, distances ----
@@ -214,6 +223,12 @@ class FaceEditor : public QObject {
     void scene(const std::function<void()>& f) const;
     void refreshDistancePanel();
     bool modifierHeld(Qt::KeyboardModifiers mods) const;
+    void tfUC_Changed();
+    void acceptCell();
+    void refuseCell(const HabError& why);
+    // Commits the in-place editor's text into the current cell: an unusable number is refused
+    // with its message and the cell keeps its text. False when refused.
+    bool commitCell();
 
     EditorControls c_;
     EditorHooks hooks_;
@@ -222,6 +237,7 @@ class FaceEditor : public QObject {
     std::vector<float> baseDistances_{0.f};
     QString thumbText_;
     int pressRow_ = 0;
+    std::array<QString, 6> goodCell_;
 };
 
 }  // namespace mQV4EDITOR

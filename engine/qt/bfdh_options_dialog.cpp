@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "engine/bfdh.h"
 #include "platform/conv.h"
@@ -28,15 +27,6 @@ QFont dialogFont(bool bold) {
 
 int16_t checked(const QCheckBox* box) {
     return box->isChecked() ? 1 : 0;
-}
-
-// The largest index as a 16-bit number, or nothing when the text's number does not fit.
-std::optional<int16_t> readMaxIndex(const QString& text) {
-    try {
-        return conv::cint(conv::val(text.toStdString()));
-    } catch (const HabError&) {
-        return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -115,19 +105,29 @@ void dlgBFDH::init(int16_t law_, int16_t maxIndex_, float k_, int16_t maximiseFa
 }
 
 void dlgBFDH::OKButton_Click() {
-    const auto index = readMaxIndex(Text1[1]->text());
-    if (!index) {
-        platform::dialogs().msgBox("max hkl must be a whole number from -32768 to 32767",
-                                   platform::vbOKOnly | platform::vbCritical);
-        Text1[1]->setFocus();
-        return;
+    // Both numbers are checked before anything is taken: the dialog stays open with what
+    // was typed, and the options keep their values.
+    float kTyped = 0;
+    int16_t indexTyped = 0;
+    for (int field : {0, 1}) {
+        try {
+            const std::string t = Text1[field]->text().toStdString();
+            if (field == 0)
+                kTyped = conv::entry(t);
+            else
+                indexTyped = conv::entryInt16(t);
+        } catch (const HabError& e) {
+            platform::showError(e);
+            Text1[field]->setFocus();
+            return;
+        }
     }
     ok = 1;
     law = 0;
     for (int i = 0; i < 3; ++i)
         if (Option1[i]->isChecked()) law = static_cast<int16_t>(i);
-    k = static_cast<float>(conv::val(Text1[0]->text().toStdString()));
-    maxIndex = *index;
+    k = kTyped;
+    maxIndex = indexTyped;
     maximiseFacets = checked(Check1[0]);
     applyXRD = checked(Check1[1]);
     launchViewer = checked(Check1[2]);

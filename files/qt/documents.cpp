@@ -115,15 +115,7 @@ void DocumentCommands::OpenFile0(const std::string& path, int flag) {
         if (hooks_.hideTwinDialog) hooks_.hideTwinDialog();
         e.twinApplied = 0;
         editor_.hideCellEditor();
-        if (e.faceCount == 0) doc.dataEdited = 0;
-        if (doc.dataEdited != 0) {
-            int answer = platform::dialogs().msgBox(
-                "Do you want to save edited data?", platform::vbYesNo | platform::vbQuestion,
-                "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
-            // A save that failed keeps the edits: the open would throw them away.
-            if (answer == platform::vbYes && !SaveFile() && doc.dataEdited != 0 && lastSaveFailed_)
-                return;
-        }
+        if (!askSaveEditedData()) return;
         std::string ext = path.size() >= 4 ? upper(path.substr(path.size() - 4)) : upper(path);
         try {
             if (ext == ".HBR") {
@@ -231,9 +223,23 @@ void DocumentCommands::readTextDataFile(const std::string& path) {
 
 // ---- New, Open, Reload ---------------------------------------------------------------------
 
+bool DocumentCommands::askSaveEditedData() {
+    auto& doc = links::documentState();
+    if (mBFDHQV4::engine().faceCount == 0) doc.dataEdited = 0;
+    if (doc.dataEdited == 0) return true;
+    const int answer = platform::dialogs().msgBox(
+        "Do you want to save edited data?", platform::vbYesNo | platform::vbQuestion,
+        "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
+    // A save that failed or was cancelled keeps the edits: going on would throw them away.
+    return answer != platform::vbYes || SaveFile();
+}
+
 void DocumentCommands::newDocument() {
     const auto& c = editor_.controls();
     auto& e = mBFDHQV4::engine();
+    editor_.doneEditCell();
+    if (!askSaveEditedData()) return;
+    links::documentState().dataEdited = 0;
     editor_.setupGrid();
     e.twinApplied = 0;
     // The previous crystal must not be what a Save of the new document writes.
@@ -250,6 +256,9 @@ void DocumentCommands::newDocument() {
         "new.hbr";
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "5" : "90");
     platform::mainFrame().Msg("Starting New Document", "");
+    // Nothing of the previous crystal may stay on the status line.
+    platform::mainFrame().setPanelText(2, "0 Faces");
+    platform::mainFrame().setPanelText(3, "");
     if (views::glScene) {
         views::glScene->clearScene();
         views::glScene->Refresh();

@@ -56,6 +56,10 @@ class DocumentCommands {
     void reloadDocument();
     // True when the document was written.
     bool SaveFile();
+    // Before the open crystal goes (Open, New, Exit, the close box): when it was edited, asks
+    // "Do you want to save edited data?"; Yes saves. True when the caller may go on: no
+    // edits, No, or a save that was written; false after a failed or cancelled save.
+    bool askSaveEditedData();
     // True when the text file was written.
     bool exportQVR();
     // The 3D import of the File menu: nothing is read.

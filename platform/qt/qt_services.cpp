@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -122,13 +124,75 @@ private:
     }
 };
 
+// Watches the application's events for Esc, and, while a computation holds the input, keeps
+// the user's other input away from the windows it is computing for.
+// Watches the application's events for Esc, and, while a computation holds the input, keeps
+// the user's other input away from the windows it is computing for.
 class EscWatcher final : public QObject {
 public:
     bool pressed = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-            pressed = true;
-        return false;
+    bool holding = false;
+    // The modal window that was up when the computation began (the add-face dialog, say) is
+    // held back like the main window; a box the computation itself opens is not.
+    QPointer<QWidget> baseModal;
+    QPointer<QWidget> closeRequested;
+    QElapsedTimer sinceEvents;
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && !answersAWindow(watched)) {
+                    pressed = true;
+                    return holding;
+                }
+                return holding && heldBack(watched);
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::Drop:
+            case QEvent::TouchBegin:
+            case QEvent::TabletPress:
+                return holding && heldBack(watched);
+            case QEvent::Close: {
+                auto* w = qobject_cast<QWidget*>(watched);
+                if (!holding || !w || !w->isWindow() || !heldBack(watched)) return false;
+                // The computation stops at its next poll; the window closes after it.
+                closeRequested = w;
+                pressed = true;
+                e->ignore();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    // A box, a dialog of its own or an open menu takes Esc as its answer: it stops nothing.
+    bool answersAWindow(QObject* watched) const {
+        if (QApplication::activePopupWidget()) return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != baseModal) return true;
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* top = w ? w->window() : nullptr;
+        return top && top != baseModal && qobject_cast<QDialog*>(top) != nullptr;
+    }
+    bool heldBack(QObject* watched) const {
+        // Input reaches widgets through their windows; it is held back at the widget.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        // A box opened while computing (an error message) still takes its answer.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != baseModal && (w == modal || modal->isAncestorOf(w))) return false;
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && (w == popup || popup->isAncestorOf(w))) return false;
+        return true;
     }
 };
 EscWatcher* g_esc = nullptr;
@@ -144,14 +208,35 @@ public:
             QApplication::restoreOverrideCursor();
     }
     bool escDown() override {
-        // The poll is asked in the middle of long runs: let the key event arrive first.
-        QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        bool p = g_esc && g_esc->pressed;
-        if (g_esc) g_esc->pressed = false;
+        if (!g_esc) return false;
+        // The poll is asked in the middle of long runs: the key (or a close request, or a
+        // termination signal) has to arrive first, and the window repaints meanwhile. Often
+        // enough for the hand, not so often that the computation slows down.
+        if (!g_esc->sinceEvents.isValid() || g_esc->sinceEvents.elapsed() >= kEventInterval) {
+            QApplication::processEvents();
+            g_esc->sinceEvents.start();
+        }
+        bool p = g_esc->pressed;
+        g_esc->pressed = false;
         return p;
     }
     void clearEsc() override {
         if (g_esc) g_esc->pressed = false;
+    }
+    void holdInput(bool on) override {
+        if (!g_esc) return;
+        g_esc->holding = on;
+        if (on) {
+            g_esc->baseModal = QApplication::activeModalWidget();
+            g_esc->closeRequested = nullptr;
+            g_esc->sinceEvents.invalidate();
+            return;
+        }
+        g_esc->baseModal = nullptr;
+        if (QWidget* w = g_esc->closeRequested) {
+            g_esc->closeRequested = nullptr;
+            QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+        }
     }
     void processEvents() override { QApplication::processEvents(); }
     void pause(double seconds) override {
@@ -229,6 +314,7 @@ private:
         int t = static_cast<int>(1440.0 / (dpi > 0 ? dpi : 96.0) + 0.5);
         return t > 0 ? t : 15;
     }
+    static constexpr qint64 kEventInterval = 20;  // ms
     bool busy_ = false;
 };
 

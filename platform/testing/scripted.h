@@ -75,6 +75,8 @@ public:
     bool busy = false;
     int escAfterPolls = -1;  // Esc found pressed at this poll (0 = the first), -1 never
     int polls = 0;
+    bool escPending = false;  // Esc pressed and not yet polled or cleared
+    int holds = 0;            // computations that held the input
     int eventsProcessed = 0;
     double paused = 0;
     std::vector<std::string> opened;
@@ -85,8 +87,18 @@ public:
         busy = on;
         (on ? busyOn : busyOff)++;
     }
-    bool escDown() override { return escAfterPolls >= 0 && polls++ >= escAfterPolls; }
-    void clearEsc() override { polls = 0; }
+    bool escDown() override {
+        if (escPending) {
+            escPending = false;
+            return true;
+        }
+        return escAfterPolls >= 0 && polls++ >= escAfterPolls;
+    }
+    void clearEsc() override {
+        polls = 0;
+        escPending = false;
+    }
+    void holdInput(bool on) override { holds += on ? 1 : 0; }
     void processEvents() override { ++eventsProcessed; }
     void pause(double s) override { paused += s; }
     bool openWithAssociated(const std::string& p) override {

@@ -291,7 +291,13 @@ void frmQV4::SaveRegistry() {
 // ---- life cycle --------------------------------------------------------------------------
 
 void frmQV4::closeEvent(QCloseEvent* e) {
-    // The close is never refused; each step that fails is passed over.
+    // An edited crystal is offered for saving first (not when the system ends the program);
+    // a save that fails or is cancelled keeps the window open. After that each step that
+    // fails is passed over.
+    if (!property("terminating").toBool() && hooks().confirmClose && !hooks().confirmClose()) {
+        e->ignore();
+        return;
+    }
     try { SaveRegistry(); } catch (...) {}
     const Folders& f = folders();
     deleteFile(f.previewPageFile);

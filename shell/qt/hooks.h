@@ -27,6 +27,8 @@ struct Hooks {
     std::function<void(const std::string&)> setDataFolder;
     std::function<void()> refreshFileList;                                // F5 on the browse page
     std::function<void()> fillFolderList;                                 // browse page shown
+    // Before the window closes: false keeps it open (the edited crystal was not saved).
+    std::function<bool()> confirmClose;
 
     // face editor
     std::function<void()> doneEditCell;

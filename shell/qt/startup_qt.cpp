@@ -33,6 +33,8 @@ void closeOnTerminate(QWidget* mainWindow) {
     QObject::connect(n, &QSocketNotifier::activated, mainWindow, [mainWindow] {
         char c;
         [[maybe_unused]] auto r = ::read(g_signalPipe[0], &c, 1);
+        // The system is ending the program: no question can wait for an answer.
+        mainWindow->setProperty("terminating", true);
         mainWindow->close();
     });
     struct sigaction sa {};

@@ -133,6 +133,9 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
     std::string err;
     if (!cipher) cipher = mQV4IMPORT::startCipherControl(folders().DIR_EXE, folders().TMP, &err);
+    // The control lives as long as the program; a window made anew (tests make several) has
+    // scratch folders of its own.
+    mQV4IMPORT::nativeFileContext().scratchFolder = folders().TMP;
     // Documents of another installation may be sealed with its own pass phrase. The value is
     // only ever read here: no command shows, logs or writes it back.
     std::string passPhrase = reg::queryValueHKCU(reg::kSettingsKey, "CPHR");
@@ -155,6 +158,10 @@ void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     mQV4IMPORT::DocumentCommands* d = docs.get();
     fill(h.OpenFile0, [d](const std::string& path, int source) { d->OpenFile0(path, source); });
     fill(h.SaveFile, [d] { d->SaveFile(); });
+    fill(h.confirmClose, [d, ed] {
+        ed->doneEditCell();
+        return d->askSaveEditedData();
+    });
     fill(h.historyList, [] { return mQV4IMPORT::historyList().entries; });
     fill(h.setHistoryList, [w](const std::vector<std::string>& list) {
         mQV4IMPORT::historyList().assign(list);

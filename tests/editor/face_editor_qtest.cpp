@@ -255,11 +255,13 @@ class FaceEditorTest : public QObject {
         QTest::keyClick(c.tfGRID, Qt::Key_Left);
         QCOMPARE(g()->row(), 2);
         QCOMPARE(g()->col(), 5);
-        // Tab puts the cell's text back and drops what was typed.
+        // Tab stores what was typed, as Enter and the arrows do, and goes on to the next cell.
         QTest::keyClicks(c.tfGRID, "9");
         QTest::keyClick(c.tfGRID, Qt::Key_Tab);
-        QCOMPARE(c.tfGRID->text(), QString("1"));
-        QCOMPARE(t(2, 5), std::string("1"));
+        QCOMPARE(t(2, 5), std::string("19"));
+        QCOMPARE(g()->row(), 3);
+        QCOMPARE(g()->col(), 2);
+        QCOMPARE(c.tfGRID->text(), QString::fromStdString(t(3, 2)));
         // Up in row 1 does not move.
         press(1, 3);
         QTest::keyClick(c.tfGRID, Qt::Key_Up);

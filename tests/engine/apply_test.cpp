@@ -176,44 +176,123 @@ TEST_F(ApplyTest, FaceZeroZeroZeroStaysAbsent) {
     EXPECT_EQ(engine().faceList[6].normal, (mBFDHQV4::Vec3f{0, 0, 0}));
 }
 
-TEST_F(ApplyTest, RejectedCellLeavesNoValidSolid) {
+// A cell the engine cannot build in is refused before anything is stored: the previous
+// crystal, its cell and the table stay as they were, and the caller gets the reason.
+struct BadCell {
+    const char* name;
+    mBFDHQV4::CellArray cell;
+};
+class UnusableCell : public ApplyTest, public ::testing::WithParamInterface<BadCell> {};
+
+TEST_P(UnusableCell, ChangesNothing) {
     apply(cubeRows(), 0);
     ASSERT_EQ(engine().solidValid, 1);
-
     auto rows = cubeRows();
     rows.push_back({"1", "1", "1", "2"});
     s.frame.setPanelText(1, "before");
-    apply(rows, 1, {0, 5, 5, 90, 90, 90});
-    ASSERT_EQ(s.dialogs.shown.size(), 1u);
-    EXPECT_EQ(s.dialogs.shown[0].prompt, "Invalid unit cell parameters");
-    EXPECT_EQ(engine().solidValid, 0);
-    EXPECT_EQ(engine().vertexCount, 0);
-    // Nothing was pulled in on the strength of the previous cell.
+    try {
+        apply(rows, 1, GetParam().cell);
+        FAIL() << "accepted";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.description, "Invalid unit cell parameters");
+    }
+    EXPECT_EQ(engine().solidValid, 1);
+    EXPECT_EQ(engine().faceCount, 6);
+    EXPECT_EQ(engine().vertexCount, 8);
+    EXPECT_EQ(engine().cellText, "5 x 5 x 5 <90 90 90>");
+    EXPECT_FLOAT_EQ(engine().unitCell[0], 5.0f);
     EXPECT_EQ(grid.textMatrix(7, 5), "2");
     EXPECT_EQ(status(), "before");
-    EXPECT_EQ(engine().faceCount, 7);
-    EXPECT_EQ(engine().cellText, "0 x 5 x 5 <90 90 90>");
+    EXPECT_TRUE(s.dialogs.shown.empty());
+    EXPECT_EQ(links::editorState().busy, 0);
     EXPECT_FALSE(s.desktop.busy);
 }
 
-TEST_F(ApplyTest, EscDuringPolygonPassLeavesUnreachedFacesAbsent) {
+INSTANTIATE_TEST_SUITE_P(Cells, UnusableCell,
+                         ::testing::Values(BadCell{"EdgeZero", {0, 5, 5, 90, 90, 90}},
+                                           BadCell{"EdgeNegative", {-5, 5, 5, 90, 90, 90}},
+                                           BadCell{"EdgeInfinite", {HUGE_VALF, 5, 5, 90, 90, 90}},
+                                           BadCell{"AnglesThatCloseNoCell", {5, 5, 5, 10, 10, 170}},
+                                           BadCell{"AnglesZero", {5, 5, 5, 0, 0, 0}},
+                                           BadCell{"AnglesStraight", {5, 5, 5, 180, 180, 180}},
+                                           BadCell{"EdgesTooSmallToInvert",
+                                                   {1e-3f, 1e-3f, 1e-3f, 90, 90, 90}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApplyTest, NumberTooLargeForARowChangesNothing) {
     apply(cubeRows(), 0);
-    ASSERT_EQ(engine().absentCount, 0);
-    s.desktop.escAfterPolls = 2;  // found pressed while the third face is due
-    apply(cubeRows(), 0);
-    EXPECT_EQ(status(), "4 absent: 3 4 5 6 ");
-    for (int r = 1; r <= 6; ++r)
-        EXPECT_EQ(grid.backColor(r, 5), r <= 2 ? kPresentTint : kAbsentTint) << r;
-    EXPECT_EQ(engine().faceList[2].present, 0);
+    for (const char* bad :
+         {"1e999", "1e39", "1234567890123456789012345678901234567890", "1e-400"}) {
+        auto rows = cubeRows();
+        rows.push_back({"1", "1", "1", bad});
+        try {
+            apply(rows, 0);
+            FAIL() << bad;
+        } catch (const HabError& e) {
+            EXPECT_EQ(e.description, "Overflow in row 7") << bad;
+        }
+        EXPECT_EQ(engine().faceCount, 6) << bad;
+        EXPECT_EQ(engine().solidValid, 1) << bad;
+    }
 }
 
-TEST_F(ApplyTest, ErrorInsideLeavesTableResponsive) {
-    // More planes than the vertex rows can be numbered for: the build refuses with an
-    // overflow, which goes to the caller.
+TEST_F(ApplyTest, EscBeforeTheRecomputationDoesNotStopIt) {
+    apply(cubeRows(), 0);
+    s.desktop.escPending = true;  // Esc closed a menu a moment ago
+    apply(cubeRows("1.5"), 0);
+    EXPECT_EQ(engine().solidValid, 1);
+    EXPECT_EQ(engine().absentCount, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NE(engine().faceList[static_cast<size_t>(i)].present, 0) << i;
+    EXPECT_EQ(s.desktop.holds, 2);
+}
+
+TEST_F(ApplyTest, EscDuringTheBuildStopsIt) {
+    apply(cubeRows(), 0);
+    s.frame.setPanelText(1, "before");
+    s.desktop.escAfterPolls = 2;  // found pressed while the third face is due
+    apply(cubeRows("2"), 0);
+    EXPECT_EQ(status(), mBFDHQV4::kStoppedText);
+    EXPECT_EQ(engine().solidValid, 0);
+    // The table keeps what was typed and the tints of the last finished recomputation.
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(grid.textMatrix(r, 5), "2") << r;
+        EXPECT_EQ(grid.backColor(r, 5), kPresentTint) << r;
+    }
+    EXPECT_FALSE(s.desktop.busy);
+    // The next recomputation runs whole.
+    s.desktop.escAfterPolls = -1;
+    apply(cubeRows("2"), 0);
+    EXPECT_EQ(engine().solidValid, 1);
+}
+
+TEST_F(ApplyTest, EscStopsTheAutomaticAdjustment) {
+    auto rows = cubeRows();
+    rows.push_back({"1", "1", "1", "5"});  // 49 builds would not bring it in
+    // Each build polls once per face and once after its last: found during the fourth.
+    s.desktop.escAfterPolls = 8 * 3 + 2;
+    apply(rows, 1);
+    EXPECT_EQ(status(), mBFDHQV4::kStoppedText);
+    EXPECT_EQ(doneEditCalls, 1 + 3);  // the first commit and one before each further build
+    EXPECT_EQ(grid.textMatrix(7, 5), "5");
+    EXPECT_EQ(engine().solidValid, 0);
+}
+
+TEST_F(ApplyTest, TooManyFacesAreRefusedBeforeTheBuild) {
+    apply(cubeRows(), 0);
     links::MemoryGrid big(6600, 6);
     for (int r = 1; r < 6600; ++r) big.setFace(r, "1", "0", "0", "1");
     auto cell = cubicCell();
-    EXPECT_THROW(mBFDHQV4::applyEditorFaces(cell, big, 0), HabError);
+    try {
+        mBFDHQV4::applyEditorFaces(cell, big, 0);
+        FAIL();
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::Overflow);
+        EXPECT_EQ(e.description,
+                  "Too many faces: a crystal holds at most 6553 faces, the table has 6599");
+    }
+    EXPECT_EQ(engine().faceCount, 6);
+    EXPECT_EQ(engine().solidValid, 1);
     EXPECT_EQ(links::editorState().busy, 0);
     EXPECT_FALSE(s.desktop.busy);
 }

@@ -46,8 +46,6 @@ class BFDHDialogTest : public QObject {
                                            << "2.5" << 0.25f << 2;
         QTest::newRow("half up to even") << "1,5"
                                          << "3.5" << 1.0f << 4;
-        QTest::newRow("no numbers") << "abc"
-                                    << "xyz" << 0.0f << 0;
         QTest::newRow("negative") << " 2 "
                                   << "-1" << 2.0f << -1;
     }
@@ -96,17 +94,43 @@ class BFDHDialogTest : public QObject {
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
 
-    void indexOutOfRangeIsRefused() {
+    // A number the options cannot hold is refused with the program's message; the dialog
+    // stays open with what was typed and takes the next OK.
+    void unusableNumbersAreRefused_data() {
+        QTest::addColumn<QString>("kText");
+        QTest::addColumn<QString>("maxText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("index beyond 16 bits") << "0.5"
+                                              << "40000"
+                                              << "Overflow";
+        QTest::newRow("k overflows") << "1e999"
+                                     << "2"
+                                     << "Overflow";
+        QTest::newRow("no number") << "abc"
+                                   << "2"
+                                   << "Type mismatch";
+        QTest::newRow("empty index") << "0.5"
+                                     << ""
+                                     << "Type mismatch";
+    }
+    void unusableNumbersAreRefused() {
+        QFETCH(QString, kText);
+        QFETCH(QString, maxText);
+        QFETCH(QString, message);
         platform::testing::Scripted s;
         dlgBFDH d;
         d.init(0, 2, 0, 0, 0, 0, 0, 0, 0);
         d.show();
-        d.Text1[1]->setText(QStringLiteral("40000"));
+        d.Text1[0]->setText(kText);
+        d.Text1[1]->setText(maxText);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
         QCOMPARE(d.ok, int16_t(0));
         QVERIFY(d.isVisible());
+        QCOMPARE(d.Text1[1]->text(), maxText);
         QCOMPARE(int(s.dialogs.shown.size()), 1);
+        QCOMPARE(QString::fromStdString(s.dialogs.shown[0].prompt), message);
         QVERIFY(s.dialogs.shown[0].style & platform::vbCritical);
+        d.Text1[0]->setText(QStringLiteral("0.5"));
         d.Text1[1]->setText(QStringLiteral("3"));
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
         QCOMPARE(d.maxIndex, int16_t(3));

@@ -232,11 +232,16 @@ class DocumentsTest : public QObject {
         links::documentState().currentFile = dir->path + "edited.hbr";
         QVERIFY(links::documentState().dataEdited != 0);
         s->dialogs.msgAnswers.push_back(answer);
-        // "yes": the save dialog is cancelled, the open goes on.
+        // "yes": the save dialog is cancelled, and the edited crystal stays open.
         docs->OpenFile0(dir->path + "other.qvr", 0);
         QCOMPARE(s->dialogs.shown.at(0).prompt, std::string("Do you want to save edited data?"));
         QCOMPARE(s->dialogs.shown.at(0).title, std::string("Data was edited!  [edited.hbr]"));
         QCOMPARE(s->dialogs.fileDialogs.size(), size_t(saveDialogShown ? 1 : 0));
+        if (saveDialogShown) {
+            QCOMPARE(c.tfTIT->text(), QString("Edited"));
+            QVERIFY(links::documentState().dataEdited != 0);
+            return;
+        }
         QCOMPARE(c.tfTIT->text(), QString("Other"));
         QCOMPARE(int(links::documentState().dataEdited), 0);
 
@@ -281,6 +286,7 @@ class DocumentsTest : public QObject {
     void newAndSaveProposals() {
         typeCrystal("Old", 0);
         links::documentState().currentFile = dir->path + "old.hbr";
+        s->dialogs.msgAnswers = {platform::vbNo};  // the edited crystal need not be saved
         docs->newDocument();
         QCOMPARE(links::documentState().currentFile, dir->path + "new.hbr");
         QCOMPARE(c.tfTIT->text(), QString("New Document"));

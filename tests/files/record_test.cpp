@@ -1,6 +1,7 @@
 // The plain record image: byte layout, and refusal of every kind of damaged image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "files/file_record.h"
@@ -132,6 +133,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"indexPastList", kPolys + 2, 8, 0},
                       Damage{"negIndex", kPolys + 2, -1, 0}, Damage{"trailing", SIZE_MAX, 0, 1},
                       Damage{"nanCell", 26, 0x7FC0, 0}, Damage{"zeroAngle", 38, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cell the program cannot use is refused alike by the reader and the writer, so a saved
+// document always opens again: the writer names the same fault the reader would.
+struct CellFault {
+    const char* name;
+    std::array<float, 6> cell;
+};
+class UnusableCellRecord : public ::testing::TestWithParam<CellFault> {};
+
+TEST_P(UnusableCellRecord, IsNeitherWrittenNorRead) {
+    FileRecord r = filestest::cubeRecord();
+    r.cell = GetParam().cell;
+    std::string writerSays;
+    try {
+        encodeRecord(r);
+        FAIL() << "written";
+    } catch (const HabError& e) {
+        writerSays = e.description;
+    }
+    auto image = encodeRecord(filestest::cubeRecord());
+    for (int i = 0; i < 6; ++i) {
+        uint32_t u;
+        std::memcpy(&u, &r.cell[static_cast<size_t>(i)], 4);
+        for (int b = 0; b < 4; ++b) image[24 + 4 * i + b] = static_cast<uint8_t>(u >> (8 * b));
+    }
+    try {
+        decodeRecord(image);
+        FAIL() << "read";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.description, writerSays);
+    }
+    EXPECT_EQ(writerSays, "Invalid file format: cell");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Native, UnusableCellRecord,
+    ::testing::Values(CellFault{"negativeEdge", {-5, 5, 5, 90, 90, 90}},
+                      CellFault{"angleZero", {5, 5, 5, 0, 90, 90}},
+                      CellFault{"angleStraight", {5, 5, 5, 90, 180, 90}},
+                      CellFault{"anglesThatCloseNoCell", {5, 5, 5, 10, 10, 170}},
+                      CellFault{"edgeZero", {5, 0, 5, 90, 90, 90}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
