@@ -1,5 +1,7 @@
 #include "exports/qt/image_conversions.h"
 
+#include <optional>
+
 #include "engine/util.h"
 #include "exports/qt/picture_support.h"
 #include "platform/frame.h"
@@ -11,9 +13,10 @@ namespace exports {
 
 namespace {
 
-// width 0: the picture keeps its size.
-bool convert(const std::string& sourceFile, const std::string& target, int32_t transparentColour, int format,
-             int16_t width = 0, int16_t height = 0) {
+// Load, scale (width 0: keep the size), mark the transparent colour (none: keep), save; a
+// failing step is shown and the picture is freed.
+bool convert(const std::string& sourceFile, const std::string& target, std::optional<int32_t> transparentColour,
+             int format, int16_t width = 0, int16_t height = 0) {
     FolderGuard folder;
     platform::ImageLibrary lib;
     int32_t handle = 0;
@@ -21,10 +24,10 @@ bool convert(const std::string& sourceFile, const std::string& target, int32_t t
         showLibraryError(lib.lastErrorText());
         return false;
     }
-    bool written = false;
-    if (width != 0 && !lib.resizeImage(handle, width, height)) showLibraryError(lib.lastErrorText());
-    else if (!lib.setTransparentColor(handle, transparentColour)) showLibraryError(lib.lastErrorText());
-    else if (!(written = lib.saveImageFile(handle, target, format))) showLibraryError(lib.lastErrorText());
+    const bool written = (width == 0 || lib.resizeImage(handle, width, height)) &&
+                         (!transparentColour || lib.setTransparentColor(handle, *transparentColour)) &&
+                         lib.saveImageFile(handle, target, format);
+    if (!written) showLibraryError(lib.lastErrorText());
     lib.freeImage(handle);
     return written;
 }
@@ -45,18 +48,9 @@ bool resizeAndConvertToGIF(const std::string& sourceFile, int16_t width, int16_t
 }
 
 bool resizeImageFile(const std::string& file, int16_t width, int16_t height) {
-    platform::ImageLibrary lib;
-    int32_t handle = 0;
-    if (!lib.loadImageFile(file, handle)) {
-        showLibraryError(lib.lastErrorText());
-        return false;
-    }
-    bool written = false;
-    if (!lib.resizeImage(handle, width, height)) showLibraryError(lib.lastErrorText());
-    else if (!(written = lib.saveImageFile(handle, file, platform::ImageLibrary::OwnType)))
-        showLibraryError(lib.lastErrorText());
-    lib.freeImage(handle);
-    return written;
+    // A width of 0 is a size the library refuses, as any other below one pixel.
+    return convert(file, file, std::nullopt, platform::ImageLibrary::OwnType, width == 0 ? int16_t(-1) : width,
+                   height);
 }
 
 bool makeAnimatedGIF(const std::vector<std::string>& frames, const std::string& gifFile, int16_t delay) {

@@ -122,6 +122,10 @@ void WritePDF(const std::string& pictureFile, const std::string& subtitle, int w
     pdf.setFontSize(25);
     pdf.setFontItalicAngle(-15);
     const std::string title = pdf.Title();
+    // A heading wider than the page would lose both ends: it is set smaller until it fits
+    // between the picture's margins.
+    const float room = pdf.PaperWidth() - 40;
+    if (pdf.StringWidth(title) > room) pdf.setFontSize(25 * room / pdf.StringWidth(title));
     pdf.TextOutXY((pdf.PaperWidth() - pdf.StringWidth(title)) / 2, pdf.PaperHeight() - 50, title);
     const float s = static_cast<float>(
         mQV4UTIL::min2((pdf.PaperWidth() - 40.0) / w, 0.6 * pdf.PaperHeight() / h));

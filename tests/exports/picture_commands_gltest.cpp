@@ -549,7 +549,22 @@ private slots:
         QCOMPARE(s->dialogs.shown.back().prompt, "Could not open PDF file : " + img("missing/quartz.pdf"));
         QVERIFY(!s->desktop.busy);
         noScratchLeft();
+        // A heading too wide for the page is set smaller, not cut at both ends.
+        s->dialogs.fileAnswers = {img("long.pdf")};
+        s->dialogs.msgAnswers = {platform::vbNo};
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) {
+            d.Text1[0]->setText("Alum KAl(SO4)2.12H2O (octahedron, cube and dodecahedron)");
+            d.OKButton_Click();
+        };
+        exports::exportPDFFile();
+        const auto ws = words(img("long.pdf"));
+        const Word* first = findWord(ws, "Alum");
+        const Word* last = findWord(ws, "dodecahedron)");
+        QVERIFY(first && last);
+        QVERIFY2(first->xMin >= 19 && last->xMax <= 595 - 19, std::to_string(last->xMax).c_str());
+        QVERIFY(std::abs((first->xMin + last->xMax) / 2 - 297.5) < 4);
         // A dialog closed without OK leaves the texts empty, and the page is still written.
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.reject(); };
         s->dialogs.fileAnswers = {img("empty.pdf")};
         s->dialogs.msgAnswers = {platform::vbYes};
         exports::exportPDFFile();
