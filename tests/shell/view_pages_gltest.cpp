@@ -1,7 +1,6 @@
 // The crystal views as the user reaches them in the whole program: the fourth display tab with
 // the vector view, F11 for the full-screen view, the display switches on their page, and the
 // Hauy block model of an opened sample crystal.
-#include <GL/gl.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +16,7 @@
 #include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
+#include "tests/views/frame_pixels.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/scene_globals.h"
@@ -24,17 +24,9 @@
 
 using shell::qt::frmQV4;
 using namespace views;
+using viewtest::readBack;
 
 namespace {
-
-QImage readBack(glxCtl* c) {
-    c->makeCurrent();
-    const int w = c->canvasWidth(), h = c->canvasHeight();
-    QImage img(w, h, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
-    return img.mirrored().convertToFormat(QImage::Format_RGB32);
-}
 
 // Bounding box of the pixels that match.
 template <class Pred>
@@ -217,16 +209,7 @@ class ViewPagesTest : public QObject {
         const QImage b = readBack(canvas());
         a.save(QDir::temp().filePath("habitor_garnet_translucent_a.png"));
         b.save(QDir::temp().filePath("habitor_garnet_translucent_b.png"));
-        int changed = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                        std::abs(qBlue(p) - qBlue(q)) >
-                    6)
-                    ++changed;
-            }
-        QCOMPARE(changed, 0);
+        QCOMPARE(viewtest::changedPixels(a, b, 6), 0);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/model.h"
 #include "platform/frame.h"
 #include "tests/views/crystal_fixture.h"
+#include "tests/views/frame_pixels.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/glx_ctl.h"
@@ -20,32 +21,12 @@
 #include "views/view_state.h"
 
 using namespace views;
+using viewtest::changedPixels;
+using viewtest::readBack;
 
 namespace {
 
 constexpr int kW = 400, kH = 300;
-
-QImage readBack(glxCtl* c) {
-    c->makeCurrent();
-    const int w = c->canvasWidth(), h = c->canvasHeight();
-    QImage img(w, h, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
-    return img.mirrored().convertToFormat(QImage::Format_RGB32);
-}
-
-int changedPixels(const QImage& a, const QImage& b, int tol = 24) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) >
-                tol)
-                ++n;
-        }
-    return n;
-}
 
 // Pixels of exactly this colour in the rectangle (clipped to the picture).
 int pixelsOf(const QImage& img, QRgb c, QRect r) {

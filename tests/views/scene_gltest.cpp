@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/frame.h"
 #include "tests/views/crystal_fixture.h"
+#include "tests/views/frame_pixels.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/frm_fullscreen.h"
@@ -31,19 +32,13 @@
 #include "views/view_state.h"
 
 using namespace views;
+using viewtest::changedPixels;
+using viewtest::countPixels;
+using viewtest::readBack;
 
 namespace {
 
 constexpr int kW = 400, kH = 300;
-
-QImage readBack(glxCtl* c) {
-    c->makeCurrent();
-    const int w = c->canvasWidth(), h = c->canvasHeight();
-    QImage img(w, h, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.bits());
-    return img.mirrored().convertToFormat(QImage::Format_RGB32);
-}
 
 QRgb at(const QImage& img, int x, int y) {
     return img.pixel(x, y);
@@ -52,28 +47,6 @@ QRgb at(const QImage& img, int x, int y) {
 bool near(QRgb p, int r, int g, int b, int tol = 3) {
     return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol &&
            std::abs(qBlue(p) - b) <= tol;
-}
-
-int changedPixels(const QImage& a, const QImage& b, int tol = 24) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) >
-                tol)
-                ++n;
-        }
-    return n;
-}
-
-template <class Pred>
-int countPixels(const QImage& img, Pred pred) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (pred(img.pixel(x, y))) ++n;
-    return n;
 }
 
 // Angle (degrees) of a turn about z from the orientation's first column.
