@@ -472,6 +472,20 @@ private slots:
         noScratchLeft();
     }
 
+    void sequenceAsksAboutTheFileItWrites() {
+        std::ofstream(img("clip.gif")) << "old";
+        std::ofstream(img("clip_001.jpg")) << "old";
+        s->dialogs.fileAnswers = {img("clip.x.gif"), img("clip.jpg")};
+        s->dialogs.msgAnswers = {platform::vbNo, platform::vbNo};
+        exports::SaveMovie(3);
+        exports::SaveMovie(1);
+        QCOMPARE(s->dialogs.shown.size(), size_t(2));
+        QVERIFY(s->dialogs.shown[0].prompt.find(img("clip.gif")) != std::string::npos);
+        QVERIFY(s->dialogs.shown[1].prompt.find(img("clip_001.jpg")) != std::string::npos);
+        QCOMPARE(peers::run("cat", {img("clip_001.jpg")}).out, std::string("old"));
+        QVERIFY(!fs::exists(img("clip_002.jpg")));
+    }
+
     void failedAssemblyLeavesNoGifAndNoFrames() {
         fs::create_directories(img("blocked.gif"));  // the GIF's name is taken by a folder
         s->dialogs.fileAnswers = {img("blocked.gif")};
@@ -542,14 +556,8 @@ private slots:
         noScratchLeft();
     }
 
-    void pdfThatCannotBeOpenedIsReportedAndLeavesNothing() {
-        s->dialogs.fileAnswers = {img("missing/quartz.pdf")};
-        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.reject(); };
-        exports::exportPDFFile();
-        QCOMPARE(s->dialogs.shown.back().prompt, "Could not open PDF file : " + img("missing/quartz.pdf"));
-        QVERIFY(!s->desktop.busy);
-        noScratchLeft();
-        // A heading too wide for the page is set smaller, not cut at both ends.
+    // A heading too wide for the page is set smaller, not cut at both ends.
+    void pdfHeadingTooWideIsSetSmaller() {
         s->dialogs.fileAnswers = {img("long.pdf")};
         s->dialogs.msgAnswers = {platform::vbNo};
         exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) {
@@ -563,6 +571,15 @@ private slots:
         QVERIFY(first && last);
         QVERIFY2(first->xMin >= 19 && last->xMax <= 595 - 19, std::to_string(last->xMax).c_str());
         QVERIFY(std::abs((first->xMin + last->xMax) / 2 - 297.5) < 4);
+    }
+
+    void pdfThatCannotBeOpenedIsReportedAndLeavesNothing() {
+        s->dialogs.fileAnswers = {img("missing/quartz.pdf")};
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.reject(); };
+        exports::exportPDFFile();
+        QCOMPARE(s->dialogs.shown.back().prompt, "Could not open PDF file : " + img("missing/quartz.pdf"));
+        QVERIFY(!s->desktop.busy);
+        noScratchLeft();
         // A dialog closed without OK leaves the texts empty, and the page is still written.
         exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.reject(); };
         s->dialogs.fileAnswers = {img("empty.pdf")};
