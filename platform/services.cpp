@@ -1,3 +1,4 @@
+#include <cctype>
 #include <map>
 
 #include "platform/frame.h"
@@ -136,6 +137,19 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
         if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     }
     return ext.empty() ? path : path + "." + ext;
+}
+
+bool isOpenableTarget(const std::string& target) {
+    if (target.empty() || target.front() == '-') return false;
+    size_t colon = target.find(':');
+    if (colon == std::string::npos || !std::isalpha(static_cast<unsigned char>(target.front()))) return true;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(target[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return true;  // a path, not a scheme
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    return scheme == "http" || scheme == "https" || scheme == "file";
 }
 
 Dialogs& dialogs() { return *g_dialogs; }

@@ -120,6 +120,10 @@ void clearEsc();
 // True while an Interruptible is held.
 bool interruptibleRunning();
 
+// What the desktop's opener may be handed: a file path, or an http, https or file address.
+// Other schemes, and texts the opener would take as an option ("-..."), are refused.
+bool isOpenableTarget(const std::string& target);
+
 Dialogs& dialogs();
 Desktop& desktop();
 // Installs the implementation (Qt in the program, scripted in tests); null restores the

@@ -13,6 +13,7 @@ PKGS=(
   fonts-liberation2 fontconfig
   shared-mime-info desktop-file-utils xdg-utils
   poppler-utils giflib-tools povray povray-includes python3
+  qt6-webengine-dev zlib1g-dev
 )
 
 missing=()

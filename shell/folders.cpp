@@ -98,7 +98,7 @@ void initFolders(const std::string& exeDir) {
     f.decryptTempFile = f.TMP + "tmphbr";
     f.spareTempFile = f.TMP + "tmphbb";
     f.logFile = f.TMP + "hbr.log";
-    f.helpFile = f.DIR_EXE + "Habitor.chm";
+    f.helpFile = f.DIR_EXE + "help/habitor.html";
 }
 
 void createUserFolders() {

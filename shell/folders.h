@@ -25,7 +25,7 @@ struct Folders {
     std::string decryptTempFile;  // TMP + "tmphbr": scratch copy of a native file being read
     std::string spareTempFile;    // TMP + "tmphbb"
     std::string logFile;          // TMP + "hbr.log": deleted at start, never written
-    std::string helpFile;         // DIR_EXE + "Habitor.chm"
+    std::string helpFile;         // DIR_EXE + "help/habitor.html": the manual
 };
 
 // The one instance. Empty strings until initFolders ran.

@@ -178,8 +178,6 @@ const std::vector<std::string>& unbuiltCommands() {
         // image browser and snowflake generator
         "mnu4(2)", "mnu4(3)", "mnu4(4)",
         "mnu3(10)",
-        // applets, links, help, update check, about
-        "mnu7", "mnuLINK", "mnu6(0)", "mnu6(1)", "mnu6(6)",
     };
     return list;
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_services.h"
 
+#include "platform/qt/transfer_qt.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -248,6 +250,7 @@ public:
         }
     }
     bool openWithAssociated(const std::string& pathOrUrl) override {
+        if (!isOpenableTarget(pathOrUrl)) return false;
         return startProgram("xdg-open", {pathOrUrl});
     }
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
@@ -332,6 +335,7 @@ void installQtServices() {
     installDialogs(&dialogs);
     installDesktop(&desktop);
     installEscWatcher();
+    installQtTransfer();
 }
 
 }  // namespace platform::qt

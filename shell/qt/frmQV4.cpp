@@ -27,6 +27,7 @@
 #include "shell/folders.h"
 #include "shell/menus.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/wheel_hook.h"
 
 namespace shell::qt {
 
@@ -83,6 +84,7 @@ void frmQV4::Form_Load() {
     // The Applets menu belongs to builds whose program file name holds a "2".
     QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (QAction* a = menuAction("mnu70")) a->setVisible(exeName.contains('2'));
+    WheelHook(1, this);
 }
 
 void frmQV4::initCursors() {
@@ -230,6 +232,7 @@ void frmQV4::ReadRegistry() {
     for (int i = 0; i < 4; ++i) a.colors[i] = settings_.appletColors[i];
     if (!settings_.appletBgImage.empty() && fileExists(folders().DIR_HTML + settings_.appletBgImage))
         a.bgImage = settings_.appletBgImage;
+    if (hooks().fillAppletPanel) hooks().fillAppletPanel();
     registerFileType(folders().DIR_USR, folders().DIR_EXE);
 }
 
@@ -298,6 +301,7 @@ void frmQV4::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    WheelHook(0, this);
     try { SaveRegistry(); } catch (...) {}
     const Folders& f = folders();
     deleteFile(f.previewPageFile);

@@ -12,6 +12,7 @@
 #include "shell/folders.h"
 #include "shell/menus.h"
 #include "shell/registry.h"
+#include "shell/web_addresses.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -21,7 +22,7 @@ namespace {
 // The maker's home page for the web page; a setting, so it can be pointed elsewhere.
 std::string homePage() {
     std::string v = reg::queryValueHKCU(reg::kSettingsKey, "HOME");
-    return v.empty() ? "http://www.quarvelsoft.com/" : v;
+    return v.empty() ? webAddresses().homePage : v;
 }
 void call(const std::function<void()>& f) {
     if (f) f();

@@ -75,6 +75,7 @@ struct Hooks {
 
     // applet page and browser pages
     std::function<void()> getAppletOptions;
+    std::function<void()> fillAppletPanel;  // the applet panel shows the settings just read
     std::function<void(const std::string& path, int16_t flag)> writeAppletPage;
     std::function<void(const std::string& path, bool force)> ie5_remoteLoad;
     std::function<void(const std::string& url)> remoteShowUrl;

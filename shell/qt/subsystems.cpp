@@ -35,6 +35,9 @@ void connectTextExports(frmQV4* w);
 void connectPictures(frmQV4* w);
 void connectTwinDialogs(frmQV4* w);
 void connectFormDialogs(frmQV4* w);
+void connectWebPage(frmQV4* w);
+void connectHelpMenu(frmQV4* w);
+void connectAppletPanel(frmQV4* w);
 namespace {
 
 // A hook already set (by a test, or by a part that came first) is kept.
@@ -179,6 +182,9 @@ void connectSubsystems(QWidget* mainWindow) {
     connectOptionPages(w);
     connectVectorView(w);
     connectNets(w);
+    connectWebPage(w);
+    connectHelpMenu(w);
+    connectAppletPanel(w);
     connectTextExports(w);
     connectPictures(w);
     auto* ed = connectEditor(w);

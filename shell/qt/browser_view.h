@@ -1,0 +1,49 @@
+#pragma once
+// One of the main window's two web browsers (the applet preview ie5, the web page ie5b): a
+// Qt WebEngine view, made when the browser first has something to show, so the program
+// starts without the web engine's processes. The view goes only to http, https, file and
+// about addresses. Where the web engine cannot run (the superuser without its sandbox
+// switched off) the browser says so instead of going anywhere.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class QLabel;
+class QWebEngineView;
+
+namespace shell::qt {
+
+class BrowserView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrowserView(const QString& name, QWidget* parent = nullptr);
+
+    void navigate(const QString& address);
+    // The address of the shown page ("" before the first navigation).
+    QString address() const;
+    // Runs a script in the shown page and waits for its answer (invalid when there is no
+    // page or no answer in time).
+    QVariant evaluate(const QString& script, int timeoutMs = 10000);
+    // The engine's view, null while none was needed (or the engine cannot run).
+    QWebEngineView* view() const { return view_; }
+    void focusPage();
+
+    // Why the web engine cannot run here ("" when it can).
+    static QString engineUnavailableReason();
+    // Only these kinds of address are shown.
+    static bool isShownScheme(const QString& scheme);
+
+signals:
+    // A navigation finished (also when the page failed to load), with the page's address.
+    void navigateComplete(const QString& address);
+
+private:
+    bool ensureView();
+
+    QWebEngineView* view_ = nullptr;  // a child, gone with this view
+    QLabel* notice_ = nullptr;
+};
+
+}  // namespace shell::qt

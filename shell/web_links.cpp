@@ -1,0 +1,174 @@
+#include "shell/web_links.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/services.h"
+#include "platform/transfer.h"
+#include "shell/crc32.h"
+#include "shell/folders.h"
+#include "shell/web_addresses.h"
+
+namespace shell {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+bool startsWithNoCase(const std::string& s, const std::string& prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> loadUrlList(const std::string& urlFile) {
+    std::vector<std::string> list;
+    if (fileExists(urlFile)) {
+        try {
+            std::vector<uint8_t> bytes = platform::readWholeFile(urlFile, 1u << 20);
+            std::string text(bytes.begin(), bytes.end());
+            size_t start = 0;
+            while (start <= text.size()) {
+                size_t end = text.find('\n', start);
+                std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                for (size_t at = line.find("http://"); at != std::string::npos; at = line.find("http://", at))
+                    line.erase(at, 7);
+                if (line.find('.') != std::string::npos) list.push_back(trim(line));
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        } catch (const HabError&) {
+            // What was read so far stays listed.
+        }
+        return list;
+    }
+    return webAddresses().builtInLinks;
+}
+
+void ensureUrlFile(const std::string& urlFile) {
+    if (fileExists(urlFile)) return;
+    std::string text;
+    for (const std::string& line : webAddresses().defaultUrlFile) text += line + "\r\n";
+    platform::writeFileReplacing(urlFile, text);
+}
+
+std::string linkAddress(const std::string& text) {
+    std::string t = trim(text);
+    if (startsWithNoCase(t, "http://") || startsWithNoCase(t, "https://")) return t;
+    return "http://" + t;
+}
+
+std::string percentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string imageSearchAddress(const std::string& words) {
+    return webAddresses().imageSearch + percentEncode(trim(words));
+}
+
+std::string urlFileName(const std::string& url) {
+    if (url.empty()) return {};
+    size_t slash = url.rfind('/');
+    if (slash == std::string::npos) err::raise(err::InvalidCall);
+    return url.substr(slash + 1);
+}
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name.front() == '.') return false;
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 32 || c == 127; });
+}
+
+bool isJpegAddress(const std::string& url) {
+    if (url.size() < 4) return false;
+    std::string tail = url.substr(url.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
+    return tail == ".JPG";
+}
+
+bool downloadToFile(const std::string& url, const std::string& folder, const std::string& name) {
+    if (!isPlainFileName(name)) return false;
+    try {
+        platform::Download d = platform::transfer().openURL(url);
+        if (!d.ok || d.bytes.size() <= kSmallestPicture) return false;
+        platform::writeFileReplacing(addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
+                                     d.bytes);
+        return true;
+    } catch (const HabError&) {
+        return false;
+    }
+}
+
+int downloadImages(const std::string& pageUrl, const PageContent& page, const std::string& folder,
+                   const std::function<void(int)>& progress) {
+    const std::string& searchHost = webAddresses().imageSearchHost;
+    if (!searchHost.empty() && pageUrl.find(searchHost) != std::string::npos) {
+        platform::dialogs().msgBox(
+            "Google Images are not automatically downloadable.\nRight-Click at an image and select 'Save Picture as..'",
+            platform::vbInformation, "Image Download");
+        return 0;
+    }
+    platform::Desktop& desk = platform::desktop();
+    desk.setBusy(true);
+    if (progress) progress(0);
+    const size_t total = page.images.size() + page.links.size();
+    size_t examined = 0;
+    int saved = 0;
+    auto fetch = [&](const std::string& url) {
+        try {
+            if (downloadToFile(url, folder, urlFileName(url))) ++saved;
+        } catch (const HabError&) {
+            // An address without a name is passed over.
+        }
+    };
+    // After every item: the progress, then Esc ends the run with what is saved so far.
+    auto next = [&] {
+        ++examined;
+        if (progress) progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
+        return !platform::escPressed();
+    };
+    {
+        // Esc pressed before the run does not count; other input waits until it is done.
+        platform::Interruptible run;
+        bool going = true;
+        for (size_t i = 0; going && i < page.images.size(); ++i) {
+            if (isJpegAddress(page.images[i])) fetch(page.images[i]);
+            going = next();
+        }
+        for (size_t i = 0; going && i < page.links.size(); ++i) {
+            const std::string& link = page.links[i];
+            if (isJpegAddress(link) && link.find("://") != std::string::npos) fetch(link);
+            going = next();
+        }
+    }
+    if (progress) progress(-1);
+    desk.setBusy(false);
+    if (saved > 0)
+        platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,
+                                   platform::vbOKOnly, "");
+    return saved;
+}
+
+}  // namespace shell
