@@ -51,7 +51,7 @@ public:
         // The fetch answers before it returns, as the old transfer control did: clicks and
         // keys wait until it is done.
         if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!tooLarge) body += reply->readAll();
+        if (!tooLarge && reply->isOpen()) body += reply->readAll();
         if (tooLarge || static_cast<size_t>(body.size()) > maxBytes) {
             d.error = "The reply is larger than " + std::to_string(maxBytes >> 20) + " MB";
         } else if (reply->error() != QNetworkReply::NoError) {

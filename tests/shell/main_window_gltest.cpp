@@ -17,6 +17,7 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/registry.h"
+#include "shell/web_addresses.h"
 
 using shell::qt::frmQV4;
 using shell::qt::hooks;
@@ -195,6 +196,8 @@ private slots:
         qunsetenv("XDG_RUNTIME_DIR");
         QDir(home.path() + "/config").removeRecursively();
         shell::initFolders((home.path() + "/inst").toStdString());
+        // The Web tab's first page must not leave the machine.
+        shell::webAddresses().homePage = "http://127.0.0.1:9/";
         hooks() = {};
         written = refreshed = fog = stereo = copied = deleted = 0;
         rotated.clear();

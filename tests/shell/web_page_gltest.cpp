@@ -1,0 +1,305 @@
+// The Web tab as the user meets it, against a loopback server: the link list, navigation,
+// the Enter keys, the status line, the picture download with its progress and Esc, the
+// download folder, the Applets menu and the Links submenu.
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <filesystem>
+#include <fstream>
+
+#include "cipher/crc32.h"
+#include "loopback_http.h"
+#include "platform/testing/scripted.h"
+#include "shell/qt/web_page.h"
+#include "periphery_fixture.h"
+
+using shell::qt::hooks;
+using shell::qt::webPage;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString crcName(const QByteArray& b, const QString& name) {
+    return QString::asprintf("%08x_", crc32::of(b.constData(), size_t(b.size()))) + name;
+}
+
+QStringList downloaded() {
+    return QDir(QString::fromStdString(shell::folders().DIR_DOWNLOAD)).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+// Records addresses that would have gone to another program.
+class ExternalOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& u) { opened << u; }
+};
+
+class WebPageTest : public QObject, public WindowFixture {
+    Q_OBJECT
+    LoopbackHttp http;
+    platform::testing::ScriptedDialogs dialogs;
+    QByteArray red, green, blue, small, bigLink;
+
+    QComboBox* cmbURL() { return qobject_cast<QComboBox*>(w->control("cmbURL")); }
+    QLineEdit* tfIE5() { return qobject_cast<QLineEdit*>(w->control("tfIE5")); }
+    QToolButton* btIE5(int i) { return qobject_cast<QToolButton*>(w->control("btIE5(" + std::to_string(i) + ")")); }
+    shell::qt::BrowserView* ie5b() { return webPage()->ie5b(); }
+
+    void showPage(const QString& path) {
+        w->selectDisplayTab(3);
+        w->remoteShowUrl(http.url(path).toStdString());
+        QVERIFY(waitForPage(ie5b(), path));
+    }
+
+private slots:
+    void initTestCase() {
+        red = jpegOfSize(5000, Qt::red);
+        green = jpegOfSize(5000, Qt::green);
+        blue = jpegOfSize(5000, Qt::blue);
+        small = jpegOfSize(1500, Qt::gray);
+        bigLink = jpegOfSize(3000, Qt::yellow);
+        http.file("/img/red.jpg", red, "image/jpeg");
+        http.file("/img/green.Jpg", green, "image/jpeg");
+        http.file("/img/blue.JPG", blue, "image/jpeg");
+        http.file("/img/small.jpg", small, "image/jpeg");
+        http.file("/img/big.jpg", bigLink, "image/jpeg");
+        http.file("/img/shape.png", QByteArray(5000, 'p'), "image/png");
+        http.page("/index.html",
+                  "<html><head><title>Minerals</title></head><body style='margin:0;background:#fff'>"
+                  "<div style='background:#c01010;width:600px;height:160px'></div>"
+                  "<h1>Quartz pictures</h1>"
+                  "<img src='img/red.jpg'><img src='img/green.Jpg'><img src='img/blue.JPG'><img src='img/small.jpg'>"
+                  "<img src='img/shape.png'><p><a href='img/big.jpg'>big</a> <a href='two.html'>next</a>"
+                  " <a id='mail' href='mailto:someone@example.org'>mail</a>"
+                  " <a id='custom' href='habitor-test:run'>custom</a></p></body></html>");
+        http.page("/two.html", "<html><body><h2>Second page</h2></body></html>");
+        QString five;
+        for (int i = 0; i < 5; ++i) {
+            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)), "image/jpeg");
+            five += QString("<img src='p%1.jpg'>").arg(i);
+        }
+        http.page("/many/index.html", ("<html><body>" + five + "</body></html>").toUtf8());
+    }
+
+    void init() {
+        prepare();
+        auto& a = shell::webAddresses();
+        a.homePage = http.url("/index.html").toStdString();
+        a.imageSearch = http.url("/search?q=").toStdString();
+        a.imageSearchHost = http.url("/search").mid(7).toStdString();
+        QDir().mkpath(QString::fromStdString(shell::folders().DIR_APP));
+        std::ofstream(shell::folders().DIR_APP + "url.txt", std::ios::binary)
+            << "http://" << http.url("/index.html").mid(7).toStdString() << "\r\nno-dot-here\r\nwww.mindat.org\r\n";
+        hooks() = {};
+        http.requested.clear();
+        open();
+        platform::installDialogs(&dialogs);
+    }
+    void cleanup() {
+        platform::installDialogs(nullptr);
+        dialogs = {};
+        close();
+    }
+
+    void linkListComesFromUrlFileOrTheBuiltIns() {
+        QCOMPARE(cmbURL()->count(), 2);
+        QCOMPARE(cmbURL()->itemText(0), http.url("/index.html").mid(7));
+        QCOMPARE(cmbURL()->itemText(1), QString("www.mindat.org"));
+        QCOMPARE(cmbURL()->currentText(), QString("Web Links"));
+        QCOMPARE(cmbURL()->toolTip(), QString("Select or Enter Link"));
+        QFile::remove(QString::fromStdString(shell::folders().DIR_APP + "url.txt"));
+        webPage()->loadUrlList();
+        QCOMPARE(cmbURL()->count(), 6);
+        QCOMPARE(cmbURL()->itemText(0), QString("www.quarvelsoft.com"));
+    }
+
+    void choosingALinkNavigatesAndTheStatusLineFollows() {
+        w->selectDisplayTab(3);
+        QVERIFY(waitForPage(ie5b(), "/index.html"));  // the home page of the Web tab
+        w->selectDisplayTab(1);
+        cmbURL()->setCurrentIndex(0);
+        emit cmbURL()->activated(0);
+        QCOMPARE(w->displayMode(), 1);  // choosing a link does not switch the display
+        w->selectDisplayTab(3);
+        QTRY_COMPARE(webPage()->currentPageUrl(), http.url("/index.html"));
+        QCOMPARE(ie5b()->property("tag").toString(), http.url("/index.html"));
+        QCOMPARE(QString::fromStdString(w->panelText(1)), http.url("/index.html"));
+    }
+
+    void enterKeysNavigateWithoutASecondPrefix() {
+        showPage("/index.html");
+        QLineEdit* edit = cmbURL()->lineEdit();
+        edit->setFocus();
+        edit->setText(http.url("/two.html"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(waitForPage(ie5b(), "/two.html"));
+        QCOMPARE(webPage()->currentPageUrl(), http.url("/two.html"));
+        QVERIFY(!webPage()->currentPageUrl().contains("http://http"));
+
+        tfIE5()->setFocus();
+        QTest::keyClicks(tfIE5(), "rose quartz&more");
+        QTest::keyClick(tfIE5(), Qt::Key_Return);
+        QTRY_VERIFY(http.requested.contains("/search?q=rose%20quartz%26more"));
+    }
+
+    void imageSearchResultsAreNotDownloaded() {
+        http.page("/search?q=quartz", "<html><body><img src='/img/red.jpg'></body></html>");
+        w->selectDisplayTab(3);
+        tfIE5()->setText("quartz");
+        QTest::mouseClick(btIE5(0), Qt::LeftButton);
+        QVERIFY(waitForPage(ie5b(), "/search?q=quartz"));
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].title), QString("Image Download"));
+        QVERIFY(downloaded().isEmpty());
+    }
+
+    void downloadKeepsTheJpegPicturesNamedByTheirSums() {
+        showPage("/index.html");
+        QList<int> progress;
+        bool barShown = false;
+        auto* bar = qobject_cast<QProgressBar*>(w->control("prbIE5"));
+        connect(bar, &QProgressBar::valueChanged, this, [&](int v) {
+            progress << v;
+            barShown = barShown || bar->isVisible();
+        });
+        const qsizetype before = http.requested.size();
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        const QStringList asked = http.requested.mid(before);
+        QStringList want = {crcName(red, "red.jpg"), crcName(green, "green.Jpg"), crcName(blue, "blue.JPG"),
+                            crcName(bigLink, "big.jpg")};
+        want.sort();
+        QCOMPARE(downloaded(), want);
+        for (const QString& f : want)
+            QVERIFY(!QImage(QString::fromStdString(shell::folders().DIR_DOWNLOAD) + f).isNull());
+        QVERIFY(!asked.contains("/img/shape.png"));
+        QCOMPARE(asked.count("/img/small.jpg"), 1);  // fetched, but too small to keep
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt),
+                 "4 images downloaded to folder\n" + QString::fromStdString(shell::folders().DIR_DOWNLOAD));
+        QVERIFY(barShown);
+        QVERIFY(progress.contains(100));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(!bar->isVisible());
+    }
+
+    void escStopsTheDownloadAfterTheCurrentPicture() {
+        showPage("/many/index.html");
+        auto r = LoopbackHttp::reply(200, "image/jpeg", jpegOfSize(3000, QColor(40, 0, 0)));
+        r.onServe = [this] { QTest::keyClick(w, Qt::Key_Escape); };
+        http.serve("/many/p1.jpg", r);
+        const qsizetype before = http.requested.size();
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        QCOMPARE(downloaded().size(), 2);
+        QCOMPARE(http.requested.mid(before), (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
+        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30), QString("2 images downloaded to folder\n"));
+    }
+
+    void downloadFolderOpensWithTheDesktopsHandler() {
+        DesktopSwap swap;
+        w->selectDisplayTab(3);
+        QTest::mouseClick(btIE5(2), Qt::LeftButton);
+        QCOMPARE(swap.desk.started.size(), size_t(1));
+        QCOMPARE(swap.desk.started[0], (std::vector<std::string>{"xdg-open", shell::folders().DIR_DOWNLOAD}));
+    }
+
+    void linksToOtherProgramsStayInTheBrowser() {
+        ExternalOpener opener;
+        QDesktopServices::setUrlHandler("mailto", &opener, "open");
+        QDesktopServices::setUrlHandler("habitor-test", &opener, "open");
+        showPage("/index.html");
+        ie5b()->evaluate("document.getElementById('mail').click(); document.getElementById('custom').click(); 1");
+        QTest::qWait(500);
+        QDesktopServices::unsetUrlHandler("mailto");
+        QDesktopServices::unsetUrlHandler("habitor-test");
+        QVERIFY2(opener.opened.isEmpty(), qPrintable(opener.opened.value(0).toString()));
+        QCOMPARE(ie5b()->address(), http.url("/index.html"));
+    }
+
+    void remoteShowUrlBringsTheWebTabWithALocalFile() {
+        const QString file = home.path() + "/shown page.htm";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>local</body></html>");
+        f.close();
+        QCOMPARE(w->displayMode(), 1);
+        w->remoteShowUrl(file.toStdString());
+        QCOMPARE(w->displayMode(), 4);
+        QVERIFY(waitForPage(ie5b(), "shown"));
+        QCOMPARE(QString::fromStdString(w->panelText(1)), QString("shown page.htm"));
+        QVERIFY(!http.requested.contains("/index.html"));  // not the home page on the way
+    }
+
+    void appletsMenu() {
+        // Not installed: a clear message, nothing shown.
+        w->menuAction("mnu7(0)")->trigger();
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QVERIFY(QString::fromStdString(dialogs.shown[0].prompt).contains("applet01.htm"));
+        QCOMPARE(w->displayMode(), 1);
+        QVERIFY(w->showEditorControls());
+
+        const std::string page = shell::qt::WebPage::appletPage(2);
+        fs::create_directories(fs::path(page).parent_path());
+        std::ofstream(page) << "<html><body>applet page</body></html>";
+        w->menuAction("mnu7(2)")->trigger();
+        QCOMPARE(w->displayMode(), 4);
+        QVERIFY(!w->showEditorControls());
+        QVERIFY(waitForPage(ie5b(), "applet03.htm"));
+
+        // With the viewer wanted the editor side stays; the viewer is not installed.
+        w->tb1_ButtonClick(15);
+        QVERIFY(w->showEditorControls());
+        DesktopSwap swap;
+        w->menuAction("mnu7(14)")->trigger();
+        QVERIFY(w->menuAction("mnu7(14)")->isChecked());
+        w->menuAction("mnu7(2)")->trigger();
+        QVERIFY(w->showEditorControls());
+        QVERIFY(swap.desk.started.empty());
+    }
+
+    void linksOpenInTheDesktopsBrowser() {
+        DesktopSwap swap;
+        auto& desk = swap.desk;
+        w->menuAction("mnuLINK(3)")->trigger();
+        w->menuAction("mnuLINK(4)")->trigger();
+        QCOMPARE(desk.opened, (std::vector<std::string>{"https://www.mindat.org/", "https://www.povray.org/download/"}));
+        QFile::remove(QString::fromStdString(shell::folders().DIR_APP + "url.txt"));
+        w->menuAction("mnuLINK(10)")->trigger();
+        QCOMPARE(desk.opened.back(), shell::folders().DIR_APP + "url.txt");
+        QVERIFY(QFileInfo(QString::fromStdString(shell::folders().DIR_APP + "url.txt")).size() > 0);
+        QCOMPARE(QString::fromStdString(dialogs.shown.back().prompt),
+                 QString("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor"));
+        // The preview label opens the preview page once there is one.
+        std::ofstream(shell::folders().previewPageFile) << "<html></html>";
+        w->selectDisplayTab(2);
+        QTest::mouseClick(w->control("lbIE5"), Qt::LeftButton);
+        QCOMPARE(desk.opened.back(), shell::folders().previewPageFile);
+    }
+
+    void screenshotOfTheWebTab() {
+        showPage("/index.html");
+        QTest::qWait(800);  // the page paints after it loaded
+        QImage shot = w->grab().toImage();
+        const QString file = QDir::current().absoluteFilePath("web_tab.png");
+        QVERIFY(shot.save(file));
+        qInfo("Web tab screenshot: %s", qPrintable(file));
+        // The page's red band shows inside the browser's rectangle.
+        QWidget* b = ie5b();
+        QPoint inBand = b->mapTo(w, QPoint(100, 60));
+        QColor c = shot.pixelColor(inBand * shot.devicePixelRatio());
+        QVERIFY2(c.red() > 150 && c.green() < 60 && c.blue() < 60, qPrintable(c.name()));
+        QCOMPARE(w->control("lbTIT")->property("text").toString(), QString("Webbrowser"));
+    }
+};
+
+HABITOR_WEB_TEST_MAIN(WebPageTest)
+#include "web_page_gltest.moc"
