@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -72,18 +73,23 @@ struct DesktopSwap {
     ~DesktopSwap() { platform::installDesktop(before); }
 };
 
-// Runs f on the modal window that the next step opens; f must close it.
-inline void onModal(std::function<void(QWidget*)> f) {
+// Runs f on the modal window that the next step opens; f must close it. A step that opens
+// none must delete the returned watch.
+inline QTimer* onModal(std::function<void(QWidget*)> f) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, f] {
         if (QWidget* m = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> still = m;
             f(m);
+            // A check that failed inside f leaves the window open: close it, so the test ends.
+            if (still && still->isVisible()) still->close();
         }
     });
     timer->start();
+    return timer;
 }
 
 // Waits until the browser finished a navigation whose address contains part.

@@ -159,12 +159,13 @@ private slots:
         QCOMPARE(shell::qt::shownSplash(), &splash);
         // While it is up the about box does not open over it.
         bool modal = false;
-        onModal([&](QWidget* m) {
+        QTimer* watch = onModal([&](QWidget* m) {
             modal = true;
             m->close();
         });
         w->menuAction("mnu6(6)")->trigger();
         QTest::qWait(100);
+        delete watch;
         QVERIFY(!modal);
         splash.close();
     }
