@@ -1,5 +1,6 @@
-// A BFDH run from enumeration to the built solid, and a recomputation of the face table
-// with the absent-face adjustment.
+// A BFDH run from enumeration to the built solid, and recomputations of the face table with
+// the absent-face adjustment: a cube with a far corner face, and the BFDH habit of a platy
+// triclinic cell (about 425 faces, most absent at first), end to end.
 #include <benchmark/benchmark.h>
 
 #include "engine/apply.h"
@@ -7,6 +8,8 @@
 #include "engine/grid.h"
 #include "engine/links.h"
 #include "engine/model.h"
+#include "face_sets.h"
+#include "platform/conv.h"
 
 namespace {
 
@@ -41,5 +44,31 @@ void BM_ApplyCubePlusCornerAdjusted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplyCubePlusCornerAdjusted)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyPlatyBFDHAdjusted(benchmark::State& state) {
+    const benchsets::FaceSet set = benchsets::platyBFDH();
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    int cycles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        links::MemoryGrid grid(static_cast<int>(set.planes.size()) + 2);
+        for (size_t r = 0; r < set.planes.size(); ++r) {
+            const auto& p = set.planes[r];
+            grid.setFace(static_cast<int>(r) + 1, conv::str(p.h), conv::str(p.k), conv::str(p.l),
+                         conv::str(p.d));
+        }
+        mBFDHQV4::CellArray cell = set.cell;
+        state.ResumeTiming();
+        mBFDHQV4::applyEditorFaces(cell, grid, 1);
+        cycles = 0;
+        for (size_t r = 0; r < set.planes.size(); ++r)
+            cycles += grid.textMatrix(static_cast<int>(r) + 1, 5) != conv::str(set.planes[r].d);
+    }
+    state.counters["faces"] = static_cast<double>(set.planes.size());
+    state.counters["moved"] = cycles;
+    state.counters["absent"] = mBFDHQV4::engine().absentCount;
+}
+BENCHMARK(BM_ApplyPlatyBFDHAdjusted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,19 +7,28 @@
 
 namespace mBFDHQV4::detail {
 
-inline bool invert3x3(const Mat3f& A, Mat3f& Inv) {
+// The determinant exactly as the inversion computes it, so a caller that sorts triples by it
+// agrees with the inversion on every one.
+inline double det3(const Mat3f& A) {
     auto a = [&](int i, int j) { return static_cast<double>(A[i][j]); };
-    const double det = a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) -
-                       a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
-                       a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
+    return a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) -
+           a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
+           a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
+}
+
+// The numerator of Inv[j][i]: the cofactor the inversion divides by the determinant.
+inline double inverseNumerator(const Mat3f& A, int j, int i) {
+    auto a = [&](int r, int c) { return static_cast<double>(A[r][c]); };
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+    return a(i1, j1) * a(i2, j2) - a(i1, j2) * a(i2, j1);
+}
+
+inline bool invert3x3(const Mat3f& A, Mat3f& Inv) {
+    const double det = det3(A);
     if (std::fabs(det) < 0.000001) return false;
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            Inv[j][i] = static_cast<float>((a(i1, j1) * a(i2, j2) - a(i1, j2) * a(i2, j1)) / det);
-        }
-    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) Inv[j][i] = static_cast<float>(inverseNumerator(A, j, i) / det);
     return true;
 }
 

@@ -194,6 +194,13 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection);
 void buildSolid();
 // Intersects the working planes into the vertices of the convex solid.
 void findVertices();
+// How the vertex search finds the plane triples that make vertices: by trying every triple
+// (kept for small crystals and as the reference), or among the planes that pass near the
+// corners of the solid. Both give the same vertices, in the same order, bit for bit.
+// Automatic tries every triple up to kStraightforwardUpTo planes.
+enum class VertexSearch { Automatic, Straightforward, NearCorners };
+inline constexpr int kStraightforwardUpTo = 50;
+void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);
 

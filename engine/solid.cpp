@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/linear.h"
 #include "engine/model.h"
 #include "engine/util.h"
+#include "engine/vertex_search.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/services.h"
@@ -64,7 +67,320 @@ bool isInsideAllPlanes(const Vec3f& p) {
     return true;
 }
 
-void findVertices() {
+namespace {
+
+// Esc is asked at the sixteenth check and then at most every 100 ms: a long search hears a
+// press soon, and the poll (which lets the window handle its events) costs a short one next
+// to nothing.
+class EscPoll {
+  public:
+    bool pressed() {
+        if (pressed_) return true;
+        if (++checks_ % 16 != 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (checks_ > 16 && now < next_) return false;
+        next_ = now + std::chrono::milliseconds(100);
+        pressed_ = mQV4UTIL::escPressed() != 0;
+        return pressed_;
+    }
+
+  private:
+    bool pressed_ = false;
+    unsigned checks_ = 0;
+    std::chrono::steady_clock::time_point next_{};
+};
+
+// The vertices found within the merge distance of a point, by a grid of cells of 2.5 times
+// that distance: a vertex that can merge lies in one of the two cells nearest the point
+// along each axis. Points far out (never closer than 1 to the others) are kept in a list.
+class NearIndex {
+  public:
+    explicit NearIndex(int rows) {
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(rows)) size *= 2;
+        head_.assign(size, -1);
+        next_.assign(static_cast<size_t>(rows), -1);
+        cell_.assign(static_cast<size_t>(rows), {});
+    }
+
+    void add(int m, const Vec3f& p) {
+        if (isFar(p, kFar)) {
+            far_.push_back(m);
+            return;
+        }
+        const Cell c{cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
+        cell_[m] = c;
+        int& h = head_[slot(c)];
+        next_[m] = h;
+        h = m;
+    }
+
+    // Rows below count that may lie within the merge distance of p, ascending.
+    void near(const Vec3f& p, int count, std::vector<int>& out) const {
+        out.clear();
+        if (isFar(p, kFar - 2)) {
+            for (int m = 0; m < count; ++m) out.push_back(m);
+            return;
+        }
+        int64_t lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const double t = p[a] / kCell;
+            const int64_t c = static_cast<int64_t>(std::floor(t));
+            lo[a] = t - static_cast<double>(c) < 0.5 ? c - 1 : c;
+            hi[a] = lo[a] + 1;
+        }
+        for (int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const Cell c{x, y, z};
+                    for (int m = head_[slot(c)]; m >= 0; m = next_[m])
+                        if (cell_[m] == c) out.push_back(m);
+                }
+        std::sort(out.begin(), out.end());
+    }
+
+  private:
+    using Cell = std::array<int64_t, 3>;
+    static constexpr double kCell = 0.0025;
+    static constexpr double kFar = 1e6;
+
+    static bool isFar(const Vec3f& p, double limit) {
+        return !(std::fabs(p[0]) < limit && std::fabs(p[1]) < limit && std::fabs(p[2]) < limit);
+    }
+    static int64_t cellOf(float v) { return static_cast<int64_t>(std::floor(v / kCell)); }
+    size_t slot(const Cell& c) const {
+        const uint64_t h = static_cast<uint64_t>(c[0]) * 0x9E3779B97F4A7C15ull ^
+                           static_cast<uint64_t>(c[1]) * 0xC2B2AE3D27D4EB4Full ^
+                           static_cast<uint64_t>(c[2]) * 0x165667B19E3779F9ull;
+        return static_cast<size_t>(h >> 20) & (head_.size() - 1);
+    }
+
+    std::vector<int> head_, next_;
+    std::vector<Cell> cell_;
+    std::vector<int> far_;
+};
+
+// What happens to one triple, the same whichever search offers it: its point from the
+// inverted normals, the inside test, then merging into a coincident vertex or a new one.
+class VertexCollector {
+  public:
+    static constexpr int kRecent = 4;
+
+    VertexCollector(EngineState& e, int n, int rows)
+        : e_(e), n_(n), rows_(rows), planes_(static_cast<size_t>(n)), index_(rows) {
+        for (int f = 0; f < n; ++f)
+            planes_[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
+                          e.planeWorkDistance[f], detail::insideLimit(e.planeWorkDistance[f])};
+    }
+
+    const std::vector<detail::SearchPlane>& planes() const { return planes_; }
+
+    // The inside test is a conjunction over all planes, so its answer does not depend on the
+    // order in which they are tried. The planes that rejected the latest points are tried
+    // first: points along one pair's line of intersection leave the solid through the same
+    // few planes, so most outside points are rejected after one or two planes.
+    bool inside(const Vec3f& p) {
+        for (int r = 0; r < kRecent; ++r) {
+            if (outsideOf(recent[r], p)) {
+                const int f = recent[r];
+                for (int s = r; s > 0; --s) recent[s] = recent[s - 1];
+                recent[0] = f;
+                return false;
+            }
+        }
+        for (int f = 0; f < n_; ++f) {
+            if (outsideOf(f, p)) {
+                for (int s = kRecent - 1; s > 0; --s) recent[s] = recent[s - 1];
+                recent[0] = f;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void tryTriple(int i, int j, int k) {
+        const auto& a = planes_[i];
+        const auto& b = planes_[j];
+        const auto& c = planes_[k];
+        const Mat3f A{{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}};
+        Mat3f inv;
+        if (!detail::invert3x3(A, inv)) return;
+        const double da = a.d, db = b.d, dc = c.d;
+        Vec3f p;
+        for (int r = 0; r < 3; ++r)
+            p[r] = static_cast<float>(inv[r][0] * da + inv[r][1] * db + inv[r][2] * dc);
+        if (!inside(p)) return;
+
+        bool keep = true;
+        index_.near(p, e_.vertexCount, near_);
+        for (int m : near_) {
+            const Vec3d& v = e_.solidVertices[m];
+            const float d = static_cast<float>(
+                std::sqrt(square(p[0] - v[0]) + square(p[1] - v[1]) + square(p[2] - v[2])));
+            if (d < 0.001f) {
+                std::string& faces = e_.vertexFaces[m];
+                for (int idx : {i, j, k}) {
+                    const std::string number = conv::str(idx);
+                    if (!containsPlane(faces, "." + number + ".")) faces += number + ".";
+                }
+                keep = false;
+            }
+        }
+        if (!keep) return;
+        // A point at the origin is never a vertex.
+        if (!(std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f || std::fabs(p[2]) > 0.001f))
+            return;
+        if (e_.vertexCount >= rows_) err::raise(err::Subscript);
+        e_.solidVertices[e_.vertexCount] = {p[0], p[1], p[2]};
+        e_.vertexFaces[e_.vertexCount] =
+            "." + conv::str(i) + "." + conv::str(j) + "." + conv::str(k) + ".";
+        index_.add(e_.vertexCount, p);
+        for (int a = 0; a < 3; ++a) {
+            if (p[a] < lo_[a]) lo_[a] = p[a];
+            if (p[a] > hi_[a]) hi_[a] = p[a];
+        }
+        e_.vertexCount = conv::toInt16(e_.vertexCount + 1LL);
+    }
+
+    // The solid moves so that the centre of its bounding box (seeded with the origin) is the
+    // origin of the polygon coordinates.
+    void finish() {
+        for (int c = 0; c < 3; ++c)
+            e_.solidCentre[c] = static_cast<float>((static_cast<double>(lo_[c]) + hi_[c]) / 2);
+        for (int m = 0; m < e_.vertexCount; ++m)
+            for (int c = 0; c < 3; ++c) e_.solidVertices[m][c] -= e_.solidCentre[c];
+    }
+
+    int recent[kRecent] = {0, 0, 0, 0};
+
+  private:
+    bool outsideOf(int f, const Vec3f& p) const {
+        const auto& q = planes_[f];
+        return detail::planeDot(q.x, q.y, q.z, p) > q.limit;
+    }
+
+    EngineState& e_;
+    const int n_;
+    const int rows_;
+    std::vector<detail::SearchPlane> planes_;
+    NearIndex index_;
+    std::vector<int> near_;
+    float lo_[3] = {0, 0, 0};
+    float hi_[3] = {0, 0, 0};
+};
+
+// Before the exact point of a triple is computed, an estimate of it (Cramer's rule in 64-bit)
+// is tried against the recent planes, together with a bound on how far the exact point
+// (inverse rounded to 32 bits, product, point rounded to 32 bits) can lie from it: in each
+// coordinate at most a 2^-21 share of the magnitudes its sums are made of, where the
+// roundings stay below 2^-23. A plane rejects the triple here only when every point within
+// that bound fails its exact test, so each triple ends as the exact computation would end
+// it; the rest take the exact road.
+class TripleEstimate {
+  public:
+    // What the triples of planes i, j and any k share.
+    struct Pair {
+        double w0, w1, w2, u0, u1, u2, abNorm, wSum, uScale;
+    };
+
+    explicit TripleEstimate(const std::vector<detail::SearchPlane>& planes) : wide_(planes.size()) {
+        for (size_t f = 0; f < planes.size(); ++f) {
+            const double x = planes[f].x, y = planes[f].y, z = planes[f].z;
+            wide_[f] = {x,
+                        y,
+                        z,
+                        planes[f].d,
+                        std::sqrt(x * x + y * y + z * z) * (1 + kRel),
+                        std::max({std::fabs(x), std::fabs(y), std::fabs(z)}),
+                        planes[f].limit + 2 * kRel * std::fabs(planes[f].limit) + kSlack};
+        }
+    }
+
+    Pair pair(int i, int j) const {
+        const Wide& a = wide_[i];
+        const Wide& b = wide_[j];
+        // q det = di (b x c) + dj (c x a) + dk (a x b) = (di b - dj a) x c + dk (a x b).
+        Pair p;
+        p.w0 = a.y * b.z - a.z * b.y, p.w1 = a.z * b.x - a.x * b.z, p.w2 = a.x * b.y - a.y * b.x;
+        p.u0 = a.d * b.x - b.d * a.x, p.u1 = a.d * b.y - b.d * a.y, p.u2 = a.d * b.z - b.d * a.z;
+        p.abNorm = a.norm * b.norm;
+        p.wSum = std::fabs(p.w0) + std::fabs(p.w1) + std::fabs(p.w2);
+        p.uScale = kRoot3 * (std::fabs(a.d) * b.norm + std::fabs(b.d) * a.norm);
+        return p;
+    }
+
+    // True when the triple certainly has no vertex: singular, or rejected by a recent plane.
+    bool surelyNone(const Pair& p, int k, const int (&recent)[VertexCollector::kRecent]) const {
+        const Wide& c = wide_[k];
+        const double det = c.x * p.w0 + c.y * p.w1 + c.z * p.w2;
+        const double absDet = std::fabs(det);
+        // The exact determinant differs from this one by a few roundings of terms of the size
+        // of the three normals' lengths. Well below the singular limit both are below it; near
+        // it, or where the determinant is too small for the bound, the exact computation
+        // decides alone.
+        const double detErr = kDetRound * p.abNorm * c.norm;
+        if (absDet + detErr < 0.000001) return true;
+        if (!(absDet - detErr > 0.000001 && detErr < absDet * (kRel / 8))) return false;
+        const double sg = det < 0 ? -1.0 : 1.0;
+        // The test multiplied through by |det|, so no division is needed: qn = q det sign(det).
+        const double qn[3] = {sg * (p.u1 * c.z - p.u2 * c.y + c.d * p.w0),
+                              sg * (p.u2 * c.x - p.u0 * c.z + c.d * p.w1),
+                              sg * (p.u0 * c.y - p.u1 * c.x + c.d * p.w2)};
+        const double qSumN = std::fabs(qn[0]) + std::fabs(qn[1]) + std::fabs(qn[2]);
+        const double sSumN = p.uScale * c.norm + std::fabs(c.d) * p.wSum;
+        const double boundN = kRel * (sSumN + qSumN) + 3 * kSlack * absDet;
+        const double spreadN = boundN + 2 * kRel * (qSumN + boundN);
+        for (int f : recent) {
+            const Wide& pl = wide_[f];
+            const double t = pl.x * qn[0] + pl.y * qn[1] + pl.z * qn[2];
+            if (t - pl.largest * spreadN > pl.margin * absDet) return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr double kRel = 1.0 / (1 << 21);
+    static constexpr double kSlack = 1e-30;
+    static constexpr double kRoot3 = 1.7320508075688774;
+    static constexpr double kDetRound = 1.0 / (1LL << 46);
+    struct Wide {
+        double x, y, z, d, norm, largest, margin;
+    };
+    std::vector<Wide> wide_;
+};
+
+// Every triple in (i, j, k) order.
+void straightforwardSearch(VertexCollector& collector, EscPoll& esc) {
+    const int n = static_cast<int>(collector.planes().size());
+    const TripleEstimate estimate(collector.planes());
+    for (int i = 0; i + 2 < n; ++i) {
+        if (esc.pressed()) return;
+        for (int j = i + 1; j + 1 < n; ++j) {
+            const TripleEstimate::Pair pair = estimate.pair(i, j);
+            for (int k = j + 1; k < n; ++k)
+                if (!estimate.surelyNone(pair, k, collector.recent)) collector.tryTriple(i, j, k);
+        }
+    }
+}
+
+// The listed triples in their (i, j, k) order.
+void listedSearch(VertexCollector& collector, EscPoll& esc,
+                  const std::vector<detail::TripleKey>& triples) {
+    const TripleEstimate estimate(collector.planes());
+    TripleEstimate::Pair pair{};
+    int pi = -1, pj = -1;
+    for (size_t t = 0; t < triples.size(); ++t) {
+        if (t % 256 == 255 && esc.pressed()) return;
+        const int i = detail::tripleI(triples[t]), j = detail::tripleJ(triples[t]);
+        const int k = detail::tripleK(triples[t]);
+        if (i != pi || j != pj) pair = estimate.pair(i, j), pi = i, pj = j;
+        if (!estimate.surelyNone(pair, k, collector.recent)) collector.tryTriple(i, j, k);
+    }
+}
+
+}  // namespace
+
+void findVertices(VertexSearch search) {
     EngineState& e = engine();
     const int n = e.planeCount;
     // 5N + 1 rows; more than 6553 planes cannot be counted in 16 bits.
@@ -74,160 +390,30 @@ void findVertices() {
     e.solidVertices.assign(static_cast<size_t>(rows), Vec3d{});
     e.vertexFaces.assign(static_cast<size_t>(rows), std::string());
     e.vertexCount = 0;
-    float lo[3] = {0, 0, 0};
-    float hi[3] = {0, 0, 0};
 
-    struct Plane {
-        float x, y, z, d, limit;
-    };
-    std::vector<Plane> planes(static_cast<size_t>(n));
-    for (int f = 0; f < n; ++f) {
-        planes[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
-                     e.planeWorkDistance[f], detail::insideLimit(e.planeWorkDistance[f])};
-    }
-
-    // The inside test is a conjunction over all planes, so its answer does not depend on the
-    // order in which they are tried. The planes that rejected the latest points are tried
-    // first: points along one pair's line of intersection leave the solid through the same
-    // few planes, so most outside points are rejected after one or two planes.
-    constexpr int kRecent = 4;
-    int recent[kRecent] = {0, 0, 0, 0};
-    auto outsideOf = [&](int f, const Vec3f& p) {
-        const Plane& q = planes[f];
-        return detail::planeDot(q.x, q.y, q.z, p) > q.limit;
-    };
-    auto inside = [&](const Vec3f& p) {
-        for (int r = 0; r < kRecent; ++r) {
-            if (outsideOf(recent[r], p)) {
-                const int f = recent[r];
-                for (int s = r; s > 0; --s) recent[s] = recent[s - 1];
-                recent[0] = f;
-                return false;
-            }
-        }
-        for (int f = 0; f < n; ++f) {
-            if (outsideOf(f, p)) {
-                for (int s = kRecent - 1; s > 0; --s) recent[s] = recent[s - 1];
-                recent[0] = f;
-                return false;
-            }
-        }
-        return true;
-    };
-
-    // Before the exact point of a triple is computed, an estimate of it (Cramer's rule in
-    // 64-bit) is tried against the recent planes, together with a bound on how far the exact
-    // point (inverse rounded to 32 bits, product, point rounded to 32 bits) can lie from it:
-    // in each coordinate at most a 2^-21 share of the magnitudes its sums are made of, where
-    // the roundings stay below 2^-23. A plane rejects the triple here only when every point
-    // within that bound fails its exact test, so each triple ends as the exact computation
-    // would end it; the rest, a small share, take the exact road.
-    constexpr double kRel = 1.0 / (1 << 21);
-    constexpr double kSlack = 1e-30;
-    constexpr double kRoot3 = 1.7320508075688774;
-    constexpr double kDetRound = 1.0 / (1LL << 46);
-    struct Wide {
-        double x, y, z, d, norm, largest, margin;
-    };
-    std::vector<Wide> wide(static_cast<size_t>(n));
-    for (int f = 0; f < n; ++f) {
-        const double x = planes[f].x, y = planes[f].y, z = planes[f].z;
-        wide[f] = {x,
-                   y,
-                   z,
-                   planes[f].d,
-                   std::sqrt(x * x + y * y + z * z) * (1 + kRel),
-                   std::max({std::fabs(x), std::fabs(y), std::fabs(z)}),
-                   planes[f].limit + 2 * kRel * std::fabs(planes[f].limit) + kSlack};
-    }
-    // The test multiplied through by |det|, so no division is needed: qn = q det sign(det).
-    auto surelyOutside = [&](const double qn[3], double spreadN, double absDet) {
-        for (int f : recent) {
-            const Wide& pl = wide[f];
-            const double t = pl.x * qn[0] + pl.y * qn[1] + pl.z * qn[2];
-            if (t - pl.largest * spreadN > pl.margin * absDet) return true;
-        }
-        return false;
-    };
-
-    Mat3f A{}, inv{};
-    for (int i = 0; i + 2 < n; ++i) {
-        A[0] = {planes[i].x, planes[i].y, planes[i].z};
-        const Wide& a = wide[i];
-        for (int j = i + 1; j + 1 < n; ++j) {
-            A[1] = {planes[j].x, planes[j].y, planes[j].z};
-            const Wide& b = wide[j];
-            // q det = di (b x c) + dj (c x a) + dk (a x b) = (di b - dj a) x c + dk (a x b).
-            const double w0 = a.y * b.z - a.z * b.y, w1 = a.z * b.x - a.x * b.z,
-                         w2 = a.x * b.y - a.y * b.x;
-            const double u0 = a.d * b.x - b.d * a.x, u1 = a.d * b.y - b.d * a.y,
-                         u2 = a.d * b.z - b.d * a.z;
-            const double abNorm = a.norm * b.norm;
-            const double wSum = std::fabs(w0) + std::fabs(w1) + std::fabs(w2);
-            const double uScale = kRoot3 * (std::fabs(a.d) * b.norm + std::fabs(b.d) * a.norm);
-            for (int k = j + 1; k < n; ++k) {
-                const Wide& c = wide[k];
-                const double det = c.x * w0 + c.y * w1 + c.z * w2;
-                const double absDet = std::fabs(det);
-                // The exact determinant differs from this one by a few roundings of terms of
-                // the size of the three normals' lengths. Well below the singular limit both
-                // are below it; near it, or where the determinant is too small for the bound,
-                // the exact computation decides alone.
-                const double detErr = kDetRound * abNorm * c.norm;
-                if (absDet + detErr < 0.000001) continue;
-                if (absDet - detErr > 0.000001 && detErr < absDet * (kRel / 8)) {
-                    const double sg = det < 0 ? -1.0 : 1.0;
-                    const double qn[3] = {sg * (u1 * c.z - u2 * c.y + c.d * w0),
-                                          sg * (u2 * c.x - u0 * c.z + c.d * w1),
-                                          sg * (u0 * c.y - u1 * c.x + c.d * w2)};
-                    const double qSumN = std::fabs(qn[0]) + std::fabs(qn[1]) + std::fabs(qn[2]);
-                    const double sSumN = uScale * c.norm + std::fabs(c.d) * wSum;
-                    const double boundN = kRel * (sSumN + qSumN) + 3 * kSlack * absDet;
-                    if (surelyOutside(qn, boundN + 2 * kRel * (qSumN + boundN), absDet)) continue;
-                }
-                A[2] = {planes[k].x, planes[k].y, planes[k].z};
-                if (!detail::invert3x3(A, inv)) continue;
-                Vec3f p;
-                for (int r = 0; r < 3; ++r)
-                    p[r] = static_cast<float>(inv[r][0] * a.d + inv[r][1] * b.d + inv[r][2] * c.d);
-                if (!inside(p)) continue;
-
-                bool keep = true;
-                for (int m = 0; m < e.vertexCount; ++m) {
-                    const Vec3d& v = e.solidVertices[m];
-                    const float d = static_cast<float>(
-                        std::sqrt(square(p[0] - v[0]) + square(p[1] - v[1]) + square(p[2] - v[2])));
-                    if (d < 0.001f) {
-                        std::string& faces = e.vertexFaces[m];
-                        for (int idx : {i, j, k}) {
-                            const std::string number = conv::str(idx);
-                            if (!containsPlane(faces, "." + number + ".")) faces += number + ".";
-                        }
-                        keep = false;
-                    }
-                }
-                if (!keep) continue;
-                // A point at the origin is never a vertex.
-                if (!(std::fabs(p[0]) > 0.001f || std::fabs(p[1]) > 0.001f ||
-                      std::fabs(p[2]) > 0.001f))
-                    continue;
-                if (e.vertexCount >= rows) err::raise(err::Subscript);
-                e.solidVertices[e.vertexCount] = {p[0], p[1], p[2]};
-                e.vertexFaces[e.vertexCount] =
-                    "." + conv::str(i) + "." + conv::str(j) + "." + conv::str(k) + ".";
-                for (int c = 0; c < 3; ++c) {
-                    if (p[c] < lo[c]) lo[c] = p[c];
-                    if (p[c] > hi[c]) hi[c] = p[c];
-                }
-                e.vertexCount = conv::toInt16(e.vertexCount + 1LL);
-            }
+    VertexCollector collector(e, n, rows);
+    EscPoll esc;
+    bool everyTriple = search == VertexSearch::Straightforward ||
+                       (search == VertexSearch::Automatic && n <= kStraightforwardUpTo);
+    if (!everyTriple) {
+        std::vector<detail::TripleKey> triples;
+        switch (detail::cornerTriples(collector.planes(), triples, [&] { return esc.pressed(); })) {
+            case detail::CornerSearchResult::Done:
+                listedSearch(collector, esc, triples);
+                break;
+            case detail::CornerSearchResult::TryEveryTriple:
+                everyTriple = true;
+                break;
+            case detail::CornerSearchResult::Stopped:
+                break;
         }
     }
+    if (everyTriple) straightforwardSearch(collector, esc);
+    collector.finish();
+}
 
-    for (int c = 0; c < 3; ++c)
-        e.solidCentre[c] = static_cast<float>((static_cast<double>(lo[c]) + hi[c]) / 2);
-    for (int m = 0; m < e.vertexCount; ++m)
-        for (int c = 0; c < 3; ++c) e.solidVertices[m][c] -= e.solidCentre[c];
+void findVertices() {
+    findVertices(VertexSearch::Automatic);
 }
 
 void buildSolid() {

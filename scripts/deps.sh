@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg62-turbo-dev libgif-dev libzip-dev zipcmp unzip zip libhpdf-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqhull-dev
   xvfb xauth x11-utils imagemagick
   fonts-liberation2 fontconfig
   shared-mime-info desktop-file-utils xdg-utils

@@ -1,0 +1,114 @@
+#pragma once
+// The crystals the engine benchmarks build: random Miller planes tangent to the unit sphere,
+// whole shells of lattice planes (every plane a face), and the BFDH habit of a platy
+// triclinic cell.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/bfdh.h"
+#include "engine/model.h"
+
+namespace benchsets {
+
+struct Plane {
+    float h, k, l;     // Miller indices
+    float nx, ny, nz;  // unit normal
+    float d;           // central distance
+};
+
+struct FaceSet {
+    mBFDHQV4::CellArray cell{};  // degrees
+    std::vector<Plane> planes;
+};
+
+// Loads the planes as the engine's working planes (the cell's matrices must be set).
+inline void load(const FaceSet& set) {
+    auto& e = mBFDHQV4::engine();
+    const int n = static_cast<int>(set.planes.size());
+    mBFDHQV4::allocatePlanes(n + 1);
+    e.planeCount = static_cast<int16_t>(n);
+    e.faceCount = static_cast<int16_t>(n);
+    e.faceList.assign(static_cast<size_t>(n) + 1, mBFDHQV4::FaceRecord{});
+    for (int i = 0; i < n; ++i) {
+        const Plane& p = set.planes[i];
+        e.planeH[i] = p.h, e.planeK[i] = p.k, e.planeL[i] = p.l;
+        e.planeNormalX[i] = p.nx, e.planeNormalY[i] = p.ny, e.planeNormalZ[i] = p.nz;
+        e.planeWorkDistance[i] = e.planeDistance[i] = p.d;
+        e.faceList[i].normal = {p.nx, p.ny, p.nz};
+    }
+}
+
+inline Plane millerPlane(int h, int k, int l, float d) {
+    mBFDHQV4::Vec3f v{float(h), float(k), float(l)};
+    mBFDHQV4::hklToNormal(v);
+    return {float(h), float(k), float(l), v[0], v[1], v[2], d};
+}
+
+// Random cell, random reduced Miller indices up to 7, D = 1: every plane touches the unit
+// sphere, so every plane is a face.
+inline FaceSet randomTangent(int faces, unsigned seed) {
+    FaceSet set;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> length(3, 15), angle(65, 115);
+    do {
+        set.cell = {length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)};
+    } while (!mBFDHQV4::setCellParameters(set.cell));
+    std::uniform_int_distribution<int> index(-7, 7);
+    std::set<std::array<int, 3>> used;
+    while (static_cast<int>(set.planes.size()) < faces) {
+        int h = index(rng), k = index(rng), l = index(rng);
+        const int g = std::gcd(std::gcd(std::abs(h), std::abs(k)), std::abs(l));
+        if (g == 0) continue;
+        h /= g, k /= g, l /= g;
+        if (!used.insert({h, k, l}).second) continue;
+        set.planes.push_back(millerPlane(h, k, l, 1));
+    }
+    return set;
+}
+
+// Every reduced (h k l) of a cubic cell up to the shell that brings the count to at least
+// faces, D = 1: whole forms of lattice planes, each a face, with many zones.
+inline FaceSet wholeShells(int faces) {
+    FaceSet set;
+    set.cell = {10, 10, 10, 90, 90, 90};
+    mBFDHQV4::setCellParameters(set.cell);
+    std::vector<std::array<int, 3>> all;
+    for (int h = -6; h <= 6; ++h)
+        for (int k = -6; k <= 6; ++k)
+            for (int l = -6; l <= 6; ++l)
+                if (std::gcd(std::gcd(std::abs(h), std::abs(k)), std::abs(l)) == 1)
+                    all.push_back({h, k, l});
+    auto norm2 = [](const std::array<int, 3>& a) {
+        return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const auto& a, const auto& b) { return norm2(a) < norm2(b); });
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (static_cast<int>(i) >= faces && norm2(all[i]) != norm2(all[i - 1])) break;
+        set.planes.push_back(millerPlane(all[i][0], all[i][1], all[i][2], 1));
+    }
+    return set;
+}
+
+// The BFDH faces of the platy triclinic cell 4 x 14 x 24 <86 93 99>, maximum index 6: about
+// 425 faces, many of them absent, with the D = 1/d law.
+inline FaceSet platyBFDH() {
+    FaceSet set;
+    set.cell = {4, 14, 24, 86, 93, 99};
+    mBFDHQV4::resetEngine();
+    auto& o = mBFDHQV4::engine().bfdhOptions;
+    o.maxIndex = 6;
+    mBFDHQV4::CellArray scratch = set.cell;
+    mBFDHQV4::runBFDH(scratch, nullptr, 1);
+    const auto& e = mBFDHQV4::engine();
+    for (int i = 0; i < e.planeCount; ++i)
+        set.planes.push_back({e.planeH[i], e.planeK[i], e.planeL[i], e.planeNormalX[i],
+                              e.planeNormalY[i], e.planeNormalZ[i], e.planeWorkDistance[i]});
+    return set;
+}
+
+}  // namespace benchsets

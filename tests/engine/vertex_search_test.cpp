@@ -1,0 +1,262 @@
+// The vertex search over the triples near the solid's corners gives exactly what trying every
+// triple gives: the same vertices in the same order, the same plane lists, the same
+// coordinates bit for bit, the same centre and the same error, on face sets chosen to be hard
+// for it and on random sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/bfdh.h"
+#include "engine/model.h"
+#include "face_sets.h"
+#include "platform/errors.h"
+#include "platform/testing/scripted.h"
+
+using namespace mBFDHQV4;
+using namespace enginetest;
+
+namespace {
+
+struct Outcome {
+    int error = 0;
+    int count = 0;
+    Vec3f centre{};
+    std::vector<Vec3d> vertices;
+    std::vector<std::string> faces;
+};
+
+Outcome searchWith(VertexSearch search) {
+    Outcome o;
+    try {
+        findVertices(search);
+    } catch (const HabError& e) {
+        o.error = e.number;
+    }
+    const auto& e = engine();
+    o.count = e.vertexCount;
+    o.centre = e.solidCentre;
+    o.vertices.assign(e.solidVertices.begin(), e.solidVertices.begin() + e.vertexCount);
+    o.faces.assign(e.vertexFaces.begin(), e.vertexFaces.begin() + e.vertexCount);
+    return o;
+}
+
+// Compares both searches on the engine's current planes; returns the vertex count.
+int expectSameVertices(const std::string& what) {
+    const Outcome every = searchWith(VertexSearch::Straightforward);
+    const Outcome near = searchWith(VertexSearch::NearCorners);
+    EXPECT_EQ(near.error, every.error) << what;
+    EXPECT_EQ(near.count, every.count) << what;
+    if (near.count != every.count) return every.count;
+    EXPECT_EQ(std::memcmp(&near.centre, &every.centre, sizeof near.centre), 0) << what;
+    for (int v = 0; v < every.count; ++v) {
+        EXPECT_EQ(std::memcmp(&near.vertices[v], &every.vertices[v], sizeof(Vec3d)), 0)
+            << what << " vertex " << v;
+        EXPECT_EQ(near.faces[v], every.faces[v]) << what << " vertex " << v;
+    }
+    return every.count;
+}
+
+class VertexSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetEngine(); }
+    platform::testing::Scripted scripted;
+};
+
+struct FaceSetCase {
+    const char* name;
+    std::function<std::vector<PlaneSpec>(Rng&)> planes;
+    bool hasVertices = true;
+};
+
+void PrintTo(const FaceSetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VertexSearchSets : public VertexSearchTest,
+                         public ::testing::WithParamInterface<FaceSetCase> {};
+
+TEST_P(VertexSearchSets, SameVerticesAsEveryTriple) {
+    Rng rng(20261101);
+    setPlanes(GetParam().planes(rng));
+    const int count = expectSameVertices(GetParam().name);
+    if (GetParam().hasVertices)
+        EXPECT_GT(count, 3);
+    else
+        EXPECT_EQ(count, 0);
+}
+
+// The BFDH faces of a cell, as the BFDH run builds them.
+std::vector<PlaneSpec> bfdhPlanes(CellArray cell, int16_t maxIndex) {
+    resetEngine();
+    engine().bfdhOptions.maxIndex = maxIndex;
+    runBFDH(cell, nullptr, 1);
+    const auto& e = engine();
+    std::vector<PlaneSpec> v;
+    for (int i = 0; i < e.planeCount; ++i)
+        v.push_back(
+            {e.planeNormalX[i], e.planeNormalY[i], e.planeNormalZ[i], e.planeWorkDistance[i]});
+    return v;
+}
+
+std::vector<PlaneSpec> mergedIndexPlanes() {
+    std::vector<PlaneSpec> planes = {{0, 0, 1, 1}, {0, 0, 1, 1}};
+    for (int i = 2; i <= 10; ++i) planes.push_back({0, 0, -1, 1});
+    planes.insert(planes.end(), {{1, 0, 0, 1}, {-1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}});
+    return planes;
+}
+
+std::vector<PlaneSpec> with(std::vector<PlaneSpec> v, PlaneSpec extra) {
+    v.push_back(extra);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaceSets, VertexSearchSets,
+    ::testing::Values(
+        FaceSetCase{"Random60", [](Rng& r) { return randomPlanes(r, 60); }},
+        FaceSetCase{"Random160", [](Rng& r) { return randomPlanes(r, 160); }},
+        FaceSetCase{"EveryPlaneAFace150", [](Rng& r) { return tangentPlanes(r, 150); }},
+        FaceSetCase{"FormsThroughOneCorner", [](Rng&) { return formsThroughCorners(); }},
+        FaceSetCase{"FormsThroughOneCornerOffTheOrigin",
+                    [](Rng&) { return shifted(formsThroughCorners(), 0.3f, -0.2f, 0.1f); }},
+        FaceSetCase{"MillerPlanesTriclinic",
+                    [](Rng& r) {
+                        return millerPlanes({5.2f, 6.9f, 8.3f, 78, 84, 97}, 3, 0, r);
+                    }},
+        FaceSetCase{"MillerPlanesCubicWholeForms",
+                    [](Rng& r) {
+                        return millerPlanes({10, 10, 10, 90, 90, 90}, 3, 0, r);
+                    }},
+        FaceSetCase{"MillerPlanesHexagonalJittered",
+                    [](Rng& r) {
+                        return millerPlanes({3, 3, 5, 90, 90, 120}, 3, 0.2f, r);
+                    }},
+        FaceSetCase{"BFDHPlatyCell",
+                    [](Rng&) {
+                        return bfdhPlanes({4, 14, 24, 86, 93, 99}, 4);
+                    }},
+        FaceSetCase{"BFDHTetragonal",
+                    [](Rng&) {
+                        return bfdhPlanes({4.5f, 4.5f, 9, 90, 90, 90}, 4);
+                    }},
+        FaceSetCase{"PlanesThroughTheOrigin", [](Rng& r) { return throughOrigin(r, 80, 6); }},
+        FaceSetCase{"NearlyParallelMilliradian",
+                    [](Rng& r) { return nearlyParallel(r, 50, 1e-3f); }},
+        FaceSetCase{"NearlyParallelMicroradian",
+                    [](Rng& r) { return nearlyParallel(r, 50, 1e-6f); }},
+        FaceSetCase{"NearlyOneZoneTilt1in100", [](Rng& r) { return nearZones(r, 90, 1e-2f); }},
+        FaceSetCase{"NearlyOneZoneTilt1in10000", [](Rng& r) { return nearZones(r, 90, 1e-4f); }},
+        FaceSetCase{"OpenSolid", [](Rng& r) { return openSolid(r, 80); }},
+        FaceSetCase{"TinySolid", [](Rng& r) { return scaled(randomPlanes(r, 80), 0.01f); }},
+        FaceSetCase{"LargeSolid", [](Rng& r) { return scaled(randomPlanes(r, 80), 300); }},
+        FaceSetCase{"GrazingCorners", [](Rng& r) { return grazingCorners(r, 100, 1); }},
+        FaceSetCase{"GrazingCornersLarge", [](Rng& r) { return grazingCorners(r, 100, 100); }},
+        FaceSetCase{"Cube", [](Rng&) { return cube(); }},
+        FaceSetCase{"Octahedron", [](Rng&) { return octahedron(); }},
+        FaceSetCase{"MergedPlaneIndex", [](Rng&) { return mergedIndexPlanes(); }},
+        FaceSetCase{"ZeroNormalRestrictsNothing",
+                    [](Rng&) {
+                        return with(cube(), {0, 0, 0, 1});
+                    }},
+        FaceSetCase{"ZeroNormalRejectsAll",
+                    [](Rng&) {
+                        return with(cube(), {0, 0, 0, -0.001f});
+                    },
+                    false},
+        FaceSetCase{"AllDistancesZero", [](Rng&) { return cube(0); }, false},
+        FaceSetCase{"TwoPlanes",
+                    [](Rng&) {
+                        return std::vector<PlaneSpec>{{1, 0, 0, 1}, {0, 1, 0, 1}};
+                    },
+                    false},
+        FaceSetCase{"Tetrahedron",
+                    [](Rng&) {
+                        return std::vector<PlaneSpec>{
+                            {1, 1, 1, 1}, {1, -1, -1, 1}, {-1, 1, -1, 1}, {-1, -1, 1, 1}};
+                    }},
+        FaceSetCase{"SolidOffTheOrigin", [](Rng&) { return shifted(cube(), 2, 0, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VertexSearchTest, RandomSetsGiveTheSameVertices) {
+    Rng rng(7700);
+    for (int round = 0; round < 36; ++round) {
+        const int n = 51 + static_cast<int>(rng() % 110);
+        std::vector<PlaneSpec> planes;
+        switch (round % 9) {
+            case 0:
+                planes = randomPlanes(rng, n);
+                break;
+            case 1:
+                planes = tangentPlanes(rng, n);
+                break;
+            case 2:
+                planes = throughOrigin(rng, n, 1 + round % 5);
+                break;
+            case 3:
+                planes = nearlyParallel(rng, n / 2, std::pow(10.0f, -1.0f - round % 6));
+                break;
+            case 4:
+                planes = nearZones(rng, n, std::pow(10.0f, -2.0f - 0.5f * (round % 5)));
+                break;
+            case 5:
+                planes = grazingCorners(rng, n, round % 2 ? 50.0f : 0.1f);
+                break;
+            case 6:
+                planes = openSolid(rng, n);
+                break;
+            case 7:
+                planes = shifted(randomPlanes(rng, n), 1.5f, -2, 0.5f);
+                break;
+            default: {
+                const CellArray cell{uniform(rng, 3, 15),   uniform(rng, 3, 15),
+                                     uniform(rng, 3, 15),   uniform(rng, 70, 110),
+                                     uniform(rng, 70, 110), uniform(rng, 70, 110)};
+                planes = millerPlanes(cell, 2 + round % 2, 0.1f * (round % 3), rng);
+            }
+        }
+        setPlanes(planes);
+        expectSameVertices("round " + std::to_string(round));
+    }
+}
+
+// Planes that touch corners within a few times the inside test's tolerance decide by the last
+// rounding whether a triple's point is inside: the search must list those triples too.
+TEST_F(VertexSearchTest, GrazingPlanesGiveTheSameVertices) {
+    Rng rng(4242);
+    for (int round = 0; round < 24; ++round) {
+        const float scale = round % 3 == 2 ? 100.0f : 0.05f;
+        setPlanes(grazingCorners(rng, 100, scale));
+        expectSameVertices("round " + std::to_string(round));
+    }
+}
+
+// Normals that are not of unit length (a plane set by hand) fall back to trying every triple.
+TEST_F(VertexSearchTest, LongNormalsGiveTheSameVertices) {
+    Rng rng(31);
+    setPlanes(tangentPlanes(rng, 70));
+    auto& e = engine();
+    for (int f = 0; f < e.planeCount; f += 3) {
+        e.planeNormalX[f] *= 3, e.planeNormalY[f] *= 3, e.planeNormalZ[f] *= 3;
+        e.planeWorkDistance[f] *= 3;
+    }
+    EXPECT_GT(expectSameVertices("long normals"), 3);
+}
+
+TEST_F(VertexSearchTest, EscStopsALongSearch) {
+    for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::NearCorners}) {
+        Rng rng(5);
+        setPlanes(tangentPlanes(rng, 200));
+        findVertices(search);
+        const int whole = engine().vertexCount;
+
+        scripted.desktop.escAfterPolls = 0;
+        scripted.desktop.polls = 0;
+        findVertices(search);
+        EXPECT_GT(scripted.desktop.polls, 0);
+        EXPECT_LT(engine().vertexCount, whole);
+        scripted.desktop.escAfterPolls = -1;
+    }
+}
+
+}  // namespace
