@@ -71,8 +71,9 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     cmbURL_->setEditable(true);
     cmbURL_->setInsertPolicy(QComboBox::NoInsert);
     cmbURL_->setToolTip("Select or Enter Link");
-    cmbEdit_ = cmbURL_->lineEdit();
-    cmbURL_->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, which hands them to its line edit directly.
+    cmbCombo_ = cmbURL_;
+    cmbURL_->installEventFilter(this);
     connect(cmbURL_, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbURL_Click(); });
 
     tfIE5_ = new QLineEdit(frIE5B);
@@ -161,7 +162,7 @@ void WebPage::lbIE5_Click() {
 }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == cmbEdit_ && e->type() == QEvent::KeyPress) {
+    if (watched == cmbCombo_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             cmbURL_Click();

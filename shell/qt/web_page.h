@@ -59,7 +59,7 @@ private:
     QToolButton* btIE5_[3] = {};
     QProgressBar* prbIE5_ = nullptr;
     // Compared, never followed, in the event filter (it also sees the window being torn down).
-    const QObject* cmbEdit_ = nullptr;
+    const QObject* cmbCombo_ = nullptr;
     const QObject* lbIE5_ = nullptr;
     QString currentPageUrl_;
     bool downloading_ = false;

@@ -138,9 +138,11 @@ private slots:
     void enterKeysNavigateWithoutASecondPrefix() {
         showPage("/index.html");
         QLineEdit* edit = cmbURL()->lineEdit();
-        edit->setFocus();
-        edit->setText(http.url("/two.html"));
-        QTest::keyClick(edit, Qt::Key_Return);
+        cmbURL()->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), http.url("/two.html"));
+        QCOMPARE(cmbURL()->currentText(), http.url("/two.html"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(waitForPage(ie5b(), "/two.html"));
         QCOMPARE(webPage()->currentPageUrl(), http.url("/two.html"));
         QVERIFY(!webPage()->currentPageUrl().contains("http://http"));
