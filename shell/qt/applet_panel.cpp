@@ -1,6 +1,5 @@
 #include "shell/qt/applet_panel.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QImageReader>
@@ -22,7 +21,6 @@
 #include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
-#include "shell/qt/web_page.h"
 #include "shell/settings.h"
 #include "views/qt/light_colors.h"
 
@@ -116,10 +114,9 @@ void AppletPanel::getAppletOptions() {
     a.annotation = trim(taHTM->toPlainText().toStdString());
 }
 
+// The outside applet viewer that Apply would also start is not part of this program.
 void AppletPanel::btHTM_Click() {
     if (auto& apply = exports::textExportHooks().applyAppletPanel) apply();
-    QAction* viewer = w_->menuAction("mnu7(14)");
-    if (viewer && viewer->isChecked() && webPage()) webPage()->launchAppletViewer(folders().previewPageFile);
 }
 
 void AppletPanel::lbHTM_Click(int i) {

@@ -32,6 +32,8 @@ protected:
 
 BrowserView::BrowserView(const QString& name, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
+    // Keys typed into a page are the page's: the window's letter keys stay quiet meanwhile.
+    setProperty("keepsItsKeys", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAutoFillBackground(true);

@@ -355,7 +355,11 @@ bool frmQV4::textInputHasFocus() const {
         qobject_cast<QAbstractSpinBox*>(f))
         return true;
     auto* combo = qobject_cast<QComboBox*>(f);
-    return combo && combo->isEditable();
+    if (combo && combo->isEditable()) return true;
+    // A control that takes every key itself (a web page may hold a form) marks itself so.
+    for (QWidget* p = f; p; p = p->parentWidget())
+        if (p->property("keepsItsKeys").toBool()) return true;
+    return false;
 }
 
 void frmQV4::formKeyDown(QKeyEvent* e, bool* swallow) {

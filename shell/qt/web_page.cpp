@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-#include <filesystem>
 
 #include "engine/util.h"
 #include "platform/errors.h"
@@ -218,20 +217,14 @@ void WebPage::mnu7_Click(int index) {
                                        "Applets");
             return;
         }
+        // With "Launch AppletViewer" ticked the editor side stays for the outside viewer, which
+        // is not part of this program and so never starts.
         QAction* viewer = w_->menuAction("mnu7(14)");
         const bool launch = viewer && viewer->isChecked();
         if (!launch && w_->showEditorControls()) w_->tb1_ButtonClick(15);
         remoteShowUrl(page);
-        if (launch) launchAppletViewer(page);
     } catch (const std::exception&) {
     }
-}
-
-void WebPage::launchAppletViewer(const std::string& page) {
-    const std::string viewer = folders().DIR_EXE + "lib/applets/jdk/bin/appletviewer";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(viewer, ec)) return;
-    platform::desktop().startProgram(viewer, {QUrl::fromLocalFile(q(page)).toString().toStdString()});
 }
 
 void WebPage::mnuLINK_Click(int index) {

@@ -34,7 +34,6 @@ public:
     void downloadImages(const QString& pageUrl);
     void lbIE5_Click();
     void mnu7_Click(int index);
-    void launchAppletViewer(const std::string& page);
     void mnuLINK_Click(int index);
     void editUrlList();
 

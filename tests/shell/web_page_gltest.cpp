@@ -287,6 +287,19 @@ private slots:
         QCOMPARE(desk.opened.back(), shell::folders().previewPageFile);
     }
 
+    void typingIntoAPageLeavesTheViewAlone() {
+        int fog = 0;
+        hooks().toggleFog = [&fog] { ++fog; };
+        http.page("/form.html", "<html><body><input id='q' autofocus></body></html>");
+        showPage("/form.html");
+        ie5b()->view()->setFocus();
+        ie5b()->evaluate("document.getElementById('q').focus(); 1");
+        QTRY_VERIFY(ie5b()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), "fs");
+        QTRY_COMPARE(ie5b()->evaluate("document.getElementById('q').value").toString(), QString("fs"));
+        QCOMPARE(fog, 0);
+    }
+
     void screenshotOfTheWebTab() {
         showPage("/index.html");
         QTest::qWait(800);  // the page paints after it loaded
