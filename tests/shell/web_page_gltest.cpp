@@ -140,9 +140,10 @@ private slots:
         QLineEdit* edit = cmbURL()->lineEdit();
         cmbURL()->setFocus();
         edit->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), http.url("/two.html"));
+        // Keys go to the combo box itself, as the system hands them over.
+        QTest::keyClicks(cmbURL(), http.url("/two.html"));
         QCOMPARE(cmbURL()->currentText(), http.url("/two.html"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(cmbURL(), Qt::Key_Return);
         QVERIFY(waitForPage(ie5b(), "/two.html"));
         QCOMPARE(webPage()->currentPageUrl(), http.url("/two.html"));
         QVERIFY(!webPage()->currentPageUrl().contains("http://http"));
