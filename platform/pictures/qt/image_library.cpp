@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cstring>
 
@@ -57,6 +60,25 @@ std::string typeOfReaderFormat(const QByteArray& f) {
     return f.toStdString();
 }
 
+// The colour depth a BMP or PNG header gives; 0 for other files, whose depth the decoded
+// picture tells.
+int headerBitsPerPixel(const std::string& type, const std::vector<uint8_t>& b) {
+    if (type == "bmp" && b.size() >= 30) {
+        const uint32_t infoSize = b[14] | (b[15] << 8) | (b[16] << 16) | (uint32_t(b[17]) << 24);
+        return infoSize == 12 ? b[24] | (b[25] << 8) : b[28] | (b[29] << 8);
+    }
+    if (type == "png" && b.size() >= 26) {
+        static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+        if (b[25] <= 6) return b[24] * channels[b[25]];
+    }
+    return 0;
+}
+
+int decodedBitsPerPixel(const QImage& img) {
+    if (img.depth() <= 8) return img.depth();
+    return img.hasAlphaChannel() ? 32 : 24;
+}
+
 }  // namespace
 
 bool ImageLibrary::failed(const std::string& text) {
@@ -95,6 +117,7 @@ bool ImageLibrary::loadImageFile(const std::string& path, int32_t& handle) {
             p.transparent = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
         }
         p.type = "gif";
+        p.bitsPerPixel = 8;
     } else {
         QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         QBuffer buffer(&data);
@@ -106,6 +129,8 @@ bool ImageLibrary::loadImageFile(const std::string& path, int32_t& handle) {
         if (img.isNull())
             return failed("Cannot read the picture " + path + ": " + reader.errorString().toStdString());
         p.type = typeOfReaderFormat(format);
+        p.bitsPerPixel = headerBitsPerPixel(p.type, bytes);
+        if (p.bitsPerPixel <= 0) p.bitsPerPixel = decodedBitsPerPixel(img);
         p.image = img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32)
                                         : img.convertToFormat(QImage::Format_RGB32);
     }
@@ -269,6 +294,7 @@ int32_t ImageLibrary::addImage(const QImage& image) {
     p.image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
                                       : image.convertToFormat(QImage::Format_RGB32);
     p.type = "bmp";
+    p.bitsPerPixel = decodedBitsPerPixel(image);
     const int32_t h = next_++;
     pictures_.emplace(h, std::move(p));
     return h;
@@ -282,6 +308,31 @@ int ImageLibrary::imageWidth(int32_t handle) const {
 int ImageLibrary::imageHeight(int32_t handle) const {
     const Picture* p = find(handle);
     return p ? p->image.height() : 0;
+}
+
+int ImageLibrary::imageBitsPerPixel(int32_t handle) const {
+    const Picture* p = find(handle);
+    return p ? p->bitsPerPixel : 0;
+}
+
+bool ImageLibrary::drawImage(int32_t handle, QPainter& painter, int x, int y) {
+    const Picture* p = find(handle);
+    if (!p) return failed("Invalid picture handle");
+    if (!painter.isActive()) return failed("Nothing to draw on");
+    painter.drawImage(x, y, p->image);
+    error_.clear();
+    return true;
+}
+
+bool ImageLibrary::imageToClipboard(int32_t handle) {
+    const Picture* p = find(handle);
+    if (!p) return failed("Invalid picture handle");
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return failed("There is no clipboard");
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip) return failed("There is no clipboard");
+    clip->setImage(p->image);
+    error_.clear();
+    return true;
 }
 
 }  // namespace platform

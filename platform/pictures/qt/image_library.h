@@ -26,6 +26,8 @@
 
 #include "platform/pictures/gif_codec.h"
 
+class QPainter;
+
 namespace platform {
 
 class ImageLibrary {
@@ -54,6 +56,13 @@ public:
     int32_t addImage(const QImage& image);
     int imageWidth(int32_t handle) const;
     int imageHeight(int32_t handle) const;
+    // The colour depth of the file the picture came from (24 for a colour JPEG, 8 for a GIF or
+    // a grey JPEG, the header's own for BMP and PNG); 0 when the handle is unknown.
+    int imageBitsPerPixel(int32_t handle) const;
+    // Draws the picture at its own size with its top-left corner at (x, y).
+    bool drawImage(int32_t handle, QPainter& painter, int x, int y);
+    // Puts the picture on the clipboard, at its full size.
+    bool imageToClipboard(int32_t handle);
 
 private:
     struct Picture {
@@ -61,6 +70,7 @@ private:
         std::optional<gif::IndexedImage> gif;  // as read from a GIF file, while unchanged
         std::optional<uint32_t> transparent;  // 0xRRGGBB
         std::string type;                     // "bmp", "png", "jpg", "gif": the file it came from
+        int bitsPerPixel = 24;                // of that file
     };
     Picture* find(int32_t handle);
     const Picture* find(int32_t handle) const;
