@@ -172,13 +172,9 @@ int toolbarHit(const std::vector<ButtonSpan>& buttons, int x) {
 
 int displayModeOf(int tabPosition) { return tabPosition > 1 ? tabPosition + 1 : tabPosition; }
 
-// The one list of commands that wait for their part of the program.
+// The one list of commands that wait for their part of the program; none is waiting now.
 const std::vector<std::string>& unbuiltCommands() {
-    static const std::vector<std::string> list = {
-        // image browser and snowflake generator
-        "mnu4(2)", "mnu4(3)", "mnu4(4)",
-        "mnu3(10)",
-    };
+    static const std::vector<std::string> list;
     return list;
 }
 

@@ -178,16 +178,16 @@ void DataBrowser::fillFileList() {
     drawListBackground(list_);
 }
 
-void DataBrowser::drawListBackground(QTreeWidget* list) {
-    if (list->topLevelItemCount() == 0) return;
+QPixmap paintListStripes(QTreeWidget* list) {
+    if (list->topLevelItemCount() == 0) return QPixmap();
     list->setAlternatingRowColors(false);
     int h = list->visualItemRect(list->topLevelItem(0)).height();
     if (h <= 0) h = list->fontMetrics().height() + 2;
     const int w = std::max(list->viewport()->width(), 1);
-    mem2_ = QPixmap(w, 4 * h);
-    mem2_.fill(QColor(234, 244, 244));
+    QPixmap stripes(w, 4 * h);
+    stripes.fill(QColor(234, 244, 244));
     {
-        QPainter p(&mem2_);
+        QPainter p(&stripes);
         for (int i = 0; i <= 4; ++i) {
             if (i % 2 == 1) p.fillRect(QRect(0, i * h, w, h), QColor(196, 225, 225));
             p.setPen(QColor(175, 216, 216));
@@ -196,9 +196,15 @@ void DataBrowser::drawListBackground(QTreeWidget* list) {
     }
     // The picture repeats down the list, four rows at a time.
     QPalette pal = list->palette();
-    pal.setBrush(QPalette::Base, QBrush(mem2_));
+    pal.setBrush(QPalette::Base, QBrush(stripes));
     list->setPalette(pal);
     list->viewport()->update();
+    return stripes;
+}
+
+void DataBrowser::drawListBackground(QTreeWidget* list) {
+    if (list->topLevelItemCount() == 0) return;
+    mem2_ = paintListStripes(list);
     if (hooks_.browseButtonPicture) btDIR_->setIcon(QIcon(hooks_.browseButtonPicture()));
 }
 

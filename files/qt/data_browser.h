@@ -48,6 +48,11 @@ class FileListBox {
 // True when name matches one of the ";"-separated patterns, letter case ignored.
 bool matchesPattern(const std::string& name, const std::string& patterns);
 
+// Lays the striped picture under a list of rows: rows alternate between RGB(234, 244, 244)
+// and RGB(196, 225, 225), each with a line of RGB(175, 216, 216) along its top. A list
+// without rows is left alone. Returns the picture (four rows high).
+QPixmap paintListStripes(QTreeWidget* list);
+
 struct BrowserHooks {
     std::function<void(const std::string& path, int flag)> OpenFile0;
     // The File menu's "Open" item (the open dialog).

@@ -33,6 +33,7 @@ void connectVectorView(frmQV4* w);
 void connectNets(frmQV4* w);
 void connectTextExports(frmQV4* w);
 void connectPictures(frmQV4* w);
+void connectPictureWindows(frmQV4* w);
 void connectTwinDialogs(frmQV4* w);
 void connectFormDialogs(frmQV4* w);
 void connectWebPage(frmQV4* w);
@@ -187,6 +188,7 @@ void connectSubsystems(QWidget* mainWindow) {
     connectAppletPanel(w);
     connectTextExports(w);
     connectPictures(w);
+    connectPictureWindows(w);
     auto* ed = connectEditor(w);
     connectTwinDialogs(w);
     connectFormDialogs(w);

@@ -1,0 +1,20 @@
+// The image browser joins the Options menu ("Browse Image Folder", "Browse Photo Folder",
+// "Browse Download Folder") and the snowflake generator the View menu.
+#include "exports/qt/frm_ail.h"
+#include "exports/qt/frm_snow.h"
+#include "shell/folders.h"
+#include "shell/qt/frmQV4.h"
+#include "shell/qt/hooks.h"
+
+namespace shell::qt {
+
+void connectPictureWindows(frmQV4* w) {
+    auto& c = hooks().commands;
+    // A command already there (a test's stand-in) is kept.
+    c.emplace("mnu4(2)", [w] { exports::qt::openImageBrowser(w, folders().DIR_IMAGE); });
+    c.emplace("mnu4(3)", [w] { exports::qt::openImageBrowser(w, folders().DIR_PHOTO); });
+    c.emplace("mnu4(4)", [w] { exports::qt::openImageBrowser(w, folders().DIR_DOWNLOAD); });
+    c.emplace("mnu3(10)", [w] { exports::qt::showSnowflakeGenerator(w); });
+}
+
+}  // namespace shell::qt
