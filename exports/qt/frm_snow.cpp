@@ -32,11 +32,14 @@
 #include "platform/file_io.h"
 #include "platform/frame.h"
 #include "platform/pictures/qt/image_library.h"
+#include "platform/qt/painted_icon.h"
 #include "platform/services.h"
 #include "shell/folders.h"
 #include "shell/helpers.h"
 
 namespace exports::qt {
+
+using platform::qt::paintedIcon;
 
 namespace {
 
@@ -86,15 +89,6 @@ class ImageSurface final : public snow::Surface {
     QImage& image_;
     QPainter painter_;
 };
-
-QIcon paintedIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pm);
-}
 
 // The chosen name with the chosen filter's extension in place of its own.
 std::string withFilterExtension(const std::string& chosen, int filterIndex) {

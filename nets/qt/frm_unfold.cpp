@@ -26,9 +26,12 @@
 #include "nets/paper_header.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/qt/painted_icon.h"
 #include "platform/services.h"
 
 namespace nets::qt {
+
+using platform::qt::paintedIcon;
 
 namespace {
 
@@ -107,16 +110,6 @@ private:
     int width_ = 1, style_ = 0;
     int32_t fore_ = 0, fill_ = kWhite;
 };
-
-// Small pictures for the toolbar.
-QIcon paintedIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pm);
-}
 
 QIcon buttonIcon(int index, QStyle* style) {
     switch (index) {
