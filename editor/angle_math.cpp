@@ -96,7 +96,7 @@ std::optional<Vec3d> readVectorField(const std::string& text) {
     }
     const std::vector<std::string> pieces = mQV4UTIL::splitBlanks(t);
     if (pieces.size() < 3) return std::nullopt;
-    return Vec3d{conv::val(pieces[0]), conv::val(pieces[1]), conv::val(pieces[2])};
+    return Vec3d{conv::entry(pieces[0]), conv::entry(pieces[1]), conv::entry(pieces[2])};
 }
 
 double angleBetween(const AngleCell& cell, const Vec3d& first, bool firstIsDirection,

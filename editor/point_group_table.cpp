@@ -207,11 +207,27 @@ std::string commaToPoint(const std::string& text) { return conv::fixDecimalPoint
 
 std::string indexText(float x) { return conv::fixDecimalPoint(conv::str(x)); }
 
+float readIndex(const std::string& piece) {
+    const float x = conv::entry(piece);
+    conv::cint(x);  // the table holds an index as a 16-bit number
+    return x;
+}
+
+float readFormDistance(const std::string& text) {
+    float d = 0;
+    try {
+        d = conv::entry(text);
+    } catch (const HabError& e) {
+        if (e.number != err::TypeMismatch) throw;
+    }
+    if (!(d > 0)) err::raise(err::InvalidCall, "Invalid Distance");
+    return d;
+}
+
 std::optional<Vec3f> readHKL(const std::string& text) {
     const auto p = pieces(spreadThree(trim(text)));
     if (p.size() < 3) return std::nullopt;
-    return Vec3f{static_cast<float>(conv::val(p[0])), static_cast<float>(conv::val(p[1])),
-                 static_cast<float>(conv::val(p[2]))};
+    return Vec3f{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])};
 }
 
 std::vector<std::string> formFaceTexts(PointGroupContext& ctx, const Vec3f& hkl) {
@@ -243,26 +259,38 @@ const FormFace* FormList::faceOf(const std::string& key) const {
     return nullptr;
 }
 
+namespace {
+// The same face by its numbers: the table writes an index with six decimals at most, the
+// form lists with seven significant digits, so 0.09016994 and 0.09017 are one index.
+bool sameIndices(const std::string& a, const std::string& b) {
+    const auto p = pieces(a), q = pieces(b);
+    if (p.size() < 3 || q.size() < 3) return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (!(std::fabs(conv::val(p[i]) - conv::val(q[i])) <= 1e-4)) return false;
+    return true;
+}
+}  // namespace
+
 FormList buildFormList(PointGroupContext& ctx, const std::vector<TableFace>& rows) {
     FormList list;
     for (const auto& r : rows) {
         if (trim(r.h + trim(r.k) + r.l + r.distance).size() <= 3) break;
-        list.faces.push_back({trim(r.h) + " " + trim(r.k) + " " + trim(r.l), "", conv::str(static_cast<long long>(r.colour)),
-                              trim(r.distance)});
+        list.faces.push_back({static_cast<int>(list.faces.size()) + 1,
+                              trim(r.h) + " " + trim(r.k) + " " + trim(r.l), "",
+                              conv::str(static_cast<long long>(r.colour)), trim(r.distance)});
     }
     for (auto& face : list.faces) {
         if (!face.key.empty()) continue;
         const std::string key = face.indices;
         for (const std::string& member : formFaceList(ctx, key)) {
             for (auto& m : list.faces) {
-                if (m.indices == member && m.key.empty()) {
+                if (m.key.empty() && sameIndices(m.indices, member)) {
                     m.key = key;
                     break;
                 }
             }
         }
-        // Indices typed in another way than the form writes them (1.0 for 1) match no
-        // listed face; such a face still heads a form of its own.
+        // A face no earlier form holds heads a form of its own.
         if (face.key.empty()) face.key = key;
     }
     for (const auto& face : list.faces) {
@@ -305,7 +333,8 @@ std::optional<std::array<std::string, 3>> defaultKeyCorners(int n) {
 std::optional<std::array<int16_t, 3>> readCorner(const std::string& text) {
     const auto p = pieces(spreadThree(trim(text)));
     if (p.size() != 3) return std::nullopt;
-    return std::array<int16_t, 3>{conv::cint(conv::val(p[0])), conv::cint(conv::val(p[1])), conv::cint(conv::val(p[2]))};
+    return std::array<int16_t, 3>{conv::cint(readIndex(p[0])), conv::cint(readIndex(p[1])),
+                                  conv::cint(readIndex(p[2]))};
 }
 
 bool setKeyCorners(ColourKey& key, const std::array<std::array<int16_t, 3>, 3>& corners) {
@@ -460,12 +489,23 @@ bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini
     return true;
 }
 
-bool isValidFormRow(const std::string& text) {
-    if (text.size() < 7) return false;
+std::optional<FormRow> readFormRow(const std::string& text) {
+    if (text.size() < 7) return std::nullopt;
     const auto p = pieces(text);
-    if (p.size() != 4) return false;
-    if (!(conv::val(p[3]) > 0)) return false;
-    return std::fabs(conv::val(p[0])) + std::fabs(conv::val(p[1])) + std::fabs(conv::val(p[2])) > 0;
+    if (p.size() != 4) return std::nullopt;
+    FormRow row{{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])}, conv::entry(p[3])};
+    if (!(row.distance > 0)) return std::nullopt;
+    if (!(std::fabs(row.hkl[0]) + std::fabs(row.hkl[1]) + std::fabs(row.hkl[2]) > 0))
+        return std::nullopt;
+    return row;
+}
+
+bool isValidFormRow(const std::string& text) {
+    try {
+        return readFormRow(text).has_value();
+    } catch (const HabError&) {
+        return false;
+    }
 }
 
 }  // namespace mQV4EDITOR

@@ -56,9 +56,16 @@ std::string commaToPoint(const std::string& text);
 // significant digits), always with a point.
 std::string indexText(float x);
 
+// A Miller index typed into a dialog: conv::entry, and it must fit the 16 bits the face table
+// keeps an index in. HabError (the program's message) otherwise.
+float readIndex(const std::string& piece);
+// The distance field of the form dialogs: HabError "Invalid Distance" for 0, less, or no
+// number, "Overflow" for one too large.
+float readFormDistance(const std::string& text);
 // h k l from a dialog field: a blank-free text of exactly three characters is read one
 // character per index ("111", "-11" = "-", "1", "1"); then the first three pieces between
-// blanks, each read as the number at its start. nullopt for fewer than three pieces.
+// blanks, each read with readIndex. nullopt for fewer than three pieces, HabError for a
+// piece that is no usable index.
 std::optional<Vec3f> readHKL(const std::string& text);
 
 // The faces of the form of hkl as "h k l" texts (pieces joined by single blanks).
@@ -75,6 +82,7 @@ struct TableFace {
     int32_t colour = 0;
 };
 struct FormFace {
+    int row = 0;          // the face table's row
     std::string indices;  // trimmed h, k, l joined by single blanks
     std::string key;      // indices of the first face of its form
     std::string colour;   // decimal colour text
@@ -104,7 +112,8 @@ struct ColourKey {
 // Default corner texts by point group; nullopt keeps the fields as they are.
 std::optional<std::array<std::string, 3>> defaultKeyCorners(int pointGroupNumber);
 // Corner h k l from a corner text (three-character rule of readHKL, exactly three pieces,
-// each rounded to a 16-bit integer); nullopt otherwise.
+// each rounded to a 16-bit integer); nullopt otherwise, HabError for a piece that is no
+// usable index (readIndex).
 std::optional<std::array<int16_t, 3>> readCorner(const std::string& text);
 // Sets corners and centre from three corner texts. Answers false when a text is invalid
 // (key unchanged).
@@ -138,6 +147,13 @@ bool readFormsIni(const std::string& path, FormsIni& ini);
 // 29 lines ended by CR LF; false when the file cannot be written.
 bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini);
 // A form row "h k l D": at least 7 characters, four pieces, D > 0, |h|+|k|+|l| > 0.
+struct FormRow {
+    Vec3f hkl;
+    float distance;
+};
+// The row when it is valid, nullopt when it is not; HabError when a number in it is no usable
+// number (readIndex, conv::entry), which the dialog reports.
+std::optional<FormRow> readFormRow(const std::string& text);
 bool isValidFormRow(const std::string& text);
 
 }  // namespace mQV4EDITOR

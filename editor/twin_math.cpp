@@ -13,45 +13,22 @@ namespace mQV4EDITOR {
 
 namespace {
 
-// A field read as typed: the number at its start. A number beyond the 32-bit float range has
-// no single-precision value and is refused rather than turned into an infinity.
-std::optional<float> single(const std::string& text) {
-    const double x = conv::val(text);
-    if (!std::isfinite(x) || std::fabs(x) > FLT_MAX) return std::nullopt;
-    return static_cast<float>(x);
-}
-
-// A component of 16-bit range or nothing.
-std::optional<int16_t> rounded(float x) {
-    try {
-        return conv::cint(x);
-    } catch (const HabError&) {
-        return std::nullopt;
-    }
-}
-
 struct Refused {
     const char* text;
 };
 
+// Each field is read as typed (conv::entry): a field with no number or one too large for a
+// 32-bit float is refused with the number's own error.
 void read3(const std::array<std::string, 3>& fields, std::array<float, 4>& v) {
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto x = single(fields[i]);
-        if (!x) throw Refused{kInvalidVector};
-        v[i] = *x;
-    }
+    for (std::size_t i = 0; i < 3; ++i) v[i] = conv::entry(fields[i]);
 }
 
 bool allZero(const std::array<float, 4>& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
 
-// The plane's rounding happens for every type; a component beyond 16 bits refuses the vector.
+// The plane's rounding happens for every type; a component beyond 16 bits is an overflow.
 std::array<int16_t, 3> roundAll(const std::array<float, 4>& v) {
     std::array<int16_t, 3> hkl{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto r = rounded(v[i]);
-        if (!r) throw Refused{kInvalidVector};
-        hkl[i] = *r;
-    }
+    for (std::size_t i = 0; i < 3; ++i) hkl[i] = conv::cint(v[i]);
     return hkl;
 }
 
@@ -76,9 +53,7 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
             case 0: {
                 if (f.randomShift == 0) {
                     read3(f.shift, v);
-                    const auto d = single(f.shiftDistance);
-                    if (!d) throw Refused{kInvalidVector};
-                    v[3] = *d;
+                    v[3] = conv::entry(f.shiftDistance);
                     if (allZero(v)) throw Refused{kInvalidVector};
                 } else {
                     for (std::size_t i = 0; i < 3; ++i) v[i] = draw() - 0.5f;
@@ -90,17 +65,11 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
                 break;
             }
             case 1: {
-                std::optional<float> angle = single(f.angle);
-                std::optional<Refused> badAxis;
-                try {
-                    read3(f.axis, v);
-                } catch (const Refused& r) {
-                    badAxis = r;
-                }
                 // The angle is judged before the axis.
-                if (!angle || *angle == 0) throw Refused{kInvalidAngle};
-                if (badAxis) throw *badAxis;
-                v[3] = *angle;
+                const float angle = conv::entry(f.angle);
+                if (angle == 0) throw Refused{kInvalidAngle};
+                read3(f.axis, v);
+                v[3] = angle;
                 out.twinAngle = v[3];
                 if (allZero(v)) throw Refused{kInvalidVector};
                 out.twinHKL = roundAll(v);
@@ -120,8 +89,8 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
         }
     } catch (const Refused& r) {
         out.refusal = r.text;
-    } catch (const HabError&) {
-        out.refusal = kInvalidVector;
+    } catch (const HabError& e) {
+        out.refusal = e.description;
     }
     return out;
 }

@@ -78,7 +78,13 @@ void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDir
     output[n]->clear();
     std::array<angles::Vec3d, 2> v{};
     for (std::size_t k = 0; k < 2; ++k) {
-        const auto read = angles::readVectorField(input[n][k]->text().toStdString());
+        std::optional<angles::Vec3d> read;
+        try {
+            read = angles::readVectorField(input[n][k]->text().toStdString());
+        } catch (const HabError& e) {
+            platform::showError(e);
+            return;
+        }
         if (!read) {
             const FieldMessage& m = kMessages[n][k];
             platform::dialogs().msgBox(m.text, platform::vbOKOnly | platform::vbCritical, m.title);

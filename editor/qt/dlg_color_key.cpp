@@ -85,6 +85,7 @@ void dlgEBSDColors::init(int32_t, int16_t pointGroupNumber, const std::string& p
         return;
     }
     formColours.assign(static_cast<size_t>(formCount()) + 1, 0);
+    keyValid_ = false;
     if (const auto corners = defaultKeyCorners(pointGroupNumber))
         for (int i = 0; i < 3; ++i) tf[i]->setText(QString::fromStdString((*corners)[static_cast<size_t>(i)]));
     InitColors();
@@ -108,26 +109,34 @@ void dlgEBSDColors::InitColors() {
             return;
         }
         MapKey();
-    } catch (const HabError&) {
-        // A failing command ends without a message.
+    } catch (const HabError& e) {
+        // The list keeps the colours it showed; the user learns why.
+        platform::showError(e);
     }
 }
 
 void dlgEBSDColors::MapKey() {
     const CellValues cell = editor_.getUnitCell();
-    formColours.resize(static_cast<size_t>(formCount()) + 1, 0);
+    // All colours first: a form that fails leaves the list and the key as they were.
+    std::vector<int32_t> colours(static_cast<size_t>(formCount()) + 1, 0);
     for (int r = 1; r <= formCount(); ++r) {
         const auto faces = formFaceList(ctx, forms.keys[static_cast<size_t>(r - 1)]);
-        const int32_t colour = keyColour(ctx, key, faces, cb1->isChecked(), cell);
-        formColours[static_cast<size_t>(r)] = colour;
+        colours[static_cast<size_t>(r)] = keyColour(ctx, key, faces, cb1->isChecked(), cell);
+    }
+    formColours = colours;
+    keyValid_ = true;
+    for (int r = 1; r <= formCount(); ++r)
         if (QTableWidgetItem* it = grid->item(r - 1, 0)) {
             grid->setCurrentItem(it);
-            it->setBackground(toQColor(colour));
+            it->setBackground(toQColor(formColours[static_cast<size_t>(r)]));
         }
-    }
 }
 
 void dlgEBSDColors::ApplyColors() {
+    // Without key colours there is nothing to paint with: the corners are read again, and
+    // when they still give none, their message has been shown and the table stays.
+    if (!keyValid_) InitColors();
+    if (!keyValid_) return;
     try {
         if (formColours.size() < static_cast<size_t>(formCount()) + 1) return;
         for (int r = 1; r <= formCount(); ++r)
@@ -137,8 +146,8 @@ void dlgEBSDColors::ApplyColors() {
                                      static_cast<float>(conv::val(p.at(2))), formColours[static_cast<size_t>(r)]);
             }
         editor_.applyEditor(0);
-    } catch (const HabError&) {
-        // A failing command ends without a message.
+    } catch (const HabError& e) {
+        platform::showError(e);
     }
 }
 

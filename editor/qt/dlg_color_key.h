@@ -56,6 +56,7 @@ class dlgEBSDColors : public QDialog {
     FaceEditor& editor_;
     std::function<void(bool)> enableEditor_;
     bool closed_ = false;
+    bool keyValid_ = false;  // formColours hold the key colours of the listed forms
 };
 
 }  // namespace mQV4EDITOR

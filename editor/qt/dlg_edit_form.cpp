@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "editor/face_text.h"
 #include "editor/qt/face_editor.h"
 #include "editor/qt/face_grid.h"
 #include "editor/qt/form_widgets.h"
@@ -148,33 +149,28 @@ void dlgEditForm::lbCOL_Click() {
 void dlgEditForm::deleteSelectedForm(bool noApply) {
     const int r = selectedRow();
     if (r < 1 || r > formCount()) return;
+    // Exactly the rows of this form go, found by their place in the table: rows the user
+    // ticked stay, and faces whose indices are no whole numbers go too.
     const std::string key = forms.keys[static_cast<size_t>(r - 1)];
-    for (const FormFace& f : forms.faces) {
-        if (f.key != key) continue;
-        const auto p = mQV4UTIL::splitBlanks(f.indices);
-        if (p.size() < 3) continue;
-        editor_.tickFace(conv::cint(conv::val(p[0])), conv::cint(conv::val(p[1])), conv::cint(conv::val(p[2])));
-    }
-    editor_.deleteFaces(false, noApply);
+    std::vector<int> rows;
+    for (const FormFace& f : forms.faces)
+        if (f.key == key) rows.push_back(f.row);
+    editor_.deleteRows(rows, noApply);
 }
 
-void dlgEditForm::replaceForm() {
-    const std::string s0 = trim(commaToPoint(text(tfHKL[0])));
-    tfHKL[1]->setText(QString::fromStdString(trim(commaToPoint(text(tfHKL[1])))));
-    std::string s = s0;
+std::vector<Vec3f> dlgEditForm::replacingFaces(float& distance) {
+    distance = readFormDistance(text(tfHKL[1]));
+    std::string s = trim(commaToPoint(text(tfHKL[0])));
     if (s.find(' ') == std::string::npos && s.size() == 3) s = std::string{s[0], ' ', s[1], ' ', s[2]};
     const auto p = mQV4UTIL::splitBlanks(s);
-    if (p.size() != 3 || p[0].empty()) {
-        platform::dialogs().msgBox("Invalid HKL", platform::vbCritical, "Replace Form");
-        return;
-    }
-    const float d = static_cast<float>(conv::val(text(tfHKL[1])));
-    for (const std::string& face : formFaceList(ctx, s)) {
-        const auto q = mQV4UTIL::splitBlanks(face);
-        editor_.addFace(static_cast<float>(conv::val(q[0])), static_cast<float>(conv::val(q[1])),
-                        static_cast<float>(conv::val(q[2])), d, lbCOL->colour());
-    }
-    editor_.applyEditor(0);
+    if (p.size() != 3 || p[0].empty()) throw HabError(err::InvalidCall, "Invalid HKL");
+    const Vec3f hkl{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])};
+    std::vector<Vec3f> faces = ctx.formOf(hkl);
+    // Every face of the new form must be one the table can hold.
+    for (const Vec3f& f : faces)
+        for (float x : f) formatValue(x);
+    formatValue(distance);
+    return faces;
 }
 
 void dlgEditForm::bt_Click(int index) {
@@ -182,15 +178,25 @@ void dlgEditForm::bt_Click(int index) {
         if (index == 0) {
             deleteSelectedForm(false);
         } else {
-            if (!(conv::val(text(tfHKL[1])) > 0)) {
-                platform::dialogs().msgBox("Invalid Distance", platform::vbCritical);
+            // The new form is read and checked before the old one goes.
+            tfHKL[1]->setText(QString::fromStdString(trim(commaToPoint(text(tfHKL[1])))));
+            float d = 0;
+            std::vector<Vec3f> faces;
+            try {
+                faces = replacingFaces(d);
+            } catch (const HabError& e) {
+                if (e.description == "Invalid HKL")
+                    platform::dialogs().msgBox(e.description, platform::vbCritical, "Replace Form");
+                else
+                    platform::showError(e);
                 return;
             }
             deleteSelectedForm(true);
-            replaceForm();
+            for (const Vec3f& f : faces) editor_.addFace(f[0], f[1], f[2], d, lbCOL->colour());
+            editor_.applyEditor(0);
         }
     } catch (const HabError& e) {
-        platform::dialogs().msgBox(e.description, platform::vbCritical);
+        platform::showError(e);
     }
     fillFormList();
 }

@@ -59,7 +59,9 @@ class dlgEditForm : public QDialog {
 
   private:
     void deleteSelectedForm(bool noApply);
-    void replaceForm();
+    // The faces of the form typed for Replace Form and its distance; HabError ("Invalid HKL",
+    // "Invalid Distance", a number's error) when they cannot replace the selected form.
+    std::vector<Vec3f> replacingFaces(float& distance);
     bool refresh();
 
     FaceEditor& editor_;

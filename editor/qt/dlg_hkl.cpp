@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "editor/face_text.h"
 #include "editor/qt/face_editor.h"
 #include "editor/qt/form_widgets.h"
+#include "engine/model.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -181,7 +183,7 @@ void dlgHKL::init(int32_t colour, int16_t pointGroupNumber, const std::string& p
     else
         lbPG->setText(QString::fromStdString(pointGroupText));
     if (pointGroupNumber > 0) ctx.loadPointGroup();
-    ctx.setupCellMatrix(editor_.getUnitCell());
+    cellMatrixValid_ = ctx.setupCellMatrix(editor_.getUnitCell());
     tfHKL0_Change();
 }
 
@@ -208,6 +210,14 @@ int dlgHKL::whiteRows() const {
 }
 
 void dlgHKL::tff_Change(int row) {
+    // A number the row cannot use says so where the user looks.
+    QString problem;
+    try {
+        readFormRow(text(tff[row]));
+    } catch (const HabError& e) {
+        problem = QString::fromStdString(e.description);
+    }
+    tff[row]->setToolTip(problem);
     if (isValidFormRow(text(tff[row]))) {
         setRowWhite(row, true);
         bt[3]->setEnabled(true);
@@ -256,7 +266,8 @@ bool dlgHKL::buildFormList() {
     return true;
 }
 
-void dlgHKL::addListLines(const std::string& listText, float distance, int32_t colour) {
+void dlgHKL::listFaces(const std::string& listText, float distance, int32_t colour,
+                       std::vector<NewFace>& out) {
     std::string all = trim(listText);
     std::vector<std::string> lines;
     std::string line;
@@ -275,53 +286,76 @@ void dlgHKL::addListLines(const std::string& listText, float distance, int32_t c
         if (trim(l).empty()) break;
         auto p = mQV4UTIL::splitBlanks(l);
         if (p.size() < 3) break;
-        editor_.addFace(static_cast<float>(conv::val(p[0])), static_cast<float>(conv::val(p[1])),
-                        static_cast<float>(conv::val(p[2])), distance, colour);
+        out.push_back({{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])}, distance, colour});
     }
+}
+
+float dlgHKL::readDistance() const {
+    return readFormDistance(text(tfHKL[1]));
+}
+
+void dlgHKL::requireCell() const {
+    // Forms need the cell's angles, the recomputation the whole cell.
+    editor_.checkedCell();
+    if (!cellMatrixValid_) err::raise(err::InvalidCall, mBFDHQV4::kInvalidCellText);
 }
 
 void dlgHKL::bt_Click(int index) {
     for (auto* f : tfHKL) f->setText(QString::fromStdString(commaToPoint(text(f))));
-    const float distance = static_cast<float>(conv::val(text(tfHKL[1])));
-    if (!(distance > 0)) {
-        platform::dialogs().msgBox("Invalid Distance", platform::vbCritical);
-        return;
-    }
+    // Everything is read and checked first; a refused input leaves the dialog open with what
+    // was typed, and nothing is added.
+    std::vector<NewFace> faces;
     try {
+        const float distance = readDistance();
+        requireCell();
         switch (index) {
             case 0:
-                buildFormList();
-                bt[2]->setEnabled(true);
-                bt[2]->setFocus();
+                if (buildFormList()) {
+                    bt[2]->setEnabled(true);
+                    bt[2]->setFocus();
+                }
                 return;
-            case 1:
-                if (const auto hkl = readHKL(text(tfHKL[0])))
-                    editor_.addFace((*hkl)[0], (*hkl)[1], (*hkl)[2], distance, lbCOL->colour());
-                else
+            case 1: {
+                const auto hkl = readHKL(text(tfHKL[0]));
+                if (!hkl) {
                     platform::dialogs().msgBox("Please type SPACE between h k l", platform::vbCritical,
                                                "Invalid input: HKL(1)");
+                    return;
+                }
+                faces.push_back({*hkl, distance, lbCOL->colour()});
                 break;
+            }
             case 2:
-                addListLines(ta->toPlainText().toStdString(), distance, lbCOL->colour());
+                listFaces(ta->toPlainText().toStdString(), distance, lbCOL->colour(), faces);
                 break;
             case 3:
-                platform::desktop().setBusy(true);
                 for (int r = 0; r < kFormRows; ++r) {
-                    if (!rowWhite_[static_cast<size_t>(r)]) continue;
-                    const auto p = mQV4UTIL::splitBlanks(trim(text(tff[r])));
-                    const Vec3f hkl{static_cast<float>(conv::val(p.at(0))), static_cast<float>(conv::val(p.at(1))),
-                                    static_cast<float>(conv::val(p.at(2)))};
-                    addListLines(formListText(ctx, hkl), static_cast<float>(conv::val(p.at(3))), cF[r]->colour());
+                    std::optional<FormRow> row;
+                    try {
+                        row = readFormRow(trim(text(tff[r])));
+                    } catch (const HabError& e) {
+                        throw HabError(e.number, "#" + conv::str(r + 1) + ": " + e.description);
+                    }
+                    if (!row || !rowWhite_[static_cast<size_t>(r)]) continue;
+                    listFaces(formListText(ctx, row->hkl), row->distance, cF[r]->colour(), faces);
                 }
-                platform::desktop().setBusy(false);
                 break;
             default:
                 return;
         }
+        // Each face must be one the table can hold.
+        for (const NewFace& f : faces) {
+            for (float x : f.hkl) formatValue(x);
+            formatValue(f.distance);
+        }
     } catch (const HabError& e) {
-        platform::desktop().setBusy(false);
-        platform::dialogs().msgBox(e.description, platform::vbCritical);
+        platform::showError(e);
+        return;
     }
+    if (index == 3) platform::desktop().setBusy(true);
+    for (const NewFace& f : faces)
+        editor_.addFace(f.hkl[0], f.hkl[1], f.hkl[2], f.distance, f.colour);
+    if (index == 3) platform::desktop().setBusy(false);
     editor_.applyEditor(0);
     accept();
 }

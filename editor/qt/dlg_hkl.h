@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "editor/point_group_table.h"
 
@@ -77,9 +78,21 @@ class dlgHKL : public QDialog {
     void writeFormsIni();
     void setRowWhite(int row, bool white);
     int whiteRows() const;
+    struct NewFace {
+        Vec3f hkl;
+        float distance;
+        int32_t colour;
+    };
     // The form of a face text into ta and the caption; false after the input message.
     bool buildFormList();
-    void addListLines(const std::string& listText, float distance, int32_t colour);
+    // The faces of a list text (one "h k l" per line) up to its first empty or short line;
+    // HabError for an index that is no usable number.
+    static void listFaces(const std::string& listText, float distance, int32_t colour,
+                          std::vector<NewFace>& out);
+    // The distance field: HabError "Invalid Distance" for 0 or less, or the number's error.
+    float readDistance() const;
+    // HabError when the cell of the main window holds no crystal.
+    void requireCell() const;
     void setWide(bool wide);
 
     FaceEditor& editor_;
@@ -87,6 +100,7 @@ class dlgHKL : public QDialog {
     int activeRow_ = -1;
     std::array<bool, kFormRows> rowWhite_{};
     bool closed_ = false;
+    bool cellMatrixValid_ = false;
 };
 
 }  // namespace mQV4EDITOR

@@ -645,7 +645,29 @@ void FaceEditor::rewriteRows(const std::vector<KeptRow>& rows) {
         g->setTextMatrix(r, 3, rows[i].k);
         g->setTextMatrix(r, 4, rows[i].l);
         g->setTextMatrix(r, 5, rows[i].d);
+        if (rows[i].ticked) {
+            g->setTextMatrix(r, 0, kTick);
+            setRowTint(r, kTickTint);
+        }
     }
+}
+
+void FaceEditor::deleteRows(const std::vector<int>& rows, bool noApply) {
+    auto* g = c_.grid1;
+    hideCellEditor();
+    std::vector<KeptRow> kept;
+    {
+        HiddenGrid hidden(g);
+        for (int r = 1; r < g->rowCount(); ++r) {
+            if (std::find(rows.begin(), rows.end(), r) != rows.end()) continue;
+            if (hklEmpty(r) && g->textMatrix(r, kDistanceCol).empty()) continue;
+            kept.push_back({g->backColor(r, kColourCol), g->textMatrix(r, 2), g->textMatrix(r, 3),
+                            g->textMatrix(r, 4), g->textMatrix(r, 5), isTicked(r)});
+        }
+        rewriteRows(kept);
+        refreshDistancePanel();
+    }
+    if (!noApply) applyEditor(0);
 }
 
 void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {

@@ -158,6 +158,9 @@ class FaceEditor : public QObject {
     bool pasteFacesFromClipboard();
     void deleteFaces(bool deleteAbsent, bool noApply);
     void tickFace(int16_t h, int16_t k, int16_t l);
+    // Removes exactly the given table rows (1-based); every other row keeps its place in the
+    // order, its colour and its tick. Recomputes unless noApply.
+    void deleteRows(const std::vector<int>& rows, bool noApply);
     void shiftDistances(float delta);
     void randomizeDistances();
     void scaleDistances();
@@ -214,6 +217,7 @@ class FaceEditor : public QObject {
     struct KeptRow {
         int32_t colour;
         std::string h, k, l, d;
+        bool ticked = false;  // written back ticked (rewriteRows)
     };
     bool isTicked(int row) const;
     bool hklEmpty(int row) const;

@@ -1,10 +1,12 @@
 // The angle calculator's arithmetic against values worked out from the metric tensor of each
 // cell (G for directions, its inverse for plane normals), not from the cell matrices.
+#include "editor/angle_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "editor/angle_math.h"
+#include "platform/errors.h"
 
 using namespace mQV4EDITOR::angles;
 
@@ -106,7 +108,10 @@ TEST(AngleField, ReadingRules) {
     EXPECT_EQ(readVectorField("  1   1    0  "), V(Vec3d{1, 1, 0}));
     EXPECT_EQ(readVectorField("1 2 3 4"), V(Vec3d{1, 2, 3}));
     EXPECT_EQ(readVectorField("-1 0.5 2x"), V(Vec3d{-1, 0.5, 2}));
-    EXPECT_EQ(readVectorField("a b c"), V(Vec3d{0, 0, 0}));
+    // letters are no number, and a number too large for the program is refused
+    EXPECT_THROW(readVectorField("a b c"), HabError);
+    EXPECT_THROW(readVectorField("1e999 0 0"), HabError);
+    EXPECT_THROW(readVectorField("1e39 0 0"), HabError);
     // a decimal comma ends the number
     EXPECT_EQ(readVectorField("1,5 0 0"), V(Vec3d{1, 0, 0}));
     // three characters with no blank are three digits, a sign among them too

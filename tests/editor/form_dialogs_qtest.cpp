@@ -66,6 +66,7 @@ class FormDialogsTest : public QObject {
         ctx.setupCellMatrix(ed->getUnitCell());
         for (const Vec3f& f : ctx.formOf(hkl)) ed->addFace(f[0], f[1], f[2], d, colour);
     }
+    void tickRow(int row) { g()->setTextMatrix(row, 0, "[x]"); }
     const platform::testing::ShownBox& lastBox() { return s->dialogs.shown.back(); }
 
   private slots:
@@ -148,8 +149,26 @@ class FormDialogsTest : public QObject {
         QTest::newRow("negative") << 0 << "1 0 0" << "-1" << "Invalid Distance" << "" << false;
         QTest::newRow("create 1 1") << 0 << "1 1" << "1" << "Please type SPACE between h k l"
                                     << "Invalid input: HKL" << false;
-        QTest::newRow("face 1 1") << 1 << "1 1" << "1" << "Please type SPACE between h k l"
-                                  << "Invalid input: HKL(1)" << true;
+        QTest::newRow("face 1 1") << 1 << "1 1"
+                                  << "1"
+                                  << "Please type SPACE between h k l"
+                                  << "Invalid input: HKL(1)" << false;
+        QTest::newRow("form list of a bad index") << 2 << "1 0 0"
+                                                  << "1"
+                                                  << "Overflow"
+                                                  << "" << false;
+        QTest::newRow("create 1e39") << 0 << "1e39 0 0"
+                                     << "1"
+                                     << "Overflow"
+                                     << "" << false;
+        QTest::newRow("face NaN") << 1 << "NaN"
+                                  << "1"
+                                  << "Type mismatch"
+                                  << "" << false;
+        QTest::newRow("distance 1e999") << 1 << "1 0 0"
+                                        << "1e999"
+                                        << "Overflow"
+                                        << "" << false;
     }
     void badInputGetsTheStopBox() {
         QFETCH(int, button);
@@ -161,7 +180,8 @@ class FormDialogsTest : public QObject {
         addForm({1, 0, 0}, 1, kGreen);
         dlgHKL d(*ed, folder());
         d.init(kRed, 32, entry(), "");
-        d.ta->setPlainText("kept");
+        d.ta->setPlainText(button == 2 ? "1 1 1\n1e39 0 0\n" : "kept");
+        const QString list = d.ta->toPlainText();
         d.tfHKL[0]->setText(hkl);
         d.tfHKL[1]->setText(distance);
         d.bt_Click(button);
@@ -170,9 +190,28 @@ class FormDialogsTest : public QObject {
         QCOMPARE(QString::fromStdString(lastBox().title), title);
         QVERIFY(lastBox().style & platform::vbCritical);
         QCOMPARE(faceRows(), 6);
-        QCOMPARE(d.ta->toPlainText(), QString("kept"));
+        QCOMPARE(d.ta->toPlainText(), list);
+        QCOMPARE(d.tfHKL[0]->text(), hkl);
         QCOMPARE(d.result() == QDialog::Accepted, closes);
         QCOMPARE(recomputations(), closes ? 1 : 0);
+    }
+
+    // A cell without a crystal (gamma 0) gives no form: every button says why and the dialog
+    // keeps what was typed.
+    void addFaceRefusesAnUnusableCell() {
+        c.tfUC[5]->setText("0");
+        dlgHKL d(*ed, folder());
+        d.init(kRed, 32, entry(), "");
+        d.tfHKL[0]->setText("1 0 0");
+        for (int button : {0, 2, 1}) {
+            d.bt_Click(button);
+            QCOMPARE(lastBox().prompt, std::string("Invalid unit cell parameters"));
+            QCOMPARE(d.ta->toPlainText(), QString());
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(s->dialogs.shown.size(), size_t(3));
+        QCOMPARE(faceRows(), 0);
+        QCOMPARE(recomputations(), 0);
     }
 
     void buttonsFollowTheInput_data() {
@@ -360,9 +399,42 @@ class FormDialogsTest : public QObject {
         QCOMPARE(lastBox().prompt, std::string("Invalid HKL"));
         QCOMPARE(lastBox().title, std::string("Replace Form"));
         QVERIFY(lastBox().style & platform::vbCritical);
-        // The old form is gone, nothing recomputed, and the empty list closes the dialog.
-        QCOMPARE(faceRows(), 0);
+        // The new form is checked before the old one goes: nothing changed, the dialog open.
+        QCOMPARE(faceRows(), 6);
         QCOMPARE(recomputations(), 0);
+        QVERIFY(!d.isClosed());
+        d.tfHKL[0]->setText("1e39 0 0");
+        d.bt_Click(1);
+        QCOMPARE(lastBox().prompt, std::string("Overflow"));
+        QCOMPARE(faceRows(), 6);
+        QCOMPARE(d.tfHKL[0]->text(), QString("1e39 0 0"));
+    }
+
+    // Delete Form removes its own rows only: a row the user ticked before stays, ticked.
+    void formEditorDeletesOnlyItsForm() {
+        addForm({1, 0, 0}, 1, kRed);
+        addForm({1, 1, 1}, 1.2f, kBlue);
+        tickRow(rowOf("1", "1", "1"));
+        dlgEditForm d(*ed, {});
+        d.init(kGreen, 32, entry(), g(), "");
+        d.bt_Click(0);  // { 1 0 0 }
+        QCOMPARE(faceRows(), 8);
+        QCOMPARE(rowOf("1", "0", "0"), 0);
+        const int r = rowOf("1", "1", "1");
+        QVERIFY(r > 0);
+        QCOMPARE(t(r, 0), std::string("[x]"));
+    }
+
+    // An icosahedral form is one form, and Delete Form takes all its faces.
+    void formEditorGroupsAndDeletesAnIcosahedralForm() {
+        ed->selectPointGroup(33);
+        addForm({1, 0, 0}, 1, kRed);
+        QCOMPARE(faceRows(), 30);
+        dlgEditForm d(*ed, {});
+        d.init(kGreen, 33, entry(), g(), "");
+        QCOMPARE(d.formCount(), 1);
+        d.bt_Click(0);
+        QCOMPARE(faceRows(), 0);
         QVERIFY(d.isClosed());
     }
 
@@ -413,6 +485,26 @@ class FormDialogsTest : public QObject {
                  std::string("The three vectors for the corners of the color triangle do not span a volume!"));
         QCOMPARE(lastBox().title, std::string("Input Error"));
         QCOMPARE(d.formColours, before);
+        d.tf[0]->setText("1e999 0 0");
+        d.InitColors();
+        QCOMPARE(lastBox().prompt, std::string("Overflow"));
+        QCOMPARE(d.formColours, before);
+    }
+
+    // Opened again over corners that do not read, Apply Colors says so and paints nothing.
+    void colourKeyAppliesNoColoursItHasNot() {
+        addForm({1, 0, 0}, 1, kRed);
+        ed->selectPointGroup(5);  // 2/m: no default corners
+        dlgEBSDColors d(*ed, {});
+        d.tf[0]->setText("1 1");
+        d.init(0, 5, entry(), g(), "");
+        QCOMPARE(lastBox().prompt, std::string("Please type SPACE between h k l"));
+        const size_t boxes = s->dialogs.shown.size();
+        d.ApplyColors();
+        QCOMPARE(s->dialogs.shown.size(), boxes + 1);
+        QCOMPARE(lastBox().prompt, std::string("Please type SPACE between h k l"));
+        for (int r = 1; r <= faceRows(); ++r) QCOMPARE(g()->backColor(r, 1), kRed);
+        QCOMPARE(recomputations(), 0);
     }
 };
 

@@ -1,6 +1,8 @@
 // Forms under the 34 point groups: multiplicities of general and special faces, pole order,
 // the cell matrix, hkl reading, the grouping of a face table into forms, the colour key and
 // the "forms.ini" file.
+#include "editor/point_group_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "editor/point_group_table.h"
+#include "editor/face_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 
@@ -223,12 +225,16 @@ TEST(ReadHKL, ThreeCharacterRuleAndPieces) {
         const char* text;
         std::optional<Vec3f> hkl;
     };
-    for (const Case& c : {Case{"100", Vec3f{1, 0, 0}}, Case{" 111 ", Vec3f{1, 1, 1}}, Case{"-11", Vec3f{0, 1, 1}},
-                          Case{"1 1", std::nullopt}, Case{"", std::nullopt}, Case{"1  -2   3 9", Vec3f{1, -2, 3}},
-                          Case{"1.5 x 2", Vec3f{1.5f, 0, 2}}, Case{"1000", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"100", Vec3f{1, 0, 0}}, Case{" 111 ", Vec3f{1, 1, 1}}, Case{"-11", Vec3f{0, 1, 1}},
+          Case{"1 1", std::nullopt}, Case{"", std::nullopt}, Case{"1  -2   3 9", Vec3f{1, -2, 3}},
+          Case{"1.5 0 2mm", Vec3f{1.5f, 0, 2}}, Case{"1000", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(readHKL(c.text), c.hkl);
     }
+    // A piece that is no usable index says why.
+    for (const char* bad : {"1.5 x 2", "NaN", "1e39 0 0", "40000 0 0", "1 1 1e999"})
+        EXPECT_THROW(readHKL(bad), HabError) << bad;
     EXPECT_EQ(commaToPoint("1,5 2,0"), "1.5 2.0");
 }
 
@@ -257,6 +263,20 @@ TEST(BuildFormList, GroupsTableFacesByForm) {
     EXPECT_EQ(pointGroupSymbolOf(" 32    m-3m    Cubic"), "m-3m");
     // A counted row without three indices stops the listing with an error.
     EXPECT_THROW(buildFormList(c, {{"1", "", "0", "1.5", 0}}), HabError);
+}
+
+// Faces the table holds as the add-face dialog wrote them (six decimals at most) belong to
+// the form whose list writes them with seven significant digits: an icosahedral form is one.
+TEST(BuildFormList, GroupsByNumbersNotByDigits) {
+    auto c = context(33, kCubic);
+    std::vector<TableFace> rows;
+    for (const Vec3f& f : c.formOf({1, 0, 0}))
+        rows.push_back({formatValue(f[0]), formatValue(f[1]), formatValue(f[2]), "1", 0});
+    ASSERT_EQ(rows.size(), 30u);
+    const FormList l = buildFormList(c, rows);
+    EXPECT_EQ(l.keys, std::vector<std::string>{"1 0 0"});
+    for (const auto& f : l.faces) EXPECT_EQ(f.key, "1 0 0") << f.indices;
+    EXPECT_EQ(l.faces[29].row, 30);
 }
 
 TEST(ColourKey, ReduceAndCorners) {

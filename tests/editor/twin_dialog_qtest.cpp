@@ -157,10 +157,15 @@ class TwinDialogTest : public QObject {
                                                          << "Invalid Rotation Angle";
         QTest::newRow("rotation angle 0, good axis") << 1 << QStringList{"1", "1", "1", "0"}
                                                     << "Invalid Rotation Angle";
-        QTest::newRow("parallel zero shift") << 0 << QStringList{"0", "x", " 0", "0.5"} << "Invalid Vector !";
+        QTest::newRow("parallel zero shift")
+            << 0 << QStringList{"0", "0", " 0", "0.5"} << "Invalid Vector !";
+        QTest::newRow("letters for a number")
+            << 0 << QStringList{"0", "x", " 0", "0.5"} << "Type mismatch";
+        QTest::newRow("empty angle") << 1 << QStringList{"1", "0", "0", ""} << "Type mismatch";
         QTest::newRow("reflection zero plane") << 2 << QStringList{"0", "0", "0"} << "Invalid Vector !";
-        QTest::newRow("plane beyond 16 bits") << 2 << QStringList{"40000", "0", "0"} << "Invalid Vector !";
-        QTest::newRow("shift beyond a float") << 0 << QStringList{"1e39", "0", "0", "1"} << "Invalid Vector !";
+        QTest::newRow("plane beyond 16 bits") << 2 << QStringList{"40000", "0", "0"} << "Overflow";
+        QTest::newRow("shift beyond a float")
+            << 0 << QStringList{"1e39", "0", "0", "1"} << "Overflow";
     }
     void refusedInputKeepsDialogOpen() {
         QFETCH(int, twinType);

@@ -1,0 +1,286 @@
+// One table of unusable numbers typed into every numeric entry of the program, through the
+// real main window and the real dialogs: each answers with the program's error message and
+// changes nothing.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolBar>
+
+#include "editor/qt/dlg_angle.h"
+#include "editor/qt/dlg_color_key.h"
+#include "editor/qt/dlg_edit_form.h"
+#include "editor/qt/dlg_hkl.h"
+#include "editor/qt/dlg_twin.h"
+#include "engine/qt/bfdh_options_dialog.h"
+#include "window_fixture.h"
+
+using windowtest::Window;
+
+namespace {
+
+struct BadValue {
+    const char* name;
+    const char* text;
+};
+const BadValue kBadValues[] = {
+    {"overflow", "1e999"},
+    {"beyond a float", "1e39"},
+    {"forty digits", "1234567890123456789012345678901234567890"},
+    {"underflow", "1e-400"},
+    {"NaN text", "NaN"},
+    {"empty", ""},
+};
+
+// Everything a refused entry must leave as it was.
+struct Snapshot {
+    std::vector<std::string> texts;
+    std::vector<int32_t> colours;
+    int16_t faces = 0;
+    int present = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(Window& win) {
+    Snapshot s;
+    for (int r = 1; r <= 40; ++r) {
+        for (int c = 2; c <= 5; ++c) s.texts.push_back(win.cell(r, c));
+        s.colours.push_back(win.grid()->backColor(r, 1));
+    }
+    for (int i = 0; i < 6; ++i) s.texts.push_back(win.cellField(i)->text().toStdString());
+    s.faces = mBFDHQV4::engine().faceCount;
+    s.present = win.presentFaces();
+    return s;
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+// A check inside an entry that answers whether it ran.
+#define CHECK(cond) QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__)
+
+// One entry: puts the value where the user types it and runs the command that reads it.
+// Returns false when the value is one the entry has a documented use for.
+using Entry = std::function<bool(Window&, const QString& value)>;
+
+template <class D>
+D* modeless(Window& win) {
+    D* d = win.w->findChild<D*>();
+    if (!d || !d->isVisible()) return nullptr;
+    return d;
+}
+
+const std::vector<std::pair<const char*, Entry>>& entries() {
+    static const std::vector<std::pair<const char*, Entry>> list = {
+        {"face table",
+         [](Window& win, const QString& v) {
+             if (v.isEmpty()) return false;  // a cleared cell keeps its number
+             win.press(2, 5);
+             auto* ed = win.ed->controls().tfGRID;
+             QTest::keyClicks(ed, v);
+             QTest::keyClick(ed, Qt::Key_Return);
+             return true;
+         }},
+        {"cell field",
+         [](Window& win, const QString& v) {
+             typeInto(win.cellField(1), v);
+             QTest::keyClick(win.cellField(1), Qt::Key_Return);
+             return true;
+         }},
+        {"add-face distance",
+         [](Window& win, const QString& v) {
+             win.whenShown<mQV4EDITOR::dlgHKL>([v](mQV4EDITOR::dlgHKL* d) {
+                 d->tfHKL[0]->setText("1 1 1");
+                 d->tfHKL[1]->setText(v);
+                 d->bt[1]->click();
+                 QVERIFY(d->isVisible());
+                 d->reject();
+             });
+             win.ed->controls().btADD->click();
+             return true;
+         }},
+        {"add-face hkl",
+         [](Window& win, const QString& v) {
+             win.whenShown<mQV4EDITOR::dlgHKL>([v](mQV4EDITOR::dlgHKL* d) {
+                 d->tfHKL[0]->setText("1 " + v + " 1");
+                 QTest::keyClick(d->tfHKL[0], Qt::Key_Return);  // Create Form
+                 QVERIFY(d->isVisible());
+                 QCOMPARE(d->ta->toPlainText(), QString());
+                 d->reject();
+             });
+             win.ed->controls().btADD->click();
+             return true;
+         }},
+        {"add-face form row",
+         [](Window& win, const QString& v) {
+             win.whenShown<mQV4EDITOR::dlgHKL>([v](mQV4EDITOR::dlgHKL* d) {
+                 d->swap_Click();
+                 d->tff[0]->setText("1 1 0 1.5");
+                 d->tff[1]->setText("1 0 0 " + v);
+                 if (v.isEmpty()) d->tff[1]->setText("1 0 0 " + QString("NaN"));
+                 d->bt[3]->click();
+                 QVERIFY(d->isVisible());
+                 d->tff[0]->clear();
+                 d->tff[1]->clear();
+                 d->reject();
+             });
+             win.ed->controls().btADD->click();
+             return true;
+         }},
+        {"edit-form distance",
+         [](Window& win, const QString& v) {
+             win.choose("mnu2(18)");
+             auto* d = modeless<mQV4EDITOR::dlgEditForm>(win);
+             if (!d) return true;
+             d->tfHKL[1]->setText(v);
+             d->bt[1]->click();
+             CHECK(d->isVisible());
+             d->reject();
+             return true;
+         }},
+        {"edit-form hkl",
+         [](Window& win, const QString& v) {
+             if (v.isEmpty()) return false;  // Replace Form waits for three characters
+             win.choose("mnu2(18)");
+             auto* d = modeless<mQV4EDITOR::dlgEditForm>(win);
+             if (!d) return true;
+             d->tfHKL[0]->setText(v + " 1 0");
+             d->bt[1]->click();
+             CHECK(d->isVisible());
+             d->reject();
+             return true;
+         }},
+        {"colour key",
+         [](Window& win, const QString& v) {
+             win.choose("mnu2(19)");
+             auto* d = modeless<mQV4EDITOR::dlgEBSDColors>(win);
+             if (!d) return true;
+             const auto colours = d->formColours;
+             d->tf[0]->setText(v + " 0 1");
+             d->bt[0]->click();  // Get Colors
+             CHECK(d->formColours == colours);
+             d->reject();
+             return true;
+         }},
+        {"angle calculator",
+         [](Window& win, const QString& v) {
+             win.whenShown<mQV4EDITOR::dlgANGLE>([v](mQV4EDITOR::dlgANGLE* d) {
+                 d->input[0][0]->setText(v + " 0 0");
+                 d->input[0][1]->setText("1 1 0");
+                 d->btCalc[0]->click();
+                 QCOMPARE(d->output[0]->text(), QString());
+                 d->reject();
+             });
+             win.choose("mnu3(8)");
+             return true;
+         }},
+        {"twin dialog",
+         [](Window& win, const QString& v) {
+             QToolBar* tb = win.w->toolbar();
+             QWidget* b = tb->widgetForAction(win.w->toolAction(19));
+             QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+             auto* d = modeless<mQV4EDITOR::dlgTWIN>(win);
+             if (!d) return true;
+             d->opTWIN[1]->click();
+             d->tfAxis[0]->setText("1");
+             d->tfAngle->setText(v);
+             d->OKButton->click();
+             CHECK(d->isVisible());
+             CHECK(mBFDHQV4::engine().twinApplied == 0);
+             d->CancelButton->click();
+             return true;
+         }},
+        {"scale factor",
+         [](Window& win, const QString& v) {
+             win.dialogs.inputAnswers = {v.toStdString()};
+             win.choose("mnu2(11)");
+             return true;
+         }},
+        {"distance slider",
+         [](Window& win, const QString& v) {
+             // The slider's own number is always usable; what it shifts is the table's.
+             if (v == "NaN" || v.isEmpty()) return false;
+             win.press(1, 0);  // tick the first face
+             win.grid()->setTextMatrix(3, 5, v.toStdString());
+             win.ed->controls().slD->setValue(-40);
+             win.grid()->setTextMatrix(3, 5, "1");  // what snapshot() saw
+             return true;
+         }},
+        {"BFDH options k",
+         [](Window& win, const QString& v) {
+             win.whenShown<dlgBFDH>([v](dlgBFDH* d) {
+                 d->Text1[0]->setText(v);
+                 d->OKButton->click();
+                 QVERIFY(d->isVisible());
+                 d->CancelButton->click();
+             });
+             win.choose("mnu2(8)");
+             return true;
+         }},
+        {"BFDH options max hkl",
+         [](Window& win, const QString& v) {
+             win.whenShown<dlgBFDH>([v](dlgBFDH* d) {
+                 d->Text1[1]->setText(v);
+                 d->OKButton->click();
+                 QVERIFY(d->isVisible());
+                 d->CancelButton->click();
+             });
+             win.choose("mnu2(8)");
+             return true;
+         }},
+    };
+    return list;
+}
+
+}  // namespace
+
+class NumberEntriesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void unusableNumberIsAnsweredAndChangesNothing_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("value");
+        for (size_t e = 0; e < entries().size(); ++e)
+            for (const BadValue& v : kBadValues)
+                QTest::newRow((std::string(entries()[e].first) + ": " + v.name).c_str())
+                    << int(e) << QString(v.text);
+    }
+    void unusableNumberIsAnsweredAndChangesNothing() {
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        Window win;
+        win.open("SampleSetA/Garnet.hbr");
+        // A face whose distance the slider test may replace.
+        QCOMPARE(win.cell(3, 5), std::string("1"));
+        const Snapshot before = snapshot(win);
+        win.prompts();
+        if (!entries()[static_cast<size_t>(entry)].second(win, value))
+            QSKIP("the entry has a documented use for this text");
+        QTest::qWait(20);
+        const auto shown = win.prompts();
+        QVERIFY2(!shown.empty(), "no message");
+        const std::string& message = shown.back();
+        static const std::vector<std::string> known = {
+            "Overflow", "Type mismatch", "Invalid Distance", "Please type SPACE between h k l",
+            "Invalid HKL", "Invalid unit cell parameters", "Overflow in row 3"};
+        bool isKnown = false;
+        for (const std::string& k : known)
+            isKnown = isKnown || message == k || message == "#2: " + k;
+        QVERIFY2(isKnown, message.c_str());
+        QVERIFY(win.dialogs.shown.back().style & platform::vbCritical);
+        QVERIFY(snapshot(win) == before);
+        QVERIFY(win.w->isVisible());
+    }
+};
+
+QTEST_MAIN(NumberEntriesTest)
+#include "number_entries_gltest.moc"
