@@ -2,6 +2,7 @@
 // calculation it is pressed in, the window's close stops a long one, BFDH Prediction from the
 // Edit menu, Tab in the face table, the save question before the crystal goes, and the
 // status line after New.
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolBar>
@@ -9,6 +10,8 @@
 
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
+#include "views/qt/cxxx.h"
+#include "views/qt/scene_globals.h"
 #include "window_fixture.h"
 
 using windowtest::Window;
@@ -93,6 +96,20 @@ class EditorWindowTest : public QObject {
         // The click on "New" was not taken: the table still holds the crystal.
         QCOMPARE(win->cell(1, 5), std::string("9"));
         QTRY_VERIFY(!win->w->isVisible());
+    }
+
+    // Esc stops the turning crystal; a press from before the turning started does not.
+    void escStopsTheAnimation() {
+        win->open("SampleSetA/Garnet.hbr");
+        QTest::keyClick(win->w, Qt::Key_Escape);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(300, [&] { QTest::keyClick(win->w, Qt::Key_Escape); });
+        QTimer::singleShot(5000, [] { views::glScene->bANIMATE = false; });  // should Esc fail
+        win->w->tb1_ButtonClick(11);                                         // turns until stopped
+        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(!views::glScene->bANIMATE);
     }
 
     // New, a cell, a point group, then BFDH Prediction: the options come up and the faces

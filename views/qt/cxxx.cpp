@@ -502,6 +502,8 @@ void CXXX::animate(int16_t n) {
     bANIMATE = !bANIMATE;
     const bool outer = !animLoop_;
     animLoop_ = true;
+    // Esc stops the turning: a press from before it started does not.
+    if (outer) mQV4UTIL::clearEscKey();
     while (bANIMATE) {
         // The loop keeps the program alive through processEvents, so the window may close
         // (or the program end) under it: stop before touching a canvas that is going away.
@@ -512,6 +514,7 @@ void CXXX::animate(int16_t n) {
         }
         if (n >= 0 && n <= 2) keyRotate(static_cast<int16_t>(n + 1), -vs.animationStep, false);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (outer && mQV4UTIL::escPressed() != 0) bANIMATE = false;
     }
     if (outer) animLoop_ = false;
 }
