@@ -78,6 +78,35 @@ D* modeless(Window& win) {
     return d;
 }
 
+// A field of the edit-form dialog, read at Replace Form: nothing of the table goes.
+Entry editFormField(int field) {
+    return [field](Window& win, const QString& v) {
+        if (field == 0 && v.isEmpty()) return false;  // Replace Form waits for three characters
+        win.choose("mnu2(18)");
+        auto* d = modeless<mQV4EDITOR::dlgEditForm>(win);
+        if (!d) return true;
+        d->tfHKL[static_cast<size_t>(field)]->setText(field == 0 ? v + " 1 0" : v);
+        d->bt[1]->click();
+        CHECK(d->isVisible());
+        d->reject();
+        return true;
+    };
+}
+
+// A field of the BFDH options, read at OK: the dialog stays open with what was typed.
+Entry bfdhField(int field) {
+    return [field](Window& win, const QString& v) {
+        win.whenShown<dlgBFDH>([field, v](dlgBFDH* d) {
+            d->Text1[static_cast<size_t>(field)]->setText(v);
+            d->OKButton->click();
+            QVERIFY(d->isVisible());
+            d->CancelButton->click();
+        });
+        win.choose("mnu2(8)");
+        return true;
+    };
+}
+
 const std::vector<std::pair<const char*, Entry>>& entries() {
     static const std::vector<std::pair<const char*, Entry>> list = {
         {"face table",
@@ -135,29 +164,8 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
              win.ed->controls().btADD->click();
              return true;
          }},
-        {"edit-form distance",
-         [](Window& win, const QString& v) {
-             win.choose("mnu2(18)");
-             auto* d = modeless<mQV4EDITOR::dlgEditForm>(win);
-             if (!d) return true;
-             d->tfHKL[1]->setText(v);
-             d->bt[1]->click();
-             CHECK(d->isVisible());
-             d->reject();
-             return true;
-         }},
-        {"edit-form hkl",
-         [](Window& win, const QString& v) {
-             if (v.isEmpty()) return false;  // Replace Form waits for three characters
-             win.choose("mnu2(18)");
-             auto* d = modeless<mQV4EDITOR::dlgEditForm>(win);
-             if (!d) return true;
-             d->tfHKL[0]->setText(v + " 1 0");
-             d->bt[1]->click();
-             CHECK(d->isVisible());
-             d->reject();
-             return true;
-         }},
+        {"edit-form distance", editFormField(1)},
+        {"edit-form hkl", editFormField(0)},
         {"colour key",
          [](Window& win, const QString& v) {
              win.choose("mnu2(19)");
@@ -214,28 +222,8 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
              win.grid()->setTextMatrix(3, 5, "1");  // what snapshot() saw
              return true;
          }},
-        {"BFDH options k",
-         [](Window& win, const QString& v) {
-             win.whenShown<dlgBFDH>([v](dlgBFDH* d) {
-                 d->Text1[0]->setText(v);
-                 d->OKButton->click();
-                 QVERIFY(d->isVisible());
-                 d->CancelButton->click();
-             });
-             win.choose("mnu2(8)");
-             return true;
-         }},
-        {"BFDH options max hkl",
-         [](Window& win, const QString& v) {
-             win.whenShown<dlgBFDH>([v](dlgBFDH* d) {
-                 d->Text1[1]->setText(v);
-                 d->OKButton->click();
-                 QVERIFY(d->isVisible());
-                 d->CancelButton->click();
-             });
-             win.choose("mnu2(8)");
-             return true;
-         }},
+        {"BFDH options k", bfdhField(0)},
+        {"BFDH options max hkl", bfdhField(1)},
     };
     return list;
 }
