@@ -194,6 +194,54 @@ class EditorWindowTest : public QObject {
         QVERIFY(left());
     }
 
+    // A cell whose angles close no cell is refused as it is typed, with the program's message,
+    // and the fields go back to the last good cell; the crystal stays.
+    void cellThatClosesNoCellIsRefusedWhenTyped() {
+        win->open("SampleSetA/Garnet.hbr");
+        win->prompts();
+        for (int i : {3, 4, 5}) {
+            win->cellField(i)->setFocus();
+            win->cellField(i)->selectAll();
+            QTest::keyClicks(win->cellField(i), i == 5 ? "170" : "10");
+            QTest::keyClick(win->cellField(i), Qt::Key_Return);
+        }
+        // alpha 10 still closes a cell; beta 10 and then gamma 170 do not.
+        QCOMPARE(win->prompts(),
+                 (std::vector<std::string>{"Invalid unit cell parameters", "Invalid unit cell parameters"}));
+        QCOMPARE(win->cellField(3)->text(), QString("10"));
+        QCOMPARE(win->cellField(4)->text(), QString("90"));
+        QCOMPARE(win->cellField(5)->text(), QString("90"));
+        // What the fields show is the cell the next calculation uses.
+        win->choose("mnu2(0)");
+        QVERIFY(win->prompts().empty());
+        QCOMPARE(mBFDHQV4::engine().unitCell[3], 10.0f);
+        QCOMPARE(mBFDHQV4::engine().unitCell[4], 90.0f);
+    }
+
+    // A table of more faces than the engine can count is refused before any build starts.
+    void tooManyFacesAreRefusedWithAMessage() {
+        win->open("SampleSetA/Garnet.hbr");
+        auto* g = win->grid();
+        g->setRowCount(6700);
+        for (int r = 37; r <= 6600; ++r) {
+            g->setTextMatrix(r, 2, std::to_string(r % 7 - 3));
+            g->setTextMatrix(r, 3, std::to_string(r % 5 - 2));
+            g->setTextMatrix(r, 4, "1");
+            g->setTextMatrix(r, 5, "50");
+        }
+        win->prompts();
+        QElapsedTimer clock;
+        clock.start();
+        win->choose("mnu2(0)");
+        QVERIFY(clock.elapsed() < 5000);
+        const auto shown = win->prompts();
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(shown[0]),
+                 QString("Too many faces: a crystal holds at most 6553 faces, the table has 6600"));
+        QCOMPARE(win->presentFaces(), 36);
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), 36);
+    }
+
     // New leaves nothing of the previous crystal on the status line.
     void newClearsTheStatusLine() {
         win->open("SampleSetA/Garnet.hbr");
