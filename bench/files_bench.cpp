@@ -65,7 +65,6 @@ void openLargestSample(benchmark::State& state) {
         views::buildCylinderList(sink, book, 0.01f);
         views::buildNormalsList(sink, book);
         views::buildFacesList(sink, book, 0);
-        views::buildOutlineLists(sink, book);
         benchmark::DoNotOptimize(sink.count);
     }
     state.SetLabel(fs::path(s.largest).filename().string());

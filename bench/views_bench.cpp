@@ -1,6 +1,7 @@
-// The 3D view's costs: compiling every display list of a 200-face crystal (the builders alone,
-// and into OpenGL) and the frames per second of a full redraw at 800 x 600. The OpenGL cases
-// need a display (Xvfb with Mesa's llvmpipe will do) and are skipped without one.
+// The 3D view's costs: compiling every display list of a crystal of 200 or 800 faces (the
+// builders alone, and into OpenGL) and a full redraw at 800 x 600, with the start's settings
+// (edges as cylinders, translucent faces) and with edge lines as well. The OpenGL cases need
+// a display (Xvfb with Mesa's llvmpipe will do) and are skipped without one.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -23,18 +24,18 @@ namespace {
 
 using views::CountingSink;
 
-int faces200() {
-    viewtest::makeSphereLike(200);
+int sphereLike(int faces) {
+    viewtest::makeSphereLike(faces);
     int present = 0;
     for (int i = 0; i < mBFDHQV4::engine().faceCount; ++i)
         if (mBFDHQV4::engine().faceList[i].present) ++present;
     return present;
 }
 
-void BM_ListBuilders200Faces(benchmark::State& state) {
+void BM_ListBuilders(benchmark::State& state) {
     views::resetViewState();
     views::applyStartDefaults();
-    const int present = faces200();
+    const int present = sphereLike(static_cast<int>(state.range(0)));
     CountingSink s;
     for (auto _ : state) {
         views::ListBook book;
@@ -45,12 +46,11 @@ void BM_ListBuilders200Faces(benchmark::State& state) {
         views::buildCylinderList(s, book, 0.01f);
         views::buildNormalsList(s, book);
         views::buildFacesList(s, book, 0);
-        views::buildOutlineLists(s, book);
         benchmark::DoNotOptimize(s.count);
     }
     state.counters["faces"] = present;
 }
-BENCHMARK(BM_ListBuilders200Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBuilders)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // One 800 x 600 canvas for the OpenGL cases, made on first use.
 struct GLHost {
@@ -84,19 +84,20 @@ GLHost* glHost() {
     return host;
 }
 
-void BM_SetBFDHDataGL200Faces(benchmark::State& state) {
+void BM_SetBFDHDataGL(benchmark::State& state) {
     GLHost* h = glHost();
     if (!h) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    state.counters["faces"] = faces200();
+    views::applyStartDefaults();
+    state.counters["faces"] = sphereLike(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         views::glScene->setBFDHData();
         glFinish();
     }
 }
-BENCHMARK(BM_SetBFDHDataGL200Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetBFDHDataGL)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedraw800x600(benchmark::State& state) {
     GLHost* h = glHost();
@@ -104,8 +105,9 @@ void BM_FullRedraw800x600(benchmark::State& state) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
-    const int present = faces200();
-    views::viewState().optionSwitch[views::swEdgeLines] = state.range(0);
+    views::applyStartDefaults();
+    const int present = sphereLike(static_cast<int>(state.range(0)));
+    views::viewState().optionSwitch[views::swEdgeLines] = state.range(1);
     views::glScene->setBFDHData();
     views::glScene->zoomOrtho();
     views::glScene->clinoGraphic();
@@ -118,7 +120,14 @@ void BM_FullRedraw800x600(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullRedraw800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: faces, edge lines on.
+BENCHMARK(BM_FullRedraw800x600)
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({800, 0})
+    ->Args({800, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "views/scene_lists.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -50,13 +51,6 @@ int faceTotal() {
     return n;
 }
 
-void emitSegments(ListSink& s, const FaceRecord& f) {
-    for (const Segment& seg : outlineSegments(f)) {
-        s.vertex(seg.a[0], seg.a[1], seg.a[2]);
-        s.vertex(seg.b[0], seg.b[1], seg.b[2]);
-    }
-}
-
 V3 axisUnit(int axis) {
     mBFDHQV4::Vec3f v{0, 0, 0};
     v[axis] = 1;
@@ -74,6 +68,125 @@ std::vector<Segment> outlineSegments(const FaceRecord& f) {
     for (int j = 0; j + 1 < n; ++j) out.push_back({corner(f, j), corner(f, j + 1)});
     if (n > 0) out.push_back({corner(f, n - 1), corner(f, 0)});
     return out;
+}
+
+std::vector<SolidEdge> solidEdges() {
+    const auto& e = engine();
+    const int n = faceTotal();
+    // Every outline segment with its ends as drawn (32-bit), the smaller end first, sorted so
+    // that the walks of one edge lie together, first walk first.
+    struct Walk {
+        std::array<float, 6> key;
+        int32_t order, face;
+        Segment seg;
+    };
+    std::vector<Walk> walks;
+    for (int i = 0; i < n; ++i) {
+        if (e.faceList[i].present == 0) continue;
+        for (const Segment& seg : outlineSegments(e.faceList[i])) {
+            const bool ordered = seg.a <= seg.b;
+            const V3& lo = ordered ? seg.a : seg.b;
+            const V3& hi = ordered ? seg.b : seg.a;
+            walks.push_back({{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]},
+                             static_cast<int32_t>(walks.size()),
+                             i,
+                             seg});
+        }
+    }
+    std::sort(walks.begin(), walks.end(), [](const Walk& x, const Walk& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+    std::vector<std::pair<int32_t, SolidEdge>> found;
+    for (size_t w = 0; w < walks.size();) {
+        SolidEdge edge{walks[w].seg.a, walks[w].seg.b, {walks[w].face, -1}};
+        size_t v = w + 1;
+        for (; v < walks.size() && walks[v].key == walks[w].key; ++v)
+            if (edge.face[1] < 0 && walks[v].face != edge.face[0]) edge.face[1] = walks[v].face;
+        found.emplace_back(walks[w].order, edge);
+        w = v;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<SolidEdge> edges;
+    edges.reserve(found.size());
+    for (const auto& f : found) edges.push_back(f.second);
+    return edges;
+}
+
+void cylinderMesh(const V3& p1, const V3& p2, float radius, CylinderMesh& mesh) {
+    constexpr int kSlices = 6;
+    constexpr double kPi = 3.14159265358979323846;
+    const CylinderPose pose = cylinderPose(p1[0], p1[1], p1[2], p2[0], p2[1], p2[2]);
+    if (pose.length == 0) return;
+    // The turn glRotate makes: by angleDeg about the normalised axis.
+    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (pose.angleDeg != 0) {
+        double k[3] = {pose.axis[0], pose.axis[1], pose.axis[2]};
+        const double len = std::sqrt(k[0] * k[0] + k[1] * k[1] + k[2] * k[2]);
+        for (double& x : k) x /= len;
+        const double t = pose.angleDeg * kPi / 180;
+        const double c = std::cos(t), s = std::sin(t), u = 1 - c;
+        r[0][0] = c + u * k[0] * k[0], r[0][1] = u * k[0] * k[1] - s * k[2],
+        r[0][2] = u * k[0] * k[2] + s * k[1];
+        r[1][0] = u * k[1] * k[0] + s * k[2], r[1][1] = c + u * k[1] * k[1],
+        r[1][2] = u * k[1] * k[2] - s * k[0];
+        r[2][0] = u * k[2] * k[0] - s * k[1], r[2][1] = u * k[2] * k[1] + s * k[0],
+        r[2][2] = c + u * k[2] * k[2];
+    }
+    // The ring as GLU lays it out, corner i at angle 2 pi i / slices with x from the sine.
+    static const auto ring = [] {
+        std::array<std::array<float, 2>, kSlices> sc{};
+        for (int i = 0; i < kSlices; ++i) {
+            const float angle = static_cast<float>(2 * kPi * i / kSlices);
+            sc[i] = {std::sin(angle), std::cos(angle)};
+        }
+        return sc;
+    }();
+    double dir[kSlices][3], up[3], top[3];
+    for (int i = 0; i < kSlices; ++i)
+        for (int a = 0; a < 3; ++a) dir[i][a] = r[a][0] * ring[i][0] + r[a][1] * ring[i][1];
+    for (int a = 0; a < 3; ++a) {
+        up[a] = r[a][2];
+        top[a] = p1[a] + r[a][2] * pose.length;
+    }
+    const double base[3] = {p1[0], p1[1], p1[2]};
+    const auto first = static_cast<uint32_t>(mesh.xyz.size() / 3);
+    mesh.xyz.resize(mesh.xyz.size() + 26 * 3);
+    mesh.normals.resize(mesh.normals.size() + 26 * 3);
+    float* xyz = mesh.xyz.data() + 3 * first;
+    float* nv = mesh.normals.data() + 3 * first;
+    auto corner = [&](const double(&at)[3], const double* along, double scale, const double* n,
+                      double sign) {
+        for (int a = 0; a < 3; ++a) {
+            *xyz++ = static_cast<float>(at[a] + (along ? along[a] * scale : 0));
+            *nv++ = static_cast<float>(sign * n[a]);
+        }
+    };
+    // Corners: the low and high ring with the sides' normals (0 .. 11), the base's centre and
+    // ring facing down (12 .. 18), the top's facing up (19 .. 25).
+    for (int i = 0; i < kSlices; ++i) {
+        corner(base, dir[i], radius, dir[i], 1);
+        corner(top, dir[i], radius, dir[i], 1);
+    }
+    corner(base, nullptr, 0, up, -1);
+    for (int i = 0; i < kSlices; ++i) corner(base, dir[i], radius, up, -1);
+    corner(top, nullptr, 0, up, 1);
+    for (int i = 0; i < kSlices; ++i) corner(top, dir[i], radius, up, 1);
+    // The sides as a strip of low and high corners makes them, turning outwards; the ends as
+    // fans about their centres, the base seen from below, the top from above.
+    const size_t at = mesh.triangles.size();
+    mesh.triangles.resize(at + 24 * 3);
+    uint32_t* t = mesh.triangles.data() + at;
+    auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+        *t++ = first + a, *t++ = first + b, *t++ = first + c;
+    };
+    for (uint32_t i = 0; i < kSlices; ++i) {
+        const uint32_t j = (i + 1) % kSlices;
+        triangle(2 * i, 2 * i + 1, 2 * j + 1);
+        triangle(2 * i, 2 * j + 1, 2 * j);
+        triangle(12, 13 + i, 13 + j);
+        triangle(19, 20 + j, 20 + i);
+    }
 }
 
 void drawCylinder(ListSink& s, double x1, double y1, double z1, double x2, double y2, double z2,
@@ -137,35 +250,35 @@ void buildCellFrameList(ListSink& s, ListBook& book) {
 }
 
 void buildEdgeLinesList(ListSink& s, ListBook& book) {
-    const auto& e = engine();
-    int n = faceTotal();
+    book.edges = solidEdges();
+    book.edgeColour = viewState().sceneColors[3];
     book.begin(kListEdgeLines);
     s.newList(kListEdgeLines);
     s.pushMatrix();
     s.begin(Prim::Lines);
-    lineColour(s, viewState().sceneColors[3]);
-    for (int i = 0; i < n; ++i)
-        if (e.faceList[i].present != 0) emitSegments(s, e.faceList[i]);
+    lineColour(s, book.edgeColour);
+    for (const SolidEdge& edge : book.edges) {
+        s.vertex(edge.a[0], edge.a[1], edge.a[2]);
+        s.vertex(edge.b[0], edge.b[1], edge.b[2]);
+    }
     s.end();
     s.popMatrix();
     s.endList();
 }
 
 void buildCylinderList(ListSink& s, ListBook& book, float radius) {
-    const auto& e = engine();
-    int n = faceTotal();
+    const std::vector<SolidEdge> edges = solidEdges();
+    CylinderMesh& mesh = book.cylinders;
+    mesh = CylinderMesh{};
+    mesh.xyz.reserve(edges.size() * 26 * 3);
+    mesh.normals.reserve(edges.size() * 26 * 3);
+    mesh.triangles.reserve(edges.size() * 24 * 3);
+    for (const SolidEdge& edge : edges) cylinderMesh(edge.a, edge.b, radius, mesh);
+    mesh.colour = viewState().sceneColors[4];
     book.begin(kListCylinders);
     s.newList(kListCylinders);
-    s.pushMatrix();
-    for (int i = 0; i < n; ++i) {
-        if (e.faceList[i].present == 0) continue;
-        for (const Segment& seg : outlineSegments(e.faceList[i])) {
-            int32_t c = viewState().sceneColors[4];
-            drawCylinder(s, seg.a[0], seg.a[1], seg.a[2], seg.b[0], seg.b[1], seg.b[2], radius,
-                         mCOLOR::getRed(c), mCOLOR::getGreen(c), mCOLOR::getBlue(c), false);
-        }
-    }
-    s.popMatrix();
+    s.color(mCOLOR::getRed(mesh.colour) / 255.0f, mCOLOR::getGreen(mesh.colour) / 255.0f,
+            mCOLOR::getBlue(mesh.colour) / 255.0f);
     s.endList();
 }
 
@@ -234,24 +347,6 @@ FacesResult buildFacesList(ListSink& s, ListBook& book, int32_t monocolor) {
         r.sceneSize[k] = std::fabs(mx[k] - mn[k]);
     }
     return r;
-}
-
-void buildOutlineLists(ListSink& s, ListBook& book) {
-    const auto& e = engine();
-    int n = faceTotal();
-    for (int i = 0; i < n; ++i) {
-        const FaceRecord& f = e.faceList[i];
-        if (f.present == 0) continue;
-        book.begin(kListOutlineBase + i);
-        s.newList(kListOutlineBase + i);
-        s.pushMatrix();
-        s.begin(Prim::Lines);
-        lineColour(s, viewState().sceneColors[3]);
-        emitSegments(s, f);
-        s.end();
-        s.popMatrix();
-        s.endList();
-    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "engine/apply.h"
 #include "engine/grid.h"
@@ -301,38 +302,97 @@ TEST_F(SceneFixture, CellFrameKeepsTheCellsShape) {
 
 // ---- display-list builders ----
 
-TEST_F(SceneFixture, CubeEdgeListsCountEachEdgeTwice) {
+TEST_F(SceneFixture, CubeEdgeListsHoldEachEdgeOnce) {
     viewtest::makeCube();
     viewtest::RecordingSink s;
     ListBook book;
     book.reset(6 + 101);
     buildEdgeLinesList(s, book);
     buildCylinderList(s, book, 0.01f);
-    buildOutlineLists(s, book);
-    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 48);
-    EXPECT_EQ(s.lists[kListCylinders].cylinders, 24);
-    EXPECT_EQ(s.lists[kListCylinders].cylinderRadii.front(), 0.01f);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(book.built(kListOutlineBase + i));
-        EXPECT_EQ(s.lists[kListOutlineBase + i].lineVertices, 8);
+    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 24);
+    ASSERT_EQ(book.edges.size(), 12u);
+    // Every edge of the cube joins two faces; each pair of faces meets in at most one edge.
+    std::set<std::pair<int, int>> pairs;
+    for (const SolidEdge& e : book.edges) {
+        ASSERT_GE(e.face[1], 0);
+        EXPECT_TRUE(pairs.insert({e.face[0], e.face[1]}).second);
     }
-    EXPECT_EQ(book.lastList, 25);
+    EXPECT_EQ(book.lastList, kListCylinders);
     // Edge colour: sceneColors(3) as 0..1 components.
     EXPECT_FLOAT_EQ(s.lists[kListEdgeLines].colours[0][0], 1 / 255.0f);
+    EXPECT_EQ(book.edgeColour, viewState().sceneColors[3]);
+
+    // The list sets the cylinders' colour; the mesh holds 26 corners and 24 triangles a
+    // cylinder: each runs along its own edge, at the radius, its sides' normals pointing away.
+    EXPECT_FLOAT_EQ(s.lists[kListCylinders].colours.at(0)[0], 1.0f);
+    const CylinderMesh& m = book.cylinders;
+    ASSERT_EQ(m.xyz.size(), 12u * 26 * 3);
+    ASSERT_EQ(m.normals.size(), m.xyz.size());
+    ASSERT_EQ(m.triangles.size(), 12u * 24 * 3);
+    for (size_t e = 0; e < 12; ++e) {
+        const SolidEdge& edge = book.edges[e];
+        double d[3], len2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            d[k] = edge.b[k] - edge.a[k];
+            len2 += d[k] * d[k];
+        }
+        for (size_t v = e * 26; v < e * 26 + 26; ++v) {
+            double w[3], along = 0, normalAlong = 0, out = 0, r2 = 0;
+            for (int k = 0; k < 3; ++k) {
+                w[k] = m.xyz[3 * v + k] - edge.a[k];
+                along += w[k] * d[k] / len2;
+                normalAlong += m.normals[3 * v + k] * d[k] / std::sqrt(len2);
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double across = w[k] - along * d[k];
+                r2 += across * across;
+                out += across * m.normals[3 * v + k];
+            }
+            const size_t c = v - e * 26;  // 0 .. 11 sides, 12 and 19 the ends' centres
+            EXPECT_TRUE(std::fabs(along) < 1e-6 || std::fabs(along - 1) < 1e-6) << e;
+            if (c < 12) {
+                EXPECT_NEAR(std::sqrt(r2), 0.01, 1e-6) << e;
+                EXPECT_NEAR(normalAlong, 0, 1e-6);
+                EXPECT_NEAR(out, 0.01, 1e-6);
+            } else {
+                EXPECT_NEAR(std::sqrt(r2), c == 12 || c == 19 ? 0 : 0.01, 1e-6) << e;
+                EXPECT_NEAR(normalAlong, c < 19 ? -1 : 1, 1e-6);
+            }
+        }
+    }
+    // Seen from outside every triangle turns counter-clockwise: its normal leaves the axis.
+    for (size_t t = 0; t < m.triangles.size(); t += 3) {
+        float p[3][3];
+        for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 3; ++k) p[q][k] = m.xyz[3 * m.triangles[t + q] + k];
+        double u[3], v[3], n[3], avg = 0;
+        for (int k = 0; k < 3; ++k) u[k] = p[1][k] - p[0][k], v[k] = p[2][k] - p[0][k];
+        n[0] = u[1] * v[2] - u[2] * v[1], n[1] = u[2] * v[0] - u[0] * v[2],
+        n[2] = u[0] * v[1] - u[1] * v[0];
+        for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 3; ++k) avg += n[k] * m.normals[3 * m.triangles[t + q] + k];
+        EXPECT_GT(avg, 0) << t;
+    }
 }
 
-TEST_F(SceneFixture, AbsentFaceGetsNoOutlineAndIsNotDrawn) {
+TEST_F(SceneFixture, AbsentFaceHasNoEdgesAndIsNotDrawn) {
     viewtest::makeCube();
     mBFDHQV4::engine().faceList[2].present = 0;
     mBFDHQV4::engine().faceList[4].present = -1;  // counts like 1
     viewtest::RecordingSink s;
     ListBook book;
     book.reset(107);
-    buildOutlineLists(s, book);
+    buildEdgeLinesList(s, book);
     FacesResult r = buildFacesList(s, book, 0);
-    EXPECT_FALSE(book.built(22));
-    EXPECT_TRUE(book.built(24));
-    EXPECT_EQ(s.lists.count(22), 0u);
+    // The four edges of face 2 remain, each now beside one face only.
+    EXPECT_EQ(book.edges.size(), 12u);
+    int single = 0;
+    for (const SolidEdge& e : book.edges) {
+        EXPECT_NE(e.face[0], 2);
+        EXPECT_NE(e.face[1], 2);
+        single += e.face[1] < 0;
+    }
+    EXPECT_EQ(single, 4);
     EXPECT_EQ(r.count, 5);
     EXPECT_EQ(s.lists[kListFaces].polygons, 5);
 }
@@ -373,8 +433,8 @@ TEST_F(SceneFixture, NoPresentFaceGivesEmptyListsAndHugeBox) {
     buildEdgeLinesList(s, book);
     buildNormalsList(s, book);
     FacesResult r = buildFacesList(s, book, 0);
-    buildOutlineLists(s, book);
     EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 0);
+    EXPECT_TRUE(book.edges.empty());
     EXPECT_EQ(s.lists[kListNormals].lineVertices, 0);
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.sceneSize[0], 2 * 99999.0f);
@@ -447,8 +507,9 @@ class HauyPlacement : public testing::TestWithParam<HauyCase> {
 TEST_P(HauyPlacement, BlocksLieInsideTheDrawnSolid) {
     mBFDHQV4::resetEngine();
     links::MemoryGrid grid;
-    const char* rows[6][4] = {{"1", "0", "0", "1"},  {"-1", "0", "0", "0.5"}, {"0", "1", "0", "1"},
-                              {"0", "-1", "0", "1"}, {"0", "0", "1", "1"},    {"0", "0", "-1", "1"}};
+    const char* rows[6][4] = {{"1", "0", "0", "1"}, {"-1", "0", "0", "0.5"},
+                              {"0", "1", "0", "1"}, {"0", "-1", "0", "1"},
+                              {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}};
     for (int r = 0; r < 6; ++r)
         grid.setFace(r + 1, rows[r][0], rows[r][1], rows[r][2], rows[r][3], viewtest::rgb(9, 9, 9));
     mBFDHQV4::CellArray cell{1, 1, 1, 90, 90, 90};
@@ -500,7 +561,9 @@ INSTANTIATE_TEST_SUITE_P(States, HauyPlacement,
                          testing::Values(HauyCase{"computed", PlaneState::Computed},
                                          HauyCase{"opened_document", PlaneState::AsLoaded},
                                          HauyCase{"new_document", PlaneState::NewDocument}),
-                         [](const testing::TestParamInfo<HauyCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<HauyCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // The two individuals of a twin bound a solid each: blocks fill both, not only where they meet.
 TEST_F(SceneFixture, HauyBlocksFillBothIndividualsOfATwin) {
@@ -527,7 +590,7 @@ TEST_F(SceneFixture, HauyBlocksFillBothIndividualsOfATwin) {
     EXPECT_GT(hi, 2.0f);
 }
 
-TEST_F(SceneFixture, EngineComputedCrystalGivesOneOutlinePerPresentFace) {
+TEST_F(SceneFixture, EngineComputedCrystalGivesEachEdgeOnce) {
     const int present = viewtest::makeEngineCrystal();
     const auto& e = mBFDHQV4::engine();
     ASSERT_EQ(e.solidValid, 1);
@@ -536,16 +599,14 @@ TEST_F(SceneFixture, EngineComputedCrystalGivesOneOutlinePerPresentFace) {
     ListBook book;
     book.reset(e.faceCount + 101);
     buildEdgeLinesList(s, book);
-    buildOutlineLists(s, book);
     FacesResult r = buildFacesList(s, book, 0);
     EXPECT_EQ(r.count, present);
     int corners = 0;
-    for (int i = 0; i < e.faceCount; ++i) {
-        const auto& f = e.faceList[i];
-        EXPECT_EQ(book.built(kListOutlineBase + i), f.present != 0) << i;
-        if (f.present) corners += f.cornerCount;
-    }
-    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, 2 * corners);
+    for (int i = 0; i < e.faceCount; ++i)
+        if (e.faceList[i].present) corners += e.faceList[i].cornerCount;
+    // A closed convex solid: every edge between two faces, each walked by both.
+    EXPECT_EQ(s.lists[kListEdgeLines].lineVertices, corners);
+    for (const SolidEdge& edge : book.edges) EXPECT_GE(edge.face[1], 0);
     // Every face polygon runs counter-clockwise seen from outside, so culling keeps the front.
     for (int i = 0; i < e.faceCount; ++i) {
         const auto& f = e.faceList[i];

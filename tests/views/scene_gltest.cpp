@@ -163,7 +163,7 @@ class SceneGLTest : public QObject {
         QVERIFY2(qRed(c) > qGreen(c) + 40, "the red cube face covers the centre");
         QCOMPARE(platform::mainFrame().panelText(2), std::string("6 Faces"));
         QVERIFY(scene->lists.scenePresent);
-        QCOMPARE(scene->lists.lastList, 25);
+        QCOMPARE(scene->lists.lastList, int(kListFaces));
 
         viewState().sceneColors[1] = viewtest::rgb(250, 10, 10);
         QVERIFY(near(at(frame(), 3, 3), 250, 10, 10));
@@ -619,17 +619,16 @@ class SceneGLTest : public QObject {
         scene->Refresh();  // nothing to draw into: no crash
     }
 
-    void rebuildDropsOutlinesOfVanishedFaces() {
+    void rebuildDropsEdgesOfVanishedFaces() {
         viewState().optionSwitch[swEdgeLines] = 1;
         build();
-        scene->setFacesData(0);  // lastList drops to 15
-        QCOMPARE(scene->lists.lastList, 15);
         mBFDHQV4::engine().faceList[5].present = 0;
         scene->setBFDHData();
+        QCOMPARE(scene->lists.edges.size(), size_t(12));
+        for (const SolidEdge& e : scene->lists.edges) QVERIFY(e.face[0] != 5 && e.face[1] != 5);
+        // The edges are drawn from that table: no list of the scene lies beyond the blocks'.
         canvas->makeCurrent();
-        QVERIFY(!glIsList(25));
-        QVERIFY(glIsList(24));
-        QVERIFY(!scene->lists.built(25));
+        for (int n = kListHauy + 1; n < 40; ++n) QVERIFY(!glIsList(n));
     }
 
     void hauyModelDrawsWhiteBlocks() {

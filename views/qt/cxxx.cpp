@@ -43,6 +43,19 @@ class NullSink : public ListSink {
     void blendAlpha() override {}
 };
 
+// The edges' cylinders in the colour their list set, straight from their arrays.
+void drawCylinderMesh(const CylinderMesh& m) {
+    if (m.triangles.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, m.xyz.data());
+    glNormalPointer(GL_FLOAT, 0, m.normals.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.triangles.size()), GL_UNSIGNED_INT,
+                   m.triangles.data());
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 ListSink& sinkOf(glxCtl* cv) {
     static NullSink none;
     return cv ? cv->quadric() : none;
@@ -207,7 +220,6 @@ void CXXX::setBFDHData() {
     buildCylinderList(s, lists, viewState().cylinderWidth);
     buildNormalsList(s, lists);
     setFacesData(0);
-    buildOutlineLists(s, lists);
     lists.scenePresent = true;
 }
 
@@ -683,6 +695,7 @@ void CXXX::drawPass(const std::vector<char>& facing) {
         const bool lines = k == kListAxes || k == kListCellFrame || k == kListNormals;
         if (lines) glDisable(GL_LIGHTING);
         glCallList(k);
+        if (k == kListCylinders) drawCylinderMesh(lists.cylinders);
         if (lines) glEnable(GL_LIGHTING);
     }
     drawLabels(labels, true);
@@ -775,29 +788,38 @@ void CXXX::drawLabels(const std::vector<FaceLabel>& labels, bool front) {
 }
 
 void CXXX::drawEdges(const std::vector<char>& facing) {
-    const int n = static_cast<int>(facing.size());
     const bool s10 = sw(swBlackWhite), s12 = sw(swCulling);
+    if (!(s10 || sw(swEdgeLines)) || !lists.built(kListEdgeLines)) return;
 
-    if ((s10 || sw(swEdgeLines)) && lists.built(kListEdgeLines)) {
-        glDisable(GL_LIGHTING);
-        for (int i = 0; i < n; ++i) {
-            // Only outlines of this solid: a face without its own list draws nothing.
-            if (!lists.built(kListOutlineBase + i)) continue;
-            if (facing[i]) {
-                glLineWidth(s12 ? 1.0f : 1.5f);
-                glDisable(GL_LINE_STIPPLE);
-                glCallList(kListOutlineBase + i);
-            } else if (!s12) {
-                glLineWidth(1.0f);
-                glEnable(GL_LINE_STIPPLE);
-                glLineStipple(4, 0x5555);
-                glCallList(kListOutlineBase + i);
-            }
-        }
-        glDisable(GL_LINE_STIPPLE);
-        glLineWidth(1);
-        glEnable(GL_LIGHTING);
+    // Each edge once: solid where a face beside it is turned towards the viewer, dotted where
+    // both are turned away (not at all with culling). One vertex array for each kind.
+    const int n = static_cast<int>(facing.size());
+    auto towards = [&](int32_t f) { return f >= 0 && f < n && facing[f] != 0; };
+    std::vector<float> front, back;
+    for (const SolidEdge& edge : lists.edges) {
+        std::vector<float>& to = towards(edge.face[0]) || towards(edge.face[1]) ? front : back;
+        to.insert(to.end(), {edge.a[0], edge.a[1], edge.a[2], edge.b[0], edge.b[1], edge.b[2]});
     }
+    glDisable(GL_LIGHTING);
+    glColor3f(mCOLOR::getRedGL(lists.edgeColour), mCOLOR::getGreenGL(lists.edgeColour),
+              mCOLOR::getBlueGL(lists.edgeColour));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (!s12 && !back.empty()) {
+        glLineWidth(1.0f);
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(4, 0x5555);
+        glVertexPointer(3, GL_FLOAT, 0, back.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(back.size() / 3));
+        glDisable(GL_LINE_STIPPLE);
+    }
+    if (!front.empty()) {
+        glLineWidth(s12 ? 1.0f : 1.5f);
+        glVertexPointer(3, GL_FLOAT, 0, front.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(front.size() / 3));
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLineWidth(1);
+    glEnable(GL_LIGHTING);
 }
 
 }  // namespace views
