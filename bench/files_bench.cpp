@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/loaded.h"
 #include "engine/model.h"
+#include "files/cif_cleaner.h"
+#include "files/cif_reader.h"
 #include "files/native_file.h"
 #include "files/record_model.h"
 #include "views/list_sink.h"
@@ -87,5 +90,39 @@ void saveLargestSample(benchmark::State& state) {
     }
 }
 BENCHMARK(saveLargestSample);
+
+// A CIF file of about 5 MB whose atom loop is hidden behind a comment line, with 40000 remark
+// lines the cleaner rewrites ("#ActaC" marks, tabs, form feeds): the reader cleans it and
+// reads it a second time. The file is restored before every round, so each round cleans.
+// (The cleaner that removed the marks one by one from the front took 7.7 s on this file.)
+std::string bigCifText() {
+    std::string text = "data_big\n";
+    for (int i = 0; i < 40000; ++i) text += "#ActaC remark " + std::to_string(i) + " of a long file\t\x0c\r\n";
+    text += "_chemical_name_mineral Big\n_cell_length_a 5\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n";
+    text += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n# atoms\n";
+    while (text.size() < (5u << 20)) text += "C1 0.1 0.2 0.3\n";
+    return text;
+}
+
+void readCifThatNeedsCleaning(benchmark::State& state) {
+    const std::string text = bigCifText();
+    const std::string path = setup().scratch + "big.cif";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path + ".bak");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mCIF::readCIF(path));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(readCifThatNeedsCleaning)->Unit(benchmark::kMillisecond);
+
+void cleanCifText(benchmark::State& state) {
+    const std::string text = bigCifText();
+    for (auto _ : state) benchmark::DoNotOptimize(mCIF::cleanedCIFText(text, '#'));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(cleanCifText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

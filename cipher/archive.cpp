@@ -14,6 +14,7 @@
 
 #include "platform/com/com.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,31 @@ void ZipReader::ReadZip() {
     }
 }
 
+namespace {
+
+mode_t currentUmask() {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+// The mode an extracted file gets: what a new file of this user gets, less the write bits the
+// entry did not have and plus its execute bits when asked to keep its attributes; never
+// writable by others and never set-id, whatever the archive says.
+mode_t extractedMode(bool retain, bool unixEntry, uint32_t entryMode) {
+    const mode_t mask = currentUmask();
+    mode_t mode = 0666;
+    if (retain && unixEntry && (entryMode & 0777)) {
+        if (!(entryMode & 0222)) mode &= ~0222;
+        if (entryMode & 0111) mode |= 0111;
+    }
+    return mode & ~mask & ~static_cast<mode_t>(S_IWOTH);
+}
+
+std::string sizeText(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+}  // namespace
+
 int ZipReader::UnZip() {
     std::vector<std::string> wanted = std::move(FilesList);
     FilesList.clear();
@@ -290,8 +316,14 @@ int ZipReader::UnZip() {
                         return matchesItem(e.fullName(), w);
                     });
         if (!take || e.isLink || unsafeEntryName(e.fullName())) continue;
+        // What the directory claims is checked before anything is written.
+        if (e.uncompressedSize > MaxEntrySize)
+            fail(ZipName + ": " + e.fullName() + ": the entry is too large (" + sizeText(e.uncompressedSize) +
+                 "; at most " + sizeText(MaxEntrySize) + ")");
         chosen.push_back(i);
         total += e.uncompressedSize;
+        if (total > MaxTotalSize)
+            fail(ZipName + ": the archive is too large to extract (more than " + sizeText(MaxTotalSize) + ")");
     }
 
     std::string base = withSlash(DestDir.empty() ? RootDir : DestDir);
@@ -317,64 +349,32 @@ int ZipReader::UnZip() {
         if (!zf) fail(ZipName + ": " + e.fullName() + ": " + zip_strerror(z.get()));
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> zfOwner(zf, zip_fclose);
 
-        // A new file beside the target, renamed over it once whole: a wrong password or a
-        // damaged entry never leaves a half-written file or spoils the one already there.
-        std::string tmpl = folder + ".hbz_XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) fail(folder + ": " + std::strerror(errno));
-        auto removeTemp = [&] {
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-        };
+        // Written beside the target and renamed over it once whole: a wrong password, a
+        // damaged entry or a cap never leaves a half-written file or spoils the one there.
+        platform::ReplacingFile out(folder + leaf);
+        uint64_t written = 0;
         for (;;) {
             zip_int64_t got = zip_fread(zf, buf.data(), buf.size());
-            if (got < 0) {
-                std::string why = zip_file_strerror(zf);
-                removeTemp();
-                fail(ZipName + ": " + e.fullName() + ": " + why);
-            }
+            if (got < 0) fail(ZipName + ": " + e.fullName() + ": " + zip_file_strerror(zf));
             if (got == 0) break;
-            const char* p = buf.data();
-            size_t left = static_cast<size_t>(got);
-            while (left > 0) {
-                ssize_t w = ::write(fd, p, left);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    std::string why = std::strerror(errno);
-                    removeTemp();
-                    fail(folder + leaf + ": " + why);
-                }
-                p += w;
-                left -= static_cast<size_t>(w);
-            }
+            // An entry may inflate to far more than its directory said.
+            written += static_cast<uint64_t>(got);
             done += static_cast<uint64_t>(got);
+            if (written > MaxEntrySize)
+                fail(ZipName + ": " + e.fullName() + ": the entry is too large (more than " + sizeText(MaxEntrySize) +
+                     ")");
+            if (done > MaxTotalSize)
+                fail(ZipName + ": the archive is too large to extract (more than " + sizeText(MaxTotalSize) + ")");
+            out.write(buf.data(), static_cast<size_t>(got));
             if (total) reporter.report(double(done) / double(total));
         }
-        mode_t mode = 0666 & ~[] {
-            mode_t m = ::umask(0);
-            ::umask(m);
-            return m;
-        }();
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (RetainAttributes &&
-            zip_file_get_external_attributes(z.get(), i, 0, &opsys, &attr) == 0 &&
-            opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & 0777))
-            mode = (attr >> 16) & 0777;  // never set-id bits from an archive
-        ::fchmod(fd, mode);
-        if (RetainAttributes && e.dateTime) {
-            struct timespec times[2] = {{e.dateTime, 0}, {e.dateTime, 0}};
-            ::futimens(fd, times);
-        }
-        if (::close(fd) != 0) {
-            ::unlink(tmpl.c_str());
-            fail(folder + leaf + ": " + std::strerror(errno));
-        }
-        if (::rename(tmpl.c_str(), (folder + leaf).c_str()) != 0) {
-            std::string why = std::strerror(errno);
-            ::unlink(tmpl.c_str());
-            fail(folder + leaf + ": " + why);
-        }
+        const bool unixEntry =
+            zip_file_get_external_attributes(z.get(), i, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX;
+        out.setMode(extractedMode(RetainAttributes, unixEntry, (attr >> 16) & 0xFFFF));
+        if (RetainAttributes && e.dateTime) out.setTimes(e.dateTime);
+        out.commit();
         ++count;
     }
     if (total == 0) reporter.report(1.0);

@@ -59,6 +59,12 @@ class ZipReader {
     bool RetainAttributes = false;
     std::vector<std::string> FilesList;
     ArchiveEvents* events = nullptr;
+    // Caps on what one run may write: a damaged archive or a zip bomb that claims (or
+    // inflates to) more is refused rather than expanded until the disk is full.
+    uint64_t MaxEntrySize = kMaxEntrySize;
+    uint64_t MaxTotalSize = kMaxTotalSize;
+    static constexpr uint64_t kMaxEntrySize = 512ull << 20;
+    static constexpr uint64_t kMaxTotalSize = 2ull << 30;
 
     // Reads the archive's directory.
     void ReadZip();
@@ -66,7 +72,11 @@ class ZipReader {
     // Extracts every entry (DoAll) or those whose full name matches an item of FilesList
     // (letter case ignored, "*" and "?" as wildcards). Entries that would land outside the
     // destination (absolute names, drive prefixes, "..", links) are skipped and not counted.
-    // Answers the number of files written; empties FilesList.
+    // Files are made with the user's own mode (0666 less the umask; with RetainAttributes an
+    // entry's read-only and executable bits are kept), never set-id or writable by others.
+    // An entry or a run past the size caps is refused (HabError) before or while it is
+    // written; what it began is removed. Answers the number of files written; empties
+    // FilesList.
     int UnZip();
 
   private:

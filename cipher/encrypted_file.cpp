@@ -5,16 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <memory>
 
 #include "cipher/sha1.h"
 #include "platform/com/com.h"
-#include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace cipher {
 
@@ -46,41 +44,6 @@ class Fd {
     int fd_;
 };
 
-// Removes the temporary file unless it became the file itself.
-class TempFile {
-  public:
-    TempFile() = default;
-    ~TempFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    // Creates a new file of a random name "NNNNNNNN.TMP" in `folder`, readable by the owner
-    // only; never opens one that already exists. Null when no file can be created there.
-    bool create(const std::string& folder, Fd& fd) {
-        std::mt19937 rng(static_cast<uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count() ^ std::random_device{}()));
-        std::uniform_int_distribution<int32_t> pick(0, 99999999);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string path = folder + conv::str(static_cast<long long>(pick(rng))) + ".TMP";
-            int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (f >= 0) {
-                path_ = path;
-                fd.reset(f);
-                return true;
-            }
-            if (errno != EEXIST) return false;
-        }
-        return false;
-    }
-    const std::string& path() const { return path_; }
-    void release() { path_.clear(); }
-
-  private:
-    std::string path_;
-};
-
 // Fills the buffer unless the file ends first; a short count therefore means the end.
 size_t readPiece(int fd, uint8_t* buf, size_t size) {
     size_t got = 0;
@@ -94,19 +57,8 @@ size_t readPiece(int fd, uint8_t* buf, size_t size) {
     return got;
 }
 
-void writeAll(int fd, const uint8_t* buf, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, buf, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
-        buf += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 struct Target {
-    std::string path;    // the file itself, links resolved
-    std::string folder;  // its folder, ending in "/"
+    std::string path;  // the file itself, links resolved
 };
 
 // The name the caller gave, as the file system knows it. A link is followed so that the
@@ -117,7 +69,6 @@ bool resolve(std::string_view fileName, Target& t) {
     if (!real) return false;
     t.path = real;
     std::free(real);
-    t.folder = t.path.substr(0, t.path.rfind('/') + 1);
     return true;
 }
 
@@ -132,28 +83,6 @@ int openRegular(const std::string& path) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
-}
-
-// Gives the finished temporary file the original's permissions and makes sure every byte
-// reached the disk before anything depends on it; then closes both files.
-void finish(Fd& tmpFd, Fd& src) {
-    struct stat st;
-    if (::fstat(src.get(), &st) == 0) {
-        // Owner first: a change of owner clears the set-id bits that the mode then restores.
-        // Only root may give a file away; anyone else keeps the file as their own.
-        [[maybe_unused]] int given = ::fchown(tmpFd.get(), st.st_uid, st.st_gid);
-        ::fchmod(tmpFd.get(), st.st_mode & 07777);
-    }
-    if (::fsync(tmpFd.get()) != 0 || !tmpFd.close())
-        throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
-    src.close();
-}
-
-// One rename: the file holds either its old or its new content at every moment.
-void replace(TempFile& tmp, const Target& t) {
-    if (::rename(tmp.path().c_str(), t.path.c_str()) != 0)
-        throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
-    tmp.release();
 }
 
 struct Wiped {
@@ -189,15 +118,28 @@ struct BurnAtEnd {
 };
 
 // Runs the rest of the source through the cipher into out, one piece at a time.
-void transformRest(TDCP_blockcipher& cipher, int src, int out, uint8_t* buffer, bool encrypt) {
+void transformRest(TDCP_blockcipher& cipher, int src, platform::ReplacingFile& out, uint8_t* buffer,
+                   bool encrypt) {
     for (;;) {
         size_t n = readPiece(src, buffer, kPiece);
         if (encrypt)
             cipher.EncryptCBC(buffer, buffer, n);
         else
             cipher.DecryptCBC(buffer, buffer, n);
-        writeAll(out, buffer, n);
+        out.write(buffer, n);
         if (n < kPiece) break;
+    }
+}
+
+// The new content goes to a file beside the original through the shared replacing writer:
+// created exclusively, renamed over the original only when whole, removed on every failure,
+// given the original's mode; a file the user may not write is refused. Null when no such
+// file can be made there.
+std::unique_ptr<platform::ReplacingFile> replacementFor(const std::string& path) {
+    try {
+        return std::make_unique<platform::ReplacingFile>(path);
+    } catch (const HabError&) {
+        return nullptr;
     }
 }
 
@@ -210,20 +152,19 @@ std::string encryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
     Fd src(openRegular(t.path));
     if (!src.valid()) throw HabError(err::PathFileAccess, err::describe(err::PathFileAccess));
 
-    TempFile tmp;
-    Fd out;
-    if (!tmp.create(t.folder, out)) return kUnableToOpen;
+    auto out = replacementFor(t.path);
+    if (!out) return kUnableToOpen;
 
     {
         Wiped w;
         BurnAtEnd burn{cipher};
         prepareCipher(cipher, passPhrase, w.check);
-        writeAll(out.get(), w.check, sizeof w.check);
-        transformRest(cipher, src.get(), out.get(), w.buffer, true);
+        out->write(w.check, sizeof w.check);
+        transformRest(cipher, src.get(), *out, w.buffer, true);
     }
-    finish(out, src);
+    src.close();
     if (complete) complete();
-    replace(tmp, t);
+    out->commit();
     return kSuccess;
 }
 
@@ -234,9 +175,8 @@ std::string decryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
     Fd src(openRegular(t.path));
     if (!src.valid()) return kUnableToRead;
 
-    TempFile tmp;
-    Fd out;
-    if (!tmp.create(t.folder, out)) return kUnableToRead;
+    auto out = replacementFor(t.path);
+    if (!out) return kUnableToRead;
 
     {
         Wiped w;
@@ -245,11 +185,11 @@ std::string decryptFile(TDCP_blockcipher& cipher, std::string_view fileName,
         if (readPiece(src.get(), w.buffer, 32) != 32)
             throw HabError(err::InputPastEnd, err::describe(err::InputPastEnd));
         if (std::memcmp(w.buffer, w.check, 32) != 0) return kBadKey;
-        transformRest(cipher, src.get(), out.get(), w.buffer, false);
+        transformRest(cipher, src.get(), *out, w.buffer, false);
     }
-    finish(out, src);
+    src.close();
     if (complete) complete();
-    replace(tmp, t);
+    out->commit();
     return kSuccess;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/util.h"
 #include "platform/conv.h"
+#include "platform/file_io.h"
 #include "platform/errors.h"
 
 namespace mQV4EDITOR {
@@ -436,54 +437,57 @@ const std::array<int32_t, kFormRows>& defaultFormRowColours() {
     return c;
 }
 
-bool readFormsIni(const std::string& path, FormsIni& ini) {
-    if (!mQV4UTIL::fileExists(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
-    auto next = [&in](std::string& line) {
-        if (!std::getline(in, line)) return false;
+void parseFormsIni(std::string_view text, FormsIni& ini) {
+    size_t pos = 0;
+    auto next = [&](std::string& line) {
+        if (pos >= text.size()) return false;
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        line.assign(text.substr(pos, end - pos));
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
     try {
         std::string line;
-        if (!next(line)) return true;
+        if (!next(line)) return;
         ini.panelFlag = conv::val(line);
         for (int i = 0; i < kFormRows; ++i) {
-            if (!next(line)) return true;
+            if (!next(line)) return;
             ini.colours[static_cast<size_t>(i)] = conv::clng(conv::val(line));
         }
         for (int i = 0; i < kFormRows; ++i) {
-            if (!next(line)) return true;
+            if (!next(line)) return;
             if (line.size() > 6) ini.rows[static_cast<size_t>(i)] = line;
         }
     } catch (const HabError&) {
         // what was read stays
     }
+}
+
+bool readFormsIni(const std::string& path, FormsIni& ini) {
+    if (!mQV4UTIL::fileExists(path)) return false;
+    try {
+        // The file holds 29 short lines; anything far larger is not the program's.
+        std::vector<uint8_t> bytes = platform::readWholeFile(path, 1u << 20);
+        parseFormsIni(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ini);
+    } catch (const HabError&) {
+    }
     return true;
 }
 
-bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini) {
+bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini, std::string* why) {
     std::ostringstream out;
     auto number = [&out](long long n) { out << (n >= 0 ? " " : "") << conv::str(n) << " \r\n"; };
     number(panelShown ? 1 : 0);
     for (int32_t c : ini.colours) number(c);
     for (const auto& r : ini.rows) out << trim(r) << "\r\n";
-    // Written beside the old file and renamed over it, so a failed write keeps the old rows.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f << out.str();
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    // Replaced through the shared writer: a failed write keeps the old rows, a read-only file
+    // is refused, and the file keeps its mode.
+    try {
+        platform::writeFileReplacing(path, std::string_view(out.str()));
+    } catch (const HabError& e) {
+        if (why) *why = e.description;
         return false;
     }
     return true;

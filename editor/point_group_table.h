@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mQV4EDITOR {
@@ -144,8 +145,11 @@ const std::array<int32_t, kFormRows>& defaultFormRowColours();
 // the reading with what was read kept. Rows of six characters or fewer stay as they were.
 // False when the file is missing.
 bool readFormsIni(const std::string& path, FormsIni& ini);
-// 29 lines ended by CR LF; false when the file cannot be written.
-bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini);
+// The same reading of the file's text.
+void parseFormsIni(std::string_view text, FormsIni& ini);
+// 29 lines ended by CR LF; false (with *why, when given, saying why) when the file cannot be
+// written. A file this user may not write is refused and stays as it was.
+bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini, std::string* why = nullptr);
 // A form row "h k l D": at least 7 characters, four pieces, D > 0, |h|+|k|+|l| > 0.
 struct FormRow {
     Vec3f hkl;

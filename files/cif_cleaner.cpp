@@ -1,8 +1,5 @@
 #include "files/cif_cleaner.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "files/file_io.h"
 #include "platform/errors.h"
 
@@ -10,65 +7,61 @@ namespace mCIF {
 
 namespace {
 
-std::string trimBlanks(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+bool blank(char c) { return c == ' '; }
+
+// Line feed and carriage return end lines; every other byte outside the printable ASCII
+// range (tab, vertical tab, form feed and the rest) is a blank.
+bool kept(unsigned char c) { return c == '\n' || c == '\r' || (c >= 32 && c <= 126); }
 
 }  // namespace
 
-std::string cleanedCIFText(const std::string& bytes, char commentChar) {
-    std::string text = bytes;
-    size_t crlf = text.find("\r\n");
-    if (crlf == std::string::npos || crlf >= 255) {
-        std::string out;
-        out.reserve(text.size() + text.size() / 16);
-        for (char c : text) {
-            if (c == '\n') out += '\r';
-            out += c;
-        }
-        text.swap(out);
-    }
-    for (size_t p; (p = text.find("#ActaC")) != std::string::npos;) text.erase(p, 6);
-    for (char& c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (!((u >= 10 && u <= 13) || (u >= 32 && u <= 126))) c = ' ';
-    }
-    text = trimBlanks(text);
-    text += "\r\n";
-    // Line by line: a line ends at CR LF, CR or LF; trimmed, empty and comment lines dropped.
+std::string cleanedCIFText(std::string_view bytes, char commentChar) {
+    static constexpr std::string_view kDropped = "#ActaC";
+
+    // One pass: the text is cut into lines at every carriage return and line feed (empty
+    // lines are dropped, so a CR LF pair, a lone LF and a lone CR all end one line), and
+    // every "#ActaC" goes as soon as its last letter arrives, also one that a removal brings
+    // together: cleaning a cleaned text changes nothing.
     std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t e = text.find_first_of("\r\n", i);
-        if (e == std::string::npos) e = text.size();
-        std::string line = trimBlanks(text.substr(i, e - i));
-        if (!line.empty() && line[0] != commentChar) {
-            out += line;
+    out.reserve(bytes.size() + 2);
+    std::string line;
+    auto endLine = [&] {
+        size_t a = 0, b = line.size();
+        while (a < b && blank(line[a])) ++a;
+        while (b > a && blank(line[b - 1])) --b;
+        if (b > a && line[a] != commentChar) {
+            out.append(line, a, b - a);
             out += "\r\n";
         }
-        i = e;
-        if (i < text.size() && text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
+        line.clear();
+    };
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\r' || c == '\n') {
+            endLine();
+            continue;
+        }
+        line += kept(c) ? ch : ' ';
+        if (ch == 'C' && line.size() >= kDropped.size() &&
+            line.compare(line.size() - kDropped.size(), kDropped.size(), kDropped) == 0)
+            line.resize(line.size() - kDropped.size());
     }
+    endLine();
     return out;
 }
 
 void cleanCIFFile(const std::string& path, char commentChar) {
-    namespace fs = std::filesystem;
-    const std::string bak = path + ".bak";
-    std::error_code ec;
-    if (!fs::exists(bak, ec)) fs::copy_file(path, bak, ec);
-    // Without the copy of the original the file stays as it is.
-    if (!fs::exists(bak, ec)) return;
-    try {
-        std::vector<uint8_t> bytes = mQV4IMPORT::readWholeFile(path);
-        std::string cleaned = cleanedCIFText(std::string(bytes.begin(), bytes.end()), commentChar);
-        mQV4IMPORT::writeFileReplacing(path, std::vector<uint8_t>(cleaned.begin(), cleaned.end()));
-    } catch (const HabError&) {
-    }
+    platform::checkWritableTarget(path);
+    std::vector<uint8_t> bytes = mQV4IMPORT::readWholeFile(path, kMaxFileBytes);
+    std::string_view before(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string cleaned = cleanedCIFText(before, commentChar);
+    if (cleaned == before) return;
+    // The copy is of this file, made now: an older ".bak" may belong to another file of the
+    // name or to this one before the user edited it.
+    mQV4IMPORT::writeFileReplacing(path + ".bak", bytes);
+    mQV4IMPORT::writeFileReplacing(path, std::string_view(cleaned));
 }
 
 }  // namespace mCIF

@@ -7,6 +7,7 @@
 
 #include "files/cif_cleaner.h"
 #include "files/file_io.h"
+#include "files/space_group.h"
 #include "files/text_file.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -141,6 +142,14 @@ float leadingNumber(std::string_view s) {
     }
 }
 
+// The whole file as text (UTF-8, or Windows-1252 for a file that is not UTF-8); HabError when
+// it cannot be read or is longer than a CIF file can sensibly be.
+std::string fileText(const std::string& path) {
+    std::vector<uint8_t> bytes = mQV4IMPORT::readWholeFile(path, kMaxFileBytes);
+    std::string s(bytes.begin(), bytes.end());
+    return mQV4IMPORT::isValidUtf8(s) ? s : mQV4IMPORT::cp1252ToUtf8(s);
+}
+
 // A step of the read: whatever fails inside is skipped.
 void step(const std::function<void()>& f) {
     try {
@@ -159,7 +168,13 @@ class Reader {
 
     Pass run() {
         reset();
-        prepareText();
+        try {
+            prepareText();
+        } catch (const HabError& e) {
+            // Missing, unreadable or too large: the reason is what the user is told.
+            r_.status = e.description;
+            return Pass::Failure;
+        }
         if (!contains(text_, "_atom_site_fract_x")) {
             r_.status = "No Atoms";
             return Pass::Failure;
@@ -167,8 +182,14 @@ class Reader {
         readSingleNames();
         readCell();
         readSpaceGroupName();
-        if (counter_ >= 7) return Pass::Success;
-        return fallback();
+        readSymmetryNames();
+        if (counter_ >= 7) {
+            r_.pointGroup = pointGroupOfFile();
+            return Pass::Success;
+        }
+        Pass result = fallback();
+        if (result == Pass::Success) r_.pointGroup = pointGroupOfFile();
+        return result;
     }
 
   private:
@@ -193,10 +214,11 @@ class Reader {
         r_.density = 0;
         r_.referenceCode.clear();
         r_.symmetryCode = 0;
+        r_.pointGroup = 0;
     }
 
     void prepareText() {
-        text_ = readWholeFile(path_);
+        text_ = fileText(path_);
         size_t crlf = text_.find("\r\n");
         if (crlf == npos || crlf >= 255) replaceAll(text_, "\n", "\r\n");
         removeAll(text_, "_atom_site_label_");
@@ -316,11 +338,20 @@ class Reader {
         if (c[6] == 0) computeCellVolume();
     }
 
+    // Newer files name the group only by the later data names of the symmetry dictionary:
+    // the Hermann-Mauguin symbol as "_space_group_name_H-M_alt", or the Hall symbol.
+    std::string_view spaceGroupDataName() const {
+        for (std::string_view name : {"SYMMETRY_SPACE_GROUP_NAME_H-M", "_SPACE_GROUP_NAME_H-M_ALT",
+                                      "_SYMMETRY_SPACE_GROUP_NAME_HALL", "_SPACE_GROUP_NAME_HALL"})
+            if (contains(upper_, name)) return name;
+        return {};
+    }
+
     void readSpaceGroupName() {
         step([&] {
-            const std::string_view name = "SYMMETRY_SPACE_GROUP_NAME_H-M";
+            const std::string_view name = spaceGroupDataName();
             std::string_view rest;
-            if (!findRest(name, rest, 50)) return;
+            if (name.empty() || !findRest(name, rest, 50)) return;
             std::string& sg = r_.spaceGroup;
             sg = takeValue(rest);
             if (sg.size() == 1) {
@@ -352,13 +383,49 @@ class Reader {
         });
     }
 
+    // The symbol or number that follows a data name as the file writes it: a quoted value
+    // whole, blanks and all (the reader's own cut stops at the first blank).
+    std::string symbolAfter(std::string_view name) const {
+        size_t p = upper_.find(name);
+        if (p == npos) return {};
+        std::string_view v = std::string_view(text_).substr(p + name.size(), 200);
+        while (!v.empty() && (v[0] == ' ' || v[0] == '\t' || v[0] == '\r' || v[0] == '\n')) v.remove_prefix(1);
+        if (v.empty()) return {};
+        if (v[0] == '\'' || v[0] == '"') {
+            const char quote = v[0];
+            v.remove_prefix(1);
+            size_t end = v.find_first_of(std::string{quote, '\r', '\n'});
+            return std::string(v.substr(0, end));
+        }
+        return std::string(v.substr(0, v.find_first_of(" \t\r\n")));
+    }
+
+    void readSymmetryNames() {
+        hermannMauguin_ = symbolAfter("_SYMMETRY_SPACE_GROUP_NAME_H-M");
+        if (hermannMauguin_.empty()) hermannMauguin_ = symbolAfter("_SPACE_GROUP_NAME_H-M_ALT");
+        hall_ = symbolAfter("_SPACE_GROUP_NAME_HALL");
+        std::string number = symbolAfter("_SYMMETRY_INT_TABLES_NUMBER");
+        if (number.empty()) number = symbolAfter("_SPACE_GROUP_IT_NUMBER");
+        const double n = conv::val(number);
+        itNumber_ = n >= 1 && n <= 230 && n == std::floor(n) ? static_cast<int>(n) : 0;
+    }
+
+    // The point group of the space group: its number fixes it in any setting; else the
+    // Hermann-Mauguin symbol, the Hall symbol, or the name the fallback gave ("P1", "P-1").
+    int16_t pointGroupOfFile() const {
+        if (int16_t g = pointGroupOfNumber(itNumber_)) return g;
+        if (int16_t g = pointGroupOfHermannMauguin(hermannMauguin_)) return g;
+        if (int16_t g = pointGroupOfHall(hall_)) return g;
+        return pointGroupOfHermannMauguin(r_.spaceGroup);
+    }
+
     // ---- the structure fallback: the name is empty here ----
 
     Pass fallback() {
         step([&] { spaceGroupFromOperators(); });
         step([&] {
             std::string v;
-            if (!valueOf("_SYMMETRY_INT_TABLES_NUMBER", v)) return;
+            if (!valueOf("_SYMMETRY_INT_TABLES_NUMBER", v) && !valueOf("_SPACE_GROUP_IT_NUMBER", v)) return;
             cleanSymbolText(v);
             r_.spaceGroupNumber = conv::cint(conv::val(v));
         });
@@ -728,6 +795,9 @@ class Reader {
     std::string anisoLetter_;
     int counter_ = 0;
     int xCount_ = 0;
+    std::string hermannMauguin_;
+    std::string hall_;
+    int itNumber_ = 0;
 };
 
 }  // namespace
@@ -736,7 +806,13 @@ bool readCIF(const std::string& path) {
     CIFRecord& r = cifRecord();
     Pass result = Reader(r, path, false).run();
     if (result == Pass::NeedsCleaning) {
-        cleanCIFFile(path, '#');
+        try {
+            cleanCIFFile(path, '#');
+        } catch (const HabError& e) {
+            // A file the user may not write (or a full disk) is not rewritten behind their back.
+            r.status = "The file cannot be cleaned: " + e.description;
+            return false;
+        }
         result = Reader(r, path, true).run();
     }
     return result == Pass::Success;
@@ -744,9 +820,7 @@ bool readCIF(const std::string& path) {
 
 std::string readWholeFile(const std::string& path) {
     try {
-        std::vector<uint8_t> bytes = mQV4IMPORT::readWholeFile(path, kMaxFileBytes);
-        std::string s(bytes.begin(), bytes.end());
-        return mQV4IMPORT::isValidUtf8(s) ? s : mQV4IMPORT::cp1252ToUtf8(s);
+        return fileText(path);
     } catch (const HabError&) {
         return {};
     }

@@ -31,11 +31,16 @@ struct CIFRecord {
     std::vector<float> x, y, z;
     // 0: isotropic displacement as B; 1..6: anisotropic 11, 22, 33, 12, 13, 23 as read
     std::vector<std::array<float, 7>> displacement;
-    std::string status;  // "No Atoms", "No Spacegroup", "No xyz found"
+    // "No Atoms", "No Spacegroup", "No xyz found", or what kept the file from being read or
+    // cleaned ("File not found", "Permission denied", "The file is too large ...").
+    std::string status;
     std::string creator;
     float density = 0;
     std::string referenceCode;
     int16_t symmetryCode = 0;  // 7 when the centroid rule made the group "P -1"
+    // The point group of the space group, by the editor's point-group list (1 "1" ... 32
+    // "m-3m"); 0 when the file does not tell it.
+    int16_t pointGroup = 0;
 };
 
 // The module's one record, overwritten by every read.

@@ -1,5 +1,7 @@
 #include "files/text_file.h"
 
+#include <cmath>
+
 #include "files/file_io.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -7,10 +9,8 @@
 namespace mQV4IMPORT {
 namespace {
 
-constexpr int kBadFormat = 321;
-
 [[noreturn]] void broken(int line, const std::string& what) {
-    err::raise(kBadFormat, "Input file format error in line " + conv::str(line) + ": " + what);
+    err::raise(kTextFormatError, "Input file format error in line " + conv::str(line) + ": " + what);
 }
 
 // Pieces between runs of blanks; leading and trailing blanks give no piece.
@@ -122,13 +122,14 @@ TextCrystal parseTextCrystal(std::string_view text) {
     }
 
     if (!nextLine(line)) broken(3, "no face count");
-    int16_t n = 0;
-    try {
-        n = wholeItem(std::string(line));
-    } catch (const HabError&) {
-        broken(lineNo, "face count out of range");
-    }
-    c.count = n > 0 ? n : 0;
+    const double count = conv::roundHalfEven(conv::val(line));
+    if (!std::isfinite(count)) broken(lineNo, "face count out of range");
+    // Checked before anything is read into the table: a count the table cannot hold is
+    // refused as what it is, not met half-way through the rows.
+    if (count > kMaxTextFaces)
+        err::raise(err::Overflow, "Too many faces: the file holds " + conv::str(count) + ", at most " +
+                                      conv::str(static_cast<long long>(kMaxTextFaces)) + " can be read");
+    c.count = count > 0 ? static_cast<int16_t>(count) : 0;
 
     c.faces.reserve(c.count);
     for (int r = 0; r < c.count; ++r) {

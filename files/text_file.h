@@ -28,7 +28,14 @@ struct TextCrystal {
     std::vector<Face> faces;  // n of them
 };
 
-// Parses the whole text. A broken file raises HabError (nothing is half-read).
+// The error number of a broken text crystal file; its description names the line.
+inline constexpr int kTextFormatError = 321;
+// The most faces a text crystal file may hold: the face table keeps ten spare rows below
+// them within its 16-bit row count.
+inline constexpr int kMaxTextFaces = 32756;
+
+// Parses the whole text. A broken file raises HabError kTextFormatError (nothing is
+// half-read); a count beyond kMaxTextFaces raises Overflow saying so.
 TextCrystal parseTextCrystal(std::string_view text);
 // Reads the file at path and parses it; a file that cannot be read raises HabError.
 TextCrystal readTextCrystalFile(const std::string& path);

@@ -22,6 +22,11 @@ std::string folderOf(const std::string& path) {
 void setModeFor(int fd, const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
+        // Owner first (only the administrator may give a file away; a change of owner clears
+        // the set-id bits that the mode then restores).
+        if (::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // the file stays the administrator's own
+        }
         ::fchmod(fd, st.st_mode & 07777);
     } else {
         mode_t mask = ::umask(0);
@@ -124,7 +129,14 @@ void ReplacingFile::commit() {
         discard();
         err::raiseErrno(e);
     }
-    setModeFor(fd_, target_);
+    if (mode_ >= 0)
+        ::fchmod(fd_, static_cast<mode_t>(mode_));
+    else
+        setModeFor(fd_, target_);
+    if (modified_ >= 0) {
+        struct timespec times[2] = {{static_cast<time_t>(modified_), 0}, {static_cast<time_t>(modified_), 0}};
+        ::futimens(fd_, times);
+    }
     if (::fsync(fd_) != 0) {
         int e = errno;
         discard();

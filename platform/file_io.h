@@ -33,8 +33,12 @@ public:
 
     void write(const void* data, size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
-    // Flushes to disk, gives the file the target's mode (a new file: 0666 less the umask)
-    // and renames it over the target. HabError on failure, with the temporary file removed.
+    // The mode the file gets at commit in place of the target's (archive extraction decides
+    // it from the entry), and the modification time it keeps.
+    void setMode(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }
+    void setTimes(long long modified) { modified_ = modified; }
+    // Flushes to disk, gives the file the target's mode and owner (a new file: 0666 less the
+    // umask) and renames it over the target. HabError on failure, with the temporary file removed.
     void commit();
     // Removes the temporary file now; the target stays as it was.
     void discard();
@@ -43,6 +47,8 @@ private:
     std::string target_;
     std::string tmp_;
     int fd_ = -1;
+    int mode_ = -1;
+    long long modified_ = -1;
 };
 
 // A new file beside target ("<name>.XXXXXX", mode 0600) holding bytes, flushed to disk.

@@ -27,3 +27,36 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   run_ctest "$@"
 fi
+
+# The readers of outside input under libFuzzer with AddressSanitizer and UBSan: a build with
+# clang beside the main one, then a short run of each target (FUZZ_SECONDS, 20 by default),
+# seeded with the fixtures that fit. A crash or a failed check fails the test run.
+FUZZ_BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+if [ "$FUZZ_SECONDS" != 0 ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHABITOR_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_targets
+  fuzz_dir=$(mktemp -d)
+  trap 'rm -rf "$scratch" "$fuzz_dir"' EXIT
+  root=$(pwd)
+  for target in "$FUZZ_BUILD"/bin/fuzz_*; do
+    target=$(realpath "$target")
+    name=$(basename "$target")
+    mkdir -p "$fuzz_dir/$name"
+    case "$name" in
+      fuzz_cif_*) seeds=("$root/tests/data/cif") ;;
+      fuzz_archive_reader) seeds=("$root/tests/data/cipher") ;;
+      fuzz_settings_reader) seeds=("$root/tests/data/settings") ;;
+      *) seeds=() ;;
+    esac
+    echo "fuzzing $name for ${FUZZ_SECONDS}s"
+    # Run inside the scratch folder: a crashing input is written there and named in the log.
+    if ! (cd "$fuzz_dir" && "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 \
+      "$fuzz_dir/$name" "${seeds[@]}" 2>"$fuzz_dir/$name.log"); then
+      tail -n 60 "$fuzz_dir/$name.log"
+      echo "$name failed" >&2
+      exit 1
+    fi
+  done
+fi

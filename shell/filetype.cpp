@@ -8,9 +8,11 @@
 #include <cerrno>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_io.h"
 
 extern char** environ;
 
@@ -20,29 +22,19 @@ namespace shell {
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Returns true when the file now holds text; *changed tells whether it was rewritten.
 bool writeIfDifferent(const std::string& path, const std::string& text, bool* changed) {
-    std::error_code ec;
-    if (fs::exists(path, ec) && readAll(path) == text) return true;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string tmp = path + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << text) || !out.flush()) {
-            fs::remove(tmp, ec);
-            return false;
-        }
+    try {
+        std::vector<uint8_t> now = platform::readWholeFile(path, 1u << 20);
+        if (std::string_view(reinterpret_cast<const char*>(now.data()), now.size()) == text) return true;
+    } catch (const HabError&) {
+        // missing or unreadable: written anew below
     }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    try {
+        platform::writeFileReplacing(path, std::string_view(text));
+    } catch (const HabError&) {
         return false;
     }
     *changed = true;

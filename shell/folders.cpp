@@ -1,12 +1,18 @@
 #include "shell/folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/com/com.h"
 
 namespace fs = std::filesystem;
 
@@ -47,20 +53,37 @@ bool makePrivateFolder(const std::string& path) {
     return true;
 }
 
+// The cipher control is handed scratch paths as Windows-1252 text: a folder it cannot name
+// (Cyrillic or CJK letters in the home folder) would make every native open and save fail.
+bool usableScratch(const std::string& path) {
+    return com::ansiRepresentable(path) && makePrivateFolder(path);
+}
+
 std::string privateTmp() {
     std::string runtime = env("XDG_RUNTIME_DIR");
     if (!runtime.empty() && runtime.front() == '/') {
         std::string p = addSlash(runtime) + "Habitor";
-        if (makePrivateFolder(p)) return p + "/";
+        if (usableScratch(p)) return p + "/";
     }
     std::string cache = xdgBase("XDG_CACHE_HOME", ".cache") + "Habitor/tmp";
-    if (makePrivateFolder(cache)) return cache + "/";
-    // Last resort: a fresh folder with an unguessable name.
+    if (usableScratch(cache)) return cache + "/";
+    // The system's temporary folder: a folder of this user's own there, or else a fresh one
+    // with an unguessable name (someone else may have taken the plain name).
     std::string base = env("TMPDIR");
-    if (base.empty() || base.front() != '/') base = "/tmp";
+    if (base.empty() || base.front() != '/' || !com::ansiRepresentable(base)) base = "/tmp";
+    std::string own = addSlash(base) + "habitor-" + std::to_string(::getuid());
+    if (usableScratch(own)) return own + "/";
     std::string templ = addSlash(base) + "habitor-XXXXXX";
     if (char* made = ::mkdtemp(templ.data())) return std::string(made) + "/";
     return addSlash(base);
+}
+
+// A name this program gives its scratch files: the fixed "tmphb?" names and the temporary
+// files made beside them ("tmphbs.XXXXXX"), and the cipher control's "<digits>.TMP".
+bool scratchName(const std::string& name) {
+    if (name.rfind("tmphb", 0) == 0) return true;
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) return false;
+    return std::all_of(name.begin(), name.end() - 4, [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 }  // namespace
@@ -99,6 +122,37 @@ void initFolders(const std::string& exeDir) {
     f.spareTempFile = f.TMP + "tmphbb";
     f.logFile = f.TMP + "hbr.log";
     f.helpFile = f.DIR_EXE + "help/habitor.html";
+}
+
+int clearStaleScratchFiles() {
+    const std::string& tmp = g_folders.TMP;
+    if (tmp.empty()) return 0;
+    // Every running copy of the program holds the lock shared. Only the copy that finds no
+    // other one may clear: the files of a copy still running are not stale.
+    static int lockFd = -1;
+    static std::string lockedFolder;
+    if (lockFd >= 0 && lockedFolder != tmp) {
+        ::close(lockFd);
+        lockFd = -1;
+    }
+    if (lockFd < 0) {
+        lockFd = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        lockedFolder = tmp;
+    }
+    if (lockFd < 0) return 0;
+    int removed = 0;
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+        std::error_code ec;
+        for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+            struct stat st {};
+            const std::string name = it->path().filename().string();
+            if (!scratchName(name) || ::lstat(it->path().c_str(), &st) != 0) continue;
+            if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+            if (::unlink(it->path().c_str()) == 0) ++removed;
+        }
+    }
+    ::flock(lockFd, LOCK_SH);
+    return removed;
 }
 
 void createUserFolders() {

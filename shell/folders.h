@@ -34,9 +34,16 @@ Folders& folders();
 // Sets every string. exeDir is the executable's folder ("" = from /proc/self/exe).
 // The user folder comes from $XDG_DATA_HOME (default ~/.local/share). The scratch folder is
 // $XDG_RUNTIME_DIR/Habitor/ when that is usable, else $XDG_CACHE_HOME/Habitor/tmp/ (default
-// ~/.cache/...); it is created here with mode 0700 and must be a real folder of this user.
+// ~/.cache/...), else a folder of this user in $TMPDIR or /tmp; it is created here with mode
+// 0700, must be a real folder of this user, and its path must be one the cipher control can
+// name (Windows-1252).
 // Creates no other folder.
 void initFolders(const std::string& exeDir = "");
+
+// Removes the scratch files a previous run left behind (killed during a save or an open),
+// unless another copy of the program is running; from then on this run counts as running.
+// Returns the number of files removed.
+int clearStaleScratchFiles();
 
 // Creates DIR_HKL, DIR_DOWNLOAD, DIR_PHOTO, DIR_VRML, DIR_HTML, DIR_IMAGE, DIR_NETS and
 // DIR_POVRAY when missing (DIR_APP included). Failures are ignored.

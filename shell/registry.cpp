@@ -1,13 +1,13 @@
 #include "shell/registry.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -50,11 +50,17 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-Store load() {
+// A settings file is a few kilobytes; a huge one is not ours to wade through.
+constexpr size_t kMaxRegistryBytes = 4u << 20;
+
+Store parse(std::string_view text) {
     Store st;
-    std::ifstream in(registryFile(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             st.push_back({line.substr(1, line.size() - 2), {}});
@@ -67,27 +73,32 @@ Store load() {
     return st;
 }
 
-// Written beside the target and renamed over it: a failure never loses the old settings.
+// A missing, unreadable or oversized file reads as no values.
+Store load() {
+    try {
+        std::vector<uint8_t> bytes = platform::readWholeFile(registryFile(), kMaxRegistryBytes);
+        return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const HabError&) {
+        return {};
+    }
+}
+
+// Written through the shared replacing writer: a failure never loses the old settings, and
+// nothing planted at a temporary name is followed. Failures report nothing.
 void store(const Store& st) {
     std::string path = registryFile();
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string tmp = path + ".new" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        for (const Section& s : st) {
-            out << '[' << s.key << "]\n";
-            for (const auto& [n, v] : s.values) out << escape(n) << '=' << escape(v) << '\n';
-            out << '\n';
-        }
-        if (!out.flush()) {
-            fs::remove(tmp, ec);
-            return;
-        }
+    std::string text;
+    for (const Section& s : st) {
+        text += '[' + s.key + "]\n";
+        for (const auto& [n, v] : s.values) text += escape(n) + '=' + escape(v) + '\n';
+        text += '\n';
     }
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
+    try {
+        platform::writeFileReplacing(path, std::string_view(text));
+    } catch (const HabError&) {
+    }
 }
 
 Section& section(Store& st, const std::string& key) {
@@ -120,18 +131,23 @@ void createKey(const std::string& key) {
     store(st);
 }
 
-void saveSettingHKCU(const std::string& key, const std::string& name, const std::string& text) {
+void saveSettingsHKCU(const std::string& key,
+                      const std::vector<std::pair<std::string, std::string>>& values) {
     Store st = load();
     Section& s = section(st, key);
-    for (auto& [n, v] : s.values) {
-        if (n == name) {
-            v = text;
-            store(st);
-            return;
-        }
+    for (const auto& value : values) {
+        auto it = std::find_if(s.values.begin(), s.values.end(),
+                               [&value](const auto& v) { return v.first == value.first; });
+        if (it != s.values.end())
+            it->second = value.second;
+        else
+            s.values.push_back(value);
     }
-    s.values.emplace_back(name, text);
     store(st);
+}
+
+void saveSettingHKCU(const std::string& key, const std::string& name, const std::string& text) {
+    saveSettingsHKCU(key, {{name, text}});
 }
 
 std::string queryValueHKCU(const std::string& key, const std::string& name) {

@@ -3,6 +3,8 @@
 // ($XDG_CONFIG_HOME/Habitor/registry.ini, default ~/.config/...). Every call reports nothing:
 // a failed write leaves the value unwritten, a missing key or value reads as "".
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shell::reg {
 
@@ -16,6 +18,9 @@ std::string registryFile();
 void createKey(const std::string& key);
 // Writes a text value; an empty name writes the key's default value.
 void saveSettingHKCU(const std::string& key, const std::string& name, const std::string& text);
+// Writes several values of one key at once (one rewrite of the file).
+void saveSettingsHKCU(const std::string& key,
+                      const std::vector<std::pair<std::string, std::string>>& values);
 // Reads a text value; "" for a missing key or value.
 std::string queryValueHKCU(const std::string& key, const std::string& name);
 

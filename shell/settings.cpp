@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -31,9 +32,6 @@ std::string trim(const std::string& s) {
 }
 
 std::string q(const char* name) { return reg::queryValueHKCU(reg::kSettingsKey, name); }
-void w(const std::string& name, const std::string& text) {
-    reg::saveSettingHKCU(reg::kSettingsKey, name, text);
-}
 
 int16_t int16Value(const std::string& text, int16_t fallback) {
     try {
@@ -42,6 +40,10 @@ int16_t int16Value(const std::string& text, int16_t fallback) {
         return fallback;
     }
 }
+
+// A placement coordinate in twips: a finite number whose pixel position still fits a window
+// coordinate. An overflowing or absurd value ("1e999", "1e30") is as good as missing.
+bool usableTwips(double v) { return std::isfinite(v) && std::fabs(v) < 1.0e9; }
 
 }  // namespace
 
@@ -59,11 +61,13 @@ bool isNumberText(const std::string& piece) {
     return i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]));
 }
 
-int32_t colourValue(const std::string& text) {
+int32_t colourValue(const std::string& text) { return int32Value(text, 0); }
+
+int32_t int32Value(const std::string& text, int32_t fallback) {
     try {
         return conv::clng(conv::val(text));
     } catch (const HabError&) {
-        return 0;
+        return fallback;
     }
 }
 
@@ -77,10 +81,16 @@ bool parsePlacement(const std::string& text, std::array<float, 4>& p) {
     bool any = false;
     for (size_t i = 0; i < 4 && i < pieces.size(); ++i) {
         if (!isNumberText(pieces[i])) continue;
-        float v = static_cast<float>(conv::val(pieces[i]));
+        double v = 0;
+        try {
+            v = conv::val(pieces[i]);
+        } catch (const HabError&) {
+            continue;  // beyond any number ("1e999")
+        }
+        if (!usableTwips(v)) continue;
         // A width or height that cannot show a window is as good as missing.
-        if (i >= 2 && !(v >= 1500.0f)) continue;
-        p[i] = v;
+        if (i >= 2 && !(v >= 1500.0)) continue;
+        p[i] = static_cast<float>(v);
         any = true;
     }
     return any;
@@ -97,14 +107,25 @@ std::string appletText(const AppletOptions& o) {
 void parseAppletText(const std::string& text, StoredSettings& s) {
     auto p = splitBlanks(text);
     auto has = [&](size_t i) { return i < p.size() && isNumberText(p[i]); };
-    if (has(0)) s.appletWidthText = p[0];
-    if (has(1)) s.appletHeightText = p[1];
+    // The page's width and height are whole pixel counts: a text that does not fit one
+    // ("1e300", "1e999") keeps the default size.
+    auto fitsInt32 = [](const std::string& t) {
+        try {
+            conv::clng(conv::val(t));
+            return true;
+        } catch (const HabError&) {
+            return false;
+        }
+    };
+    if (has(0) && fitsInt32(p[0])) s.appletWidthText = p[0];
+    if (has(1) && fitsInt32(p[1])) s.appletHeightText = p[1];
     if (has(2)) s.appletUseBgImage = int16Value(p[2], 0);
     if (has(3)) s.appletAnimate = int16Value(p[3], 0);
+    const StoredSettings defaults;
     for (size_t c = 0; c < 3; ++c)
-        if (has(4 + c)) s.appletColors[c] = colourValue(p[4 + c]);
+        if (has(4 + c)) s.appletColors[c] = int32Value(p[4 + c], defaults.appletColors[c]);
     // Older texts had seven fields: the fourth colour then keeps its default.
-    s.appletColors[3] = has(7) ? colourValue(p[7]) : 0xFFFF00;
+    s.appletColors[3] = has(7) ? int32Value(p[7], defaults.appletColors[3]) : defaults.appletColors[3];
 }
 
 StoredSettings readStoredSettings() {
@@ -128,6 +149,9 @@ StoredSettings readStoredSettings() {
 }
 
 void writeStoredSettings(const StoredSettings& s) {
+    // Collected and written at once: one replacement of the settings file, not one per value.
+    std::vector<std::pair<std::string, std::string>> values;
+    auto w = [&values](const std::string& name, const std::string& text) { values.emplace_back(name, text); };
     if (s.placementStored) w("WNDO", placementText(s.placement));
     w("WNDS", conv::str(static_cast<long long>(s.windowState)));
     w("PATH", s.path);
@@ -145,6 +169,7 @@ void writeStoredSettings(const StoredSettings& s) {
     for (int i = 0; i < 4; ++i) o.colors[i] = s.appletColors[i];
     w("HTM1", appletText(o));
     w("HTM2", s.appletBgImage);
+    reg::saveSettingsHKCU(reg::kSettingsKey, values);
 }
 
 }  // namespace shell

@@ -54,5 +54,7 @@ void writeStoredSettings(const StoredSettings& s);
 // Reading rules on their own, for values that may be broken.
 bool isNumberText(const std::string& piece);
 int32_t colourValue(const std::string& text);  // leading number rounded; 0 when unreadable
+// The leading number rounded to a 32-bit integer; fallback when it does not fit (or is NaN).
+int32_t int32Value(const std::string& text, int32_t fallback);
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/errors.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "shell/folders.h"
@@ -106,7 +107,7 @@ void checkDataDir() {
 }
 
 std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
-                                         const std::vector<std::string>& history) {
+                                         const std::vector<std::string>& history, std::string* complaint) {
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
@@ -115,6 +116,17 @@ std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
         std::string ext = line.substr(line.size() - 4);
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (ext == ".hbr" && fileExists(line)) return StartFile{line, 0};
+    }
+    // A document the user asked for and did not get is worth a word; any other file type on
+    // the command line is passed over as it always was.
+    if (complaint && !line.empty()) {
+        std::error_code ec;
+        if (fs::is_directory(line, ec))
+            *complaint = "Unable to open " + line + "\nThis is a folder, not a crystal document.";
+        else if (!fs::exists(line, ec))
+            *complaint = "Unable to open " + line + "\n" + err::describe(err::FileNotFound);
+        else if (!fileExists(line))
+            *complaint = "Unable to open " + line + "\nThe file is empty.";
     }
     if (!history.empty() && fileExists(history.front())) return StartFile{history.front(), 1};
     return std::nullopt;

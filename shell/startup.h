@@ -21,8 +21,10 @@ struct StartFile {
 
 // The command line's arguments joined by blanks, double quotes removed and trimmed, when it
 // names an existing ".hbr" file (extension in any letter case); else the first recent file
-// when it exists; else nothing.
+// when it exists; else nothing. When the command line names a folder, a missing or an empty
+// file, *complaint (if given) receives the message that tells the user so.
 std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
-                                         const std::vector<std::string>& history);
+                                         const std::vector<std::string>& history,
+                                         std::string* complaint = nullptr);
 
 }  // namespace shell

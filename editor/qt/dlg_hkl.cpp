@@ -169,7 +169,10 @@ void dlgHKL::writeFormsIni() {
         ini.colours[static_cast<size_t>(i)] = cF[i]->colour();
         ini.rows[static_cast<size_t>(i)] = text(tff[i]);
     }
-    mQV4EDITOR::writeFormsIni(formsIniPath_, panelShown(), ini);
+    std::string why;
+    if (!mQV4EDITOR::writeFormsIni(formsIniPath_, panelShown(), ini, &why))
+        platform::dialogs().msgBox("The list of multiple forms could not be saved:\n" + formsIniPath_ + "\n" + why,
+                                   platform::vbOKOnly | platform::vbExclamation, "");
 }
 
 void dlgHKL::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,

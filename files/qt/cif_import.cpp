@@ -1,9 +1,14 @@
 #include "files/qt/cif_import.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <array>
+#include <cmath>
 
+#include "editor/point_groups.h"
 #include "editor/qt/face_editor.h"
 #include "engine/bfdh.h"
+#include "engine/links.h"
 #include "engine/model.h"
 #include "files/cif_reader.h"
 #include "platform/conv.h"
@@ -13,10 +18,45 @@
 
 namespace mQV4IMPORT {
 
+namespace {
+
+// The reasons of a refused file that say only that it is no crystal: the one message
+// covers them. Anything else (no such file, no permission, too large, not cleanable) is said.
+bool plainRefusal(const std::string& status) {
+    return status.empty() || status == "No Atoms" || status == "No Spacegroup" || status == "No xyz found";
+}
+
+// The list's point group, when the cell is already in that group's axes: selecting it
+// rewrites the cell fields by the group's crystal system, which must not change the cell
+// read from the file (a trigonal group on rhombohedral axes, a monoclinic cell with its
+// unique axis not along b). Else "No Symmetry Specified".
+int pointGroupFor(int16_t group, const std::array<float, 7>& cell) {
+    if (group <= 0 || group >= mQV4EDITOR::kPointGroupCount) return 0;
+    std::array<std::string, 6> fields;
+    for (int i = 0; i < 6; ++i) fields[i] = conv::fixDecimalPoint(conv::str(cell[i]));
+    mQV4EDITOR::applyCellConstraints(
+        mQV4EDITOR::crystalSystemOf(mQV4EDITOR::pointGroupEntries()[static_cast<size_t>(group)]), fields);
+    for (int i = 0; i < 6; ++i) {
+        const double want = cell[i];
+        if (std::fabs(conv::val(fields[i]) - want) > 1e-4 * std::max(1.0, std::fabs(want))) return 0;
+    }
+    return group;
+}
+
+std::string withoutExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+
+}  // namespace
+
 void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* owner) {
     if (!mCIF::readCIF(path)) {
-        platform::dialogs().msgBox("An error occurred reading the CIF file.",
-                                   platform::vbOKOnly | platform::vbCritical, "CIF Import");
+        const std::string& why = mCIF::cifRecord().status;
+        platform::dialogs().msgBox(
+            "An error occurred reading the CIF file." + (plainRefusal(why) ? std::string() : "\n" + why),
+            platform::vbOKOnly | platform::vbCritical, "CIF Import");
         return;
     }
     const mCIF::CIFRecord& r = mCIF::cifRecord();
@@ -26,6 +66,9 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
     std::string title = r.title;
     if (title.empty()) title = mCIF::fileNameOfPath(path);
     c.tfTIT->setText(QString::fromStdString(title));
+    // The crystal now is the CIF's: its point group, and a document of its name beside it.
+    editor.selectPointGroup(pointGroupFor(r.pointGroup, r.cell));
+    links::documentState().currentFile = withoutExtension(path) + ".hbr";
 
     auto& e = mBFDHQV4::engine();
     if (e.bfdhOptions.maxIndex == 0) e.bfdhOptions.maxIndex = 3;

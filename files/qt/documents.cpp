@@ -183,17 +183,27 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
     links::documentState().currentFile = path;
 }
 
+std::string textFileProblem(const HabError& e) {
+    if (e.number == kTextFormatError) return "Error: Input File Format Error\n" + e.description;
+    return "Error: " + e.description;
+}
+
 void DocumentCommands::readTextDataFile(const std::string& path) {
-    const auto& c = editor_.controls();
     TextCrystal t;
     try {
         t = readTextCrystalFile(path);
-    } catch (const HabError&) {
-        // The whole file is read before the editor changes, so a broken one leaves it alone.
-        platform::dialogs().msgBox("Error: Input File Format Error", platform::vbOKOnly, "");
-        c.tfGRID->setEnabled(true);
+    } catch (const HabError& e) {
+        // The whole file is read and checked before the editor changes, so a broken one (or
+        // one that cannot be read: missing, no permission, too large) leaves it alone.
+        platform::dialogs().msgBox(textFileProblem(e), platform::vbOKOnly, "");
+        editor_.controls().tfGRID->setEnabled(true);
         return;
     }
+    loadTextCrystal(path, t);
+}
+
+void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrystal& t) {
+    const auto& c = editor_.controls();
     editor_.setupGrid();
     c.tfTIT->setText(QString::fromStdString(t.title));
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(t.cell[i]));

@@ -11,7 +11,9 @@
 
 #include "files/file_record.h"
 #include "files/history.h"
+#include "platform/errors.h"
 #include "files/native_file.h"
+#include "files/text_file.h"
 
 namespace mQV4EDITOR {
 class FaceEditor;
@@ -68,7 +70,11 @@ class DocumentCommands {
     // ---- readers and writer ----
     // Throws HabError when the file is refused; the open document is then unchanged.
     void readHBRFile(const std::string& path);
+    // Reads the text crystal file whole; a file that cannot be read or is broken is told
+    // and changes nothing. Otherwise loadTextCrystal.
     void readTextDataFile(const std::string& path);
+    // Puts a read text crystal file into the editor and applies it; path becomes current.
+    void loadTextCrystal(const std::string& path, const TextCrystal& crystal);
     void loadFileRecord(const std::string& path, const FileRecord& record);
     // Collects the crystal and writes it (asText: as text crystal file). HabError on failure.
     void EXPORT_editorHBR(const std::string& path, bool asText);
@@ -94,6 +100,10 @@ class DocumentCommands {
     DocumentHooks hooks_;
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
 };
+
+// The message of a text crystal file that cannot be opened: "Error: Input File Format Error"
+// and the line for a broken file, else "Error: " and what happened.
+std::string textFileProblem(const HabError& e);
 
 // The commands by the main window's control ids, for its command table: "mnu1(0)" New,
 // "mnu1(1)" Open, "mnu1(2)" Save, "mnu1(3)" Reload, "mnuE3D(3)" the text export, "mnu1(11)"

@@ -246,6 +246,10 @@ std::string ansiToUtf8(std::string_view s) {
     return out;
 }
 
+bool ansiRepresentable(std::string_view utf8) {
+    return ansiToUtf8(utf16ToAnsi(utf8ToUtf16(utf8))) == utf8;
+}
+
 // ---- variants ------------------------------------------------------------------------------
 
 void variantInit(VARIANT& v) {

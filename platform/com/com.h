@@ -91,6 +91,9 @@ std::string utf16ToAnsi(std::u16string_view s);
 std::u16string ansiToUtf16(std::string_view s);
 // Windows-1252 bytes to UTF-8, for handing a single-byte file name to the file system.
 std::string ansiToUtf8(std::string_view s);
+// True when a UTF-8 text survives the trip through Windows-1252 unchanged: a path the
+// cipher control is handed can then be reached by it.
+bool ansiRepresentable(std::string_view utf8);
 
 // ---- variants ------------------------------------------------------------------------------
 

@@ -225,8 +225,8 @@ void frmQV4::ReadRegistry() {
     settings_.history = history;
     if (hooks().setHistoryList) hooks().setHistoryList(history);
     AppletOptions& a = appletOptions();
-    a.width = static_cast<int32_t>(conv::val(settings_.appletWidthText));
-    a.height = static_cast<int32_t>(conv::val(settings_.appletHeightText));
+    a.width = int32Value(settings_.appletWidthText, 450);
+    a.height = int32Value(settings_.appletHeightText, 350);
     a.useBgImage = settings_.appletUseBgImage != 0;
     a.animate = settings_.appletAnimate != 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = settings_.appletColors[i];

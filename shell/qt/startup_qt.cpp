@@ -47,6 +47,19 @@ void closeOnTerminate(QWidget* mainWindow) {
 }
 }  // namespace
 
+void openStartFile(frmQV4* main, const std::vector<std::string>& args) {
+    try {
+        std::vector<std::string> history =
+            hooks().historyList ? hooks().historyList() : main->settings().history;
+        std::string complaint;
+        auto start = chooseStartFile(args, history, &complaint);
+        if (!complaint.empty())
+            platform::dialogs().msgBox(complaint, platform::vbOKOnly | platform::vbExclamation, "");
+        if (start) main->OpenFile0(start->path, start->source);
+    } catch (...) {
+    }
+}
+
 int runHabitor(int argc, char** argv) {
     // The canvases share their display lists (main and full-screen view).
     views::prepareOpenGL();
@@ -63,6 +76,7 @@ int runHabitor(int argc, char** argv) {
 
     initFolders(QCoreApplication::applicationDirPath().toStdString());
     deleteFile(folders().logFile);
+    clearStaleScratchFiles();
 
     auto* main = new frmQV4;  // installs the Qt services and the frame
     checkDataDir();
@@ -77,14 +91,9 @@ int runHabitor(int argc, char** argv) {
     splash->raise();
     QCoreApplication::processEvents();
 
-    try {
-        std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-        std::vector<std::string> history =
-            hooks().historyList ? hooks().historyList() : main->settings().history;
-        if (auto start = chooseStartFile(args, history)) main->OpenFile0(start->path, start->source);
-    } catch (...) {
-    }
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    openStartFile(main, args);
     QCoreApplication::processEvents();
     platform::desktop().pause(1.0);
     splash->close();

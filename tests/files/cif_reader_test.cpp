@@ -1,7 +1,9 @@
 // The CIF reader: value rules, cell defaults, the title, the space-group name, the structure
 // fallback with its one-time cleaning, and files that end or break anywhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +145,38 @@ INSTANTIATE_TEST_SUITE_P(
                 {10, 10, 10, 90, 90, 90}, "P m", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct GroupCase {
+    const char* name;
+    std::string names;  // the symmetry data names of the file
+    const char* spaceGroup;
+    int16_t pointGroup;  // by the editor's list: 5 "2/m", 13 "-3m", 27 "6/mmm", 32 "m-3m"
+};
+class CifSymmetryNames : public testing::TestWithParam<GroupCase> {};
+
+// Newer files name the group only by "_space_group_name_H-M_alt" or by the Hall symbol; the
+// point group follows from the number, the symbol or the Hall symbol.
+TEST_P(CifSymmetryNames, ReadAndGiveThePointGroup) {
+    filestest::TempFolder dir;
+    ASSERT_TRUE(readCIF(write(dir, "g.cif", "_cell_length_a 4\n" + GetParam().names + kAtoms))) << cifRecord().status;
+    EXPECT_EQ(cifRecord().spaceGroup, GetParam().spaceGroup);
+    EXPECT_EQ(cifRecord().pointGroup, GetParam().pointGroup);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Files, CifSymmetryNames,
+    testing::Values(
+        GroupCase{"Classic", "_symmetry_space_group_name_H-M 'F m -3 m'\n", "F m -3 m", 32},
+        GroupCase{"AltName", "_space_group_name_H-M_alt 'P 63/m m c'\n", "P 63/m m c", 27},
+        GroupCase{"HallOnly", "_space_group_name_Hall '-P 2ybc'\n", "-P 2ybc", 5},
+        GroupCase{"OldHallName", "_symmetry_space_group_name_Hall '-R 3 2\"'\n", "-R 3 2", 13},
+        // the number holds in any setting and goes first
+        GroupCase{"NumberFirst", "_space_group_IT_number 14\n_space_group_name_H-M_alt 'P 1 1 21/a'\n", "P 1 1 21/a",
+                  5},
+        // a name the symbol rules do not know still reads; the list shows no group
+        GroupCase{"UnknownName", "_symmetry_space_group_name_H-M 'Q 7'\n", "Q 7", 0},
+        // the fallback's name from the operators
+        GroupCase{"FromOperators", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n", "P-1", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CifRead, SingleValuesAndVolume) {
     filestest::TempFolder dir;
     ASSERT_TRUE(readCIF(write(dir, "v.cif",
@@ -164,8 +198,9 @@ TEST(CifRead, RefusedFiles) {
     EXPECT_FALSE(readCIF(write(dir, "a.cif", "_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n"
                                              "loop_\n_ATOM_SITE_FRACT_X\n")));
     EXPECT_EQ(cifRecord().status, "No Atoms");
+    // what kept a file from being read is named
     EXPECT_FALSE(readCIF(dir + "missing.cif"));
-    EXPECT_EQ(cifRecord().status, "No Atoms");
+    EXPECT_EQ(cifRecord().status, "File not found");
     const std::string ops4 =
         "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n-x,y,-z\nx,-y,z\n";
     EXPECT_FALSE(readCIF(write(dir, "b.cif", ops4 + kAtoms)));
@@ -265,17 +300,64 @@ TEST(CifCleaner, SecondPassAfterCleaningKeepsTheFirstBackup) {
     // nothing else lies in the folder: no scratch or temporary file was left behind
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 
-    // cleaning again leaves the first backup as it was
-    std::ofstream(path, std::ios::binary | std::ios::app) << "# again\n";
+    // reading the cleaned file again cleans nothing and leaves the backup as it was
+    ASSERT_TRUE(readCIF(path));
     cleanCIFFile(path, '#');
     EXPECT_EQ(slurp(path + ".bak"), original);
     EXPECT_EQ(slurp(path), cleaned);
+
+    // a file changed since is copied before it is cleaned again: the backup is always of
+    // this file as it was just before the rewrite, never an older or a foreign one
+    std::ofstream(path, std::ios::binary | std::ios::app) << "# again\n";
+    const std::string edited = slurp(path);
+    cleanCIFFile(path, '#');
+    EXPECT_EQ(slurp(path + ".bak"), edited);
+    EXPECT_EQ(slurp(path), cleaned);
+}
+
+TEST(CifCleaner, ReadOnlyFileIsRefusedAndKept) {
+    filestest::TempFolder dir;
+    std::string path = dir + "ro.cif";
+    fs::copy_file(std::string(HABITOR_TEST_DATA) + "/cif/p1bar_comment.cif", path);
+    const std::string original = slurp(path);
+    // a stale backup of another file of the name must not pass for this one's
+    std::ofstream(path + ".bak", std::ios::binary) << "foreign";
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(readCIF(path));
+    EXPECT_EQ(cifRecord().status, "The file cannot be cleaned: Permission denied");
+    EXPECT_EQ(slurp(path), original);
+    EXPECT_EQ(slurp(path + ".bak"), "foreign");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    // a writable one keeps its mode through the rewrite, and its own copy replaces the stale one
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(readCIF(path)) << cifRecord().status;
+    EXPECT_EQ(slurp(path + ".bak"), original);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
 TEST(CifCleaner, TextRules) {
     std::string in = "  data_x  \n#ActaC_cell_length_a 5\x01\n\n# note\n\xE9t\xE9\n  ";
     EXPECT_EQ(cleanedCIFText(in, '#'), "data_x\r\n_cell_length_a 5\r\nt\r\n");
     EXPECT_EQ(cleanedCIFText("", '#'), "");
+    // vertical tab and form feed are control bytes like the others; CR, LF and CR LF end lines
+    EXPECT_EQ(cleanedCIFText("a\x0B" "b\x0C" "c\rd\r\ne", '#'), "a b c\r\nd\r\ne\r\n");
+    // a removal that brings two halves together removes what they make too, so a cleaned
+    // text cleans to itself
+    EXPECT_EQ(cleanedCIFText("x#Act#ActaCaCy", '#'), "xy\r\n");
+}
+
+// A file of a few megabytes with thousands of comment lines is cleaned in one linear pass
+// (the old cleaner took half a minute for 5 MB; this is measured in bench/).
+TEST(CifCleaner, LargeFileCleansEveryLine) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "# comment " + std::to_string(i) + "\n#ActaC x" + std::to_string(i) + "\n";
+    std::string out = cleanedCIFText(text, '#');
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 100000);
+    EXPECT_EQ(out.substr(0, 6), "x0\r\nx1");
 }
 
 // Every cut of a well-formed file reads without fault and without reading past its end.

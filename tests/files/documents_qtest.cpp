@@ -338,7 +338,9 @@ class DocumentsTest : public QObject {
         QCOMPARE(c.tfTIT->text(), QString("Exported"));
         putText(dir->path + "broken.txt", "T\r\n5 5 5\r\n");
         docs->OpenFile0(dir->path + "broken.txt", 0);
-        QCOMPARE(s->dialogs.shown.back().prompt, std::string("Error: Input File Format Error"));
+        // the box names the fault's line after the program's own first line
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string("Error: Input File Format Error\nInput file format error in line 2: the cell needs six numbers"));
         QCOMPARE(c.tfTIT->text(), QString("Exported"));
         QCOMPARE(links::documentState().currentFile, dir->path + "doc.qvr");
 

@@ -95,6 +95,7 @@ TEST_F(Sandbox, SettingsSurviveARestart) {
 }
 
 struct BrokenCase {
+    const char* name;
     const char* wndo;
     const char* wnds;
     const char* htm1;
@@ -123,11 +124,17 @@ constexpr float dl = shell::kDefaultPlacement[0], dt = shell::kDefaultPlacement[
 INSTANTIATE_TEST_SUITE_P(
     Values, BrokenValues,
     ::testing::Values(
-        BrokenCase{" 10  20  9000  7000", "2", "450 350 0 0 16777215 0 0 65535", {10, 20, 9000, 7000}, 2, 65535, "450"},
-        BrokenCase{" 10  20", "7", "450 350 0 0 1 2 3", {10, 20, dw, dh}, 0, 0xFFFF00, "450"},
-        BrokenCase{"abc 20 x 7000", "two", "wide 350", {dl, 20, dw, 7000}, 0, 0xFFFF00, "450"},
-        BrokenCase{"", "99999999", "", {dl, dt, dw, dh}, 0, 0xFFFF00, "450"},
-        BrokenCase{" 5  5  0  -3", "1", "300", {5, 5, dw, dh}, 1, 0xFFFF00, "300"}));
+        BrokenCase{"WellFormed", " 10  20  9000  7000", "2", "450 350 0 0 16777215 0 0 65535", {10, 20, 9000, 7000}, 2, 65535, "450"},
+        BrokenCase{"Short", " 10  20", "7", "450 350 0 0 1 2 3", {10, 20, dw, dh}, 0, 0xFFFF00, "450"},
+        BrokenCase{"Words", "abc 20 x 7000", "two", "wide 350", {dl, 20, dw, 7000}, 0, 0xFFFF00, "450"},
+        BrokenCase{"Empty", "", "99999999", "", {dl, dt, dw, dh}, 0, 0xFFFF00, "450"},
+        BrokenCase{"TooSmall", " 5  5  0  -3", "1", "300", {5, 5, dw, dh}, 1, 0xFFFF00, "300"},
+        // numbers beyond any number or any window: each takes its default, the rest is read
+        BrokenCase{"LeftOverflows", "1e999  450  13500  9600", "1e999", "1e999 350 0 0 1 2 3 4", {dl, 450, 13500, 9600}, 0, 4, "450"},
+        BrokenCase{"WidthPastAnyScreen", "600  450  1e30  9600", "0", "1e300", {600, 450, dw, 9600}, 0, 0xFFFF00, "450"},
+        BrokenCase{"NotANumberAtAll", "nan inf -1e999 9600", "2", "1e10 1e10 1e10 1e10 1e10 1e10 1e10 1e10",
+                   {dl, dt, dw, 9600}, 2, 0xFFFF00, "450"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Sandbox, FileTypeFilesUnderTheDataHome) {
     std::string data = (root / "data").string() + "/";

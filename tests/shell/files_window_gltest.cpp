@@ -1,0 +1,417 @@
+// The crystal files as the user meets them in the running main window: batch conversion, CIF
+// import and cleaning, saving over read-only files, files the program cannot open, the start
+// document, settings a previous run left broken, and a home folder the cipher control cannot
+// name. Menus are triggered as a click would; dialogs answer from a script.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/links.h"
+#include "engine/model.h"
+#include "files/native_file.h"
+#include "platform/com/com.h"
+#include "platform/qt/qt_services.h"
+#include "platform/testing/scripted.h"
+#include "shell/folders.h"
+#include "shell/qt/frmQV4.h"
+#include "shell/qt/hooks.h"
+#include "shell/qt/startup_qt.h"
+
+using platform::testing::Scripted;
+using shell::qt::frmQV4;
+using shell::qt::hooks;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string exeFolder() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
+std::string fixture(const std::string& name) { return std::string(HABITOR_TEST_DATA) + "/cif/" + name; }
+
+void put(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string cube(const std::string& title, const std::string& a) {
+    return title + "\r\n" + a + " " + a + " " + a + " 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+           "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n";
+}
+
+}  // namespace
+
+class FilesWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> home;
+    frmQV4* w = nullptr;
+    std::unique_ptr<Scripted> s;
+    std::string dir;  // a folder of documents, with "/"
+
+    void makeWindow() {
+        hooks() = {};
+        w = new frmQV4;
+        w->Form_Load();
+        w->resize(1000, 720);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        s = std::make_unique<Scripted>();
+    }
+    void closeWindow() {
+        s.reset();
+        delete w;
+        w = nullptr;
+        hooks() = {};
+    }
+    void trigger(const std::string& id) {
+        QAction* a = w->menuAction(id);
+        QVERIFY2(a, id.c_str());
+        a->trigger();
+    }
+    void openByDialog(const std::string& path) {
+        s->dialogs.fileAnswers.push_back(path);
+        trigger("mnu1(1)");
+    }
+    QString title() { return w->findChild<QLineEdit*>("tfTIT")->text(); }
+    QString cellField(int i) { return w->findChild<QLineEdit*>(QString("tfUC(%1)").arg(i))->text(); }
+    int pointGroup() { return w->findChild<QComboBox*>("cmbPG")->currentIndex(); }
+    std::string lastBox() { return s->dialogs.shown.empty() ? std::string() : s->dialogs.shown.back().prompt; }
+
+  private slots:
+    void init() {
+        home = std::make_unique<QTemporaryDir>();
+        const QString h = home->path();
+        qputenv("HOME", h.toUtf8());
+        qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
+        qputenv("TMPDIR", (h + "/tmp").toUtf8());
+        QDir().mkpath(h + "/tmp");
+        qunsetenv("XDG_RUNTIME_DIR");
+        // The program folder is the tests' own: the cipher control lies beside them.
+        shell::initFolders(exeFolder());
+        dir = (h + "/docs/").toStdString();
+        QDir().mkpath(QString::fromStdString(dir));
+        makeWindow();
+    }
+    void cleanup() {
+        closeWindow();
+        home.reset();
+    }
+
+    // ---- Options > Convert to *.hbr ------------------------------------------------------------
+
+    void batchConversionWritesOnlyCrystals() {
+        put(dir + "good.qvr", cube("Good", "5"));
+        put(dir + "notes.qvr", "Notes\r\nbuy milk eggs bread and tea\r\n1\r\nfirst second third fourth\r\n");
+        put(dir + "X.HBR", "not a document either");
+        put(dir + "pic.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        openByDialog(dir + "good.qvr");
+        QCOMPARE(title(), QString("Good"));
+
+        s->dialogs.shown.clear();
+        s->dialogs.msgAnswers = {platform::vbYes};
+        trigger("mnu4(7)");
+        QCOMPARE(lastBox(), std::string("1 Files converted to (*.hbr)\n\n1 skipped:\nnotes.qvr: its cell is not six numbers"));
+        auto good = mQV4IMPORT::readNativeFile(dir + "good.hbr");
+        QVERIFY(good);
+        QCOMPARE(good->title, std::string("Good"));
+        QCOMPARE(good->nPolygons, int16_t(6));
+        QVERIFY(!fs::exists(dir + "notes.hbr"));
+        QVERIFY(!fs::exists(dir + "X.hbr"));
+
+        // A folder where the document's type matches nothing: every file is tried, and only
+        // the crystal is written (after the question about its existing native file).
+        fs::copy_file(dir + "good.qvr", dir + "moved.txt");
+        openByDialog(dir + "moved.txt");
+        fs::remove(dir + "moved.txt");
+        s->dialogs.shown.clear();
+        s->dialogs.msgAnswers = {platform::vbYes, platform::vbYes};
+        trigger("mnu4(7)");
+        const std::string report = lastBox();
+        QVERIFY2(report.rfind("1 Files converted to (*.hbr)\n\n2 skipped:\n", 0) == 0, report.c_str());
+        QVERIFY2(report.find("\nnotes.qvr: its cell is not six numbers") != std::string::npos, report.c_str());
+        QVERIFY2(report.find("\npic.png: Input file format error in line 2") != std::string::npos, report.c_str());
+        QVERIFY(!fs::exists(dir + "pic.hbr"));
+        QVERIFY(!fs::exists(dir + "X.hbr"));
+        QCOMPARE(slurp(dir + "X.HBR"), std::string("not a document either"));
+    }
+
+    // ---- CIF import ------------------------------------------------------------------------------
+
+    void cifImportTakesThePointGroupAndTheName() {
+        fs::copy_file(fixture("nacl.cif"), dir + "nacl.cif");
+        fs::copy_file(fixture("calcite.cif"), dir + "calcite.CIF");
+        openByDialog(dir + "nacl.cif");
+        QCOMPARE(pointGroup(), 32);  // F m -3 m
+        QCOMPARE(links::documentState().currentFile, dir + "nacl.hbr");
+        // a hexagonal cell after a cubic one: the cubic group does not stay
+        openByDialog(dir + "calcite.CIF");
+        QCOMPARE(pointGroup(), 13);  // R -3 c on hexagonal axes
+        QCOMPARE(cellField(5), QString("120"));
+        QCOMPARE(links::documentState().currentFile, dir + "calcite.hbr");
+        // Save proposes the CIF's name in the CIF's folder
+        s->dialogs.fileAnswers.push_back(std::nullopt);
+        trigger("mnu1(2)");
+        QCOMPARE(s->dialogs.fileDialogs.back().fileName, std::string("calcite"));
+        QCOMPARE(s->dialogs.fileDialogs.back().initDir, dir);
+
+        // the newer symmetry names are read too
+        put(dir + "zinc.cif", "_chemical_name_mineral Zincite\n_cell_length_a 3.25\n_cell_length_c 5.21\n"
+                              "_cell_angle_gamma 120\n_space_group_name_H-M_alt 'P 63 m c'\n"
+                              "loop_\n_atom_site_label\n_atom_site_fract_x\nZn1 0.333\n");
+        openByDialog(dir + "zinc.cif");
+        QCOMPARE(title(), QString("Zincite"));
+        QCOMPARE(pointGroup(), 26);  // 6mm
+        put(dir + "hall.cif", "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+                              "_space_group_name_Hall '-P 2ybc'\nloop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
+        openByDialog(dir + "hall.cif");
+        QCOMPARE(pointGroup(), 5);  // 2/m
+        QCOMPARE(cellField(4), QString("100"));
+        // rhombohedral axes: the list's trigonal groups are on hexagonal axes, and choosing one
+        // would rewrite the cell; the cell stays and no group is claimed
+        put(dir + "rhomb.cif", "_cell_length_a 5\n_cell_angle_alpha 70\n_space_group_name_H-M_alt 'R -3 m :R'\n"
+                               "loop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
+        openByDialog(dir + "rhomb.cif");
+        QCOMPARE(pointGroup(), 0);
+        QCOMPARE(cellField(3), QString("70"));
+        QCOMPARE(cellField(5), QString("70"));
+    }
+
+    void cifCleanerRefusesAReadOnlyFile() {
+        const std::string path = dir + "ro.cif";
+        fs::copy_file(fixture("p1bar_comment.cif"), path);
+        const std::string original = slurp(path);
+        ::chmod(path.c_str(), 0444);
+        put(dir + "first.qvr", cube("First", "4"));
+        openByDialog(dir + "first.qvr");
+        s->dialogs.shown.clear();
+        openByDialog(path);
+        QCOMPARE(lastBox(), std::string("An error occurred reading the CIF file.\nThe file cannot be cleaned: Permission denied"));
+        QCOMPARE(slurp(path), original);
+        QCOMPARE(modeOf(path), 0444u);
+        QVERIFY(!fs::exists(path + ".bak"));
+        QCOMPARE(title(), QString("First"));
+        // writable, it is cleaned once with its own copy beside it, and imported
+        ::chmod(path.c_str(), 0644);
+        openByDialog(path);
+        QCOMPARE(title(), QString("bis(test) compound"));
+        QCOMPARE(slurp(path + ".bak"), original);
+        QCOMPARE(modeOf(path), 0644u);
+    }
+
+    // ---- saving --------------------------------------------------------------------------------
+
+    void readOnlyTargetsAreRefusedAndModesKept() {
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        put(dir + "ro.hbr", "keep");
+        ::chmod((dir + "ro.hbr").c_str(), 0444);
+        s->dialogs.fileAnswers.push_back(dir + "ro.hbr");
+        s->dialogs.msgAnswers = {platform::vbYes};  // replace it? yes
+        trigger("mnu1(2)");
+        QCOMPARE(lastBox(), std::string("Unable to save ro.hbr\nPermission denied"));
+        QCOMPARE(slurp(dir + "ro.hbr"), std::string("keep"));
+        QCOMPARE(modeOf(dir + "ro.hbr"), 0444u);
+
+        put(dir + "shared.hbr", "old");
+        ::chmod((dir + "shared.hbr").c_str(), 0640);
+        s->dialogs.fileAnswers.push_back(dir + "shared.hbr");
+        s->dialogs.msgAnswers = {platform::vbYes};
+        trigger("mnu1(2)");
+        QVERIFY(mQV4IMPORT::readNativeFile(dir + "shared.hbr"));
+        QCOMPARE(modeOf(dir + "shared.hbr"), 0640u);
+        put(dir + "shared.qvr", "old");
+        ::chmod((dir + "shared.qvr").c_str(), 0604);
+        s->dialogs.fileAnswers.push_back(dir + "shared.qvr");
+        s->dialogs.msgAnswers = {platform::vbYes};
+        trigger("mnuE3D(3)");
+        QCOMPARE(slurp(dir + "shared.qvr").substr(0, 5), std::string("Doc\r\n"));
+        QCOMPARE(modeOf(dir + "shared.qvr"), 0604u);
+        // nothing but the documents lies in the folder: no temporary file stayed behind
+        QCOMPARE(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+    }
+
+    // A name typed without an extension in the real save dialog gets the filter's, and the
+    // question about an existing file is about that name.
+    void saveDialogAddsTheExtension() {
+        put(dir + "garnet.qvr", cube("Garnet", "11.5"));
+        openByDialog(dir + "garnet.qvr");
+        s.reset();
+        platform::qt::installQtServices();
+        std::vector<std::string> typed{"garnet_text", "garnet_text", "garnet_doc"};
+        QStringList questions;
+        bool replace = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (auto* fd = qobject_cast<QFileDialog*>(m)) {
+                if (typed.empty()) return fd->reject();
+                // typed into the dialog's name field as the user does, then Enter
+                fd->setDirectory(QString::fromStdString(dir));
+                auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+                if (!edit) return fd->reject();
+                edit->setText(QString::fromStdString(typed.front()));
+                typed.erase(typed.begin());
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (auto* box = qobject_cast<QMessageBox*>(m)) {
+                questions << box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        driver.start(50);
+        trigger("mnuE3D(3)");
+        QTRY_VERIFY(fs::exists(dir + "garnet_text.qvr"));
+        QVERIFY(!fs::exists(dir + "garnet_text"));
+        QCOMPARE(slurp(dir + "garnet_text.qvr").substr(0, 8), std::string("Garnet\r\n"));
+        // the second time the file exists: the question names it, with its extension
+        put(dir + "garnet_text.qvr", "mine");
+        trigger("mnuE3D(3)");
+        QTRY_COMPARE(questions.size(), qsizetype(1));
+        QVERIFY2(questions[0].contains(QString::fromStdString(dir + "garnet_text.qvr")), qPrintable(questions[0]));
+        QCOMPARE(slurp(dir + "garnet_text.qvr"), std::string("mine"));
+        trigger("mnu1(2)");
+        QTRY_VERIFY(fs::exists(dir + "garnet_doc.hbr"));
+        QVERIFY(mQV4IMPORT::readNativeFile(dir + "garnet_doc.hbr"));
+        driver.stop();
+        s = std::make_unique<Scripted>();
+    }
+
+    // ---- opening ------------------------------------------------------------------------------
+
+    void filesThatCannotBeOpenedSayWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("count past the table") << "many.qvr" << "Error: Too many faces: the file holds 32767, at most 32756 can be read";
+        QTest::newRow("count past 16 bits") << "more.qvr" << "Error: Too many faces: the file holds 40000, at most 32756 can be read";
+        QTest::newRow("too large") << "huge.qvr" << "Error: The file is too large (200 MB; at most 16 MB are read)";
+        QTest::newRow("missing") << "gone.qvr" << "Error: File not found";
+        QTest::newRow("broken") << "broken.qvr" << "Error: Input File Format Error\nInput file format error in line 4: a face needs h, k, l and a distance";
+    }
+    void filesThatCannotBeOpenedSayWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        put(dir + "before.qvr", cube("Before", "5"));
+        openByDialog(dir + "before.qvr");
+        put(dir + "many.qvr", "Many\r\n5 5 5 90 90 90\r\n32767\r\n1 0 0 1\r\n");
+        put(dir + "more.qvr", "More\r\n5 5 5 90 90 90\r\n40000\r\n1 0 0 1\r\n");
+        put(dir + "broken.qvr", "Broken\r\n5 5 5 90 90 90\r\n2\r\n1 0\r\n");
+        put(dir + "huge.qvr", "Huge\r\n");
+        fs::resize_file(dir + "huge.qvr", 200u << 20);  // sparse: nothing is written
+        const std::string grid0 = w->findChild<QLineEdit*>("tfUC(0)")->text().toStdString();
+        s->dialogs.shown.clear();
+        openByDialog(dir + name.toStdString());
+        QCOMPARE(QString::fromStdString(lastBox()), said);
+        // the whole file was read and checked before anything changed
+        QCOMPARE(title(), QString("Before"));
+        QCOMPARE(cellField(0).toStdString(), grid0);
+        QCOMPARE(mBFDHQV4::engine().faceCount, int16_t(6));
+    }
+
+    void startDocumentProblemsAreTold() {
+        put(dir + "recent.qvr", cube("Recent", "5"));
+        put(dir + "recent.hbr", "x");
+        openByDialog(dir + "recent.qvr");
+        s->dialogs.fileAnswers.push_back(dir + "recent.hbr");
+        s->dialogs.msgAnswers = {platform::vbYes};
+        trigger("mnu1(2)");
+        const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+            {{dir}, "Unable to open " + dir + "\nThis is a folder, not a crystal document."},
+            {{dir + "gone.hbr"}, "Unable to open " + dir + "gone.hbr\nFile not found"},
+            {{"\"" + dir + "gone", "too.hbr\""}, "Unable to open " + dir + "gone too.hbr\nFile not found"}};
+        for (const auto& [args, said] : cases) {
+            s->dialogs.shown.clear();
+            shell::qt::openStartFile(w, args);
+            QVERIFY(!s->dialogs.shown.empty());
+            QCOMPARE(s->dialogs.shown.front().prompt, said);
+            // and the most recent document opens as it would have
+            QCOMPARE(links::documentState().currentFile, dir + "recent.hbr");
+        }
+        // a document that exists opens without a word
+        s->dialogs.shown.clear();
+        shell::qt::openStartFile(w, {dir + "recent.hbr"});
+        QVERIFY(s->dialogs.shown.empty());
+    }
+
+    // ---- start-up ------------------------------------------------------------------------------
+
+    void brokenSettingsDoNotStopTheStart_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<int>("appletWidth");
+        QTest::newRow("left overflows") << "WNDO=1e999  450  13500  9600" << 600.f << 13500.f << 450;
+        QTest::newRow("width past any screen") << "WNDO=600  450  1e30  9600" << 600.f << 13500.f << 450;
+        QTest::newRow("applet width overflows") << "HTM1=1e999 350 0 0 1 2 3 4" << 600.f << 13500.f << 450;
+        QTest::newRow("applet width past 32 bits") << "HTM1=1e300" << 600.f << 13500.f << 450;
+        QTest::newRow("good values stay") << "WNDO=300  200  12000  9000\nHTM1=640 480 1 0 1 2 3 4" << 300.f << 12000.f << 640;
+    }
+    void brokenSettingsDoNotStopTheStart() {
+        QFETCH(QString, lines);
+        QFETCH(float, left);
+        QFETCH(float, width);
+        QFETCH(int, appletWidth);
+        closeWindow();
+        put((home->path() + "/config/Habitor/registry.ini").toStdString(),
+            "[Software\\QuarvelSoft\\HBR]\nPATH=" + exeFolder() + "Habitor\n" + lines.toStdString() + "\n");
+        makeWindow();
+        w->showRestored();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->settings().placement[0], left);
+        QCOMPARE(w->settings().placement[2], width);
+        QCOMPARE(shell::appletOptions().width, appletWidth);
+    }
+
+    // The cipher control is handed scratch paths as Windows-1252 text: with a home folder of
+    // Cyrillic letters the scratch folder moves to one it can name, and documents in that home
+    // folder still save and open.
+    void homeFolderTheCipherCannotName() {
+        closeWindow();
+        const QString cyr = home->path() + QString::fromUtf8("/Пользователь");
+        QDir().mkpath(cyr);
+        qputenv("HOME", cyr.toUtf8());
+        qunsetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        shell::initFolders(exeFolder());
+        const std::string tmp = shell::folders().TMP;
+        QVERIFY2(com::ansiRepresentable(tmp), tmp.c_str());
+        QVERIFY2(tmp.rfind((home->path() + "/tmp/").toStdString(), 0) == 0, tmp.c_str());
+        QCOMPARE(modeOf(tmp), 0700u);
+        makeWindow();
+        const std::string docs = cyr.toStdString() + "/Документы/";
+        put(docs + "кварц.qvr", cube("Quartz", "4.9"));
+        openByDialog(docs + "кварц.qvr");
+        s->dialogs.fileAnswers.push_back(docs + "кварц.hbr");
+        trigger("mnu1(2)");
+        QCOMPARE(s->frame.messages.empty() ? std::string() : s->frame.messages.back().first,
+                 std::string("Saved кварц.hbr"));
+        put(docs + "other.qvr", cube("Other", "3"));
+        openByDialog(docs + "other.qvr");
+        s->dialogs.shown.clear();
+        openByDialog(docs + "кварц.hbr");
+        QVERIFY2(s->dialogs.shown.empty(), lastBox().c_str());
+        QCOMPARE(title(), QString("Quartz"));
+    }
+};
+
+QTEST_MAIN(FilesWindowTest)
+#include "files_window_gltest.moc"
