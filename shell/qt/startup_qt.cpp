@@ -98,6 +98,10 @@ int runHabitor(int argc, char** argv) {
     platform::desktop().pause(1.0);
     splash->close();
     delete splash;
+    // A close asked for during the start (a logout, a kill, the close box under the splash)
+    // came before the event loop ran, when quitting does nothing: end here instead of
+    // running on without a window.
+    if (!main->isVisible()) return 0;
     return app.exec();
 }
 

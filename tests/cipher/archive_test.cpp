@@ -1,10 +1,15 @@
 // The archive members against real peers: Info-ZIP's zip and unzip and Python's zipfile.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
+#include <tuple>
 
+#include "cipher/archive.h"
 #include "control_fixture.h"
+#include "platform/errors.h"
 
 namespace fs = std::filesystem;
 using namespace com;
@@ -231,6 +236,134 @@ TEST_F(Archive, DeleteFilesMatchesTheFullNameExactly) {
     EXPECT_EQ(pythonNames(zip), "a.txt 5000\nB.hbr 70000\n");
     std::string out;
     EXPECT_EQ(run({"unzip", "-t", zip.string()}, &out), 0) << out;
+}
+
+// Writes an archive with Python's zipfile: each entry a name, its Unix mode and its size of
+// zero bytes (deflated, so a large one is small on disk).
+void pythonZip(const fs::path& zip, const std::vector<std::tuple<std::string, unsigned, size_t>>& entries) {
+    std::string script =
+        "import sys, zipfile, zlib\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1)\n"
+        "for spec in sys.argv[2:]:\n"
+        "    name, mode, size = spec.split(':')\n"
+        "    i = zipfile.ZipInfo(name)\n"
+        "    i.create_system = 3\n"
+        "    i.external_attr = int(mode, 8) << 16\n"
+        "    i.compress_type = zipfile.ZIP_DEFLATED\n"
+        "    with z.open(i, 'w', force_zip64=True) as f:\n"
+        "        left = int(size)\n"
+        "        while left:\n"
+        "            n = min(left, 1 << 20)\n"
+        "            f.write(bytes(n))\n"
+        "            left -= n\n"
+        "z.close()\n";
+    std::vector<std::string> argv = {kPython, "-c", script, zip.string()};
+    for (const auto& [name, mode, size] : entries)
+        argv.push_back(name + ":" + ([m = mode] {
+                           char b[16];
+                           std::snprintf(b, sizeof b, "%o", m);
+                           return std::string(b);
+                       }()) + ":" + std::to_string(size));
+    std::string out;
+    ASSERT_EQ(run(argv, &out), 0) << out;
+}
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Extracted files get this user's own mode: whatever the archive says, no set-id bit and no
+// write bit for others; an entry's read-only and executable bits are kept.
+TEST_F(Archive, ExtractedFilesGetTheUsersModeNeverSetIdOrWorldWritable) {
+    fs::path zip = dir_ / "modes.zip";
+    pythonZip(zip, {{"wide.txt", 0104777, 10}, {"tool.sh", 0100755, 10}, {"ro.txt", 0100444, 10},
+                    {"plain.txt", 0100644, 10}});
+    struct Case {
+        mode_t umask;
+        unsigned wide, tool, ro, plain;
+    } cases[] = {{022, 0755, 0755, 0444, 0644}, {0, 0775, 0775, 0444, 0664}, {077, 0700, 0700, 0400, 0600}};
+    for (const Case& c : cases) {
+        const mode_t before = ::umask(c.umask);
+        fs::path dest = dir_ / ("m" + std::to_string(c.umask));
+        CallResult r = call(DISPID_UnCompress, {zip.string(), dest.string(), "*", ""});
+        ::umask(before);
+        ASSERT_EQ(r.status, S_OK) << r.error;
+        EXPECT_EQ(modeOf(dest / "wide.txt"), c.wide) << std::oct << c.umask;
+        EXPECT_EQ(modeOf(dest / "tool.sh"), c.tool) << std::oct << c.umask;
+        EXPECT_EQ(modeOf(dest / "ro.txt"), c.ro) << std::oct << c.umask;
+        EXPECT_EQ(modeOf(dest / "plain.txt"), c.plain) << std::oct << c.umask;
+    }
+}
+
+// An archive that claims more than the caps is refused before a byte is written: a zip bomb
+// of 600 MB of zeros (600 kB on disk) is not expanded.
+TEST_F(Archive, ZipBombIsRefusedBeforeAnythingIsWritten) {
+    fs::path zip = dir_ / "bomb.zip";
+    pythonZip(zip, {{"small.txt", 0100644, 100}, {"zeros.bin", 0100644, 600u << 20}});
+    ASSERT_LT(fs::file_size(zip), 4u << 20);
+    fs::path dest = dir_ / "bomb";
+    CallResult r = call(DISPID_UnCompress, {zip.string(), dest.string(), "*", ""});
+    EXPECT_EQ(r.status, E_UNEXPECTED);
+    EXPECT_NE(r.error.find("zeros.bin: the entry is too large (600 MB; at most 512 MB)"), std::string::npos) << r.error;
+    EXPECT_TRUE(!fs::exists(dest) || fs::is_empty(dest));
+}
+
+TEST_F(Archive, CapsOfAnEntryAndOfARun) {
+    fs::path zip = dir_ / "caps.zip";
+    pythonZip(zip, {{"a.bin", 0100644, 300000}, {"b.bin", 0100644, 300000}});
+    struct Case {
+        const char* name;
+        uint64_t entry, total;
+        const char* said;  // empty: extracted
+    } cases[] = {{"fits", 1 << 20, 1 << 20, ""},
+                 {"entry", 200000, 1 << 20, "a.bin: the entry is too large"},
+                 {"run", 1 << 20, 500000, "the archive is too large to extract"}};
+    for (const Case& c : cases) {
+        cipher::ZipReader r;
+        r.ZipName = zip.string();
+        r.DestDir = (dir_ / c.name).string();
+        r.DoAll = true;
+        r.MaxEntrySize = c.entry;
+        r.MaxTotalSize = c.total;
+        std::string said;
+        try {
+            EXPECT_EQ(r.UnZip(), 2) << c.name;
+        } catch (const HabError& e) {
+            said = e.description;
+        }
+        if (!*c.said) {
+            EXPECT_EQ(fs::file_size(dir_ / c.name / "b.bin"), 300000u);
+            continue;
+        }
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+        // refused as a whole: no file and no temporary file is left
+        EXPECT_TRUE(!fs::exists(dir_ / c.name) || fs::is_empty(dir_ / c.name)) << c.name;
+    }
+}
+
+// An entry whose directory understates its size is stopped by what it really inflates to.
+TEST_F(Archive, EntryThatLiesAboutItsSizeIsStopped) {
+    fs::path zip = dir_ / "liar.zip";
+    pythonZip(zip, {{"liar.bin", 0100644, 2u << 20}});
+    std::vector<uint8_t> raw = readFile(zip);
+    std::string bytes(raw.begin(), raw.end());
+    // every "uncompressed size" of the entry (local header, zip64 extra, central directory)
+    // made to say 1000 bytes
+    std::string big(8, '\0'), small(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        big[i] = static_cast<char>(((2ull << 20) >> (8 * i)) & 0xFF);
+        small[i] = static_cast<char>((1000ull >> (8 * i)) & 0xFF);
+    }
+    for (size_t p; (p = bytes.find(big)) != std::string::npos;) bytes.replace(p, 8, small);
+    writeFile(zip, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    cipher::ZipReader r;
+    r.ZipName = zip.string();
+    r.DestDir = (dir_ / "liar").string();
+    r.DoAll = true;
+    r.MaxEntrySize = 64 << 10;
+    EXPECT_THROW(r.UnZip(), HabError);
+    EXPECT_TRUE(!fs::exists(dir_ / "liar") || fs::is_empty(dir_ / "liar"));
 }
 
 }  // namespace

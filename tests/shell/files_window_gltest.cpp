@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -251,6 +252,59 @@ class FilesWindowTest : public QObject {
         QCOMPARE(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
     }
 
+    // A save onto a full disk says so, and the file there stays as it was.
+    void fullDiskIsNamed() {
+        const std::string full = dir + "full/";
+        QDir().mkpath(QString::fromStdString(full));
+        if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+            QSKIP("needs a small file system of its own, which only the administrator may mount");
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        put(full + "doc.hbr", "old");
+        {
+            std::ofstream filler(full + "filler", std::ios::binary);
+            std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        s->dialogs.fileAnswers.push_back(full + "doc.hbr");
+        s->dialogs.msgAnswers = {platform::vbYes};
+        trigger("mnu1(2)");
+        const std::string said = lastBox();
+        const std::string saved = slurp(full + "doc.hbr");
+        const auto left = std::distance(fs::directory_iterator(full), fs::directory_iterator());
+        std::system(("umount '" + full + "'").c_str());
+        QCOMPARE(said, std::string("Unable to save doc.hbr\nDisk full"));
+        QCOMPARE(saved, std::string("old"));
+        QCOMPARE(left, 2);  // doc.hbr and the filler: no temporary file stayed
+    }
+
+    // The add-face dialog keeps its list of multiple forms in "forms.ini" when it closes: a
+    // read-only list is not replaced behind the user's back, and the user is told.
+    void readOnlyFormsListIsToldAndKept() {
+        const std::string forms = shell::folders().DIR_APP + "forms.ini";
+        put(forms, "keep");
+        ::chmod(forms.c_str(), 0444);
+        w->findChild<QComboBox*>("cmbPG")->setCurrentIndex(32);
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        closer.start(50);
+        w->findChild<QPushButton*>("btADD")->click();
+        closer.stop();
+        QCOMPARE(lastBox(), "The list of multiple forms could not be saved:\n" + forms + "\nPermission denied");
+        QCOMPARE(slurp(forms), std::string("keep"));
+        QCOMPARE(modeOf(forms), 0444u);
+        // writable, it is replaced and keeps its mode
+        ::chmod(forms.c_str(), 0640);
+        closer.start(50);
+        w->findChild<QPushButton*>("btADD")->click();
+        closer.stop();
+        QVERIFY(slurp(forms) != "keep");
+        QCOMPARE(modeOf(forms), 0640u);
+    }
+
     // A name typed without an extension in the real save dialog gets the filter's, and the
     // question about an existing file is about that name.
     void saveDialogAddsTheExtension() {
@@ -305,6 +359,7 @@ class FilesWindowTest : public QObject {
         QTest::newRow("count past 16 bits") << "more.qvr" << "Error: Too many faces: the file holds 40000, at most 32756 can be read";
         QTest::newRow("too large") << "huge.qvr" << "Error: The file is too large (200 MB; at most 16 MB are read)";
         QTest::newRow("missing") << "gone.qvr" << "Error: File not found";
+        QTest::newRow("native too large") << "huge.hbr" << "Unable to open huge.hbr\nThe file is too large (200 MB; at most 64 MB are read)";
         QTest::newRow("broken") << "broken.qvr" << "Error: Input File Format Error\nInput file format error in line 4: a face needs h, k, l and a distance";
     }
     void filesThatCannotBeOpenedSayWhy() {
@@ -315,8 +370,10 @@ class FilesWindowTest : public QObject {
         put(dir + "many.qvr", "Many\r\n5 5 5 90 90 90\r\n32767\r\n1 0 0 1\r\n");
         put(dir + "more.qvr", "More\r\n5 5 5 90 90 90\r\n40000\r\n1 0 0 1\r\n");
         put(dir + "broken.qvr", "Broken\r\n5 5 5 90 90 90\r\n2\r\n1 0\r\n");
-        put(dir + "huge.qvr", "Huge\r\n");
-        fs::resize_file(dir + "huge.qvr", 200u << 20);  // sparse: nothing is written
+        for (const char* big : {"huge.qvr", "huge.hbr"}) {
+            put(dir + big, "Huge\r\n");
+            fs::resize_file(dir + big, 200u << 20);  // sparse: nothing is written
+        }
         const std::string grid0 = w->findChild<QLineEdit*>("tfUC(0)")->text().toStdString();
         s->dialogs.shown.clear();
         openByDialog(dir + name.toStdString());

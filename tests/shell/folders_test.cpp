@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/com/com.h"
 #include "shell/folders.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +59,54 @@ TEST_F(TempHome, ScratchFolderRefusesALink) {
     fs::create_directory_symlink(root / "elsewhere", root / "cache" / "Habitor" / "tmp");
     shell::initFolders("/opt/hab");
     EXPECT_EQ(shell::folders().TMP.find((root / "cache").string()), std::string::npos);
+}
+
+// The cipher control is handed scratch paths as Windows-1252 text: a home folder with
+// Cyrillic letters (and no XDG_RUNTIME_DIR) gives a scratch folder it can name.
+TEST_F(TempHome, ScratchFolderTheCipherCanName) {
+    const fs::path cyr = root / "Пользователь";
+    fs::create_directories(cyr);
+    fs::create_directories(root / "tmp");
+    setenv("HOME", cyr.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    shell::initFolders("/opt/hab");
+    const std::string tmp = shell::folders().TMP;
+    EXPECT_TRUE(com::ansiRepresentable(tmp)) << tmp;
+    EXPECT_EQ(tmp, (root / "tmp").string() + "/habitor-" + std::to_string(::getuid()) + "/");
+    struct stat st {};
+    ASSERT_EQ(::lstat(tmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // a home the control can name keeps the usual place
+    setenv("HOME", (root / "home").c_str(), 1);
+    shell::initFolders("/opt/hab");
+    EXPECT_EQ(shell::folders().TMP, (root / "home/.cache/Habitor/tmp/").string());
+    unsetenv("TMPDIR");
+}
+
+TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    fs::create_directories(root / "run");
+    shell::initFolders("/opt/hab");
+    const std::string tmp = shell::folders().TMP;
+    auto plant = [&] {
+        for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP", "notes.txt", "x.TMP"})
+            std::ofstream(tmp + n) << "left over";
+    };
+    plant();
+    // another running copy holds the lock: its files are not stale
+    int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    EXPECT_EQ(shell::clearStaleScratchFiles(), 0);
+    EXPECT_TRUE(fs::exists(tmp + "tmphbr"));
+    ::close(other);
+    // alone, the files a killed run left are removed; what is not the program's stays
+    EXPECT_EQ(shell::clearStaleScratchFiles(), 3);
+    for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"}) EXPECT_FALSE(fs::exists(tmp + n)) << n;
+    EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
+    EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(TempHome, RelativeDataHomeIsIgnored) {
