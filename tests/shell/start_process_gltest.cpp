@@ -24,12 +24,22 @@ void put(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-// True once the X server shows a window of that title.
-bool windowShown(const QString& title) {
-    QProcess x;
-    x.start("xwininfo", {"-root", "-tree"});
-    if (!x.waitForFinished(10000)) return false;
-    return QString::fromUtf8(x.readAllStandardOutput()).contains(title);
+// True once the X server shows a window of that title made by that process (other tests may
+// show windows of the same title on the same display).
+bool windowShownBy(qint64 pid, const QString& title) {
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-tree"});
+    if (!tree.waitForFinished(10000)) return false;
+    for (const QString& line : QString::fromUtf8(tree.readAllStandardOutput()).split('\n')) {
+        if (!line.contains("\"" + title + "\"")) continue;
+        const QString id = line.trimmed().section(' ', 0, 0);
+        QProcess prop;
+        prop.start("xprop", {"-id", id, "_NET_WM_PID"});
+        if (prop.waitForFinished(10000) &&
+            QString::fromUtf8(prop.readAllStandardOutput()).trimmed().endsWith("= " + QString::number(pid)))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -66,7 +76,8 @@ class StartProcessTest : public QObject {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(exeFolder() + "/Habitor", {});
         QVERIFY(p.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(windowShown("Habitor - Crystal Morphology") || p.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            windowShownBy(p.processId(), "Habitor - Crystal Morphology") || p.state() != QProcess::Running, 60000);
         QCOMPARE(p.state(), QProcess::Running);
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"})
             QVERIFY2(!QFile::exists(run + "/Habitor/" + n), n);
