@@ -40,7 +40,8 @@ std::string notACrystal(const TextCrystal& t) {
     for (const std::string& v : t.cell)
         if (!numeric(v)) return "its cell is not six numbers";
     for (const auto& f : t.faces)
-        if (!numeric(f.h) || !numeric(f.k) || !numeric(f.l) || !numeric(f.d)) return "its faces are not numbers";
+        if (!numeric(f.h) || !numeric(f.k) || !numeric(f.l) || !numeric(f.d))
+            return "its faces are not numbers";
     return {};
 }
 
@@ -71,9 +72,10 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
         platform::dialogs().msgBox("Current file already in *.hbr format", platform::vbOKOnly, "");
         return -1;
     }
-    if (platform::dialogs().msgBox("Convert all files in the current data folder to the Habitor format (*.hbr)?",
-                                   platform::vbYesNo | platform::vbQuestion,
-                                   "Convert File to HBR Format") != platform::vbYes)
+    if (platform::dialogs().msgBox(
+            "Convert all files in the current data folder to the Habitor format (*.hbr)?",
+            platform::vbYesNo | platform::vbQuestion,
+            "Convert File to HBR Format") != platform::vbYes)
         return -1;
     const size_t slash = current.rfind('/');
     if (slash == std::string::npos) return -1;
@@ -88,43 +90,59 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
     const std::vector<std::string> names = File1.names();
     long count = 0;
     std::vector<Skipped> skipped;
-    for (const std::string& name : names) {
-        const std::string source = folder + name;
-        const std::string target = folder + mQV4UTIL::replaceExtension(name, ".hbr");
-        // A native file is its own target whatever the letter case of its extension: "X.HBR"
-        // never gets an "X.hbr" written from its bytes read as text.
-        const std::string ext = name.size() >= 4 ? caseOf(name.substr(name.size() - 4), std::toupper) : "";
-        if (source == target || ext == ".HBR") continue;
-        // Only a file that reads as a crystal is converted; it is read whole and checked
-        // before the editor changes.
-        TextCrystal t;
-        try {
-            t = readTextCrystalFile(source);
-        } catch (const HabError& e) {
-            skipped.push_back({name, e.description});
-            continue;
+    bool stopped = false;
+    {
+        // Esc stops the run: between two files, or inside a file's build (which it stops too;
+        // that file is then not written).
+        platform::Interruptible stoppable;
+        for (const std::string& name : names) {
+            if (platform::escPressed()) {
+                stopped = true;
+                break;
+            }
+            const std::string source = folder + name;
+            const std::string target = folder + mQV4UTIL::replaceExtension(name, ".hbr");
+            // A native file is its own target whatever the letter case of its extension: "X.HBR"
+            // never gets an "X.hbr" written from its bytes read as text.
+            const std::string ext =
+                name.size() >= 4 ? caseOf(name.substr(name.size() - 4), std::toupper) : "";
+            if (source == target || ext == ".HBR") continue;
+            // Only a file that reads as a crystal is converted; it is read whole and checked
+            // before the editor changes.
+            TextCrystal t;
+            try {
+                t = readTextCrystalFile(source);
+            } catch (const HabError& e) {
+                skipped.push_back({name, e.description});
+                continue;
+            }
+            if (std::string why = notACrystal(t); !why.empty()) {
+                skipped.push_back({name, why});
+                continue;
+            }
+            if (!shell::askOverwrite(target)) continue;
+            docs.loadTextCrystal(source, t);
+            platform::desktop().processEvents();
+            if (platform::escPressed()) {
+                stopped = true;
+                break;
+            }
+            if (mBFDHQV4::engine().solidValid == 0 || mBFDHQV4::getVertexCount() == 0) {
+                skipped.push_back({name, "no crystal shape could be built from it"});
+                continue;
+            }
+            try {
+                docs.EXPORT_editorHBR(target, false);
+            } catch (const HabError& e) {
+                skipped.push_back({name, "not written: " + e.description});
+                continue;
+            }
+            platform::desktop().processEvents();
+            ++count;
         }
-        if (std::string why = notACrystal(t); !why.empty()) {
-            skipped.push_back({name, why});
-            continue;
-        }
-        if (!shell::askOverwrite(target)) continue;
-        docs.loadTextCrystal(source, t);
-        platform::desktop().processEvents();
-        if (mBFDHQV4::engine().solidValid == 0 || mBFDHQV4::getVertexCount() == 0) {
-            skipped.push_back({name, "no crystal shape could be built from it"});
-            continue;
-        }
-        try {
-            docs.EXPORT_editorHBR(target, false);
-        } catch (const HabError& e) {
-            skipped.push_back({name, "not written: " + e.description});
-            continue;
-        }
-        platform::desktop().processEvents();
-        ++count;
     }
-    platform::dialogs().msgBox(report(count, skipped), platform::vbOKOnly, "");
+    platform::dialogs().msgBox(report(count, skipped) + (stopped ? "\n\nStopped by Esc." : ""),
+                               platform::vbOKOnly, "");
     return count;
 }
 

@@ -88,7 +88,11 @@ class FilesWindowTest : public QObject {
         QVERIFY2(a, id.c_str());
         a->trigger();
     }
+    // File > Open as the user does it; edits of the crystal before are not kept (No to the
+    // question about saving them).
     void openByDialog(const std::string& path) {
+        if (links::documentState().dataEdited != 0 && mBFDHQV4::engine().faceCount > 0)
+            s->dialogs.msgAnswers.push_front(platform::vbNo);
         s->dialogs.fileAnswers.push_back(path);
         trigger("mnu1(1)");
     }
@@ -112,6 +116,9 @@ class FilesWindowTest : public QObject {
         shell::initFolders(exeFolder());
         dir = (h + "/docs/").toStdString();
         QDir().mkpath(QString::fromStdString(dir));
+        // each test starts as the program does: no crystal, nothing edited
+        mBFDHQV4::resetEngine();
+        links::resetLinks();
         makeWindow();
     }
     void cleanup() {
@@ -155,6 +162,16 @@ class FilesWindowTest : public QObject {
         QVERIFY(!fs::exists(dir + "pic.hbr"));
         QVERIFY(!fs::exists(dir + "X.hbr"));
         QCOMPARE(slurp(dir + "X.HBR"), std::string("not a document either"));
+
+        // Esc stops the run
+        fs::remove(dir + "good.hbr");
+        openByDialog(dir + "good.qvr");
+        s->dialogs.msgAnswers = {platform::vbYes};
+        s->desktop.escAfterPolls = 0;
+        trigger("mnu4(7)");
+        s->desktop.escAfterPolls = -1;
+        QCOMPARE(lastBox(), std::string("0 Files converted to (*.hbr)\n\nStopped by Esc."));
+        QVERIFY(!fs::exists(dir + "good.hbr"));
     }
 
     // ---- CIF import ------------------------------------------------------------------------------
