@@ -47,9 +47,9 @@ constexpr double kFloatRound = 1.0 / (1 << 24);     // relative rounding of a 32
 constexpr double kDoubleRound = 1.0 / (1LL << 52);  // twice that of a 64-bit float
 constexpr double kSingular = 0.000001;              // invert3x3 refuses |det| below this
 // From this |det| on, a triple is looked for at the corners; below it by its normals.
-constexpr double kWellConditioned = 3e-4;
+constexpr double kWellConditioned = 4e-4;
 // A normal whose projection onto the pivot's plane is shorter than this is paired with all.
-constexpr double kNearParallel = 0.07;
+constexpr double kNearParallel = 0.2;
 // Two projections closer in direction than this make a determinant below kSingular: it is
 // at most |ni| r_j r_k times twice the difference, with each factor at most 2.
 constexpr double kSameDirection = kSingular / 20;
@@ -61,6 +61,24 @@ struct Point {
 
 inline double dot3(double ax, double ay, double az, const Point& p) {
     return ax * p.x + ay * p.y + az * p.z;
+}
+
+// Two unit vectors that with the unit vector n make a right-handed orthonormal frame.
+void planeBasis(const Point& n, Point& e1, Point& e2) {
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    Point axis{0, 0, 0};
+    (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
+    e1 = {n.y * axis.z - n.z * axis.y, n.z * axis.x - n.x * axis.z, n.x * axis.y - n.y * axis.x};
+    const double l1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+    e1 = {e1.x / l1, e1.y / l1, e1.z / l1};
+    e2 = {n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x};
+}
+
+// The direction of (u, v), up to sign, as a number in [0, 2) that grows with its angle, at
+// half to full the angle's rate.
+double directionKey(double u, double v) {
+    if (v < 0 || (v == 0 && u < 0)) u = -u, v = -v;
+    return 1 - u / (std::fabs(u) + v);
 }
 
 // Interleaves the low 10 bits of a and b.
@@ -285,15 +303,9 @@ class CornerSearch {
         // The box lies within sqrt(3) box of the origin, so a square of half side 1.75 box
         // about the plane's point nearest the origin covers the plane's part of it.
         if (std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z) > 1.7321 * box_) return false;
-        const double nx = ux / len, ny = uy / len, nz = uz / len;
-        face_ = {nx, ny, nz};
-        const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-        Point axis{0, 0, 0};
-        (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
-        Point e1{ny * axis.z - nz * axis.y, nz * axis.x - nx * axis.z, nx * axis.y - ny * axis.x};
-        const double l1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
-        e1 = {e1.x / l1, e1.y / l1, e1.z / l1};
-        const Point e2{ny * e1.z - nz * e1.y, nz * e1.x - nx * e1.z, nx * e1.y - ny * e1.x};
+        face_ = {ux / len, uy / len, uz / len};
+        Point e1, e2;
+        planeBasis(face_, e1, e2);
         const double h = 1.75 * box_;
         poly_.clear();
         for (auto [a, b] : {std::pair{1, 1}, {-1, 1}, {-1, -1}, {1, -1}})
@@ -541,15 +553,8 @@ class CornerSearch {
             if (stop_()) return CornerSearchResult::Stopped;
             if (static_cast<double>(out.size()) > most) return CornerSearchResult::TryEveryTriple;
             const double ix = cx_[i], iy = cy_[i], iz = cz_[i], len = norm_[i];
-            const double nx = ix / len, ny = iy / len, nz = iz / len;
-            const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-            Point axis{0, 0, 0};
-            (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
-            Point e1{ny * axis.z - nz * axis.y, nz * axis.x - nx * axis.z,
-                     nx * axis.y - ny * axis.x};
-            const double l1 = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
-            e1 = {e1.x / l1, e1.y / l1, e1.z / l1};
-            const Point e2{ny * e1.z - nz * e1.y, nz * e1.x - nx * e1.z, nx * e1.y - ny * e1.x};
+            Point e1, e2;
+            planeBasis({ix / len, iy / len, iz / len}, e1, e2);
             const int nb = std::max(1, activeAfter[i + 1]);
             bucketStart.assign(nb + 1, 0);
             nearList.clear(), farList.clear(), pairs.clear(), nearU.clear(), nearV.clear();
@@ -558,18 +563,15 @@ class CornerSearch {
                 if (!participant_[j]) continue;
                 const double jx = cx_[j], jy = cy_[j], jz = cz_[j];
                 wx[j] = iy * jz - iz * jy, wy[j] = iz * jx - ix * jz, wz[j] = ix * jy - iy * jx;
-                double u = jx * e1.x + jy * e1.y + jz * e1.z;
-                double v = jx * e2.x + jy * e2.y + jz * e2.z;
+                const double u = jx * e1.x + jy * e1.y + jz * e1.z;
+                const double v = jx * e2.x + jy * e2.y + jz * e2.z;
                 len2[j] = u * u + v * v;
                 if (len2[j] < near2) {
                     nearList.push_back(j);
                     nearU.push_back(u), nearV.push_back(v);
                     continue;
                 }
-                // A direction up to sign as a number in [0, 2) that grows with its angle, at
-                // half to full the angle's rate.
-                if (v < 0 || (v == 0 && u < 0)) u = -u, v = -v;
-                psi[j] = 1 - u / (std::fabs(u) + v);
+                psi[j] = directionKey(u, v);
                 const int b = std::min(nb - 1, static_cast<int>(psi[j] * nb / 2));
                 bucketOf[j] = b;
                 ++bucketStart[b + 1];
@@ -641,9 +643,7 @@ class CornerSearch {
                     for (int k : farList) check(j, k);
                     continue;
                 }
-                double u = nearU[a], v = nearV[a];
-                if (v < 0 || (v == 0 && u < 0)) u = -u, v = -v;
-                const double centre = 1 - u / (std::fabs(u) + v);
+                const double centre = directionKey(nearU[a], nearV[a]);
                 double from = centre - half, wrapped = 0;
                 if (from < 0) from += 2, wrapped = -2;
                 int q = static_cast<int>(
