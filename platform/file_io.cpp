@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/errors.h"
 
@@ -84,15 +85,67 @@ void checkWritableTarget(const std::string& target) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) err::raiseErrno(errno);
 }
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
-    checkWritableTarget(target_);
-    std::string pattern = target_ + ".XXXXXX";
+namespace {
+
+// A file created exclusively beside target under a fresh "<name>.XXXXXX" name, mode 0600:
+// nothing planted at the name is followed.
+int createNamedBeside(const std::string& target, std::string& path) {
+    std::string pattern = target + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    // mkstemp creates exclusively with mode 0600: nothing planted at the name is followed.
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) err::raiseErrno(errno);
-    tmp_ = name.data();
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) err::raiseErrno(errno);
+    path = name.data();
+    return fd;
+}
+
+// Gives an unnamed file (O_TMPFILE) a fresh name beside target; the name is new, so linkat
+// refuses rather than replaces anything that appears there meanwhile.
+bool nameAnonymous(int fd, const std::string& target, std::string& path) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target + ".";
+        for (int i = 0; i < 6; ++i) name += letters[rd() % (sizeof letters - 1)];
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            path = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+    checkWritableTarget(target_);
+#ifdef O_TMPFILE
+    // An unnamed file vanishes with the process if it dies before commit; it needs /proc to
+    // be named later, and a file system that supports it.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(folderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            anonymous_ = true;
+            return;
+        }
+    }
+#endif
+    fd_ = createNamedBeside(target_, tmp_);
+}
+
+const std::string& ReplacingFile::tempPath() {
+    if (anonymous_) {
+        // A library writing by path starts the file afresh: trade the unnamed file for a
+        // named one, which commit() and discard() look after the same way.
+        ::close(fd_);
+        fd_ = -1;
+        anonymous_ = false;
+        fd_ = createNamedBeside(target_, tmp_);
+    }
+    return tmp_;
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
@@ -100,6 +153,7 @@ ReplacingFile::~ReplacingFile() { discard(); }
 void ReplacingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    anonymous_ = false;
     if (!tmp_.empty()) ::unlink(tmp_.c_str());
     tmp_.clear();
 }
@@ -121,7 +175,7 @@ void ReplacingFile::write(const void* data, size_t size) {
 }
 
 void ReplacingFile::commit() {
-    if (tmp_.empty()) err::raise(err::PathFileAccess);
+    if (tmp_.empty() && !anonymous_) err::raise(err::PathFileAccess);
     // A library may have written the file by its path; reopen it then to flush what it wrote.
     if (fd_ < 0) fd_ = ::open(tmp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -141,6 +195,14 @@ void ReplacingFile::commit() {
         int e = errno;
         discard();
         err::raiseErrno(e);
+    }
+    if (anonymous_) {
+        if (!nameAnonymous(fd_, target_, tmp_)) {
+            int e = errno;
+            discard();
+            err::raiseErrno(e);
+        }
+        anonymous_ = false;
     }
     int closed = ::close(fd_);
     fd_ = -1;

@@ -29,7 +29,10 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     const std::string& target() const { return target_; }
-    const std::string& tempPath() const { return tmp_; }
+    // The temporary file's name, for a library that writes by path. Until a name is asked
+    // for, the file has none where the system allows it, so a writer that is killed half-way
+    // leaves nothing behind.
+    const std::string& tempPath();
 
     void write(const void* data, size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
@@ -47,6 +50,7 @@ private:
     std::string target_;
     std::string tmp_;
     int fd_ = -1;
+    bool anonymous_ = false;
     int mode_ = -1;
     long long modified_ = -1;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +93,24 @@ TEST_F(FileIoTest, UncommittedWriterRemovesItsTemporary) {
         EXPECT_TRUE(fs::exists(f.tempPath()));
     }
     EXPECT_EQ(read(t), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIoTest, WriterKilledHalfWayLeavesNothingBeside) {
+    fs::path t = dir / "doc.hbr";
+    std::ofstream(t) << "previous";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ReplacingFile f(t.string());
+        f.write(std::string(1 << 16, 'x'));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read(t), "previous");
     EXPECT_EQ(entries(), 1u);
 }
 

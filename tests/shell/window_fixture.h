@@ -44,7 +44,7 @@ class Window {
         w->Form_Load();
         w->resize(1000, 720);
         w->show();
-        QTest::qWaitForWindowExposed(w);
+        [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(w);
         w->activateWindow();
         ed = w->findChild<mQV4EDITOR::FaceEditor*>();
         // The window installed the desktop's dialogs; the questions are answered from here.
