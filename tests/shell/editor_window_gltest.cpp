@@ -250,6 +250,16 @@ class EditorWindowTest : public QObject {
         QCOMPARE(win->status(), std::string("Starting New Document"));
         QCOMPARE(win->status(2), std::string("0 Faces"));
         QCOMPARE(win->status(3), std::string());
+        // Nothing of the garnet stays on the view: no faces, edges or cylinders.
+        views::glCanvas->update();
+        QApplication::processEvents();
+        const QImage frame = views::glCanvas->grabFramebuffer();
+        const QRgb bg = frame.pixel(2, 2);
+        int other = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (frame.pixel(x, y) != bg) ++other;
+        QCOMPARE(other, 0);
     }
 };
 

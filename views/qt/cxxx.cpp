@@ -204,6 +204,11 @@ void CXXX::clearScene() {
     const int32_t top = std::max(lists.lastList, lists.highestList);
     if (top >= 1) sinkOf(canvas()).deleteLists(1, top);
     lists.highestList = 0;
+    // The edges and cylinders are drawn from arrays, not from the lists just deleted: a new,
+    // empty document must not go on showing the last crystal's edges.
+    std::fill(lists.listBuilt.begin(), lists.listBuilt.end(), 0);
+    lists.edges.clear();
+    lists.cylinders = {};
 }
 
 // ---- display lists --------------------------------------------------------------------
