@@ -49,6 +49,57 @@ double absDiff(float a, float b) {
     return static_cast<double>(std::fabs(b - a));
 }
 
+// Walks the edge a-b in fixed point: where it is steep, one row a step from its upper end,
+// visiting onRow(row, X, Z); elsewhere one pixel column a step from its left end, visiting
+// onColumn(X, Y, Z). count(major, steep) says how many steps the walk takes for the length
+// of the major axis. An edge that is a single point is walked as a shallow one that stands.
+template <class Count, class OnRow, class OnColumn>
+void walkEdge(const PointTable& pts, int a, int b, Count count, OnRow onRow, OnColumn onColumn) {
+    const double adx = absDiff(pts[a].sx, pts[b].sx);
+    const double ady = absDiff(pts[a].sy, pts[b].sy);
+    if (ady > adx) {
+        int32_t stepX = stepOf(pts[a].sx, pts[b].sx, ady);
+        int32_t stepZ = stepOf(pts[a].sz, pts[b].sz, ady);
+        const ScreenPoint* s = &pts[a];
+        if (pts[b].sy <= pts[a].sy) {
+            s = &pts[b];
+            stepX = -stepX;
+            stepZ = -stepZ;
+        }
+        int32_t X = fixXY(s->sx);
+        int32_t row = fixXY(s->sy) / 65536;
+        int32_t Z = fixZ(s->sz);
+        const int64_t steps = count(ady, true);
+        for (int64_t k = 0; k < steps; ++k) {
+            onRow(row, X, Z);
+            row = add(row, 1);
+            X = add(X, stepX);
+            Z = add(Z, stepZ);
+        }
+        return;
+    }
+    int32_t stepX = 0, stepY = 0, stepZ = 0;
+    const ScreenPoint* s = &pts[a];
+    if (adx != 0) {
+        stepX = kOnePixel;
+        stepY = stepOf(pts[a].sy, pts[b].sy, adx);
+        stepZ = stepOf(pts[a].sz, pts[b].sz, adx);
+        if (pts[b].sx <= pts[a].sx) {
+            s = &pts[b];
+            stepY = -stepY;
+            stepZ = -stepZ;
+        }
+    }
+    int32_t X = fixXY(s->sx), Y = fixXY(s->sy), Z = fixZ(s->sz);
+    const int64_t steps = count(adx, false);
+    for (int64_t k = 0; k < steps; ++k) {
+        onColumn(X, Y, Z);
+        X = add(X, stepX);
+        Y = add(Y, stepY);
+        Z = add(Z, stepZ);
+    }
+}
+
 }  // namespace
 
 int32_t clHiddenLine::zAt(int64_t i) const {
@@ -131,55 +182,24 @@ void clHiddenLine::DrawPolygon(const PointTable& pts, const std::array<float, 3>
 }
 
 void clHiddenLine::scanEdge(const PointTable& pts, int a, int b, bool bottomEdge) {
-    const double adx = absDiff(pts[a].sx, pts[b].sx);
-    const double ady = absDiff(pts[a].sy, pts[b].sy);
-    if (ady > adx) {
-        int32_t stepX = stepOf(pts[a].sx, pts[b].sx, ady);
-        int32_t stepZ = stepOf(pts[a].sz, pts[b].sz, ady);
-        const ScreenPoint* s = &pts[a];
-        if (pts[b].sy <= pts[a].sy) {
-            s = &pts[b];
-            stepX = -stepX;
-            stepZ = -stepZ;
-        }
-        int32_t X = fixXY(s->sx);
-        int32_t row = fixXY(s->sy) / 65536;
-        int32_t Z = fixZ(s->sz);
-        const int count = conv::cint(ady) + 2;
-        for (int k = 0; k < count; ++k) {
-            const int32_t xp = X / 65536;
-            if (row >= 0 && row < boxHeight) {
-                // The left end enters one pixel right of the walked pixel.
-                if (rowLeftX[row] > static_cast<int64_t>(xp) + 1) {
-                    rowLeftX[row] = add(xp, 1);
-                    rowLeftZ[row] = Z;
-                }
-                if (rowRightX[row] < xp) {
-                    rowRightX[row] = xp;
-                    rowRightZ[row] = Z;
-                }
+    const auto count = [](double major, bool steep) -> int64_t {
+        return conv::cint(major) + (steep ? 2 : 1);
+    };
+    const auto onRow = [&](int32_t row, int32_t X, int32_t Z) {
+        const int32_t xp = X / 65536;
+        if (row >= 0 && row < boxHeight) {
+            // The left end enters one pixel right of the walked pixel.
+            if (rowLeftX[row] > static_cast<int64_t>(xp) + 1) {
+                rowLeftX[row] = add(xp, 1);
+                rowLeftZ[row] = Z;
             }
-            row = add(row, 1);
-            X = add(X, stepX);
-            Z = add(Z, stepZ);
+            if (rowRightX[row] < xp) {
+                rowRightX[row] = xp;
+                rowRightZ[row] = Z;
+            }
         }
-        return;
-    }
-    int32_t stepX = 0, stepY = 0, stepZ = 0;
-    const ScreenPoint* s = &pts[a];
-    if (adx != 0) {
-        stepX = kOnePixel;
-        stepY = stepOf(pts[a].sy, pts[b].sy, adx);
-        stepZ = stepOf(pts[a].sz, pts[b].sz, adx);
-        if (pts[b].sx <= pts[a].sx) {
-            s = &pts[b];
-            stepY = -stepY;
-            stepZ = -stepZ;
-        }
-    }
-    int32_t X = fixXY(s->sx), Y = fixXY(s->sy), Z = fixZ(s->sz);
-    const int count = conv::cint(adx) + 1;
-    for (int k = 0; k < count; ++k) {
+    };
+    const auto onColumn = [&](int32_t X, int32_t Y, int32_t Z) {
         int32_t row = Y / 65536;
         const int32_t xp = X / 65536;
         // An edge that bounds the polygon from above enters the row below the walked one.
@@ -194,62 +214,29 @@ void clHiddenLine::scanEdge(const PointTable& pts, int a, int b, bool bottomEdge
                 rowRightZ[row] = Z;
             }
         }
-        X = add(X, stepX);
-        Y = add(Y, stepY);
-        Z = add(Z, stepZ);
-    }
+    };
+    walkEdge(pts, a, b, count, onRow, onColumn);
 }
 
 void clHiddenLine::drawLine3D(const PointTable& pts, int a, int b, int width) {
-    const double adx = absDiff(pts[a].sx, pts[b].sx);
-    const double ady = absDiff(pts[a].sy, pts[b].sy);
     const int32_t offset = toLong(static_cast<double>(width - 1) * kLineOffset);
-    if (ady > adx) {
-        int32_t stepX = stepOf(pts[a].sx, pts[b].sx, ady);
-        int32_t stepZ = stepOf(pts[a].sz, pts[b].sz, ady);
-        const ScreenPoint* s = &pts[a];
-        if (pts[b].sy <= pts[a].sy) {
-            s = &pts[b];
-            stepX = -stepX;
-            stepZ = -stepZ;
-        }
-        int32_t X = fixXY(s->sx);
-        int32_t row = fixXY(s->sy) / 65536;
-        int32_t Z = fixZ(s->sz);
-        const int64_t count = static_cast<int64_t>(std::floor(ady)) + 1;
-        for (int64_t k = 0; k < count; ++k) {
-            const int32_t xs = add(X, -offset) / 65536;
-            if (row >= 0 && row < boxHeight && xs >= 0 && xs < boxWidth - 1) {
-                const int64_t i = conv::clng(static_cast<double>(boxWidth) * row + xs);
-                const int64_t j = i + width;
-                const int64_t limit = static_cast<int64_t>(Z) - kLineTolerance;
-                const bool hidden = zAt(j) <= limit && zAt(i) <= limit;
-                if (!hidden) {
-                    for (int64_t p = i + 1; p <= i + width - 1; ++p) setPixel(p, 0);
-                    darkenFringe(i, j);
-                }
+    const auto count = [](double major, bool) {
+        return static_cast<int64_t>(std::floor(major)) + 1;
+    };
+    const auto onRow = [&](int32_t row, int32_t X, int32_t Z) {
+        const int32_t xs = add(X, -offset) / 65536;
+        if (row >= 0 && row < boxHeight && xs >= 0 && xs < boxWidth - 1) {
+            const int64_t i = conv::clng(static_cast<double>(boxWidth) * row + xs);
+            const int64_t j = i + width;
+            const int64_t limit = static_cast<int64_t>(Z) - kLineTolerance;
+            const bool hidden = zAt(j) <= limit && zAt(i) <= limit;
+            if (!hidden) {
+                for (int64_t p = i + 1; p <= i + width - 1; ++p) setPixel(p, 0);
+                darkenFringe(i, j);
             }
-            row = add(row, 1);
-            X = add(X, stepX);
-            Z = add(Z, stepZ);
         }
-        return;
-    }
-    int32_t stepX = 0, stepY = 0, stepZ = 0;
-    const ScreenPoint* s = &pts[a];
-    if (adx != 0) {
-        stepX = kOnePixel;
-        stepY = stepOf(pts[a].sy, pts[b].sy, adx);
-        stepZ = stepOf(pts[a].sz, pts[b].sz, adx);
-        if (pts[b].sx <= pts[a].sx) {
-            s = &pts[b];
-            stepY = -stepY;
-            stepZ = -stepZ;
-        }
-    }
-    int32_t X = fixXY(s->sx), Y = fixXY(s->sy), Z = fixZ(s->sz);
-    const int64_t count = static_cast<int64_t>(std::floor(adx)) + 1;
-    for (int64_t k = 0; k < count; ++k) {
+    };
+    const auto onColumn = [&](int32_t X, int32_t Y, int32_t Z) {
         const int32_t xp = X / 65536;
         const int32_t ys = add(Y, -offset) / 65536;
         if (xp >= 0 && xp < boxWidth && ys >= 0 && ys < boxHeight - 1) {
@@ -261,10 +248,8 @@ void clHiddenLine::drawLine3D(const PointTable& pts, int a, int b, int width) {
                 for (int kk = 1; kk <= width - 1; ++kk)
                     setPixel(conv::clng(static_cast<double>(boxWidth) * kk + static_cast<double>(i)), 0);
         }
-        X = add(X, stepX);
-        Y = add(Y, stepY);
-        Z = add(Z, stepZ);
-    }
+    };
+    walkEdge(pts, a, b, count, onRow, onColumn);
 }
 
 void clHiddenLine::darkenFringe(int64_t i, int64_t j) {

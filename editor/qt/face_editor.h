@@ -3,7 +3,14 @@
 // editor tfGRID, the cell fields, the title field, the point-group list, the Add button, the
 // distance panel and the Edit menu, and every command that works on them. The main window
 // creates it once with createEditorControls and calls its commands from its menus, toolbar,
-// keys and public methods.
+// keys and public methods. One class, its rooms in files of their own:
+//   face_editor.cpp           the controls, their wiring, the engine's callbacks, field focus
+//   face_editor_table.cpp     the table's set-up, faces written in, applying it to the engine
+//   face_editor_editing.cpp   editing in place: grid events, tfGRID and its keys
+//   face_editor_commands.cpp  selection, clipboard, deleting, the distance panel and scaling
+//   face_editor_menu.cpp      the Edit menu and the dialogs it and the Add button open
+//   face_editor_cell.cpp      the cell fields and the point-group list
+//   face_editor_rows.h        what these files share about the table's rows
 #include <QFrame>
 #include <QLineEdit>
 #include <QObject>
@@ -120,6 +127,10 @@ class FaceEditor : public QObject {
     // Routes the engine's callbacks (doneEditCell, AddHKL, getUnitCell, hideTwinDialog) and
     // its grid here.
     void installLinks();
+    // The desktop clipboard, the links and an empty table.
+    void initEditor();
+
+    // ---- the Edit menu's items (face_editor_menu.cpp) ----
     // The Edit menu mnu20 with its items "mnu2(0)" .. "mnu2(19)", dispatching to mnu2_Click.
     QMenu* createEditMenu(QWidget* parent);
     // Adopts a menu the main window built (items named "mnu2(<index>)"): the editor then
@@ -129,8 +140,7 @@ class FaceEditor : public QObject {
     QMenu* editMenu() const { return mnu20_; }
     QAction* menuItem(int index) const;
 
-    // ---- face table (table set-up, faces, applying) ----
-    void initEditor();
+    // ---- face table (face_editor_table.cpp) ----
     void setupGrid();
     void clearTable();
     void setGridRows(int16_t n);
@@ -140,18 +150,12 @@ class FaceEditor : public QObject {
     void fixDecimalCommas();
     void fillMissingDistances(int16_t autoAdjust);
     void hideCellEditor();
-    // The numbers of the six cell fields as they read (a number too large for a field gives
-    // an infinity, which no cell accepts).
-    std::array<float, 6> readCellFields() const;
-    // The cell of the fields when it is usable, else HabError with the reason (a number that
-    // does not fit, "Invalid unit cell parameters").
-    std::array<float, 6> checkedCell() const;
-    // A cell field loses the focus or Enter is pressed in it: a typed cell that is not usable
-    // is refused with its message, and the fields show the last good cell again.
-    void tfUC_Commit();
     void applyEditor(int16_t autoAdjust);
+    void BFDH2Editor();
+    void AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter);
+    void RemoveHKL(int16_t h, int16_t k, int16_t l, float d);
 
-    // ---- selection, clipboard, distances ----
+    // ---- selection, clipboard, distances (face_editor_commands.cpp) ----
     void selectAllFaces();
     void unselectAllFaces();
     bool copyFacesToClipboard();
@@ -173,7 +177,7 @@ class FaceEditor : public QObject {
     // Uniform numbers for randomising (tests script them).
     UniformSource uniform;
 
-    // ---- in-place editing ----
+    // ---- in-place editing (face_editor_editing.cpp) ----
     void doneEditCell();
     void selectCellAt(const QPoint& viewportPos);
     void grid1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods);
@@ -185,7 +189,7 @@ class FaceEditor : public QObject {
     bool tfGRID_KeyDown(int keyCode);
     bool tfGRID_KeyPress(QKeyEvent* e);
 
-    // ---- Edit menu and main-window commands ----
+    // ---- Edit menu and main-window commands (face_editor_menu.cpp) ----
     void mnu2_Click(int index);
     void mnu20_Click();
     // The editor's share of EnableEditor: the Edit menu, the point-group list, the cell
@@ -198,13 +202,19 @@ class FaceEditor : public QObject {
     void showFormEditor();
     void showColorKey();
     void runBFDHPrediction();
-    void BFDH2Editor();
-    void AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter);
-    void RemoveHKL(int16_t h, int16_t k, int16_t l, float d);
+
+    // ---- cell fields and point groups (face_editor_cell.cpp) ----
+    // The numbers of the six cell fields as they read (a number too large for a field gives
+    // an infinity, which no cell accepts).
+    std::array<float, 6> readCellFields() const;
+    // The cell of the fields when it is usable, else HabError with the reason (a number that
+    // does not fit, "Invalid unit cell parameters").
+    std::array<float, 6> checkedCell() const;
+    // A cell field loses the focus or Enter is pressed in it: a typed cell that is not usable
+    // is refused with its message, and the fields show the last good cell again.
+    void tfUC_Commit();
     std::array<float, 6> getUnitCell() const;
     int16_t pointGroupNumber() const;
-
-    // ---- cell fields and point groups ----
     void initPointGroupList();
     // Selects entry n and runs the selection handler, also when n is already selected.
     void selectPointGroup(int n);
