@@ -24,8 +24,8 @@
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_support.h"
 #include "engine/links.h"
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
@@ -141,12 +141,12 @@ void BM_AnimatedGifCommand200Faces36Frames400px(benchmark::State& state) {
     views::glScene->setBFDHData();
     views::glScene->zoomOrtho();
     views::glScene->clinoGraphic();
-    shell::folders().DIR_IMAGE = scratch().string() + "/";
+    platform::folders().DIR_IMAGE = scratch().string() + "/";
     // The private scratch folder lies under $XDG_RUNTIME_DIR, in memory, as on a desktop.
     const fs::path runtime = fs::exists("/dev/shm") ? fs::path("/dev/shm") / ("pictures_bench_" + std::to_string(::getpid()))
                                                     : scratch() / "run";
     fs::create_directories(runtime);
-    shell::folders().TMP = runtime.string() + "/";
+    platform::folders().TMP = runtime.string() + "/";
     links::documentState().currentFile = "/data/crystal.hbr";
     exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
         d.slN->setValue(36);

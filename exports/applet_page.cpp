@@ -94,7 +94,7 @@ SolidTables gatherSolid() {
     return t;
 }
 
-std::string pageText(const SolidTables& t, bool withTitle, shell::AppletOptions& o, const std::string& title) {
+std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o, const std::string& title) {
     const auto& e = mBFDHQV4::engine();
     if (o.width == 0) {
         o.width = 450;
@@ -167,12 +167,17 @@ std::string scrambleParam(std::string& value) {
     return out;
 }
 
-std::string appletPageText(bool withTitle, shell::AppletOptions& options, const std::string& title) {
+AppletOptions& appletOptions() {
+    static AppletOptions o;
+    return o;
+}
+
+std::string appletPageText(bool withTitle, AppletOptions& options, const std::string& title) {
     const SolidTables t = gatherSolid();
     return pageText(t, withTitle, options, trimBlanks(title));
 }
 
-bool writeAppletPage(const std::string& file, bool withTitle, shell::AppletOptions& options, const std::string& title) {
+bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& options, const std::string& title) {
     SolidTables t;
     std::string trimmed;
     try {

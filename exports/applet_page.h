@@ -4,7 +4,7 @@
 // display options of the applet panel.
 #include <string>
 
-#include "shell/applet_options.h"
+#include "exports/applet_options.h"
 
 namespace exports {
 
@@ -14,11 +14,11 @@ std::string scrambleParam(std::string& value);
 
 // The page for the current face list. A width of 0 in options becomes 450 x 350 (kept there).
 // Raises HabError when the corner table overflows.
-std::string appletPageText(bool withTitle, shell::AppletOptions& options, const std::string& title);
+std::string appletPageText(bool withTitle, AppletOptions& options, const std::string& title);
 
 // Writes the page to file, replacing it whole. A failure while the solid is gathered or the
 // page is written is shown in a message box and gives false; the old page then stays as it was.
-bool writeAppletPage(const std::string& file, bool withTitle, shell::AppletOptions& options,
+bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& options,
                      const std::string& title);
 
 }  // namespace exports

@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <cctype>
 #include <map>
 
+#include "platform/file_io.h"
 #include "platform/frame.h"
 #include "platform/services.h"
 
@@ -100,6 +103,20 @@ bool interruptibleRunning() { return g_esc.depth > 0; }
 
 void showError(const HabError& e) {
     g_dialogs->msgBox(e.description, vbOKOnly | vbCritical);
+}
+
+bool askOverwrite(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    try {
+        checkWritableTarget(path);
+    } catch (const HabError& e) {
+        g_dialogs->msgBox(e.description + "\n" + path, vbOKOnly | vbCritical, kProgramTitle);
+        return false;
+    }
+    if (st.st_size == 0) return true;
+    return g_dialogs->msgBox("File already exists. Do you want to overwrite it?\n" + path, vbYesNo | vbQuestion,
+                             kProgramTitle) == vbYes;
 }
 
 std::string filterCaption(const std::string& description, const std::string& patterns) {

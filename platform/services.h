@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// The program's title, used on its message boxes.
+inline constexpr const char* kProgramTitle = "Habitor";
+
 // Buttons and icons of a message box, and its answers, with the values the program's
 // callers compare against.
 enum MsgStyle : int {
@@ -98,6 +101,14 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
 // stop box with the program's title. Every command that refuses an input or fails reports
 // through here.
 void showError(const HabError& e);
+
+// Asked before a command writes path. A missing or empty file gives true without a question;
+// a file that holds something gives the answer to "File already exists. Do you want to
+// overwrite it?". A file that may not be replaced (read-only, or in a folder closed to the
+// user) is refused with its error message naming it and gives false: it is never made
+// writable, and a file replaced after "Yes" keeps its mode. Anything else at path (a folder)
+// is left to the writer, which reports it.
+bool askOverwrite(const std::string& path);
 
 // Esc stops the long operation that is running when it is pressed, and nothing else. Every
 // operation the user may stop (a solid build, the automatic adjustment, a BFDH run, a batch

@@ -47,11 +47,6 @@ bool usableTwips(double v) { return std::isfinite(v) && std::fabs(v) < 1.0e9; }
 
 }  // namespace
 
-AppletOptions& appletOptions() {
-    static AppletOptions o;
-    return o;
-}
-
 bool isNumberText(const std::string& piece) {
     size_t i = 0;
     while (i < piece.size() && std::isspace(static_cast<unsigned char>(piece[i]))) ++i;
@@ -96,7 +91,7 @@ bool parsePlacement(const std::string& text, std::array<float, 4>& p) {
     return any;
 }
 
-std::string appletText(const AppletOptions& o) {
+std::string appletText(const exports::AppletOptions& o) {
     return conv::str(static_cast<long long>(o.width)) + " " + conv::str(static_cast<long long>(o.height)) +
            " " + (o.useBgImage ? "1" : "0") + " " + (o.animate ? "1" : "0") + " " +
            conv::str(static_cast<long long>(o.colors[0])) + " " + conv::str(static_cast<long long>(o.colors[1])) +
@@ -161,7 +156,7 @@ void writeStoredSettings(const StoredSettings& s) {
     for (int i = 0; i < 3; ++i) w("L" + std::to_string(i), conv::str(static_cast<long long>(s.lights[i])));
     w("NLUF", conv::str(static_cast<long long>(s.history.size())));
     for (size_t i = 0; i < s.history.size(); ++i) w("LUF" + std::to_string(i + 1), trim(s.history[i]));
-    AppletOptions o;
+    exports::AppletOptions o;
     o.width = colourValue(s.appletWidthText);
     o.height = colourValue(s.appletHeightText);
     o.useBgImage = s.appletUseBgImage;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/applet_options.h"
+#include "exports/applet_options.h"
 
 namespace shell {
 
@@ -41,7 +41,7 @@ std::string placementText(const std::array<float, 4>& p);
 // Reads what it can of "WNDO"; false when no piece was a number.
 bool parsePlacement(const std::string& text, std::array<float, 4>& p);
 // "HTM1" text of applet options.
-std::string appletText(const AppletOptions& o);
+std::string appletText(const exports::AppletOptions& o);
 // Applies a "HTM1" text onto s (fields that are missing or not numbers keep their values).
 void parseAppletText(const std::string& text, StoredSettings& s);
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +30,12 @@ std::vector<fs::path> listing(const fs::path& folder, const std::string& ext) {
 
 // Copies over a missing or empty file; throws on failure.
 void copyIfMissing(const fs::path& src, const fs::path& dst) {
-    if (!fileExists(src.string()) || fileExists(dst.string())) return;
+    if (!platform::fileExists(src.string()) || platform::fileExists(dst.string())) return;
     fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
 }
 
 void ensureFolder(const std::string& folder) {
-    if (!folderExists(folder)) fs::create_directories(folder);
+    if (!platform::folderExists(folder)) fs::create_directories(folder);
 }
 
 std::string nowText() {
@@ -55,11 +55,11 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 void checkDataDir() {
-    const Folders& f = folders();
+    const platform::Folders& f = platform::folders();
     platform::writeLog("Starting at " + nowText(), "DIR_USR = " + f.DIR_USR, "DIR_APP = " + f.DIR_APP,
                        "DIR_HKL = " + f.DIR_HKL);
     try {
-        if (!folderExists(f.DIR_APP)) {
+        if (!platform::folderExists(f.DIR_APP)) {
             platform::dialogs().msgBox("The following user folder will be created:\n" + f.DIR_APP +
                                            "\n\nDemo Files will be copied to:\n" + f.DIR_HKL,
                                        platform::vbInformation | platform::vbOKOnly, "Folder Setup");
@@ -67,7 +67,7 @@ void checkDataDir() {
         }
         fs::path exe(f.DIR_EXE);
         std::string signal = f.DIR_EXE + "newinstall.txt";
-        if (fileExists(signal) || !folderExists(f.DIR_HKL)) {
+        if (platform::fileExists(signal) || !platform::folderExists(f.DIR_HKL)) {
             platform::desktop().setBusy(true);
             try {
                 ensureFolder(f.DIR_HKL);
@@ -84,13 +84,13 @@ void checkDataDir() {
                 throw;
             }
             platform::desktop().setBusy(false);
-            deleteFile(signal);
+            platform::deleteFile(signal);
         }
         ensureFolder(f.DIR_HTML);
         platform::writeLog("DIR_HTML = " + f.DIR_HTML);
         for (const fs::path& src : listing(exe / "lib", ".jar")) {
             fs::path dst = fs::path(f.DIR_HTML) / src.filename();
-            if (!fileExists(dst.string())) fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+            if (!platform::fileExists(dst.string())) fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
             if (fs::last_write_time(src) > fs::last_write_time(dst))
                 fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
         }
@@ -115,7 +115,7 @@ std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
     if (line.size() >= 4) {
         std::string ext = line.substr(line.size() - 4);
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".hbr" && fileExists(line)) return StartFile{line, 0};
+        if (ext == ".hbr" && platform::fileExists(line)) return StartFile{line, 0};
     }
     // A document the user asked for and did not get is worth a word; any other file type on
     // the command line is passed over as it always was.
@@ -125,10 +125,10 @@ std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
             *complaint = "Unable to open " + line + "\nThis is a folder, not a crystal document.";
         else if (!fs::exists(line, ec))
             *complaint = "Unable to open " + line + "\n" + err::describe(err::FileNotFound);
-        else if (!fileExists(line))
+        else if (!platform::fileExists(line))
             *complaint = "Unable to open " + line + "\nThe file is empty.";
     }
-    if (!history.empty() && fileExists(history.front())) return StartFile{history.front(), 1};
+    if (!history.empty() && platform::fileExists(history.front())) return StartFile{history.front(), 1};
     return std::nullopt;
 }
 

@@ -6,10 +6,10 @@
 
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/transfer.h"
 #include "shell/crc32.h"
-#include "shell/folders.h"
 #include "shell/web_addresses.h"
 
 namespace shell {
@@ -33,7 +33,7 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
 
 std::vector<std::string> loadUrlList(const std::string& urlFile) {
     std::vector<std::string> list;
-    if (fileExists(urlFile)) {
+    if (platform::fileExists(urlFile)) {
         try {
             std::vector<uint8_t> bytes = platform::readWholeFile(urlFile, 1u << 20);
             std::string text(bytes.begin(), bytes.end());
@@ -56,7 +56,7 @@ std::vector<std::string> loadUrlList(const std::string& urlFile) {
 }
 
 void ensureUrlFile(const std::string& urlFile) {
-    if (fileExists(urlFile)) return;
+    if (platform::fileExists(urlFile)) return;
     std::string text;
     for (const std::string& line : webAddresses().defaultUrlFile) text += line + "\r\n";
     platform::writeFileReplacing(urlFile, text);
@@ -113,7 +113,7 @@ bool downloadToFile(const std::string& url, const std::string& folder, const std
     try {
         platform::Download d = platform::transfer().openURL(url);
         if (!d.ok || d.bytes.size() <= kSmallestPicture) return false;
-        platform::writeFileReplacing(addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
+        platform::writeFileReplacing(platform::addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
                                      d.bytes);
         return true;
     } catch (const HabError&) {

@@ -12,9 +12,8 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 
 namespace exports {
 
@@ -42,7 +41,7 @@ void reportRenderFailure(const std::string& scene, const std::string& output) {
     std::string tail;
     for (size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i) tail += "\n" + lines[i];
     platform::dialogs().msgBox("POV-Ray could not render " + scene + tail, platform::vbOKOnly | platform::vbExclamation,
-                               shell::kProgramTitle);
+                               platform::kProgramTitle);
 }
 
 // The save dialog of an export; false when the user cancelled.
@@ -69,8 +68,8 @@ TextExportHooks& textExportHooks() {
 void exportPOVFile() {
     try {
         std::string f;
-        if (!chooseExportFile(shell::folders().DIR_POVRAY, "POVRAY File (*.pov)|*.pov", ".pov", f)) return;
-        if (!shell::askOverwrite(f)) return;
+        if (!chooseExportFile(platform::folders().DIR_POVRAY, "POVRAY File (*.pov)|*.pov", ".pov", f)) return;
+        if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         exportPOVRay(f);
     } catch (...) {
@@ -128,7 +127,7 @@ void exportPOVRay(const std::string& f) {
         } else {
             platform::dialogs().msgBox("POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from " +
                                            std::string(kPOVRayDownload),
-                                       platform::vbOKOnly, shell::kProgramTitle);
+                                       platform::vbOKOnly, platform::kProgramTitle);
         }
     } catch (...) {
         // Anything else (the input box, the hooks) ends the export without a word.
@@ -147,8 +146,8 @@ std::vector<std::string> povRenderArgs(const std::string& scene, int width, int 
 void exportVRMLFile() {
     try {
         std::string f;
-        if (!chooseExportFile(shell::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f)) return;
-        if (!shell::askOverwrite(f)) return;
+        if (!chooseExportFile(platform::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f)) return;
+        if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         try {
             writeVRML(f);
@@ -162,13 +161,13 @@ void exportVRMLFile() {
 void exportAppletFile() {
     try {
         std::string f;
-        if (!chooseExportFile(shell::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm", ".htm", f)) return;
-        if (!shell::askOverwrite(f)) return;
+        if (!chooseExportFile(platform::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm", ".htm", f)) return;
+        if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         // A page that could not be built or written has been explained already; the preview
         // left from an earlier crystal is never passed off as this one.
         if (!textExportHooks().applyAppletPanel || !textExportHooks().applyAppletPanel()) return;
-        const std::string& preview = shell::folders().previewPageFile;
+        const std::string& preview = platform::folders().previewPageFile;
         if (std::filesystem::path(preview) == std::filesystem::path(f)) return;
         try {
             platform::writeFileReplacing(f, platform::readWholeFile(preview));
@@ -181,7 +180,7 @@ void exportAppletFile() {
 
 void browseHTMLFolder() {
     try {
-        exports::browseHTMLFolder(shell::folders().DIR_HTML);
+        exports::browseHTMLFolder(platform::folders().DIR_HTML);
     } catch (...) {
         // An index that cannot be written leaves the folder as it is.
     }

@@ -30,12 +30,11 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/pictures/qt/image_library.h"
 #include "platform/qt/painted_icon.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 
 namespace exports::qt {
 
@@ -251,7 +250,7 @@ QString frmSNOW::statusText() const {
 }
 
 std::string frmSNOW::autoSaveName() const {
-    return shell::folders().DIR_IMAGE + "snowflake_" +
+    return platform::folders().DIR_IMAGE + "snowflake_" +
            QDateTime::currentDateTime().toString("MMddyy_HHmmss").toStdString() + ".jpg";
 }
 
@@ -425,7 +424,7 @@ void frmSNOW::SaveImage() {
     platform::desktop().processEvents();
     platform::Dialogs::FileDialog d;
     d.title = "Save Image";
-    d.initDir = shell::folders().DIR_IMAGE;
+    d.initDir = platform::folders().DIR_IMAGE;
     d.filter = kFilter;
     d.filterIndex = 1;
     d.fileName = "snowflake";
@@ -434,7 +433,7 @@ void frmSNOW::SaveImage() {
     d.overwritePrompt = false;
     if (!platform::dialogs().saveFile(d)) return;
     const std::string file = withFilterExtension(d.fileName, d.filterIndex);
-    if (!shell::askOverwrite(file)) return;
+    if (!platform::askOverwrite(file)) return;
     std::string why = "-";
     bool written = false;
     {

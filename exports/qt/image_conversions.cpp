@@ -4,10 +4,10 @@
 
 #include "engine/util.h"
 #include "exports/qt/picture_support.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/pictures/qt/image_library.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 
 namespace exports {
 

@@ -25,10 +25,9 @@
 #include "exports/qt/picture_support.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
 
@@ -265,7 +264,7 @@ void SaveMovie(int16_t fileType) {
     try {
         platform::Dialogs::FileDialog d;
         d.title = "Save Crystal Animation";
-        d.initDir = shell::folders().DIR_IMAGE;
+        d.initDir = platform::folders().DIR_IMAGE;
         d.fileName = mQV4UTIL::stripExtension(mQV4UTIL::getFileName(links::documentState().currentFile)) + "_sequence";
         d.filter =
             "JPEG Image Sequence (*.jpg)|*.jpg|Transparent PNG Sequence (*.png)|*.png|Animated GIF Image (*.gif)|*.gif";
@@ -278,7 +277,7 @@ void SaveMovie(int16_t fileType) {
         const std::string B = pictureBaseName(d.fileName);
         // The question is about a file the command writes: the GIF, or the first frame.
         target = index == 3 ? B + ".gif" : B + "_001" + E;
-        if (!shell::askOverwrite(target)) return;
+        if (!platform::askOverwrite(target)) return;
 
         dlgMOVIE dlg(QApplication::activeWindow());
         dlg.setGif(index == 3);

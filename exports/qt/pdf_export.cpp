@@ -12,10 +12,9 @@
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/pictures/pdf_document.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/scene_globals.h"
@@ -152,13 +151,13 @@ void exportPDFFile() {
     try {
         platform::Dialogs::FileDialog d;
         d.title = "Export PDF File";
-        d.initDir = shell::folders().DIR_IMAGE;
+        d.initDir = platform::folders().DIR_IMAGE;
         d.filter = "Adobe PDF File (*.pdf)|*.pdf|";
         d.fileName = mQV4UTIL::replaceExtension(mQV4UTIL::getFileName(links::documentState().currentFile), ".pdf");
         if (!platform::dialogs().saveFile(d) || d.fileName.empty()) return;
         platform::desktop().processEvents();
         file = d.fileName;
-        if (!shell::askOverwrite(file)) return;
+        if (!platform::askOverwrite(file)) return;
 
         dlgPDF dlg(QApplication::activeWindow());
         const std::string title = pictureHooks().crystalTitle ? pictureHooks().crystalTitle() : "";

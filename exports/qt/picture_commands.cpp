@@ -23,9 +23,8 @@
 #include "exports/qt/picture_support.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/snapshot.h"
@@ -46,7 +45,7 @@ std::string defaultPictureName() {
 bool askPictureName(const std::string& filter, int filterIndex, std::string& chosen, int& chosenIndex) {
     platform::Dialogs::FileDialog d;
     d.title = "Save Image";
-    d.initDir = shell::folders().DIR_IMAGE;
+    d.initDir = platform::folders().DIR_IMAGE;
     d.filter = filter;
     d.filterIndex = filterIndex;
     d.fileName = defaultPictureName();
@@ -143,7 +142,7 @@ const char* pictureExtension(PictureType t) {
 
 void reportFailure(const std::string& what, const std::string& path, const std::string& reason) {
     platform::dialogs().msgBox(what + "\n" + path + "\n\n" + reason, platform::vbOKOnly | platform::vbExclamation,
-                               shell::kProgramTitle);
+                               platform::kProgramTitle);
 }
 
 bool writePictureFile(const std::string& fileName, int32_t quality, int16_t width, bool resize) {
@@ -169,7 +168,7 @@ void SaveImage(const std::string& fileName, int32_t quality, int16_t width, bool
         if (type == pictureNone) return;
         // The question is about the file that is written, whatever extension was typed.
         target = pictureBaseName(chosen) + pictureExtension(type);
-        if (!shell::askOverwrite(target)) return;
+        if (!platform::askOverwrite(target)) return;
         BusyPointer busy;
         writePicture(type, target, quality, width, resize);
     } catch (const std::exception& e) {
@@ -200,7 +199,7 @@ void saveImageAs(int16_t pictureType) {
         }
         const auto type = static_cast<PictureType>(pictureType);
         target = pictureBaseName(chosen) + pictureExtension(type);
-        if (!shell::askOverwrite(target)) return;
+        if (!platform::askOverwrite(target)) return;
         BusyPointer busy;
         if (writePicture(type, target, 100, 0, false)) beep();
     } catch (const std::exception& e) {

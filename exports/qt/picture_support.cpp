@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 
 namespace exports {
 
@@ -24,7 +24,7 @@ BusyPointer::~BusyPointer() { platform::desktop().setBusy(false); }
 FolderGuard::FolderGuard() {
     std::error_code ec;
     previous_ = std::filesystem::current_path(ec).string();
-    const std::string& exe = shell::folders().DIR_EXE;
+    const std::string& exe = platform::folders().DIR_EXE;
     if (!exe.empty()) std::filesystem::current_path(exe, ec);
 }
 
@@ -34,7 +34,7 @@ FolderGuard::~FolderGuard() {
 }
 
 ScratchFile::ScratchFile(const std::string& extension) {
-    std::string folder = shell::folders().TMP;
+    std::string folder = platform::folders().TMP;
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string() + "/";
     std::string pattern = folder + "picture_XXXXXX" + extension;
     std::vector<char> name(pattern.begin(), pattern.end());

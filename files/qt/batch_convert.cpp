@@ -13,9 +13,8 @@
 #include "files/text_file.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
-#include "shell/helpers.h"
 
 namespace mQV4IMPORT {
 
@@ -80,7 +79,7 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
     const size_t slash = current.rfind('/');
     if (slash == std::string::npos) return -1;
     const std::string folder = current.substr(0, slash + 1);
-    if (!shell::folderExists(folder)) return -1;
+    if (!platform::folderExists(folder)) return -1;
     if (File1.path() != folder) File1.setPath(folder);
     const std::string tail3 = current.size() >= 3 ? current.substr(current.size() - 3) : current;
     File1.setPattern("*." + caseOf(tail3, std::tolower));
@@ -120,7 +119,7 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
                 skipped.push_back({name, why});
                 continue;
             }
-            if (!shell::askOverwrite(target)) continue;
+            if (!platform::askOverwrite(target)) continue;
             docs.loadTextCrystal(source, t);
             platform::desktop().processEvents();
             if (platform::escPressed()) {

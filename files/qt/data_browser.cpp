@@ -21,9 +21,9 @@
 #include <filesystem>
 
 #include "platform/conv.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 
 namespace mQV4IMPORT {
 
@@ -209,7 +209,7 @@ void DataBrowser::drawListBackground(QTreeWidget* list) {
 }
 
 void DataBrowser::fillFolderList(std::string& path, int select) {
-    const std::string hkl = shell::folders().DIR_HKL;
+    const std::string hkl = platform::folders().DIR_HKL;
     const std::string cur = upper(withSlash(file1_.path()));
     const int page = hooks_.sidePage ? hooks_.sidePage() : 0;
     fillingFolders_ = true;
@@ -255,7 +255,7 @@ void DataBrowser::fillFolderList(std::string& path, int select) {
 void DataBrowser::cmbDIR_Click() {
     const int sel = cmbDIR_->currentIndex();
     if (fillingFolders_ || sel <= 0) return;
-    const std::string hkl = shell::folders().DIR_HKL;
+    const std::string hkl = platform::folders().DIR_HKL;
     const std::string folder = sel == 1 ? hkl : hkl + cmbDIR_->itemText(sel).toStdString();
     if (withSlash(folder) != file1_.path()) file1_.setPath(folder);
 }
@@ -306,12 +306,12 @@ void DataBrowser::FileList1_ColumnClick() {
 
 void DataBrowser::mnuEXPLORE_Click(int index) {
     try {
-        const shell::Folders& f = shell::folders();
+        const platform::Folders& f = platform::folders();
         const std::string* folders[9] = {&f.DIR_APP,  &f.DIR_HKL,  &f.DIR_IMAGE,  &f.DIR_PHOTO,   &f.DIR_HTML,
                                          &f.DIR_VRML, &f.DIR_NETS, &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
         if (index < 0 || index > 8) return;
         const std::string& folder = *folders[index];
-        if (!folder.empty() && shell::folderExists(folder)) platform::desktop().openWithAssociated(folder);
+        if (!folder.empty() && platform::folderExists(folder)) platform::desktop().openWithAssociated(folder);
     } catch (const std::exception& e) {
         platform::writeLog(std::string("Error in mnuEXPLORE_Click: ") + e.what());
     }

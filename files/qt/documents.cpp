@@ -14,9 +14,9 @@
 #include "files/text_file.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
 
@@ -60,12 +60,12 @@ int16_t tableRowsFor(int n) {
 }
 
 bool existsNotEmpty(const std::string& path) {
-    return shell::fileExists(path);
+    return platform::fileExists(path);
 }
 
 std::string savingFolder() {
     const std::string& cur = links::documentState().currentFile;
-    return cur.empty() ? shell::folders().DIR_HKL : folderOf(cur);
+    return cur.empty() ? platform::folders().DIR_HKL : folderOf(cur);
 }
 
 // The editor's own busy flag, set while code rewrites the table.
@@ -262,7 +262,7 @@ void DocumentCommands::newDocument() {
     c.tfTIT->setText("New Document");
     auto& doc = links::documentState();
     doc.currentFile =
-        (doc.currentFile.empty() ? shell::folders().DIR_HKL : folderOf(doc.currentFile)) +
+        (doc.currentFile.empty() ? platform::folders().DIR_HKL : folderOf(doc.currentFile)) +
         "new.hbr";
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "5" : "90");
     platform::mainFrame().Msg("Starting New Document", "");
@@ -284,7 +284,7 @@ void DocumentCommands::openFileDialog() {
     platform::Dialogs::FileDialog d;
     d.title = "Open Input File";
     const std::string& cur = links::documentState().currentFile;
-    d.initDir = cur.empty() ? shell::folders().DIR_EXE + "Data/" : folderOf(cur);
+    d.initDir = cur.empty() ? platform::folders().DIR_EXE + "Data/" : folderOf(cur);
     d.filter = kOpenFilter;
     d.fileName = lastName;
     if (hooks_.setCanvasTag) hooks_.setCanvasTag("!");

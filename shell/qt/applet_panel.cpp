@@ -12,13 +12,13 @@
 #include <filesystem>
 
 #include "engine/util.h"
+#include "exports/applet_options.h"
 #include "exports/qt/export_commands_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/applet_options.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/settings.h"
@@ -97,7 +97,7 @@ AppletPanel::AppletPanel(frmQV4* w) : QObject(w), w_(w) {
 }
 
 void AppletPanel::getAppletOptions() {
-    AppletOptions& a = appletOptions();
+    exports::AppletOptions& a = exports::appletOptions();
     // A size that does not fit is told and leaves the applied size as it was.
     auto size = [](const QLineEdit* field, int32_t& into) {
         try {
@@ -124,7 +124,7 @@ void AppletPanel::lbHTM_Click(int i) {
     if (!c) return;
     views::setBackColour(lbHTM[i], static_cast<int32_t>(*c));
     // The mono colour reaches the options only with the next Apply.
-    if (i < 3) appletOptions().colors[i] = static_cast<int32_t>(*c);
+    if (i < 3) exports::appletOptions().colors[i] = static_cast<int32_t>(*c);
 }
 
 bool AppletPanel::showPicture(const QString& path) {
@@ -140,15 +140,15 @@ bool AppletPanel::showPicture(const QString& path) {
 void AppletPanel::imgHTM_Click() {
     platform::Dialogs::FileDialog d;
     d.title = "Select Image File";
-    d.initDir = folders().DIR_HTML;
+    d.initDir = platform::folders().DIR_HTML;
     d.filter = "JPEG Image (*.jpg)|*.jpg|GIF Image (*.gif)|*.gif";
     if (!platform::dialogs().openFile(d)) return;
     platform::desktop().processEvents();
     const std::string source = d.fileName;
     if (!showPicture(QString::fromStdString(source))) return;
     const std::string name = fs::path(source).filename().string();
-    appletOptions().bgImage = name;
-    const std::string target = folders().DIR_HTML + name;
+    exports::appletOptions().bgImage = name;
+    const std::string target = platform::folders().DIR_HTML + name;
     std::error_code ec;
     // A picture chosen inside the html folder is already where the page expects it.
     if (fs::equivalent(source, target, ec)) return;
@@ -165,9 +165,9 @@ void AppletPanel::fillFromSettings(const StoredSettings& s) {
     optHTM[0]->setChecked(s.appletUseBgImage != 0);
     optHTM[1]->setChecked(s.appletAnimate != 0);
     for (int i = 0; i < 4; ++i) views::setBackColour(lbHTM[i], s.appletColors[i]);
-    const std::string& picture = appletOptions().bgImage;
-    if (!picture.empty() && fileExists(folders().DIR_HTML + picture))
-        showPicture(QString::fromStdString(folders().DIR_HTML + picture));
+    const std::string& picture = exports::appletOptions().bgImage;
+    if (!picture.empty() && platform::fileExists(platform::folders().DIR_HTML + picture))
+        showPicture(QString::fromStdString(platform::folders().DIR_HTML + picture));
 }
 
 bool AppletPanel::eventFilter(QObject* watched, QEvent* e) {

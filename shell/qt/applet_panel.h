@@ -1,7 +1,7 @@
 #pragma once
 // The "Applet Options" side page: the applet's size, the page's colours and background
 // picture, the animate-at-start switch and the annotation. Its controls hold the user's
-// working values; appletOptions() holds what was applied, which the page writer reads.
+// working values; exports::appletOptions() holds what was applied, which the page writer reads.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
 
     // "Apply": options taken over, the preview page written and shown.
     void btHTM_Click();
-    // Copies the controls into appletOptions() (the background picture name excepted).
+    // Copies the controls into exports::appletOptions() (the background picture name excepted).
     void getAppletOptions();
     void lbHTM_Click(int index);
     void imgHTM_Click();

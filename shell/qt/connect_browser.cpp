@@ -2,7 +2,7 @@
 // "Browse Download Folder") and the snowflake generator the View menu.
 #include "exports/qt/frm_ail.h"
 #include "exports/qt/frm_snow.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -11,9 +11,9 @@ namespace shell::qt {
 void connectPictureWindows(frmQV4* w) {
     auto& c = hooks().commands;
     // A command already there (a test's stand-in) is kept.
-    c.emplace("mnu4(2)", [w] { exports::qt::openImageBrowser(w, folders().DIR_IMAGE); });
-    c.emplace("mnu4(3)", [w] { exports::qt::openImageBrowser(w, folders().DIR_PHOTO); });
-    c.emplace("mnu4(4)", [w] { exports::qt::openImageBrowser(w, folders().DIR_DOWNLOAD); });
+    c.emplace("mnu4(2)", [w] { exports::qt::openImageBrowser(w, platform::folders().DIR_IMAGE); });
+    c.emplace("mnu4(3)", [w] { exports::qt::openImageBrowser(w, platform::folders().DIR_PHOTO); });
+    c.emplace("mnu4(4)", [w] { exports::qt::openImageBrowser(w, platform::folders().DIR_DOWNLOAD); });
     c.emplace("mnu3(10)", [w] { exports::qt::showSnowflakeGenerator(w); });
 }
 

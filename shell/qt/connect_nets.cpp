@@ -4,7 +4,7 @@
 
 #include "engine/links.h"
 #include "nets/qt/frm_unfold.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -13,8 +13,8 @@ namespace shell::qt {
 void connectNets(frmQV4* w) {
     hooks().commands["mnu3(7)"] = [w] {
         nets::qt::NetWindowContext ctx;
-        ctx.netsFolder = folders().DIR_NETS;
-        ctx.programFolder = folders().DIR_EXE;
+        ctx.netsFolder = platform::folders().DIR_NETS;
+        ctx.programFolder = platform::folders().DIR_EXE;
         ctx.titleText = [w] {
             auto* tfTIT = qobject_cast<QLineEdit*>(w->control("tfTIT"));
             return tfTIT ? tfTIT->text().toStdString() : std::string();

@@ -7,7 +7,7 @@
 #include <QVariant>
 
 #include "engine/links.h"
-#include "shell/applet_options.h"
+#include "exports/applet_options.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "views/qt/color_palette.h"
@@ -38,10 +38,10 @@ void connectOptionPages(frmQV4* w) {
     // not built.
     oh.monoColour = [w] {
         if (QWidget* l = w->control("lbHTM(3)")) return views::backColour(l);
-        return appletOptions().colors[3];
+        return exports::appletOptions().colors[3];
     };
     oh.setMonoColour = [w](int32_t c) {
-        appletOptions().colors[3] = c;
+        exports::appletOptions().colors[3] = c;
         if (QWidget* l = w->control("lbHTM(3)")) views::setBackColour(l, c);
     };
     oh.setVectorBackground = [w](int32_t c) {

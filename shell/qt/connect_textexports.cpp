@@ -5,10 +5,10 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "exports/applet_options.h"
 #include "exports/applet_page.h"
 #include "exports/qt/export_commands_text.h"
-#include "shell/applet_options.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "views/qt/cxxx.h"
@@ -47,15 +47,15 @@ void connectTextExports(frmQV4* w) {
     // A page that could not be written leaves the preview where it was.
     th.applyAppletPanel = [w] {
         if (hooks().getAppletOptions) hooks().getAppletOptions();
-        if (!exports::writeAppletPage(folders().previewPageFile, true, appletOptions(), titleText(w))) return false;
+        if (!exports::writeAppletPage(platform::folders().previewPageFile, true, exports::appletOptions(), titleText(w))) return false;
         if (w->displayMode() != 3) w->selectDisplayTab(2);
-        w->ie5_remoteLoad(folders().previewPageFile, false);
+        w->ie5_remoteLoad(platform::folders().previewPageFile, false);
         return true;
     };
 
     if (!h.writeAppletPage)
         h.writeAppletPage = [w](const std::string& path, int16_t withTitle) {
-            if (exports::writeAppletPage(path, withTitle != 0, appletOptions(), titleText(w)))
+            if (exports::writeAppletPage(path, withTitle != 0, exports::appletOptions(), titleText(w)))
                 w->ie5_remoteLoad(path, false);
         };
     if (!h.ie5_remoteLoad)

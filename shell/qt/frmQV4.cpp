@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "exports/applet_options.h"
 #include "platform/conv.h"
+#include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/services.h"
-#include "shell/applet_options.h"
 #include "shell/filetype.h"
-#include "shell/folders.h"
 #include "shell/menus.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/wheel_hook.h"
@@ -68,10 +68,10 @@ void frmQV4::Form_Load() {
     platform::shellState().sidePage = 1;
     platform::shellState().displayMode = 1;
     setWindowTitle("Habitor - Crystal Morphology");
-    const Folders& f = folders();
+    const platform::Folders& f = platform::folders();
     platform::writeLog("DIR_EXE = " + f.DIR_EXE);
     platform::writeLog("DIR_LIB = " + f.DIR_LIB);
-    createUserFolders();
+    platform::createUserFolders();
     connectSubsystems(this);
     if (hooks().setDataFolder) hooks().setDataFolder(f.DIR_HKL);
     ReadRegistry();
@@ -212,32 +212,32 @@ void frmQV4::ReadRegistry() {
         setDefaults();
         settings_ = readStoredSettings();
     }
-    if (folderExists(settings_.dataFolder) && hooks().setDataFolder) hooks().setDataFolder(settings_.dataFolder);
+    if (platform::folderExists(settings_.dataFolder) && hooks().setDataFolder) hooks().setDataFolder(settings_.dataFolder);
     if (hooks().setSceneColors) hooks().setSceneColors(settings_.sceneColors);
     if (hooks().setLightColors) hooks().setLightColors(settings_.lights);
     // The list keys entries by path regardless of case: a second entry of one file is dropped.
     std::vector<std::string> history, seen;
     for (const std::string& e : settings_.history) {
-        if (!fileExists(e) || std::find(seen.begin(), seen.end(), lowerCase(e)) != seen.end()) continue;
+        if (!platform::fileExists(e) || std::find(seen.begin(), seen.end(), lowerCase(e)) != seen.end()) continue;
         seen.push_back(lowerCase(e));
         history.push_back(e);
     }
     settings_.history = history;
     if (hooks().setHistoryList) hooks().setHistoryList(history);
-    AppletOptions& a = appletOptions();
+    exports::AppletOptions& a = exports::appletOptions();
     a.width = int32Value(settings_.appletWidthText, 450);
     a.height = int32Value(settings_.appletHeightText, 350);
     a.useBgImage = settings_.appletUseBgImage != 0;
     a.animate = settings_.appletAnimate != 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = settings_.appletColors[i];
-    if (!settings_.appletBgImage.empty() && fileExists(folders().DIR_HTML + settings_.appletBgImage))
+    if (!settings_.appletBgImage.empty() && platform::fileExists(platform::folders().DIR_HTML + settings_.appletBgImage))
         a.bgImage = settings_.appletBgImage;
     if (hooks().fillAppletPanel) hooks().fillAppletPanel();
-    registerFileType(folders().DIR_USR, folders().DIR_EXE);
+    registerFileType(platform::folders().DIR_USR, platform::folders().DIR_EXE);
 }
 
 void frmQV4::setDefaults() {
-    AppletOptions& a = appletOptions();
+    exports::AppletOptions& a = exports::appletOptions();
     a.width = 450;
     a.height = 350;
     a.colors[0] = 0xFFFFFF;
@@ -258,9 +258,9 @@ void frmQV4::setDefaults() {
     if (hooks().setSceneColors) hooks().setSceneColors(colours);
     s.sceneColors = colours;
     if (hooks().lightColors) s.lights = hooks().lightColors();
-    s.history = {folders().DIR_HKL + "SampleSetA/alaun2.hbr"};
-    s.dataFolder = folders().DIR_HKL;
-    s.path = folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    s.history = {platform::folders().DIR_HKL + "SampleSetA/alaun2.hbr"};
+    s.dataFolder = platform::folders().DIR_HKL;
+    s.path = platform::folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     s.windowState = 0;
     s.placementStored = false;
     writeStoredSettings(s);
@@ -275,12 +275,12 @@ void frmQV4::SaveRegistry() {
         s.placementStored = !isMinimized() && !isMaximized();
     }
     s.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    s.path = folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    s.path = platform::folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     if (hooks().dataFolder) s.dataFolder = hooks().dataFolder();
     if (hooks().sceneColors) s.sceneColors = hooks().sceneColors();
     if (hooks().lightColors) s.lights = hooks().lightColors();
     if (hooks().historyList) s.history = hooks().historyList();
-    const AppletOptions& a = appletOptions();
+    const exports::AppletOptions& a = exports::appletOptions();
     s.appletWidthText = conv::str(static_cast<long long>(a.width));
     s.appletHeightText = conv::str(static_cast<long long>(a.height));
     s.appletUseBgImage = a.useBgImage ? 1 : 0;
@@ -303,10 +303,10 @@ void frmQV4::closeEvent(QCloseEvent* e) {
     }
     WheelHook(0, this);
     try { SaveRegistry(); } catch (...) {}
-    const Folders& f = folders();
-    deleteFile(f.previewPageFile);
-    deleteFile(f.decryptTempFile);
-    deleteFile(f.spareTempFile);
+    const platform::Folders& f = platform::folders();
+    platform::deleteFile(f.previewPageFile);
+    platform::deleteFile(f.decryptTempFile);
+    platform::deleteFile(f.spareTempFile);
     try { if (hooks().unloadTwinDialog) hooks().unloadTwinDialog(); } catch (...) {}
     e->accept();
     qApp->closeAllWindows();

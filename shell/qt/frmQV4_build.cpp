@@ -38,18 +38,23 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 template <class T>
-T* make(QWidget* parent, const char* name) {
+T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
     w->setObjectName(name);
     return w;
 }
 
 // Leaf controls other parts create; until they do, a plain stand-in of the right kind with
-// the same name keeps the window whole.
+// the same name, inside the named parent, keeps the window whole. setUp dresses only a
+// stand-in made here, never a part's own control.
+template <class T, class SetUp>
+void standIn(QWidget* window, const char* parent, const QString& name, SetUp setUp) {
+    if (window->findChild<QWidget*>(name)) return;
+    setUp(make<T>(window->findChild<QWidget*>(parent), name));
+}
 template <class T>
-T* standIn(QWidget* window, QWidget* parent, const char* name) {
-    if (auto* existing = window->findChild<QWidget*>(name)) return dynamic_cast<T*>(existing);
-    return make<T>(parent, name);
+void standIn(QWidget* window, const char* parent, const QString& name) {
+    standIn<T>(window, parent, name, [](T*) {});
 }
 
 QGroupBox* panelBox(QWidget* parent, const char* name, const char* caption) {
@@ -266,87 +271,63 @@ void frmQV4::buildDisplayArea() {
 }
 
 // Creates what no part provided, then puts the panel controls at their design places.
-static void ensureStandIns(QWidget* window) {
-    auto find = [window](const char* n) { return window->findChild<QWidget*>(n); };
-    QWidget* fr0 = find("fr(0)");
-    QWidget* fr1 = find("fr(1)");
-    QWidget* fr4 = find("fr(4)");
-    QWidget* fr03 = find("fr03");
-    QWidget* fr02 = find("fr02");
-    QWidget* fr24 = find("fr24");
-    QWidget* frIE5 = find("frIE5");
-    QWidget* frIE5B = find("frIE5B");
-    QWidget* frDS = find("frDS");
-    QWidget* client = find("client");
-
-    standIn<QLineEdit>(window, fr03, "tfTIT");
-    if (!find("cmbPG")) {
-        auto* c = make<QComboBox>(fr03, "cmbPG");
-        c->addItem("No Symmetry Specified");
-    }
-    if (!find("btADD")) make<QPushButton>(fr03, "btADD")->setText("Add");
+static void ensureStandIns(QWidget* w) {
+    standIn<QLineEdit>(w, "fr03", "tfTIT");
+    standIn<QComboBox>(w, "fr03", "cmbPG",
+                       [](QComboBox* c) { c->addItem("No Symmetry Specified"); });
+    standIn<QPushButton>(w, "fr03", "btADD", [](QPushButton* b) { b->setText("Add"); });
     for (const char* n : {"tfUC(0)", "tfUC(1)", "tfUC(2)", "tfUC(3)", "tfUC(4)", "tfUC(5)"})
-        standIn<QLineEdit>(window, fr02, n);
-    if (!find("grid1")) {
-        auto* g = make<QTableWidget>(fr0, "grid1");
+        standIn<QLineEdit>(w, "fr02", n);
+    standIn<QTableWidget>(w, "fr(0)", "grid1", [](QTableWidget* g) {
         g->setColumnCount(6);
         g->setRowCount(198);
         g->setHorizontalHeaderLabels({"#", "", "H", "K", "L", "Distance"});
         g->verticalHeader()->setVisible(false);
         g->horizontalHeader()->setStretchLastSection(true);
         for (int c = 0; c < 5; ++c) g->setColumnWidth(c, c == 0 ? 36 : c == 1 ? 20 : 40);
-        for (int r = 0; r < 198; ++r) g->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-    }
-    if (!find("tfGRID")) make<QLineEdit>(fr0, "tfGRID")->setVisible(false);
-    if (!find("cmbDIR")) make<QComboBox>(fr1, "cmbDIR");
-    if (!find("btDIR")) make<QPushButton>(fr1, "btDIR")->setText("...");
-    if (!find("FileList1")) {
-        auto* t = make<QTreeWidget>(fr1, "FileList1");
+        for (int r = 0; r < 198; ++r)
+            g->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+    });
+    standIn<QLineEdit>(w, "fr(0)", "tfGRID", [](QLineEdit* e) { e->setVisible(false); });
+    standIn<QComboBox>(w, "fr(1)", "cmbDIR");
+    standIn<QPushButton>(w, "fr(1)", "btDIR", [](QPushButton* b) { b->setText("..."); });
+    standIn<QTreeWidget>(w, "fr(1)", "FileList1", [](QTreeWidget* t) {
         t->setHeaderLabels({"Name", "Size", "Date"});
         t->setRootIsDecorated(false);
-    }
-    if (!find("cmbFILTER")) make<QComboBox>(fr1, "cmbFILTER");
-    if (!find("cbOPEN")) make<QCheckBox>(fr1, "cbOPEN")->setText("Auto-load File");
-    if (!find("btOPEN")) make<QPushButton>(fr1, "btOPEN")->setText("Open");
-    if (!find("ta1")) make<QPlainTextEdit>(fr1, "ta1")->setReadOnly(true);
-    if (!find("Tree1")) {
-        auto* t = make<QTreeWidget>(fr24, "Tree1");
-        t->setHeaderHidden(true);
-    }
-    if (!find("pbSP")) {
-        auto* l = make<QLabel>(fr4, "pbSP");
-        l->setGeometry(3, 3, 233, 233);
-    }
-    if (!find("glxCtl1")) {
-        auto* c = make<QLabel>(client, "glxCtl1");
+    });
+    standIn<QComboBox>(w, "fr(1)", "cmbFILTER");
+    standIn<QCheckBox>(w, "fr(1)", "cbOPEN", [](QCheckBox* c) { c->setText("Auto-load File"); });
+    standIn<QPushButton>(w, "fr(1)", "btOPEN", [](QPushButton* b) { b->setText("Open"); });
+    standIn<QPlainTextEdit>(w, "fr(1)", "ta1", [](QPlainTextEdit* t) { t->setReadOnly(true); });
+    standIn<QTreeWidget>(w, "fr24", "Tree1", [](QTreeWidget* t) { t->setHeaderHidden(true); });
+    standIn<QLabel>(w, "fr(4)", "pbSP", [](QLabel* l) { l->setGeometry(3, 3, 233, 233); });
+    standIn<QLabel>(w, "client", "glxCtl1", [](QLabel* c) {
         c->setAutoFillBackground(true);
         QPalette p = c->palette();
         p.setColor(QPalette::Window, QColor(0, 155, 155));
         c->setPalette(p);
         c->lower();
-    }
-    standIn<QTextBrowser>(window, frIE5, "ie5");
-    standIn<QTextBrowser>(window, frIE5, "ie5b");
-    if (!find("cmbURL")) {
-        auto* c = make<QComboBox>(frIE5B, "cmbURL");
+    });
+    standIn<QTextBrowser>(w, "frIE5", "ie5");
+    standIn<QTextBrowser>(w, "frIE5", "ie5b");
+    standIn<QComboBox>(w, "frIE5B", "cmbURL", [](QComboBox* c) {
         c->setEditable(true);
         c->setToolTip("Select or Enter Link");
-    }
-    if (!find("tfIE5")) make<QLineEdit>(frIE5B, "tfIE5")->setToolTip("Enter Mineral Name for Image Search");
-    const char* ieTips[3] = {"Google Image Search", "Download Embedded/Linked Images ", "View Download Folder"};
-    for (int i = 0; i < 3; ++i) {
-        QString n = QString("btIE5(%1)").arg(i);
-        if (!window->findChild<QWidget*>(n)) {
-            auto* b = new QToolButton(frIE5B);
-            b->setObjectName(n);
+    });
+    standIn<QLineEdit>(w, "frIE5B", "tfIE5",
+                       [](QLineEdit* e) { e->setToolTip("Enter Mineral Name for Image Search"); });
+    const char* ieTips[3] = {"Google Image Search", "Download Embedded/Linked Images ",
+                             "View Download Folder"};
+    const char* ieTexts[3] = {"?", "v", "..."};
+    for (int i = 0; i < 3; ++i)
+        standIn<QToolButton>(w, "frIE5B", QString("btIE5(%1)").arg(i), [&](QToolButton* b) {
             b->setToolTip(ieTips[i]);
-            b->setText(i == 0 ? "?" : i == 1 ? "v" : "...");
-        }
-    }
-    if (!find("prbIE5")) make<QProgressBar>(frIE5B, "prbIE5")->setTextVisible(false);
-    if (!find("btDS2")) make<QToolButton>(frDS, "btDS2")->setArrowType(Qt::UpArrow);
-    if (!find("slD")) make<QSlider>(frDS, "slD")->setOrientation(Qt::Vertical);
-    if (!find("btDS")) make<QToolButton>(frDS, "btDS")->setArrowType(Qt::DownArrow);
+            b->setText(ieTexts[i]);
+        });
+    standIn<QProgressBar>(w, "frIE5B", "prbIE5", [](QProgressBar* b) { b->setTextVisible(false); });
+    standIn<QToolButton>(w, "frDS", "btDS2", [](QToolButton* b) { b->setArrowType(Qt::UpArrow); });
+    standIn<QSlider>(w, "frDS", "slD", [](QSlider* l) { l->setOrientation(Qt::Vertical); });
+    standIn<QToolButton>(w, "frDS", "btDS", [](QToolButton* b) { b->setArrowType(Qt::DownArrow); });
 }
 
 void frmQV4::place(QWidget* w, const TwRect& r) {

@@ -8,8 +8,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "platform/folders.h"
 #include "platform/frame.h"
-#include "shell/folders.h"
 #include "shell/menus.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"
@@ -147,7 +147,7 @@ void frmQV4::tab2_Click() {
         if (ie5) ie5->setVisible(true);
         if (frIE5) frIE5->setVisible(true);
         call(hooks().getAppletOptions);
-        call(hooks().writeAppletPage, folders().previewPageFile, int16_t(0));
+        call(hooks().writeAppletPage, platform::folders().previewPageFile, int16_t(0));
     } else if (mode == 4) {
         if (ie5b) ie5b->setVisible(true);
         if (lbIE5) lbIE5->setVisible(false);

@@ -7,8 +7,8 @@
 
 #include "engine/util.h"
 #include "platform/com/com.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
@@ -76,7 +76,7 @@ void checkUpdate(QWidget* owner) {
     dialog.exec();
 }
 
-void showHelp(int) { platform::desktop().openWithAssociated(folders().helpFile); }
+void showHelp(int) { platform::desktop().openWithAssociated(platform::folders().helpFile); }
 
 void connectHelpMenu(frmQV4* w) {
     Hooks& h = hooks();

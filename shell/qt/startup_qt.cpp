@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "platform/conv.h"
+#include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
@@ -74,9 +74,9 @@ int runHabitor(int argc, char** argv) {
     splash->show();
     QCoreApplication::processEvents();
 
-    initFolders(QCoreApplication::applicationDirPath().toStdString());
-    deleteFile(folders().logFile);
-    clearStaleScratchFiles();
+    platform::initFolders(QCoreApplication::applicationDirPath().toStdString());
+    platform::deleteFile(platform::folders().logFile);
+    platform::clearStaleScratchFiles();
 
     auto* main = new frmQV4;  // installs the Qt services and the frame
     checkDataDir();

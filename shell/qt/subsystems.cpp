@@ -7,9 +7,9 @@
 
 #include "exports/qt/picture_support.h"
 #include "exports/vrml.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "shell/registry.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -136,10 +136,10 @@ std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
 void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
     std::string err;
-    if (!cipher) cipher = mQV4IMPORT::startCipherControl(folders().DIR_EXE, folders().TMP, &err);
+    if (!cipher) cipher = mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP, &err);
     // The control lives as long as the program; a window made anew (tests make several) has
     // scratch folders of its own.
-    mQV4IMPORT::nativeFileContext().scratchFolder = folders().TMP;
+    mQV4IMPORT::nativeFileContext().scratchFolder = platform::folders().TMP;
     // Documents of another installation may be sealed with its own pass phrase. The value is
     // only ever read here: no command shows, logs or writes it back.
     std::string passPhrase = reg::queryValueHKCU(reg::kSettingsKey, "CPHR");

@@ -14,9 +14,9 @@
 
 #include "engine/util.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/folders.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -102,7 +102,7 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
 
 void WebPage::loadUrlList() {
     cmbURL_->clear();
-    for (const std::string& entry : shell::loadUrlList(folders().DIR_APP + "url.txt")) cmbURL_->addItem(q(entry));
+    for (const std::string& entry : shell::loadUrlList(platform::folders().DIR_APP + "url.txt")) cmbURL_->addItem(q(entry));
     cmbURL_->setCurrentIndex(-1);
     cmbURL_->setEditText("Web Links");
 }
@@ -121,7 +121,7 @@ void WebPage::btIE5_Click(int index) {
     switch (index) {
         case 0: imageSearch(); break;
         case 1: downloadImages(currentPageUrl_); break;
-        case 2: mQV4UTIL::exploreFolder(folders().DIR_DOWNLOAD); break;
+        case 2: mQV4UTIL::exploreFolder(platform::folders().DIR_DOWNLOAD); break;
         default: break;
     }
 }
@@ -157,7 +157,7 @@ void WebPage::remoteShowUrl(const std::string& url) {
 }
 
 void WebPage::lbIE5_Click() {
-    if (fileExists(folders().previewPageFile)) mQV4UTIL::openURL(folders().previewPageFile);
+    if (platform::fileExists(platform::folders().previewPageFile)) mQV4UTIL::openURL(platform::folders().previewPageFile);
 }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* e) {
@@ -186,7 +186,7 @@ void WebPage::downloadImages(const QString& pageUrl) {
     if (type != "text/html" && type != "application/xhtml+xml") return;
     PageContent page{texts(parts[1]), texts(parts[2])};
     downloading_ = true;
-    shell::downloadImages(pageUrl.toStdString(), page, folders().DIR_DOWNLOAD, [this](int percent) {
+    shell::downloadImages(pageUrl.toStdString(), page, platform::folders().DIR_DOWNLOAD, [this](int percent) {
         if (percent < 0) {
             prbIE5_->setValue(0);
             prbIE5_->setVisible(false);
@@ -204,7 +204,7 @@ void WebPage::downloadImages(const QString& pageUrl) {
 std::string WebPage::appletPage(int index) {
     char name[32];
     std::snprintf(name, sizeof name, "applet%02d.htm", index + 1);
-    return folders().DIR_EXE + "lib/applets/" + name;
+    return platform::folders().DIR_EXE + "lib/applets/" + name;
 }
 
 void WebPage::mnu7_Click(int index) {
@@ -212,7 +212,7 @@ void WebPage::mnu7_Click(int index) {
     try {
         const std::string page = appletPage(index);
         // The applet pages are not part of this program: say so rather than show nothing.
-        if (!fileExists(page)) {
+        if (!platform::fileExists(page)) {
             platform::dialogs().msgBox("The applet page\n" + page + "\nis not installed.", platform::vbInformation,
                                        "Applets");
             return;
@@ -239,7 +239,7 @@ void WebPage::mnuLINK_Click(int index) {
 }
 
 void WebPage::editUrlList() {
-    const std::string file = folders().DIR_APP + "url.txt";
+    const std::string file = platform::folders().DIR_APP + "url.txt";
     try {
         ensureUrlFile(file);
     } catch (const HabError& e) {

@@ -40,8 +40,8 @@ void setSolid() {
     e.faceCount = 3;
 }
 
-shell::AppletOptions options() {
-    shell::AppletOptions o;
+exports::AppletOptions options() {
+    exports::AppletOptions o;
     o.colors[0] = views::rgb(1, 2, 3);
     o.colors[1] = views::rgb(255, 255, 255);
     o.colors[2] = views::rgb(0, 128, 255);
@@ -64,7 +64,7 @@ const char* const kRows =
 
 TEST(AppletPage, PageWithTitleHeading) {
     setSolid();
-    shell::AppletOptions o = options();
+    exports::AppletOptions o = options();
     const std::string expected = std::string(
                                      "<HTML><TITLE>Habitor-Applet</TITLE>\r\n"
                                      "<BODY bgcolor=#010203><CENTER >\r\n"
@@ -87,7 +87,7 @@ TEST(AppletPage, PageWithTitleHeading) {
 TEST(AppletPage, PreviewPageWithBackgroundImageUnderCommaLocale) {
     setSolid();
     conv::setDecimalSeparator(',');
-    shell::AppletOptions o = options();
+    exports::AppletOptions o = options();
     o.width = 300;
     o.height = 200;
     o.useBgImage = 1;
@@ -117,7 +117,7 @@ TEST(AppletPage, PreviewPageWithBackgroundImageUnderCommaLocale) {
 // and the background picture is linked by its name whatever characters it holds.
 TEST(AppletPage, TextsAreEscapedAndTheBackgroundLinkEncoded) {
     setSolid();
-    shell::AppletOptions o = options();
+    exports::AppletOptions o = options();
     o.useBgImage = 1;
     o.bgImage = "my \"bg\" #1.jpg";
     o.annotation = "a < b & c > d";
@@ -138,7 +138,7 @@ TEST(AppletPage, TextsAreEscapedAndTheBackgroundLinkEncoded) {
 
 TEST(AppletPage, EmptyCrystalGivesCountsThenMenu) {
     resetEngine();
-    shell::AppletOptions o;
+    exports::AppletOptions o;
     const std::string page = exports::appletPageText(true, o, "");
     EXPECT_NE(page.find("<PARAM name=\"p1\" value=\"hwh\">\r\n<PARAM name=\"p2\" value=\"[ Menu ]\">\r\n"
                         "<PARAM name=\"polycolor\" value=\"0 0 0\">\r\n"),
@@ -164,12 +164,12 @@ TEST_F(AppletFile, WritesOverAnOldPage) {
     std::ofstream(f) << "an older and much longer page than the one that follows it ......................."
                         ".........................................................................................."
                         "..........................................................................................";
-    shell::AppletOptions o = options();
+    exports::AppletOptions o = options();
     ASSERT_TRUE(exports::writeAppletPage(f, true, o, "Quartz"));
     std::ifstream in(f, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    shell::AppletOptions o2 = options();
+    exports::AppletOptions o2 = options();
     EXPECT_EQ(ss.str(), exports::appletPageText(true, o2, "Quartz"));
     EXPECT_TRUE(s.dialogs.shown.empty());
 }
@@ -183,7 +183,7 @@ TEST_F(AppletFile, TooManyCornersIsShownAndNothingWritten) {
     engine().faceCount = 1;
     const std::string f = (dir / "tmp.htm").string();
     std::ofstream(f) << "old";
-    shell::AppletOptions o;
+    exports::AppletOptions o;
     EXPECT_FALSE(exports::writeAppletPage(f, true, o, ""));
     ASSERT_EQ(s.dialogs.shown.size(), 1u);
     EXPECT_EQ(s.dialogs.shown[0].prompt, "Subscript out of range");
@@ -201,7 +201,7 @@ TEST_F(AppletFile, PageThatCannotBeWrittenIsShownAndTheOldOneKept) {
     const std::string f = (dir / "tmp.htm").string();
     std::ofstream(f) << "old page";
     fs::permissions(f, fs::perms::owner_read);
-    shell::AppletOptions o = options();
+    exports::AppletOptions o = options();
     EXPECT_FALSE(exports::writeAppletPage(f, true, o, "Quartz"));
     ASSERT_EQ(s.dialogs.shown.size(), 1u);
     EXPECT_EQ(s.dialogs.shown[0].prompt, "Unable to write tmp.htm\nPermission denied");

@@ -12,8 +12,8 @@
 #include "engine/links.h"
 #include "engine/model.h"
 #include "exports/applet_page.h"
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "views/view_state.h"
 
 using namespace mBFDHQV4;
@@ -53,7 +53,7 @@ struct ExportCommands : ::testing::Test {
 
     void SetUp() override {
         fs::create_directories(bin);
-        auto& f = shell::folders();
+        auto& f = platform::folders();
         // Folders with blanks in their names, as users' folders have.
         f.DIR_POVRAY = (dir / "My Scenes").string() + "/";
         f.DIR_VRML = (dir / "vrml").string() + "/";
@@ -80,7 +80,7 @@ struct ExportCommands : ::testing::Test {
 
 TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     fakePovray();
-    const std::string f = shell::folders().DIR_POVRAY + "My Quartz.pov";
+    const std::string f = platform::folders().DIR_POVRAY + "My Quartz.pov";
     s.dialogs.fileAnswers.push_back(f);
     exports::textExportHooks().canvasSize = [] { return std::make_pair(320, 200); };
     exports::exportPOVFile();
@@ -89,7 +89,7 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     const auto& d = s.dialogs.fileDialogs[0];
     EXPECT_EQ(d.title, "Export File");
     EXPECT_EQ(d.filter, "POVRAY File (*.pov)|*.pov");
-    EXPECT_EQ(d.initDir, shell::folders().DIR_POVRAY);
+    EXPECT_EQ(d.initDir, platform::folders().DIR_POVRAY);
     EXPECT_EQ(d.fileName, "quartz.pov");
     ASSERT_EQ(s.dialogs.shown.size(), 1u);  // the material box only
     EXPECT_EQ(s.dialogs.shown[0].title, "POV-Ray [Material Properties]");
@@ -110,7 +110,7 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     EXPECT_EQ(s.desktop.started[0], (std::vector<std::string>{(bin / "povray").string(), "+I\"My Quartz.pov\"",
                                                               "+O\"My Quartz.png\"", "+W320", "+H200", "+FN"}));
     ASSERT_EQ(s.desktop.startedIn.size(), 1u);
-    EXPECT_EQ(s.desktop.startedIn[0], shell::folders().DIR_POVRAY);
+    EXPECT_EQ(s.desktop.startedIn[0], platform::folders().DIR_POVRAY);
     EXPECT_EQ(s.desktop.busyOn, 1);
     EXPECT_EQ(s.desktop.busyOff, 1);
     EXPECT_FALSE(s.desktop.busy);
@@ -130,7 +130,7 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
 // A scene that cannot be written is reported, and nothing is started on it.
 TEST_F(ExportCommands, PovraySceneThatCannotBeWrittenIsReported) {
     fakePovray();
-    const std::string f = shell::folders().DIR_POVRAY + "gone/lost.pov";
+    const std::string f = platform::folders().DIR_POVRAY + "gone/lost.pov";
     s.dialogs.fileAnswers.push_back(f);
     exports::exportPOVFile();
     ASSERT_EQ(s.dialogs.shown.size(), 2u);  // materials, failure
@@ -150,7 +150,7 @@ struct MaterialCase {
 class PovrayMaterials : public ExportCommands, public ::testing::WithParamInterface<MaterialCase> {};
 
 TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
-    const std::string f = shell::folders().DIR_POVRAY + "x.pov";
+    const std::string f = platform::folders().DIR_POVRAY + "x.pov";
     s.dialogs.fileAnswers.push_back(f);
     s.dialogs.inputAnswers.push_back(std::string(GetParam().answer));
     exports::exportPOVFile();
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"0.5 0.25 0.5 0", false, ""}, MaterialCase{"", false, ""}));
 
 TEST_F(ExportCommands, DeclinedOverwriteAndCancelledDialogWriteNothing) {
-    const std::string f = shell::folders().DIR_POVRAY + "old.pov";
+    const std::string f = platform::folders().DIR_POVRAY + "old.pov";
     std::ofstream(f) << "old scene";
     s.dialogs.fileAnswers.push_back(f);
     s.dialogs.msgAnswers.push_back(platform::vbNo);
@@ -197,13 +197,53 @@ TEST_F(ExportCommands, DeclinedOverwriteAndCancelledDialogWriteNothing) {
     EXPECT_EQ(s.desktop.busyOn, s.desktop.busyOff);
 }
 
+// A read-only target is refused before the question and before anything is written: the
+// file keeps its content and its mode. A writable one replaced after "Yes" keeps its mode.
+TEST_F(ExportCommands, ReadOnlyTargetIsRefusedAndReplacedFileKeepsItsMode) {
+    struct Command {
+        const char* name;
+        std::string file;
+        void (*run)();
+    };
+    const auto& f = platform::folders();
+    for (const Command& c : {Command{"POV-Ray", f.DIR_POVRAY + "kept.pov", exports::exportPOVFile},
+                             Command{"VRML", f.DIR_VRML + "kept.wrl", exports::exportVRMLFile},
+                             Command{"applet page", f.DIR_HTML + "kept.htm", exports::exportAppletFile}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(c.file) << "old";
+        ::chmod(c.file.c_str(), 0444);
+        s.dialogs.shown.clear();
+        s.dialogs.fileAnswers.push_back(c.file);
+        c.run();
+        ASSERT_EQ(s.dialogs.shown.size(), 1u);
+        EXPECT_EQ(s.dialogs.shown[0].prompt, "Permission denied\n" + c.file);
+        EXPECT_EQ(s.dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
+        EXPECT_EQ(readFile(c.file), "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(s.desktop.opened.empty());
+    }
+
+    const std::string wrl = f.DIR_VRML + "shared.wrl";
+    std::ofstream(wrl) << "old";
+    ::chmod(wrl.c_str(), 0640);
+    s.dialogs.fileAnswers.push_back(wrl);
+    s.dialogs.msgAnswers.push_back(platform::vbYes);
+    exports::exportVRMLFile();
+    EXPECT_EQ(readFile(wrl).rfind("#VRML V2.0 utf8\r\n", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(wrl.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
-    const std::string f = shell::folders().DIR_VRML + "chosen.wrl";
+    const std::string f = platform::folders().DIR_VRML + "chosen.wrl";
     s.dialogs.fileAnswers.push_back(f);
     exports::exportVRMLFile();
     ASSERT_EQ(s.dialogs.fileDialogs.size(), 1u);
     EXPECT_EQ(s.dialogs.fileDialogs[0].filter, "VRML2 File (*.wrl)|*.wrl");
-    EXPECT_EQ(s.dialogs.fileDialogs[0].initDir, shell::folders().DIR_VRML);
+    EXPECT_EQ(s.dialogs.fileDialogs[0].initDir, platform::folders().DIR_VRML);
     EXPECT_EQ(s.dialogs.fileDialogs[0].fileName, "quartz.wrl");
     EXPECT_EQ(readFile(f).rfind("#VRML V2.0 utf8\r\n", 0), 0u);
     EXPECT_NE(readFile(f).find("coordIndex[ 0,1,2,3, -1]"), std::string::npos);
@@ -218,7 +258,7 @@ TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
     EXPECT_EQ(readFile(f), "old");
 
     // A world that cannot be written is reported, and no viewer is started on a missing file.
-    s.dialogs.fileAnswers.push_back(shell::folders().DIR_VRML + "gone/lost.wrl");
+    s.dialogs.fileAnswers.push_back(platform::folders().DIR_VRML + "gone/lost.wrl");
     exports::exportVRMLFile();
     EXPECT_EQ(s.dialogs.shown.back().prompt, "Unable to export lost.wrl\nFile not found");
     EXPECT_EQ(s.desktop.opened.size(), 1u);
@@ -226,16 +266,16 @@ TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
 
 // The Apply action as the main window wires it: the real page writer on the preview file.
 bool applyWithTheRealWriter() {
-    shell::AppletOptions o;
-    return exports::writeAppletPage(shell::folders().previewPageFile, true, o, "Quartz");
+    exports::AppletOptions o;
+    return exports::writeAppletPage(platform::folders().previewPageFile, true, o, "Quartz");
 }
 
 // A page that cannot be built writes nothing under the chosen name: the preview left from an
 // earlier crystal is not passed off as this one.
 TEST_F(ExportCommands, AppletExportOfAFailedPageWritesNothing) {
-    const std::string& preview = shell::folders().previewPageFile;
+    const std::string& preview = platform::folders().previewPageFile;
     std::ofstream(preview) << "<HTML>an earlier, unrelated crystal</HTML>";
-    const std::string f = shell::folders().DIR_HTML + "quartz.htm";
+    const std::string f = platform::folders().DIR_HTML + "quartz.htm";
     std::ofstream(f) << "kept";
     auto& face = engine().faceList[0];
     face.polygon.clear();
@@ -262,11 +302,11 @@ TEST_F(ExportCommands, AppletExportOfAFailedPageWritesNothing) {
 }
 
 TEST_F(ExportCommands, AppletExportCopiesThePreviewPage) {
-    const std::string f = shell::folders().DIR_HTML + "quartz.htm";
+    const std::string f = platform::folders().DIR_HTML + "quartz.htm";
     int applied = 0;
     exports::textExportHooks().applyAppletPanel = [&] {
         ++applied;
-        std::ofstream(shell::folders().previewPageFile) << "<HTML>preview</HTML>";
+        std::ofstream(platform::folders().previewPageFile) << "<HTML>preview</HTML>";
         return true;
     };
     s.dialogs.fileAnswers.push_back(f);

@@ -28,10 +28,10 @@
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
 #include "peer_tools.h"
+#include "platform/folders.h"
 #include "platform/pictures/gif_codec.h"
 #include "platform/file_io.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "tests/views/crystal_fixture.h"
@@ -123,9 +123,9 @@ class PictureCommandsTest : public QObject {
     std::string geometry() const { return std::to_string(cw()) + "x" + std::to_string(ch()) + "+0+0"; }
     // No scratch picture anywhere: neither in the private folder nor under a fixed name.
     void noScratchLeft() {
-        for (auto& e : fs::directory_iterator(shell::folders().TMP))
+        for (auto& e : fs::directory_iterator(platform::folders().TMP))
             QVERIFY2(e.path().filename().string().rfind("picture_", 0) != 0, e.path().c_str());
-        QVERIFY(!fs::exists(shell::folders().DIR_APP + "tmp.bmp"));
+        QVERIFY(!fs::exists(platform::folders().DIR_APP + "tmp.bmp"));
     }
 
 private slots:
@@ -134,7 +134,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
-        shell::initFolders((home.path() + "/inst").toStdString());
+        platform::initFolders((home.path() + "/inst").toStdString());
         shell::qt::hooks() = {};
         exports::pictureCommandState() = {};
         w = new frmQV4;
@@ -150,7 +150,7 @@ private slots:
         shownUrls.clear();
         exports::pictureHooks().beep = [this] { ++beeps; };
         exports::pictureHooks().remoteShowUrl = [this](const std::string& u) { shownUrls.push_back(u); };
-        dir = shell::folders().DIR_IMAGE;
+        dir = platform::folders().DIR_IMAGE;
         fs::create_directories(dir);
         links::documentState().currentFile = "/data/crystals/quartz.hbr";
         viewtest::makeSphereLike(40);

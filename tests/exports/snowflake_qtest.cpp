@@ -17,8 +17,8 @@
 #include "exports/qt/frm_snow.h"
 #include "exports/qt/picture_support.h"
 #include "peer_tools.h"
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 
 using exports::qt::frmSNOW;
 
@@ -78,7 +78,7 @@ class SnowflakeTest : public QObject {
         return w;
     }
     QString image(const QString& name) const {
-        return QString::fromStdString(shell::folders().DIR_IMAGE) + name;
+        return QString::fromStdString(platform::folders().DIR_IMAGE) + name;
     }
 
   private slots:
@@ -86,8 +86,8 @@ class SnowflakeTest : public QObject {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
-        shell::initFolders((home.path() + "/inst").toStdString());
-        shell::createUserFolders();
+        platform::initFolders((home.path() + "/inst").toStdString());
+        platform::createUserFolders();
     }
     void init() {
         scripted = std::make_unique<platform::testing::Scripted>();
@@ -218,7 +218,7 @@ class SnowflakeTest : public QObject {
         for (int i = 0; i < 3; ++i) w->Toolbar1_ButtonClick(1);
         QCOMPARE(dialogs.fileDialogs.front().title, std::string("Save Image"));
         QCOMPARE(dialogs.fileDialogs.front().fileName, std::string("snowflake"));
-        QCOMPARE(dialogs.fileDialogs.front().initDir, shell::folders().DIR_IMAGE);
+        QCOMPARE(dialogs.fileDialogs.front().initDir, platform::folders().DIR_IMAGE);
         QCOMPARE(
             dialogs.fileDialogs.front().filter,
             std::string(
@@ -248,8 +248,8 @@ class SnowflakeTest : public QObject {
             QCOMPARE(parts[3], QString("1"));
         }
         // The scratch picture the conversions read lived in the private scratch folder, and went.
-        QVERIFY(!QFileInfo::exists(QString::fromStdString(shell::folders().DIR_APP) + "tmp.bmp"));
-        QVERIFY(QDir(QString::fromStdString(shell::folders().TMP))
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(platform::folders().DIR_APP) + "tmp.bmp"));
+        QVERIFY(QDir(QString::fromStdString(platform::folders().TMP))
                     .entryList({"*.bmp"}, QDir::Files)
                     .isEmpty());
         QCOMPARE(QDir(image("")).entryList(QDir::Files).size(), 3);

@@ -20,8 +20,8 @@
 #include "files/qt/cif_import.h"
 #include "files/qt/data_browser.h"
 #include "files/qt/documents.h"
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "test_support.h"
 
 using namespace mQV4IMPORT;
@@ -49,7 +49,7 @@ class CifBrowserTest : public QObject {
     mQV4EDITOR::EditorControls c;
     std::unique_ptr<mQV4EDITOR::FaceEditor> ed;
     std::unique_ptr<DocumentCommands> docs;
-    shell::Folders savedFolders;
+    platform::Folders savedFolders;
 
     std::string t(int r, int col) { return c.grid1->textMatrix(r, col); }
     std::string copyFixture(const std::string& name, const std::string& as) {
@@ -84,10 +84,10 @@ class CifBrowserTest : public QObject {
         DocumentHooks h;
         h.importCIF = [this](const std::string& p) { importCIF(p, *ed); };
         docs = std::make_unique<DocumentCommands>(*ed, h);
-        savedFolders = shell::folders();
+        savedFolders = platform::folders();
     }
     void cleanup() {
-        shell::folders() = savedFolders;
+        platform::folders() = savedFolders;
         docs.reset();
         ed.reset();
         page.reset();
@@ -208,13 +208,13 @@ class CifBrowserTest : public QObject {
     // ---- data-file browser ----
 
     void browserListsFiltersAndOpens() {
-        shell::folders().DIR_HKL = dir->path;
+        platform::folders().DIR_HKL = dir->path;
         for (const char* n : {"b.hbr", "A.hbr", "c.qvr", "d.txt"}) putText(*dir + n, "x");
         fs::create_directory(*dir + "sub");
         putText(*dir + "sub/e.hbr", "x");
         fs::create_directory(*dir + "img");
-        shell::folders().DIR_IMAGE = *dir + "img/";
-        shell::folders().DIR_PHOTO = *dir + "nowhere/";
+        platform::folders().DIR_IMAGE = *dir + "img/";
+        platform::folders().DIR_PHOTO = *dir + "nowhere/";
 
         std::vector<std::pair<std::string, int>> opened;
         BrowserHooks h;

@@ -24,9 +24,9 @@
 #include "engine/model.h"
 #include "files/native_file.h"
 #include "platform/com/com.h"
+#include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/startup_qt.h"
@@ -113,7 +113,7 @@ class FilesWindowTest : public QObject {
         QDir().mkpath(h + "/tmp");
         qunsetenv("XDG_RUNTIME_DIR");
         // The program folder is the tests' own: the cipher control lies beside them.
-        shell::initFolders(exeFolder());
+        platform::initFolders(exeFolder());
         dir = (h + "/docs/").toStdString();
         QDir().mkpath(QString::fromStdString(dir));
         // each test starts as the program does: no crystal, nothing edited
@@ -299,7 +299,7 @@ class FilesWindowTest : public QObject {
     // The add-face dialog keeps its list of multiple forms in "forms.ini" when it closes: a
     // read-only list is not replaced behind the user's back, and the user is told.
     void readOnlyFormsListIsToldAndKept() {
-        const std::string forms = shell::folders().DIR_APP + "forms.ini";
+        const std::string forms = platform::folders().DIR_APP + "forms.ini";
         put(forms, "keep");
         ::chmod(forms.c_str(), 0444);
         w->findChild<QComboBox*>("cmbPG")->setCurrentIndex(32);
@@ -452,7 +452,7 @@ class FilesWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->settings().placement[0], left);
         QCOMPARE(w->settings().placement[2], width);
-        QCOMPARE(shell::appletOptions().width, appletWidth);
+        QCOMPARE(exports::appletOptions().width, appletWidth);
     }
 
     // The cipher control is handed scratch paths as Windows-1252 text: with a home folder of
@@ -465,8 +465,8 @@ class FilesWindowTest : public QObject {
         qputenv("HOME", cyr.toUtf8());
         qunsetenv("XDG_CACHE_HOME");
         qunsetenv("XDG_RUNTIME_DIR");
-        shell::initFolders(exeFolder());
-        const std::string tmp = shell::folders().TMP;
+        platform::initFolders(exeFolder());
+        const std::string tmp = platform::folders().TMP;
         QVERIFY2(com::ansiRepresentable(tmp), tmp.c_str());
         QVERIFY2(tmp.rfind((home->path() + "/tmp/").toStdString(), 0) == 0, tmp.c_str());
         QCOMPARE(modeOf(tmp), 0700u);

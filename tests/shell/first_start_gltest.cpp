@@ -6,8 +6,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "platform/folders.h"
 #include "platform/qt/qt_services.h"
-#include "shell/folders.h"
 #include "shell/qt/splash.h"
 #include "shell/startup.h"
 
@@ -22,7 +22,7 @@ class FirstStartTest : public QObject {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
-        shell::initFolders((home.path() + "/inst").toStdString());
+        platform::initFolders((home.path() + "/inst").toStdString());
         platform::qt::installQtServices();
         shell::qt::frmSplash splash;
         splash.show();
@@ -46,7 +46,7 @@ class FirstStartTest : public QObject {
         QVERIFY(visible);
         QCOMPARE(owner, &splash);
         QCOMPARE(transientFor, splash.windowHandle());
-        QVERIFY(QDir(QString::fromStdString(shell::folders().DIR_APP)).exists());
+        QVERIFY(QDir(QString::fromStdString(platform::folders().DIR_APP)).exists());
     }
 };
 

@@ -11,8 +11,8 @@
 #include <QtTest>
 #include <cmath>
 
+#include "platform/folders.h"
 #include "platform/frame.h"
-#include "shell/folders.h"
 #include "shell/menus.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -195,7 +195,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
         QDir(home.path() + "/config").removeRecursively();
-        shell::initFolders((home.path() + "/inst").toStdString());
+        platform::initFolders((home.path() + "/inst").toStdString());
         // The Web tab's first page must not leave the machine.
         shell::webAddresses().homePage = "http://127.0.0.1:9/";
         hooks() = {};
@@ -463,14 +463,14 @@ private slots:
         hooks().lightColors = [&] { return lights; };
         hooks().historyList = [&] { return history; };
         hooks().dataFolder = [&] { return folder; };
-        shell::appletOptions().width = 640;
-        shell::appletOptions().animate = 1;
-        shell::appletOptions().colors[2] = 77;
+        exports::appletOptions().width = 640;
+        exports::appletOptions().animate = 1;
+        exports::appletOptions().colors[2] = 77;
         w->move(50, 60);
         w->resize(800, 600);
         QTest::qWait(50);
         QPoint pos = w->pos();
-        const auto& f = shell::folders();
+        const auto& f = platform::folders();
         for (const std::string& t : {f.decryptTempFile, f.spareTempFile, f.previewPageFile}) {
             QDir().mkpath(QFileInfo(QString::fromStdString(t)).path());
             QFile tmp(QString::fromStdString(t));
@@ -487,7 +487,7 @@ private slots:
         std::array<int32_t, 3> gotLights{};
         std::vector<std::string> gotHistory;
         std::string gotFolder;
-        shell::appletOptions() = {};
+        exports::appletOptions() = {};
         hooks() = {};
         hooks().setSceneColors = [&](const std::array<int32_t, 21>& c) { gotColours = c; };
         hooks().setLightColors = [&](const std::array<int32_t, 3>& l) { gotLights = l; };
@@ -500,9 +500,9 @@ private slots:
         QCOMPARE(gotLights, lights);
         QCOMPARE(gotHistory, std::vector<std::string>{history[0]});
         QCOMPARE(gotFolder, folder);
-        QCOMPARE(shell::appletOptions().width, 640);
-        QCOMPARE(shell::appletOptions().animate, int16_t(1));
-        QCOMPARE(shell::appletOptions().colors[2], 77);
+        QCOMPARE(exports::appletOptions().width, 640);
+        QCOMPARE(exports::appletOptions().animate, int16_t(1));
+        QCOMPARE(exports::appletOptions().colors[2], 77);
         const auto& p = w->settings().placement;
         QCOMPARE(p[0], float(pos.x() * w->twipsX()));
         QCOMPARE(p[2], float(800 * w->twipsX()));
@@ -536,7 +536,7 @@ private slots:
     void firstStartStoresTheSampleAsRecentFile() {
         // init() made a window on a fresh key; the defaults went to the store
         QString luf = QString::fromStdString(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "LUF1"));
-        QCOMPARE(luf, QString::fromStdString(shell::folders().DIR_HKL + "SampleSetA/alaun2.hbr"));
+        QCOMPARE(luf, QString::fromStdString(platform::folders().DIR_HKL + "SampleSetA/alaun2.hbr"));
         QCOMPARE(QString::fromStdString(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "C2")),
                  QString::number(255 + 255 * 65536));
     }

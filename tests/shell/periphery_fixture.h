@@ -12,8 +12,8 @@
 #include <QtTest>
 #include <functional>
 
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -43,7 +43,7 @@ struct WindowFixture {
         QDir(home.path() + "/config").removeRecursively();
         QDir(home.path() + "/data").removeRecursively();
         QDir().mkpath(home.path() + "/inst");
-        shell::initFolders((home.path() + "/inst").toStdString());
+        platform::initFolders((home.path() + "/inst").toStdString());
         shell::resetWebAddresses();
         // Nothing a test does may leave the machine: every address points at a closed port.
         auto& a = shell::webAddresses();

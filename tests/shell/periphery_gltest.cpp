@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "exports/applet_options.h"
 #include "loopback_http.h"
-#include "shell/applet_options.h"
 #include "shell/qt/applet_panel.h"
 #include "shell/qt/help_menu.h"
 #include "shell/qt/splash.h"
@@ -217,7 +217,7 @@ private slots:
     void contentsOpenTheInstalledManual() {
         DesktopSwap swap;
         w->menuAction("mnu6(0)")->trigger();
-        QCOMPARE(swap.desk.opened, std::vector<std::string>{shell::folders().DIR_EXE + "help/habitor.html"});
+        QCOMPARE(swap.desk.opened, std::vector<std::string>{platform::folders().DIR_EXE + "help/habitor.html"});
         // The build puts the manual beside the program.
         QFile manual(QCoreApplication::applicationDirPath() + "/help/habitor.html");
         QVERIFY(manual.open(QIODevice::ReadOnly));
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(w->displayMode(), 1);
         QTest::mouseClick(panel()->btHTM, Qt::LeftButton);
         QCOMPARE(w->displayMode(), 3);
-        const auto& a = shell::appletOptions();
+        const auto& a = exports::appletOptions();
         QCOMPARE(a.width, 600);
         QCOMPARE(a.height, 400);
         QVERIFY(a.animate != 0);
@@ -296,14 +296,14 @@ private slots:
     }
 
     void pageColoursAtOnceMonoColourAtApply() {
-        const int32_t mono = shell::appletOptions().colors[3];
+        const int32_t mono = exports::appletOptions().colors[3];
         dialogs.colorAnswers = {0x123456, 0x00FF00, std::nullopt};
         QTest::mouseClick(panel()->lbHTM[0], Qt::LeftButton);
-        QCOMPARE(shell::appletOptions().colors[0], 0x123456);
+        QCOMPARE(exports::appletOptions().colors[0], 0x123456);
         QCOMPARE(views::backColour(panel()->lbHTM[0]), 0x123456);
         QTest::mouseClick(panel()->lbHTM[3], Qt::LeftButton);
         QCOMPARE(views::backColour(panel()->lbHTM[3]), 0x00FF00);
-        QCOMPARE(shell::appletOptions().colors[3], mono);
+        QCOMPARE(exports::appletOptions().colors[3], mono);
         QTest::mouseClick(panel()->lbHTM[1], Qt::LeftButton);  // cancelled: nothing changes
         QCOMPARE(views::backColour(panel()->lbHTM[1]), 0);
         // Closing without Apply stores the old mono colour.
@@ -319,7 +319,7 @@ private slots:
         hooks().zoomInOut = [](int16_t) {};
         open();
         QCOMPARE(panel()->tfHTM[0]->text(), QString("640abc"));
-        QCOMPARE(shell::appletOptions().width, 640);
+        QCOMPARE(exports::appletOptions().width, 640);
         QVERIFY(panel()->optHTM[0]->isChecked());
         QVERIFY(!panel()->optHTM[1]->isChecked());
         QCOMPARE(views::backColour(panel()->lbHTM[2]), 16711680);
@@ -335,9 +335,9 @@ private slots:
         dialogs.fileAnswers = {elsewhere.toStdString()};
         QTest::mouseClick(panel()->imgHTM, Qt::LeftButton);
         QCOMPARE(dialogs.fileDialogs.back().title, std::string("Select Image File"));
-        QCOMPARE(dialogs.fileDialogs.back().initDir, shell::folders().DIR_HTML);
-        QCOMPARE(shell::appletOptions().bgImage, std::string("marble.jpg"));
-        const QString copy = QString::fromStdString(shell::folders().DIR_HTML) + "marble.jpg";
+        QCOMPARE(dialogs.fileDialogs.back().initDir, platform::folders().DIR_HTML);
+        QCOMPARE(exports::appletOptions().bgImage, std::string("marble.jpg"));
+        const QString copy = QString::fromStdString(platform::folders().DIR_HTML) + "marble.jpg";
         QVERIFY(QFile::exists(copy));
         QCOMPARE(QFileInfo(copy).size(), QFileInfo(elsewhere).size());
         QVERIFY(!panel()->imgHTM->pixmap().isNull());
@@ -356,8 +356,8 @@ private slots:
         std::ofstream(text.toStdString()) << "not a picture";
         dialogs.fileAnswers = {text.toStdString()};
         QTest::mouseClick(panel()->imgHTM, Qt::LeftButton);
-        QCOMPARE(shell::appletOptions().bgImage, std::string("marble.jpg"));
-        QVERIFY(!QFile::exists(QString::fromStdString(shell::folders().DIR_HTML) + "notes.jpg"));
+        QCOMPARE(exports::appletOptions().bgImage, std::string("marble.jpg"));
+        QVERIFY(!QFile::exists(QString::fromStdString(platform::folders().DIR_HTML) + "notes.jpg"));
     }
 
     void typingAnAnnotationLeavesTheWindowKeysAlone() {
@@ -376,10 +376,10 @@ private slots:
     }
 
     void tooLargeAWidthIsToldAndKeepsTheSize() {
-        shell::appletOptions().width = 450;
+        exports::appletOptions().width = 450;
         panel()->tfHTM[0]->setText("99999999999");
         panel()->getAppletOptions();
-        QCOMPARE(shell::appletOptions().width, 450);
+        QCOMPARE(exports::appletOptions().width, 450);
         QCOMPARE(dialogs.shown.size(), size_t(1));
         QVERIFY(QString::fromStdString(dialogs.shown[0].prompt).contains("Overflow"));
     }

@@ -7,7 +7,7 @@
 
 #include "exports/qt/frm_ail.h"
 #include "exports/qt/frm_snow.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "shell/menus.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -31,9 +31,9 @@ class PictureWindowsTest : public QObject {
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
-        shell::initFolders((home.path() + "/inst").toStdString());
-        shell::createUserFolders();
-        const auto& f = shell::folders();
+        platform::initFolders((home.path() + "/inst").toStdString());
+        platform::createUserFolders();
+        const auto& f = platform::folders();
         picture(f.DIR_IMAGE, "one.png", Qt::red);
         picture(f.DIR_IMAGE, "two.jpg", Qt::green);
         picture(f.DIR_IMAGE, "three.bmp", Qt::blue);
@@ -63,7 +63,7 @@ class PictureWindowsTest : public QObject {
         QPointer<exports::qt::frmAIL> image = exports::qt::imageBrowser();
         QVERIFY(image);
         QVERIFY(image->isVisible());
-        QCOMPARE(image->browseFolder(), shell::folders().DIR_IMAGE);
+        QCOMPARE(image->browseFolder(), platform::folders().DIR_IMAGE);
         QCOMPARE(image->size(), w->size());
         QCOMPARE(image->File1().listCount(), 3);
         QCOMPARE(image->thumbnailsMade(), 3);
@@ -73,13 +73,13 @@ class PictureWindowsTest : public QObject {
         QPointer<exports::qt::frmAIL> photo = exports::qt::imageBrowser();
         QVERIFY(photo && photo != image);
         QTRY_VERIFY(image.isNull());  // the old one closed
-        QCOMPARE(photo->browseFolder(), shell::folders().DIR_PHOTO);
+        QCOMPARE(photo->browseFolder(), platform::folders().DIR_PHOTO);
         QCOMPARE(photo->thumbnailsMade(), 1);
         QVERIFY(photo->currentImagePath().find("photo.jpg") != std::string::npos);
 
         w->menuAction("mnu4(4)")->trigger();
         QTRY_VERIFY(photo.isNull());
-        QCOMPARE(exports::qt::imageBrowser()->browseFolder(), shell::folders().DIR_DOWNLOAD);
+        QCOMPARE(exports::qt::imageBrowser()->browseFolder(), platform::folders().DIR_DOWNLOAD);
         QCOMPARE(exports::qt::imageBrowser()->thumbnailsMade(), 0);
         exports::qt::imageBrowser()->close();
     }

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/filetype.h"
-#include "shell/folders.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -169,7 +169,7 @@ struct Install : Sandbox {
         put(exe / "lib/viewer.jar", "jar1");
         put(exe / "lib/bgimg.jpg", "jpg");
         put(exe / "url.txt", "urls");
-        shell::initFolders(exe.string());
+        platform::initFolders(exe.string());
         platform::installDialogs(&dialogs);
     }
     void TearDown() override {
@@ -179,7 +179,7 @@ struct Install : Sandbox {
 };
 
 TEST_F(Install, FirstStartCreatesTheUserFolderOnceAndKeepsUserFiles) {
-    const auto& f = shell::folders();
+    const auto& f = platform::folders();
     shell::checkDataDir();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "Folder Setup");
@@ -214,7 +214,7 @@ TEST_F(Install, FirstStartCreatesTheUserFolderOnceAndKeepsUserFiles) {
 }
 
 TEST_F(Install, FailureShowsUserfolderErrorAndStops) {
-    const auto& f = shell::folders();
+    const auto& f = platform::folders();
     fs::create_directories(f.DIR_APP);
     put(f.DIR_APP + "html", "a file where the folder belongs");
     shell::checkDataDir();

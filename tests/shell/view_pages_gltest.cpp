@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "engine/model.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "tests/views/frame_pixels.h"
@@ -67,7 +67,7 @@ class ViewPagesTest : public QObject {
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         QDir(home.path() + "/config").removeRecursively();
         // The program folder is the test's own: the cipher library and the samples are there.
-        shell::initFolders(QCoreApplication::applicationDirPath().toStdString());
+        platform::initFolders(QCoreApplication::applicationDirPath().toStdString());
         shell::qt::hooks() = {};
         w = new frmQV4;
         w->Form_Load();

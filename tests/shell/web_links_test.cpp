@@ -10,9 +10,9 @@
 
 #include "cipher/crc32.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "platform/transfer.h"
-#include "shell/folders.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
 #include "shell/web_links.h"

@@ -29,7 +29,7 @@ QString crcName(const QByteArray& b, const QString& name) {
 }
 
 QStringList downloaded() {
-    return QDir(QString::fromStdString(shell::folders().DIR_DOWNLOAD)).entryList(QDir::Files, QDir::Name);
+    return QDir(QString::fromStdString(platform::folders().DIR_DOWNLOAD)).entryList(QDir::Files, QDir::Name);
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ private slots:
         a.homePage = http.url("/index.html").toStdString();
         a.imageSearch = http.url("/search?q=").toStdString();
         a.imageSearchHost = http.url("/search").mid(7).toStdString();
-        QDir().mkpath(QString::fromStdString(shell::folders().DIR_APP));
-        std::ofstream(shell::folders().DIR_APP + "url.txt", std::ios::binary)
+        QDir().mkpath(QString::fromStdString(platform::folders().DIR_APP));
+        std::ofstream(platform::folders().DIR_APP + "url.txt", std::ios::binary)
             << "http://" << http.url("/index.html").mid(7).toStdString() << "\r\nno-dot-here\r\nwww.mindat.org\r\n";
         hooks() = {};
         http.requested.clear();
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(cmbURL()->itemText(1), QString("www.mindat.org"));
         QCOMPARE(cmbURL()->currentText(), QString("Web Links"));
         QCOMPARE(cmbURL()->toolTip(), QString("Select or Enter Link"));
-        QFile::remove(QString::fromStdString(shell::folders().DIR_APP + "url.txt"));
+        QFile::remove(QString::fromStdString(platform::folders().DIR_APP + "url.txt"));
         webPage()->loadUrlList();
         QCOMPARE(cmbURL()->count(), 6);
         QCOMPARE(cmbURL()->itemText(0), QString("www.quarvelsoft.com"));
@@ -183,12 +183,12 @@ private slots:
         want.sort();
         QCOMPARE(downloaded(), want);
         for (const QString& f : want)
-            QVERIFY(!QImage(QString::fromStdString(shell::folders().DIR_DOWNLOAD) + f).isNull());
+            QVERIFY(!QImage(QString::fromStdString(platform::folders().DIR_DOWNLOAD) + f).isNull());
         QVERIFY(!asked.contains("/img/shape.png"));
         QCOMPARE(asked.count("/img/small.jpg"), 1);  // fetched, but too small to keep
         QCOMPARE(dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt),
-                 "4 images downloaded to folder\n" + QString::fromStdString(shell::folders().DIR_DOWNLOAD));
+                 "4 images downloaded to folder\n" + QString::fromStdString(platform::folders().DIR_DOWNLOAD));
         QVERIFY(barShown);
         QVERIFY(progress.contains(100));
         QCOMPARE(bar->value(), 0);
@@ -212,7 +212,7 @@ private slots:
         w->selectDisplayTab(3);
         QTest::mouseClick(btIE5(2), Qt::LeftButton);
         QCOMPARE(swap.desk.started.size(), size_t(1));
-        QCOMPARE(swap.desk.started[0], (std::vector<std::string>{"xdg-open", shell::folders().DIR_DOWNLOAD}));
+        QCOMPARE(swap.desk.started[0], (std::vector<std::string>{"xdg-open", platform::folders().DIR_DOWNLOAD}));
     }
 
     void linksToOtherProgramsStayInTheBrowser() {
@@ -275,17 +275,17 @@ private slots:
         w->menuAction("mnuLINK(3)")->trigger();
         w->menuAction("mnuLINK(4)")->trigger();
         QCOMPARE(desk.opened, (std::vector<std::string>{"https://www.mindat.org/", "https://www.povray.org/download/"}));
-        QFile::remove(QString::fromStdString(shell::folders().DIR_APP + "url.txt"));
+        QFile::remove(QString::fromStdString(platform::folders().DIR_APP + "url.txt"));
         w->menuAction("mnuLINK(10)")->trigger();
-        QCOMPARE(desk.opened.back(), shell::folders().DIR_APP + "url.txt");
-        QVERIFY(QFileInfo(QString::fromStdString(shell::folders().DIR_APP + "url.txt")).size() > 0);
+        QCOMPARE(desk.opened.back(), platform::folders().DIR_APP + "url.txt");
+        QVERIFY(QFileInfo(QString::fromStdString(platform::folders().DIR_APP + "url.txt")).size() > 0);
         QCOMPARE(QString::fromStdString(dialogs.shown.back().prompt),
                  QString("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor"));
         // The preview label opens the preview page once there is one.
-        std::ofstream(shell::folders().previewPageFile) << "<html></html>";
+        std::ofstream(platform::folders().previewPageFile) << "<html></html>";
         w->selectDisplayTab(2);
         QTest::mouseClick(w->control("lbIE5"), Qt::LeftButton);
-        QCOMPARE(desk.opened.back(), shell::folders().previewPageFile);
+        QCOMPARE(desk.opened.back(), platform::folders().previewPageFile);
     }
 
     void typingIntoAPageLeavesTheViewAlone() {

@@ -17,9 +17,9 @@
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/testing/scripted.h"
-#include "shell/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -38,7 +38,7 @@ class Window {
         links::resetLinks();
         platform::shellState() = platform::ShellState{};
         // The program folder is the tests' own: the cipher control and the samples lie there.
-        shell::initFolders(QCoreApplication::applicationDirPath().toStdString());
+        platform::initFolders(QCoreApplication::applicationDirPath().toStdString());
         shell::qt::hooks() = {};
         w = new shell::qt::frmQV4;
         w->Form_Load();

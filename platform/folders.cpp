@@ -1,4 +1,4 @@
-#include "shell/folders.h"
+#include "platform/folders.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace shell {
+namespace platform {
 
 namespace {
 
@@ -185,4 +185,4 @@ void deleteFile(const std::string& path) {
     fs::remove(path, ec);
 }
 
-}  // namespace shell
+}  // namespace platform

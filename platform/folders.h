@@ -1,10 +1,10 @@
 #pragma once
-// The program's folders and scratch files. Every folder string ends in "/". They are set
-// once at start-up (initFolders) and stay fixed for the whole run; everybody reads them
-// through folders().
+// The program's folders and scratch files. Every folder string ends in "/". The shell sets
+// them once at start-up (initFolders) and they stay fixed for the whole run; every layer
+// reads them through folders(), and a test sets them to folders of its own.
 #include <string>
 
-namespace shell {
+namespace platform {
 
 struct Folders {
     std::string DIR_EXE;       // the executable's folder
@@ -61,4 +61,4 @@ void deleteFile(const std::string& path);
 // Appends "/" when missing (an empty text stays empty).
 std::string addSlash(const std::string& path);
 
-}  // namespace shell
+}  // namespace platform

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/com/com.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +29,8 @@ struct TempHome : ::testing::Test {
 };
 
 TEST_F(TempHome, StringsEndInSlashAndFollowTheUserFolder) {
-    shell::initFolders("/opt/hab");
-    const auto& f = shell::folders();
+    platform::initFolders("/opt/hab");
+    const auto& f = platform::folders();
     EXPECT_EQ(f.DIR_EXE, "/opt/hab/");
     EXPECT_EQ(f.DIR_LIB, "/opt/hab/lib/");
     EXPECT_EQ(f.DIR_USR, (root / "data").string() + "/");
@@ -45,20 +45,20 @@ TEST_F(TempHome, StringsEndInSlashAndFollowTheUserFolder) {
 }
 
 TEST_F(TempHome, ScratchFolderIsPrivate) {
-    shell::initFolders("/opt/hab");
+    platform::initFolders("/opt/hab");
     struct stat st {};
-    ASSERT_EQ(::lstat(shell::folders().TMP.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(platform::folders().TMP.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(shell::folders().TMP.rfind(root.string(), 0), 0u);
+    EXPECT_EQ(platform::folders().TMP.rfind(root.string(), 0), 0u);
 }
 
 TEST_F(TempHome, ScratchFolderRefusesALink) {
     fs::create_directories(root / "cache" / "Habitor");
     fs::create_directories(root / "elsewhere");
     fs::create_directory_symlink(root / "elsewhere", root / "cache" / "Habitor" / "tmp");
-    shell::initFolders("/opt/hab");
-    EXPECT_EQ(shell::folders().TMP.find((root / "cache").string()), std::string::npos);
+    platform::initFolders("/opt/hab");
+    EXPECT_EQ(platform::folders().TMP.find((root / "cache").string()), std::string::npos);
 }
 
 // The cipher control is handed scratch paths as Windows-1252 text: a home folder with
@@ -70,8 +70,8 @@ TEST_F(TempHome, ScratchFolderTheCipherCanName) {
     setenv("HOME", cyr.c_str(), 1);
     unsetenv("XDG_CACHE_HOME");
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    shell::initFolders("/opt/hab");
-    const std::string tmp = shell::folders().TMP;
+    platform::initFolders("/opt/hab");
+    const std::string tmp = platform::folders().TMP;
     EXPECT_TRUE(com::ansiRepresentable(tmp)) << tmp;
     EXPECT_EQ(tmp, (root / "tmp").string() + "/habitor-" + std::to_string(::getuid()) + "/");
     struct stat st {};
@@ -79,16 +79,16 @@ TEST_F(TempHome, ScratchFolderTheCipherCanName) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // a home the control can name keeps the usual place
     setenv("HOME", (root / "home").c_str(), 1);
-    shell::initFolders("/opt/hab");
-    EXPECT_EQ(shell::folders().TMP, (root / "home/.cache/Habitor/tmp/").string());
+    platform::initFolders("/opt/hab");
+    EXPECT_EQ(platform::folders().TMP, (root / "home/.cache/Habitor/tmp/").string());
     unsetenv("TMPDIR");
 }
 
 TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     fs::create_directories(root / "run");
-    shell::initFolders("/opt/hab");
-    const std::string tmp = shell::folders().TMP;
+    platform::initFolders("/opt/hab");
+    const std::string tmp = platform::folders().TMP;
     auto plant = [&] {
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP", "notes.txt", "x.TMP"})
             std::ofstream(tmp + n) << "left over";
@@ -98,11 +98,11 @@ TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
     int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_SH), 0);
-    EXPECT_EQ(shell::clearStaleScratchFiles(), 0);
+    EXPECT_EQ(platform::clearStaleScratchFiles(), 0);
     EXPECT_TRUE(fs::exists(tmp + "tmphbr"));
     ::close(other);
     // alone, the files a killed run left are removed; what is not the program's stays
-    EXPECT_EQ(shell::clearStaleScratchFiles(), 3);
+    EXPECT_EQ(platform::clearStaleScratchFiles(), 3);
     for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"}) EXPECT_FALSE(fs::exists(tmp + n)) << n;
     EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
     EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
@@ -112,25 +112,25 @@ TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
 TEST_F(TempHome, RelativeDataHomeIsIgnored) {
     setenv("XDG_DATA_HOME", "relative/data", 1);
     setenv("HOME", root.c_str(), 1);
-    shell::initFolders("/opt/hab");
-    EXPECT_EQ(shell::folders().DIR_USR, root.string() + "/.local/share/");
+    platform::initFolders("/opt/hab");
+    EXPECT_EQ(platform::folders().DIR_USR, root.string() + "/.local/share/");
 }
 
 TEST_F(TempHome, UserFoldersAreCreatedAndEmptyFileDoesNotExist) {
-    shell::initFolders("/opt/hab");
-    shell::createUserFolders();
-    const auto& f = shell::folders();
+    platform::initFolders("/opt/hab");
+    platform::createUserFolders();
+    const auto& f = platform::folders();
     for (auto* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML, &f.DIR_HTML, &f.DIR_IMAGE,
                     &f.DIR_NETS, &f.DIR_POVRAY})
-        EXPECT_TRUE(shell::folderExists(*d)) << *d;
+        EXPECT_TRUE(platform::folderExists(*d)) << *d;
     std::string p = f.DIR_HKL + "a.hbr";
     { std::ofstream(p).flush(); }
-    EXPECT_FALSE(shell::fileExists(p));
+    EXPECT_FALSE(platform::fileExists(p));
     { std::ofstream(p) << "x"; }
-    EXPECT_TRUE(shell::fileExists(p));
-    shell::deleteFile(p);
+    EXPECT_TRUE(platform::fileExists(p));
+    platform::deleteFile(p);
     EXPECT_FALSE(fs::exists(p));
-    shell::deleteFile(p);  // a missing file is no error
+    platform::deleteFile(p);  // a missing file is no error
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace shell {
+namespace exports {
 
 struct AppletOptions {
     int32_t width = 0;   // pixels
@@ -18,4 +18,4 @@ struct AppletOptions {
 
 AppletOptions& appletOptions();
 
-}  // namespace shell
+}  // namespace exports
