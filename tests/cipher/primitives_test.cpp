@@ -10,6 +10,7 @@
 #include "cipher/sha1.h"
 #include "platform/errors.h"
 #include "test_util.h"
+#include "tests/param_names.h"
 
 using cipher::TDCP_blowfish;
 using cipher::TDCP_sha1;
@@ -61,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ShaCase{std::string(63, 'a'), "03F09F5B158A7A8CDAD920BDDC29B81C18A551F5"},
                       ShaCase{std::string(64, 'a'), "0098BA824B5C16427BD7A1122A5A442A25EC644D"},
                       ShaCase{std::string(65, 'a'), "11655326C708D70319BE2610E8A57D9A5B959D3B"},
-                      ShaCase{std::string(119, 'a'), "EE971065AAA017E0632A8CA6C77BB3BF8B1DFC56"}));
+                      ShaCase{std::string(119, 'a'), "EE971065AAA017E0632A8CA6C77BB3BF8B1DFC56"}),
+    [](const auto& i) {
+        const std::string& m = i.param.message;
+        if (m.size() <= 3) return testnames::spell(m);
+        const bool repeated = m.find_first_not_of(m[0]) == std::string::npos;
+        return std::to_string(m.size()) + (repeated ? "TimesA" : "Bytes");
+    });
 
 TEST(Sha1, UseWhenNotInitializedFailsWithItsMessage) {
     TDCP_sha1 h;
@@ -121,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EcbCase{"7CA110454A1A6E57", "01A1D6D039776742", "59C68245EB05282B"},
                       EcbCase{"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
                       EcbCase{"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677",
-                              "FEDCBA9876543210", "05044B62FA52D080"}));
+                              "FEDCBA9876543210", "05044B62FA52D080"}),
+    [](const auto& i) { return "Key" + std::string(i.param.key); });
 
 TEST(Blowfish, PublishedCbcVectorWithGivenVector) {
     auto key = fromHex("0123456789ABCDEFF0E1D2C3B4A59687");

@@ -15,6 +15,7 @@
 #include "editor/face_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "tests/param_names.h"
 
 using namespace mQV4EDITOR;
 
@@ -130,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Multiplicity{27, 24, 2, 6, 6, 12}, Multiplicity{28, 12, 6, 6, 12, 4},
                       Multiplicity{29, 24, 6, 6, 12, 8}, Multiplicity{30, 24, 6, 6, 12, 8},
                       Multiplicity{31, 24, 6, 6, 12, 4}, Multiplicity{32, 48, 6, 6, 12, 8},
-                      Multiplicity{33, 60, 30, 30, 60, 20}, Multiplicity{34, 120, 30, 30, 60, 20}));
+                      Multiplicity{33, 60, 30, 30, 60, 20}, Multiplicity{34, 120, 30, 30, 60, 20}),
+    [](const auto& i) {
+        const std::string symbol = kSymbols[i.param.group];
+        const std::string group = "Group" + std::to_string(i.param.group);
+        return symbol.empty() ? group : testnames::join(group, testnames::spell(symbol));
+    });
 
 struct Ordered {
     int group;
@@ -159,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         Ordered{0, kCubic, {3, 2, 1}, {"3 2 1"}},
         // A half goes to the even integer.
         Ordered{32, kCubic, {1.5f, 0, 0}, {"2 0 0", "0 2 0", "0 -2 0", "-2 0 0", "0 0 -2", "0 0 2"}},
-        Ordered{32, kCubic, {2.5f, 0, 0}, {"2 0 0", "0 2 0", "0 -2 0", "-2 0 0", "0 0 -2", "0 0 2"}}));
+        Ordered{32, kCubic, {2.5f, 0, 0}, {"2 0 0", "0 2 0", "0 -2 0", "-2 0 0", "0 0 -2", "0 0 2"}}),
+    [](const auto& i) {
+        const auto& o = i.param;
+        using testnames::number;
+        return testnames::join("Group" + std::to_string(o.group), number(o.hkl[0]), number(o.hkl[1]),
+                               number(o.hkl[2]));
+    });
 
 TEST(FormOf, IcosahedralFormsKeepIrrationalIndices) {
     auto c = context(33, kCubic);

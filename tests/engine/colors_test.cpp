@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{rgb(10, 11, 12), "#0a0b0c", "0.039 0.043 0.047", "10 11 12"},
                       TextCase{rgb(128, 64, 0), "#804000", "0.502 0.251 0.0", "128 64 0"},
                       TextCase{rgb(1, 51, 254), "#0133fe", "0.004 0.2 0.996", "1 51 254"},
-                      TextCase{rgb(0, 155, 155), "#009b9b", "0.0 0.608 0.608", "0 155 155"}));
+                      TextCase{rgb(0, 155, 155), "#009b9b", "0.0 0.608 0.608", "0 155 155"}),
+    [](const auto& i) { return "Hex" + std::string(i.param.html + 1); });
 
 struct HsbCase {
     int16_t h, s, l;
@@ -96,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Colours, HsbTest,
                          ::testing::Values(HsbCase{0, 239, 120, rgb(255, 1, 1)},
                                            HsbCase{0, 0, 120, rgb(128, 128, 128)},
                                            HsbCase{0, 0, 239, rgb(255, 255, 255)},
-                                           HsbCase{0, 0, 0, 0}));
+                                           HsbCase{0, 0, 0, 0}),
+    [](const auto& i) {
+        const auto& c = i.param;
+        return "H" + std::to_string(c.h) + "_S" + std::to_string(c.s) + "_L" + std::to_string(c.l);
+    });
 
 TEST(Colors, HueWrapsRound) {
     for (int16_t s : {60, 239})

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/testing/scripted.h"
+#include "tests/param_names.h"
 
 using namespace mQV4UTIL;
 
@@ -26,7 +27,8 @@ TEST_P(AddBackslashTest, Case) {
 }
 INSTANTIATE_TEST_SUITE_P(Paths, AddBackslashTest,
                          ::testing::Values(TextCase{"/data", "/data/"},
-                                           TextCase{"/data/", "/data/"}, TextCase{"", "/"}));
+                                           TextCase{"/data/", "/data/"}, TextCase{"", "/"}),
+    [](const auto& i) { return testnames::spell(i.param.in); });
 
 class StripExtensionTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(StripExtensionTest, Case) {
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, StripExtensionTest,
                          ::testing::Values(TextCase{"  name  ", "name"},
                                            TextCase{"/my.dir/file", "/my"},
                                            TextCase{"name.", "name"}, TextCase{".profile", ""},
-                                           TextCase{"a b.txt", "a b"}));
+                                           TextCase{"a b.txt", "a b"}),
+    [](const auto& i) { return testnames::spell(i.param.in); });
 
 class GetFileNameTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(GetFileNameTest, Case) {
@@ -44,7 +47,8 @@ TEST_P(GetFileNameTest, Case) {
 }
 INSTANTIATE_TEST_SUITE_P(Paths, GetFileNameTest,
                          ::testing::Values(TextCase{"/a/b.txt", "b.txt"}, TextCase{"/a/", ""},
-                                           TextCase{"", ""}));
+                                           TextCase{"", ""}),
+    [](const auto& i) { return testnames::spell(i.param.in); });
 
 class GetFolderPathTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(GetFolderPathTest, Case) {
@@ -52,7 +56,8 @@ TEST_P(GetFolderPathTest, Case) {
 }
 INSTANTIATE_TEST_SUITE_P(Paths, GetFolderPathTest,
                          ::testing::Values(TextCase{"/a/b.txt", "/a/"}, TextCase{"b.txt", "b.txt"},
-                                           TextCase{"", ""}));
+                                           TextCase{"", ""}),
+    [](const auto& i) { return testnames::spell(i.param.in); });
 
 TEST(UtilPaths, FileNameWithoutFolderFails) {
     try {
@@ -87,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"    ", "", {""}}, SplitCase{"a\tb c", "", {"a\tb", "c"}},
                       SplitCase{"a||b|", "|", {"a", "", "b"}}, SplitCase{"|a", "|", {"", "a"}},
                       SplitCase{"x\r\ny", "\r\n", {"x", "y"}}, SplitCase{"", "|", {""}},
-                      SplitCase{" abc ", "|", {"abc"}}));
+                      SplitCase{" abc ", "|", {"abc"}}),
+    [](const auto& i) {
+        const auto& c = i.param;
+        return testnames::join(testnames::spell(c.text), "by",
+                               c.separator.empty() ? "Blanks" : testnames::spell(c.separator));
+    });
 
 TEST(UtilText, SplitPastThe16BitRangeOverflows) {
     std::string longText(40000, 'x');

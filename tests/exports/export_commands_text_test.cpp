@@ -142,6 +142,7 @@ TEST_F(ExportCommands, PovraySceneThatCannotBeWrittenIsReported) {
 }
 
 struct MaterialCase {
+    const char* name;
     const char* answer;
     bool written;
     const char* expect;  // a piece of the scene, when written
@@ -170,10 +171,14 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PovrayMaterials,
-    ::testing::Values(MaterialCase{"0.6 0.1 0.4 0.2 0.95", true, "#include \"glass.inc\"\r\n"},
-                      MaterialCase{"0,5 0,5 0,5 0,5 0,5", true, "     diffuse 0.0\r\n     ambient 0.0\r\n"},
-                      MaterialCase{"  0.7   0.1 0.2 0.3 0 9 9", true, "     diffuse 0.7\r\n"},
-                      MaterialCase{"0.5 0.25 0.5 0", false, ""}, MaterialCase{"", false, ""}));
+    ::testing::Values(MaterialCase{"glass", "0.6 0.1 0.4 0.2 0.95", true, "#include \"glass.inc\"\r\n"},
+                      MaterialCase{"decimalCommas", "0,5 0,5 0,5 0,5 0,5", true,
+                                   "     diffuse 0.0\r\n     ambient 0.0\r\n"},
+                      MaterialCase{"blanksAndExtraNumbers", "  0.7   0.1 0.2 0.3 0 9 9", true,
+                                   "     diffuse 0.7\r\n"},
+                      MaterialCase{"fourNumbers", "0.5 0.25 0.5 0", false, ""},
+                      MaterialCase{"cancelled", "", false, ""}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ExportCommands, DeclinedOverwriteAndCancelledDialogWriteNothing) {
     const std::string f = platform::folders().DIR_POVRAY + "old.pov";

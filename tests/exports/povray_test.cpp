@@ -20,6 +20,7 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "views/view_state.h"
+#include "tests/param_names.h"
 
 extern char** environ;
 
@@ -322,7 +323,10 @@ TEST_P(PovrayRender, RendersToAPictureThatIsNotBlank) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.95f));
+INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.95f),
+    [](const auto& i) {
+        return i.param == 0 ? std::string("Plain") : "Glass" + testnames::number(i.param);
+    });
 
 // The export renders as the program starts POV-Ray: in the scene's folder, by the scene's
 // name, at the canvas's size. A cube seen face-on is as wide as it is high in the picture,

@@ -101,18 +101,25 @@ TEST(TextFile, WindowsTitleFallsBackToCp1252) {
     EXPECT_EQ(c.title, "Gr\xC3\xBCn \xE2\x80\x93 \xE2\x82\xAC");
 }
 
-class TextRefuses : public ::testing::TestWithParam<const char*> {};
+struct Refused {
+    const char* name;
+    const char* text;
+};
+class TextRefuses : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(TextRefuses, WithFormatError) {
-    EXPECT_THROW(parseTextCrystal(GetParam()), HabError);
+    EXPECT_THROW(parseTextCrystal(GetParam().text), HabError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, TextRefuses,
-                         ::testing::Values("", "T", "T\r\n5 5 5 90 90\r\n0\r\n",
-                                           "T\r\n5 5 5 90 90 90\r\n",
-                                           "T\r\n5 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n",
-                                           "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0\r\n",
-                                           "T\r\n5 5 5 90 90 90\r\n40000\r\n",
-                                           "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 99999 0 0\r\n"));
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextRefuses,
+    ::testing::Values(Refused{"empty", ""}, Refused{"titleOnly", "T"},
+                      Refused{"fiveCellNumbers", "T\r\n5 5 5 90 90\r\n0\r\n"},
+                      Refused{"noFaceCount", "T\r\n5 5 5 90 90 90\r\n"},
+                      Refused{"fewerFacesThanCounted", "T\r\n5 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n"},
+                      Refused{"faceWithoutDistance", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0\r\n"},
+                      Refused{"hugeFaceCount", "T\r\n5 5 5 90 90 90\r\n40000\r\n"},
+                      Refused{"hugeColour", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 99999 0 0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

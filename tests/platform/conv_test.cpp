@@ -6,6 +6,7 @@
 
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "tests/param_names.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CintTest,
                                            RoundCase{3.5, 4}, RoundCase{-0.5, 0}, RoundCase{-1.5, -2},
                                            RoundCase{-2.5, -2}, RoundCase{2.4999, 2}, RoundCase{2.5001, 3},
                                            RoundCase{-2.6, -3}, RoundCase{32767.4, 32767},
-                                           RoundCase{-32768.5, -32768}, RoundCase{0.0, 0}));
+                                           RoundCase{-32768.5, -32768}, RoundCase{0.0, 0}),
+                         [](const auto& i) {
+                             return testnames::join(testnames::number(i.param.in), "to",
+                                                    testnames::number(i.param.expected));
+                         });
 
 TEST(Conv, OverflowRaisesErrorSix) {
     for (double v : {32767.5, 32768.0, -32768.6, 1e10, std::numeric_limits<double>::quiet_NaN(),
@@ -58,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValCase{"-.5", -0.5}, ValCase{"1E-05", 1e-05}, ValCase{"2.5e3", 2500},
                       ValCase{"3D2", 300}, ValCase{"7E", 7}, ValCase{"7E+", 7}, ValCase{"+8", 8},
                       ValCase{"&HFF", 255}, ValCase{"&HFFFF", -1}, ValCase{"&O17", 15},
-                      ValCase{"1.2.3", 1.2}, ValCase{"\t5\r\n", 5}, ValCase{"-", 0}, ValCase{".", 0}));
+                      ValCase{"1.2.3", 1.2}, ValCase{"\t5\r\n", 5}, ValCase{"-", 0}, ValCase{".", 0}),
+    [](const auto& i) { return "Text_" + testnames::spell(i.param.text); });
 
 struct StrCase {
     float in;
@@ -74,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StrCase{1234567.0f, "1234567"}, StrCase{12345678.0f, "1.234568E+07"},
                       StrCase{0.0001f, "0.0001"}, StrCase{0.00001f, "1E-05"},
                       StrCase{-0.000012345f, "-1.2345E-05"}, StrCase{5.95f, "5.95"},
-                      StrCase{1e20f, "1E+20"}));
+                      StrCase{1e20f, "1E+20"}),
+    [](const auto& i) { return "Float_" + testnames::number(i.param.in); });
 
 TEST(Conv, StrUsesUserDecimalSeparator) {
     conv::setDecimalSeparator(',');
@@ -127,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.5, "#.##", ".5"}, FormatCase{5, "#.##", "5."}, FormatCase{1234567.891, "#,##0.00", "1,234,567.89"},
         FormatCase{0.25, "0%", "25%"}, FormatCase{3, "000", "003"}, FormatCase{1.0 / 3.0, "0.0###", "0.3333"},
         FormatCase{-4, "0;(0)", "(4)"}, FormatCase{7, "\"x=\"0", "x=7"}, FormatCase{0.0005, "0.000", "0.001"},
-        FormatCase{123456789012.0, "0", "123456789012"}, FormatCase{0.1 + 0.2, "0.0#####", "0.3"}));
+        FormatCase{123456789012.0, "0", "123456789012"}, FormatCase{0.1 + 0.2, "0.0#####", "0.3"}),
+    [](const auto& i) {
+        return testnames::join(testnames::number(i.param.in), testnames::spell(i.param.pattern));
+    });
 
 TEST(Conv, FixDecimalPointAndHex) {
     EXPECT_EQ(conv::fixDecimalPoint("1,5 2,25"), "1.5 2.25");

@@ -108,6 +108,7 @@ TEST(Layout, PixelMessageFollowsTheScreen) {
 }
 
 struct PanelCase {
+    const char* name;
     Panel panel;
     double y;
     bool counts;
@@ -122,10 +123,12 @@ TEST_P(PanelClick, HeaderZoneIsTheTop230Twips) {
     EXPECT_EQ(L.panel(c.panel).height, c.counts ? 230 : h);
 }
 INSTANTIATE_TEST_SUITE_P(Edges, PanelClick,
-                         ::testing::Values(PanelCase{Panel::fr21, 0, true}, PanelCase{Panel::fr21, 230, true},
-                                           PanelCase{Panel::fr21, 231, false},
-                                           PanelCase{Panel::frHTM1, -1, false},
-                                           PanelCase{Panel::fr02, 120, true}));
+                         ::testing::Values(PanelCase{"fr21_top", Panel::fr21, 0, true},
+                                           PanelCase{"fr21_at230", Panel::fr21, 230, true},
+                                           PanelCase{"fr21_at231", Panel::fr21, 231, false},
+                                           PanelCase{"frHTM1_above", Panel::frHTM1, -1, false},
+                                           PanelCase{"fr02_at120", Panel::fr02, 120, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Layout, SceneColorsCollapsesAndExpandsMovingTheOthers) {
     MainLayout L;

@@ -11,6 +11,7 @@
 #include "tests/views/crystal_fixture.h"
 #include "views/hidden_line_raster.h"
 #include "views/view_state.h"
+#include "tests/param_names.h"
 
 using namespace views;
 
@@ -242,7 +243,11 @@ TEST_P(LineDepth, AgainstAFaceFacingTheViewer) {
 }
 INSTANTIATE_TEST_SUITE_P(Depths, LineDepth,
                          ::testing::Values(HiddenCase{5, true}, HiddenCase{6, true}, HiddenCase{8, false},
-                                           HiddenCase{2, true}));
+                                           HiddenCase{2, true}),
+    [](const auto& i) {
+        return testnames::join("Depth" + testnames::number(i.param.lineDepth),
+                               i.param.drawn ? "Drawn" : "Hidden");
+    });
 
 TEST_F(RasterFixture, LinesAtThePictureEdgeStayInside) {
     const PointTable steep{{22.9f, 0.2f, 1}, {23.2f, 19.9f, 1}};

@@ -16,6 +16,7 @@
 #include "views/scene_math.h"
 #include "views/snapshot_bmp.h"
 #include "views/view_state.h"
+#include "tests/param_names.h"
 
 using namespace views;
 
@@ -49,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Unity,
                                          UnityCase{{3, 4, 0}, -1, {-0.6f, -0.8f, 0}},
                                          UnityCase{{0, 0, 0}, 0, {0, 0, 0}},
                                          UnityCase{{0, 0, 0}, 5, {0, 0, 0}},
-                                         UnityCase{{0, 1, 1}, 0, {0, 0.70710677f, 0.70710677f}}));
+                                         UnityCase{{0, 1, 1}, 0, {0, 0.70710677f, 0.70710677f}}),
+    [](const auto& i) {
+        const auto& c = i.param;
+        using testnames::number;
+        return testnames::join(number(c.in[0]), number(c.in[1]), number(c.in[2]), "length",
+                               number(c.fac));
+    });
 
 TEST(SceneVectors, AngleNormalisesBothArguments) {
     V3 u{1, 0, 0}, v{0, 2, 0};
@@ -122,7 +129,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Pose,
                                          PoseCase{{0, 0, 0, 0, 0, -1}, 1},
                                          PoseCase{{1, 1, 1, 3, 1, 1}, 2},
                                          PoseCase{{0, 0, 0, 1, 2, 2}, 3},
-                                         PoseCase{{0, 0, 0, -3, 0, -4}, 5}));
+                                         PoseCase{{0, 0, 0, -3, 0, -4}, 5}),
+    [](const auto& i) {
+        const auto& e = i.param.ends;
+        using testnames::number;
+        return testnames::join(number(e[0]), number(e[1]), number(e[2]), "to", number(e[3]), number(e[4]),
+                               number(e[5]));
+    });
 
 TEST(CylinderPose, ParallelCasesUseTheYAxis) {
     CylinderPose up = cylinderPose(0, 0, 0, 0, 0, 1);
@@ -180,7 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{{2, 2.3094f, 8.08355f}, 542, 630, 0},  // quartz, tall canvas
                     FitCase{{8, 2, 2}, 630, 300, 0}, FitCase{{8, 2, 2}, 300, 630, 0},
                     FitCase{{2, 2, 2}, 400, 300, 0}, FitCase{{2, 2, 2}, 400, 300, 1},
-                    FitCase{{2, 2, 2}, 300, 400, 2}, FitCase{{2, 2, 2}, 400, 300, 3}));
+                    FitCase{{2, 2, 2}, 300, 400, 2}, FitCase{{2, 2, 2}, 400, 300, 3}),
+    [](const auto& i) {
+        const auto& c = i.param;
+        using testnames::number;
+        return testnames::join(number(c.size[0]), number(c.size[1]), number(c.size[2]), "on",
+                               number(c.w) + "x" + number(c.h), "Split" + number(c.split));
+    });
 
 struct BoxCase {
     int split;
@@ -200,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, OrthoModes,
                          testing::Values(BoxCase{0, true, 1.5}, BoxCase{1, true, 0.75},
                                          BoxCase{2, true, 0.75}, BoxCase{3, true, 1.5},
                                          BoxCase{4, true, 1.5}, BoxCase{5, false, 0},
-                                         BoxCase{-1, false, 0}));
+                                         BoxCase{-1, false, 0}),
+    [](const auto& i) { return "Split" + testnames::number(i.param.split); });
 
 TEST(Projection, ViewRadiusTakesHalfSumWhenLarger) {
     EXPECT_FLOAT_EQ(viewRadius({1, 1, 1}), 1.5f);
