@@ -222,7 +222,8 @@ void orderPolygonVertices(std::vector<int16_t>& list, int16_t n);
 float tripleProduct(const Vec3d& a, const Vec3d& b, const Vec3d& c);
 // Reverses list[0..n-1]; size is the list's upper index.
 void reverseIndexList(std::vector<int16_t>& list, int16_t n, int16_t size);
-// Rebuilds the working planes from faceList when planeCount differs from faceCount.
+// Rebuilds the working planes from faceList when planeCount differs from faceCount: normals
+// and work distances from the faces, indices and distances kept (see facePlanes).
 void loadPlanesFromFaces();
 
 }  // namespace mBFDHQV4

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "engine/model.h"
+#include "engine/twin.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -261,10 +262,23 @@ void buildFacePolygons() {
 void loadPlanesFromFaces() {
     EngineState& e = engine();
     if (e.planeCount == e.faceCount) return;
+    // A save writes each plane's indices and distance: they stay the faces' own (a twin's
+    // copies take those of the faces they were copied from) instead of coming back as 0.
+    const std::vector<int> from = facePlanes();
+    const std::vector<float> h = e.planeH, k = e.planeK, l = e.planeL, d = e.planeDistance;
     allocatePlanes(e.faceCount + 1);
     e.planeCount = e.faceCount;
     for (int i = 0; i < e.faceCount; ++i) {
         const FaceRecord& face = e.faceList.at(static_cast<size_t>(i));
+        if (i < static_cast<int>(from.size())) {
+            const auto p = static_cast<size_t>(from[i]);
+            if (p < h.size() && p < k.size() && p < l.size() && p < d.size()) {
+                e.planeH[i] = h[p];
+                e.planeK[i] = k[p];
+                e.planeL[i] = l[p];
+                e.planeDistance[i] = d[p];
+            }
+        }
         e.planeWorkDistance[i] = face.distance;
         e.planeNormalX[i] = face.normal[0];
         e.planeNormalY[i] = face.normal[1];

@@ -152,6 +152,57 @@ Vec3f axisRotationMatrix(const Vec3f& v, const Vec3f& axis, float angle) {
     return r;
 }
 
+TwinCopies lastTwinCopies(int count) {
+    const auto& faces = engine().faceList;
+    count = std::min(count, static_cast<int>(faces.size()));
+    TwinCopies found;
+    // Fewer copies than sources, so the copies begin at the middle or later. Parallel growth
+    // and rotation give exactly the middle, and the walk below accepts it first.
+    for (int begin = (count + 1) / 2; begin < count; ++begin) {
+        found.source.clear();
+        int copy = begin;
+        bool fits = true;
+        for (int s = 0; s < begin && fits; ++s) {
+            const auto& source = faces[static_cast<std::size_t>(s)];
+            if (copy < count && faces[static_cast<std::size_t>(copy)].label == source.label) {
+                found.source.push_back(s);
+                ++copy;
+            } else if (source.cornerCount != 0) {
+                fits = false;  // every twin copies each face with corners
+            }
+        }
+        if (fits && copy == count) {
+            found.begin = begin;
+            return found;
+        }
+    }
+    found.source.clear();
+    return found;
+}
+
+std::vector<int> facePlanes() {
+    const auto& e = engine();
+    const int faces = std::max<int>(e.faceCount, 0);
+    const int planes = e.planeCount;
+    if (planes <= 0) return {};
+    std::vector<int> plane(static_cast<std::size_t>(faces));
+    for (int i = 0; i < faces; ++i) plane[static_cast<std::size_t>(i)] = i;
+    // Each twin copied the faces before its copies; the earliest twin is reached last.
+    for (int count = faces; count > planes;) {
+        const TwinCopies copies = lastTwinCopies(count);
+        if (copies.begin < 0) break;
+        for (std::size_t k = 0; k < copies.source.size(); ++k)
+            plane[static_cast<std::size_t>(copies.begin) + k] = copies.source[k];
+        count = copies.begin;
+    }
+    // Sources come first, so their planes are settled by the time their copies are reached.
+    for (int i = 0; i < faces; ++i) {
+        int& p = plane[static_cast<std::size_t>(i)];
+        p = p != i ? plane[static_cast<std::size_t>(p)] : i % planes;
+    }
+    return plane;
+}
+
 void twinByTranslation(const Vec3f& shift) {
     copyAll(
         [&](const auto& p) {

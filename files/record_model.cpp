@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/model.h"
+#include "engine/twin.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 
@@ -81,13 +82,16 @@ FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
         {e.planeCount, static_cast<int>(e.planeH.size()), static_cast<int>(e.planeK.size()),
          static_cast<int>(e.planeL.size()), static_cast<int>(e.planeDistance.size())});
     if (planes <= 0) err::raise(err::Subscript, "The crystal has no planes to save");
+    // The copies a twin appended repeat the row of the face each was copied from.
+    const std::vector<int> rowOf = mBFDHQV4::facePlanes();
     r.rows.resize(static_cast<size_t>(faces) * 4);
     for (int i = 0; i < faces; ++i) {
-        int p = i % planes;
+        const int p = rowOf[i];
+        if (p >= planes) err::raise(err::Subscript);
         r.rows[i * 4 + 0] = e.planeH[p];
         r.rows[i * 4 + 1] = e.planeK[p];
         r.rows[i * 4 + 2] = e.planeL[p];
-        r.rows[i * 4 + 3] = i < planes ? e.planeDistance[p] : e.faceList[i].distance0;
+        r.rows[i * 4 + 3] = e.planeDistance[p];
     }
 
     r.nPolygons = r.nRows = static_cast<int16_t>(faces);
@@ -119,6 +123,14 @@ void loadRecordIntoModel(const FileRecord& r) {
             int16_t v = poly.indices[j + 1];
             f.polygon[j] = {r.vertices[v * 3], r.vertices[v * 3 + 1], r.vertices[v * 3 + 2], v};
         }
+    }
+
+    // The file keeps only how many individuals there are; a twin's copies follow the faces
+    // they were made from, so the faces of each individual are found again.
+    if (r.nIndividuals >= 2) {
+        const mBFDHQV4::TwinCopies copies = mBFDHQV4::lastTwinCopies(faces);
+        if (copies.begin >= 0)
+            for (int p = 0; p < faces; ++p) e.faceList[p].individual = p < copies.begin ? 1 : 2;
     }
 
     mBFDHQV4::allocatePlanes(faces);

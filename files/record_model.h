@@ -15,14 +15,15 @@ namespace mQV4IMPORT {
 // their own indices; it is as long as the highest index used (a vertex lying exactly at the
 // origin is kept). Faces of a second individual (a twin) whose corners carry an index
 // already holding another point get vertices of their own after the solid's ones. Rows come
-// from the working planes; a face beyond them (the copies of a twin) repeats the row of the
-// face it was copied from. A face with fewer than three corners is stored without polygon.
+// from the working planes; the copies of a twin repeat the row of the face each was copied
+// from. A face with fewer than three corners is stored without polygon.
 // HabError when there are no faces or more than 32767 vertices.
 FileRecord collectRecord(const std::string& titleText, int16_t pointGroup);
 
 // Puts a record into the engine: faceList (labels, distances, colours, polygons, present
-// flags), the working planes (so that a later save writes this document's rows), the solid's
-// vertex list, the title and the point group; clears twinApplied. The cell, its matrices
+// flags, and for a twin the individual of each face), the working planes (so that a later
+// save writes this document's rows), the solid's vertex list, the title and the point group;
+// clears twinApplied. The cell, its matrices
 // and the normals are left to the engine's rebuild from the record's cell.
 void loadRecordIntoModel(const FileRecord& record);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "apply_fixture.h"
+#include "engine/twin.h"
 
 using namespace applytest;
 using mBFDHQV4::engine;
@@ -92,5 +93,76 @@ TEST_F(LoadedTest, NoPresentFaceKeepsEmptyRange) {
     EXPECT_EQ(engine().minRadius, 9999.0f);
     EXPECT_EQ(engine().solidValid, 1);
 }
+
+// An opened document's centre is the one its own solid had, not the last computed crystal's:
+// the axes start at the crystal's origin, which lies at minus the centre.
+struct CentreCase {
+    const char* name;
+    std::vector<Row> rows;
+    bool twin;      // parallel growth appended before saving
+    bool foreign;   // distances that fit no plane: nothing to find the origin from
+};
+
+class OpenedCentreTest : public EngineTest, public ::testing::WithParamInterface<CentreCase> {};
+
+TEST_P(OpenedCentreTest, CentreIsTheDocumentsOwn) {
+    const CentreCase& c = GetParam();
+    apply(c.rows, 0);
+    if (c.twin) mBFDHQV4::twinByTranslation({0.75f, -0.5f, 0.25f});
+    const auto own = engine().solidCentre;
+    auto faces = engine().faceList;
+    const auto count = engine().faceCount;
+    if (!c.foreign) {
+        ASSERT_GT(std::fabs(own[0]) + std::fabs(own[1]) + std::fabs(own[2]), 0.1f);
+    }
+
+    // Another crystal is computed, then the document is opened: polygons as stored (32-bit
+    // corners), nothing of normals or centres.
+    apply({{"1", "0", "0", "5"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"},
+           {"0", "-1", "0", "3"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}},
+          0);
+    ASSERT_GT(std::fabs(engine().solidCentre[1] - own[1]), 0.4f);
+    auto& e = engine();
+    for (auto& f : faces) {
+        f.normal = {};
+        f.centre = {};
+        if (f.present != 0) f.present = 1;
+        if (c.foreign) f.distance = 7;
+        for (auto& p : f.polygon) {
+            p.x = static_cast<float>(p.x);
+            p.y = static_cast<float>(p.y);
+            p.z = static_cast<float>(p.z);
+        }
+    }
+    e.faceList = faces;
+    e.faceCount = count;
+    mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
+    mBFDHQV4::rebuildFromFileRecord(cell);
+    const mBFDHQV4::Vec3f want = c.foreign ? mBFDHQV4::Vec3f{0, 0, 0} : own;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.solidCentre[k], want[k], 1e-5) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, OpenedCentreTest,
+    ::testing::Values(
+        CentreCase{"OffCentreBox",
+                   {{"1", "0", "0", "1"}, {"-1", "0", "0", "3"}, {"0", "1", "0", "2"},
+                    {"0", "-1", "0", "1"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1.5"}},
+                   false, false},
+        CentreCase{"OriginOutsideTheSolid",
+                   {{"1", "0", "0", "3"}, {"-1", "0", "0", "-1"}, {"0", "1", "0", "1"},
+                    {"0", "-1", "0", "1"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}},
+                   false, false},
+        CentreCase{"SlantedFacesAndAnAbsentOne",
+                   {{"1", "1", "0", "1"}, {"-1", "-1", "0", "2"}, {"1", "-1", "0", "1.5"},
+                    {"-1", "1", "0", "1"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "2"},
+                    {"1", "1", "1", "9"}},
+                   false, false},
+        CentreCase{"TwinTakesTheFirstIndividual",
+                   {{"1", "0", "0", "1"}, {"-1", "0", "0", "3"}, {"0", "1", "0", "2"},
+                    {"0", "-1", "0", "1"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1.5"}},
+                   true, false},
+        CentreCase{"ForeignDistancesLeaveTheMiddle", cubeRows(), false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

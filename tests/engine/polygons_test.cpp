@@ -144,11 +144,13 @@ TEST_F(PolygonsTest, LoadPlanesFromFaces) {
     e.faceCount = 2;
     e.faceList[1].normal = {0, 0.6f, 0.8f};
     e.faceList[1].distance = 2.5f;
+    const float d1 = e.planeDistance[1];
     loadPlanesFromFaces();
     EXPECT_EQ(e.planeCount, 2);
     EXPECT_EQ(e.planeH.size(), 3u);
-    EXPECT_EQ(e.planeH[0], 0.0f);
-    EXPECT_EQ(e.planeDistance[1], 0.0f);
+    // indices and distances stay the faces' own: a save writes them
+    EXPECT_EQ(e.planeH[0], 3.0f);
+    EXPECT_EQ(e.planeDistance[1], d1);
     EXPECT_EQ(e.planeWorkDistance[1], 2.5f);
     EXPECT_EQ(e.planeNormalY[1], 0.6f);
     EXPECT_EQ(e.planeNormalZ[1], 0.8f);

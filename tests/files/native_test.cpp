@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "cipher/blowfish.h"
 #include "cipher/sha1.h"
 #include "engine/apply.h"
 #include "engine/grid.h"
 #include "engine/links.h"
+#include "engine/loaded.h"
 #include "engine/model.h"
 #include "engine/twin.h"
 #include "files/file_io.h"
@@ -286,6 +288,101 @@ TEST_F(Collect, ATwinSavesBothIndividualsWithTheirOwnVertices) {
     }
     // The copies repeat the rows of the faces they were made from.
     EXPECT_EQ(back.row(7, 0), back.row(1, 0));
+}
+
+// A twin saved, opened, saved again and opened again: the second file is the first one, and
+// each opened face belongs to the individual it had.
+struct TwinCase {
+    const char* name;
+    std::function<void()> twin;
+};
+
+class TwinDocument : public Collect, public ::testing::WithParamInterface<TwinCase> {
+  protected:
+    static void expectSameFile(const FileRecord& a, const FileRecord& b) {
+        EXPECT_EQ(b.nIndividuals, a.nIndividuals);
+        EXPECT_EQ(b.nVertices, a.nVertices);
+        EXPECT_EQ(b.vertices, a.vertices);
+        ASSERT_EQ(b.polygons.size(), a.polygons.size());
+        for (size_t p = 0; p < a.polygons.size(); ++p) {
+            EXPECT_EQ(b.polygons[p].indices, a.polygons[p].indices) << p;
+            EXPECT_EQ(b.polygons[p].colour, a.polygons[p].colour) << p;
+        }
+        EXPECT_EQ(b.rows, a.rows);
+    }
+    static void expectIndividuals(const std::vector<mBFDHQV4::FaceRecord>& want) {
+        const auto& e = mBFDHQV4::engine();
+        ASSERT_EQ(e.faceCount, static_cast<int>(want.size()));
+        for (size_t f = 0; f < want.size(); ++f)
+            EXPECT_EQ(e.faceList[f].individual, want[f].individual) << f;
+    }
+    static void open(const FileRecord& r) {
+        mBFDHQV4::resetEngine();
+        const FileRecord back = decodeRecord(encodeRecord(r));
+        loadRecordIntoModel(back);
+        mBFDHQV4::CellArray cell = back.cell;
+        mBFDHQV4::rebuildFromFileRecord(cell);
+    }
+};
+
+TEST_P(TwinDocument, SavedAgainAfterOpeningKeepsBothIndividuals) {
+    // A cube after a face too far out to reach it: twins copy absent faces or leave them out.
+    auto faces = kCubeFaces;
+    faces.insert(faces.begin(), {"1", "1", "1", "5"});
+    typeAndApply(faces, {5, 5, 5, 90, 90, 90});
+    GetParam().twin();
+    const auto& e = mBFDHQV4::engine();
+    const std::vector<mBFDHQV4::FaceRecord> twinned(e.faceList.begin(),
+                                                    e.faceList.begin() + e.faceCount);
+
+    FileRecord first = collectRecord("Twin", 0);
+    EXPECT_EQ(first.nIndividuals, 2);
+    // Every copy's row is that of its own source face: its indices and its distance.
+    for (size_t f = 0; f < twinned.size(); ++f) {
+        EXPECT_EQ(mBFDHQV4::makeLabel(first.row(f, 0), first.row(f, 1), first.row(f, 2)),
+                  twinned[f].label)
+            << f;
+        EXPECT_EQ(first.row(f, 3), twinned[f].distance) << f;
+    }
+
+    open(first);
+    expectIndividuals(twinned);
+    FileRecord second = collectRecord("Twin", 0);
+    expectSameFile(first, second);
+    open(second);
+    expectIndividuals(twinned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, TwinDocument,
+    ::testing::Values(
+        TwinCase{"ParallelGrowth", [] { mBFDHQV4::twinByTranslation({0.5f, 0.5f, 0.5f}); }},
+        TwinCase{"RotationTwin", [] { mBFDHQV4::twinByRotation({0, 0, 1}, 45); }},
+        TwinCase{"ReflectionTwin",
+                 [] {
+                     mBFDHQV4::engine().twinSettings.twinVector = {0.6f, 0.8f, 0};
+                     mBFDHQV4::twinByHalfTurn(0);
+                 }},
+        TwinCase{"TwinOfATwin",
+                 [] {
+                     mBFDHQV4::twinByTranslation({0.5f, 0, 0});
+                     mBFDHQV4::engine().twinSettings.twinVector = {0, 0, 1};
+                     mBFDHQV4::twinByHalfTurn(0);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The planes reloaded from the faces (their count differs after a twin) still hold what a
+// save writes.
+TEST_F(Collect, PlanesReloadedFromTheFacesKeepTheRowsSaveWrites) {
+    auto faces = kCubeFaces;
+    faces.insert(faces.begin() + 2, {"1", "1", "1", "5"});
+    typeAndApply(faces, {5, 5, 5, 90, 90, 90});
+    mBFDHQV4::engine().twinSettings.twinVector = {0, 0, 1};
+    mBFDHQV4::twinByHalfTurn(0);
+    const FileRecord before = collectRecord("Twin", 0);
+    mBFDHQV4::loadPlanesFromFaces();
+    ASSERT_EQ(mBFDHQV4::engine().planeCount, 13);
+    EXPECT_EQ(collectRecord("Twin", 0).rows, before.rows);
 }
 
 TEST_F(Collect, NoFacesMeansNoRecord) {

@@ -4,22 +4,27 @@
 // name. Menus are triggered as a click would; dialogs answer from a script.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "editor/qt/dlg_twin.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "files/native_file.h"
@@ -30,6 +35,7 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/startup_qt.h"
+#include "views/view_state.h"
 
 using platform::testing::Scripted;
 using shell::qt::frmQV4;
@@ -48,6 +54,9 @@ void put(const std::string& path, const std::string& text) {
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
+}
+bool near(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return std::fabs(a[0] - b[0]) < 1e-5 && std::fabs(a[1] - b[1]) < 1e-5 && std::fabs(a[2] - b[2]) < 1e-5;
 }
 unsigned modeOf(const std::string& path) {
     struct stat st {};
@@ -365,6 +374,86 @@ class FilesWindowTest : public QObject {
         QVERIFY(mQV4IMPORT::readNativeFile(dir + "garnet_doc.hbr"));
         driver.stop();
         s = std::make_unique<Scripted>();
+    }
+
+    // ---- documents opened after another crystal ------------------------------------------------
+
+    // Save as the user does it: File > Save, the name typed into the dialog.
+    void saveAs(const std::string& path) {
+        s->dialogs.fileAnswers.push_back(path);
+        trigger("mnu1(2)");
+        QVERIFY2(fs::exists(path), path.c_str());
+    }
+
+    // The axes start at the crystal's own origin: an opened document's centre is the one its
+    // own solid had, not the one of the crystal computed before it.
+    void openedDocumentHasItsOwnCentre() {
+        put(dir + "offset.qvr", "Offset\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 3\r\n0 1 0 2\r\n"
+                                "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1.5\r\n");
+        put(dir + "other.qvr", "Other\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 4\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+                               "0 -1 0 2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        openByDialog(dir + "offset.qvr");
+        const auto own = mBFDHQV4::engine().solidCentre;
+        const auto axes = views::viewState().axisEnds;
+        QVERIFY(near(own, {-1, 0.5f, -0.25f}));
+        saveAs(dir + "offset.hbr");
+
+        openByDialog(dir + "other.qvr");
+        QVERIFY(near(mBFDHQV4::engine().solidCentre, {1.5f, -0.5f, 0}));
+        openByDialog(dir + "offset.hbr");
+        QCOMPARE(title(), QString("Offset"));
+        QVERIFY(near(mBFDHQV4::engine().solidCentre, own));
+        for (int a = 0; a < 3; ++a)
+            QVERIFY2(near(views::viewState().axisEnds[a], axes[a]), std::to_string(a).c_str());
+    }
+
+    // A reflection twin saved, opened, saved again and opened again: both files hold the same
+    // two individuals, and every opened face belongs to the individual it had.
+    void reopenedTwinSavesBothIndividuals() {
+        put(dir + "cube.qvr", "Cube\r\n5 5 5 90 90 90\r\n7\r\n1 1 1 5\r\n1 0 0 1\r\n-1 0 0 1\r\n"
+                              "0 1 0 1\r\n0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        openByDialog(dir + "cube.qvr");
+        QToolBar* tb = w->toolbar();
+        QWidget* b = tb->widgetForAction(w->toolAction(19));
+        QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+        auto* d = w->findChild<mQV4EDITOR::dlgTWIN*>();
+        QVERIFY(d && d->isVisible());
+        d->opTWIN[2]->click();
+        d->tfPlane[0]->setText("1");
+        d->tfPlane[1]->setText("1");
+        d->tfPlane[2]->setText("0");
+        d->chkComposition->setChecked(false);
+        d->OKButton->click();
+        const auto& e = mBFDHQV4::engine();
+        QCOMPARE(int(e.faceCount), 13);  // the (1 1 1) face is absent: six copies
+        std::vector<int16_t> individuals;
+        for (int f = 0; f < e.faceCount; ++f) individuals.push_back(e.faceList[f].individual);
+        auto opened = [&] {
+            std::vector<int16_t> now;
+            for (int f = 0; f < e.faceCount; ++f) now.push_back(e.faceList[f].individual);
+            return now;
+        };
+
+        saveAs(dir + "twin.hbr");
+        openByDialog(dir + "twin.hbr");
+        QCOMPARE(opened(), individuals);
+        saveAs(dir + "twin again.hbr");
+        openByDialog(dir + "twin again.hbr");
+        QCOMPARE(opened(), individuals);
+
+        const auto first = mQV4IMPORT::readNativeFile(dir + "twin.hbr");
+        const auto second = mQV4IMPORT::readNativeFile(dir + "twin again.hbr");
+        QVERIFY(first && second);
+        QCOMPARE(int(first->nIndividuals), 2);
+        QCOMPARE(int(second->nIndividuals), 2);
+        QCOMPARE(second->vertices, first->vertices);
+        QCOMPARE(second->rows, first->rows);
+        for (size_t p = 0; p < first->polygons.size(); ++p)
+            QCOMPARE(second->polygons[p].indices, first->polygons[p].indices);
+        // the copies' rows are their sources': face 7 is the copy of face 1, (1 0 0) at 1
+        QCOMPARE(first->row(7, 0), 1.0f);
+        QCOMPARE(first->row(7, 1), 0.0f);
+        QCOMPARE(first->row(7, 3), 1.0f);
     }
 
     // ---- opening ------------------------------------------------------------------------------
