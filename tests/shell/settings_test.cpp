@@ -155,6 +155,30 @@ TEST_F(Sandbox, FileTypeFilesUnderTheDataHome) {
     EXPECT_FALSE(shell::registerFileType((root / "file").string() + "/", "/opt/hab/"));
 }
 
+// The program as the build installs it: its own folder holds lib/bgimg.jpg, the applet page's
+// default background, which the first start puts into the html folder.
+TEST_F(Sandbox, FirstStartBringsTheInstalledBackgroundPicture) {
+    const fs::path exe = fs::canonical("/proc/self/exe").parent_path();
+    const std::string installed = read(exe / "lib/bgimg.jpg");
+    ASSERT_GT(installed.size(), 200u) << "lib/bgimg.jpg beside the program";
+    platform::testing::ScriptedDialogs dialogs;
+    platform::installDialogs(&dialogs);
+    shell::initFolders(exe.string());
+    shell::checkDataDir();
+    platform::installDialogs(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1u);  // the first start's "Folder Setup"
+    const std::string copied = read(shell::folders().DIR_HTML + "bgimg.jpg");
+    EXPECT_EQ(copied, installed);
+    // A baseline JPEG of a small tile: start of image, then the frame's height and width.
+    ASSERT_EQ(copied.substr(0, 2), "\xFF\xD8");
+    const size_t frame = copied.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    auto word = [&](size_t at) { return (uint8_t(copied[at]) << 8) | uint8_t(copied[at + 1]); };
+    EXPECT_EQ(word(frame + 5), 128);
+    EXPECT_EQ(word(frame + 7), 128);
+    EXPECT_EQ(uint8_t(copied[frame + 9]), 3);  // colour
+}
+
 struct Install : Sandbox {
     fs::path exe;
     platform::testing::ScriptedDialogs dialogs;

@@ -13,6 +13,8 @@
 #include <fstream>
 
 #include "cipher/crc32.h"
+#include "exports/qt/movie.h"
+#include "exports/qt/picture_support.h"
 #include "loopback_http.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/web_page.h"
@@ -240,6 +242,33 @@ private slots:
         QVERIFY(waitForPage(ie5b(), "shown"));
         QCOMPARE(QString::fromStdString(w->panelText(1)), QString("shown page.htm"));
         QVERIFY(!http.requested.contains("/index.html"));  // not the home page on the way
+    }
+
+    // An animated GIF made from the 3D Export menu: "No" to the browser question shows it on
+    // the program's own Web tab.
+    void animatedGifIsShownOnTheWebTabAfterNo() {
+        const std::string gif = shell::folders().DIR_IMAGE + "turning crystal.gif";
+        fs::create_directories(shell::folders().DIR_IMAGE);
+        dialogs.fileAnswers = {gif};
+        dialogs.msgAnswers = {platform::vbOK, platform::vbNo};
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.slN->setValue(3);
+            d.tfW->setText("120");
+            d.OKButton_Click();
+        };
+        QCOMPARE(w->displayMode(), 1);
+        w->menuAction("mnuE3D(4)")->trigger();
+        exports::pictureHooks().runMovieDialog = nullptr;
+        QVERIFY(fs::exists(gif));
+        QVERIFY(!dialogs.shown.empty());
+        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?"));
+        QCOMPARE(w->displayMode(), 4);
+        QVERIFY(waitForPage(ie5b(), "turning"));
+        QCOMPARE(ie5b()->address(), QUrl::fromLocalFile(QString::fromStdString(gif)).toString());
+        // the page is the picture itself, at the width asked for
+        QCOMPARE(ie5b()->evaluate("document.images.length == 1 ? document.images[0].naturalWidth : 0").toInt(),
+                 120);
+        QCOMPARE(QString::fromStdString(w->panelText(1)), QString("turning crystal.gif"));
     }
 
     void appletsMenu() {
