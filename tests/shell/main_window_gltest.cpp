@@ -179,6 +179,20 @@ class MainWindowTest : public QObject {
     std::vector<int> rotated;
     std::vector<std::string> ran;
 
+    // The window is active and the widget holds the keyboard focus, as after the user clicked
+    // it. The keys go where the focus is, and another window on the display may have taken
+    // the activation meanwhile: it is asked back until it comes.
+    bool focusOn(QWidget* widget) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            w->raise();
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w, 2000)) continue;
+            widget->setFocus(Qt::MouseFocusReason);
+            if (QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }, 1000)) return true;
+        }
+        return false;
+    }
+
     void makeWindow() {
         w = new frmQV4;
         w->Form_Load();
@@ -415,22 +429,29 @@ private slots:
     }
 
     void deleteKeyLeavesTheCellEditorAlone() {
+        // Another window holds the activation, as the windows of tests running beside this one
+        // on the same display may.
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
         QWidget* canvas = w->control("glxCtl1");
         canvas->setFocusPolicy(Qt::StrongFocus);
-        canvas->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), canvas);
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(deleted, 1);
         // while the in-place editor is open the key belongs to it
         QWidget* cell = w->control("tfGRID");
         cell->show();
         QVERIFY(cell->isVisible());
-        canvas->setFocus();
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(deleted, 1);
         cell->hide();
         w->selectSideTab(2);
-        canvas->setFocus();
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(deleted, 1);
     }
