@@ -102,6 +102,7 @@ struct CentreCase {
     bool twin;      // parallel growth appended before saving
     bool foreign;   // distances that fit no plane: nothing to find the origin from
 };
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenedCentreTest : public EngineTest, public ::testing::WithParamInterface<CentreCase> {};
 

@@ -296,8 +296,9 @@ struct TwinCase {
     const char* name;
     std::function<void()> twin;
 };
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
 
-class TwinDocument : public Collect, public ::testing::WithParamInterface<TwinCase> {
+class ReopenedTwin : public Collect, public ::testing::WithParamInterface<TwinCase> {
   protected:
     static void expectSameFile(const FileRecord& a, const FileRecord& b) {
         EXPECT_EQ(b.nIndividuals, a.nIndividuals);
@@ -325,7 +326,7 @@ class TwinDocument : public Collect, public ::testing::WithParamInterface<TwinCa
     }
 };
 
-TEST_P(TwinDocument, SavedAgainAfterOpeningKeepsBothIndividuals) {
+TEST_P(ReopenedTwin, SavedAgainAfterOpeningKeepsBothIndividuals) {
     // A cube after a face too far out to reach it: twins copy absent faces or leave them out.
     auto faces = kCubeFaces;
     faces.insert(faces.begin(), {"1", "1", "1", "5"});
@@ -354,7 +355,7 @@ TEST_P(TwinDocument, SavedAgainAfterOpeningKeepsBothIndividuals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Twins, TwinDocument,
+    Twins, ReopenedTwin,
     ::testing::Values(
         TwinCase{"ParallelGrowth", [] { mBFDHQV4::twinByTranslation({0.5f, 0.5f, 0.5f}); }},
         TwinCase{"RotationTwin", [] { mBFDHQV4::twinByRotation({0, 0, 1}, 45); }},
