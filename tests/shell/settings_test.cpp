@@ -163,11 +163,11 @@ TEST_F(Sandbox, FirstStartBringsTheInstalledBackgroundPicture) {
     ASSERT_GT(installed.size(), 200u) << "lib/bgimg.jpg beside the program";
     platform::testing::ScriptedDialogs dialogs;
     platform::installDialogs(&dialogs);
-    shell::initFolders(exe.string());
+    platform::initFolders(exe.string());
     shell::checkDataDir();
     platform::installDialogs(nullptr);
     ASSERT_EQ(dialogs.shown.size(), 1u);  // the first start's "Folder Setup"
-    const std::string copied = read(shell::folders().DIR_HTML + "bgimg.jpg");
+    const std::string copied = read(platform::folders().DIR_HTML + "bgimg.jpg");
     EXPECT_EQ(copied, installed);
     // A baseline JPEG of a small tile: start of image, then the frame's height and width.
     ASSERT_EQ(copied.substr(0, 2), "\xFF\xD8");

@@ -247,8 +247,8 @@ private slots:
     // An animated GIF made from the 3D Export menu: "No" to the browser question shows it on
     // the program's own Web tab.
     void animatedGifIsShownOnTheWebTabAfterNo() {
-        const std::string gif = shell::folders().DIR_IMAGE + "turning crystal.gif";
-        fs::create_directories(shell::folders().DIR_IMAGE);
+        const std::string gif = platform::folders().DIR_IMAGE + "turning crystal.gif";
+        fs::create_directories(platform::folders().DIR_IMAGE);
         dialogs.fileAnswers = {gif};
         dialogs.msgAnswers = {platform::vbOK, platform::vbNo};
         exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
