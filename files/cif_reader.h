@@ -51,13 +51,13 @@ CIFRecord& cifRecord();
 // (cleanCIFFile) once when its atom loop gave no coordinates.
 bool readCIF(const std::string& path);
 
-// ---- the pieces of the reader, open for the tests ------------------------------------------
+// ---- the pieces of the reader, open for the tests (cif_text.cpp) ---------------------------
 
 // The whole file as text (UTF-8; a file that is not valid UTF-8 is taken as Windows-1252);
 // "" when it cannot be read.
 std::string readWholeFile(const std::string& path);
 
-// Takes the next value off the front of text (see the .cpp for the cut rules).
+// Takes the next value off the front of text (the cut rules are takeValue's in cif_text.cpp).
 std::string nextCifValue(std::string& text);
 // Takes the text up to and including the first separator off the front of text.
 std::string nextWord(std::string& text, std::string_view separator);
