@@ -458,7 +458,7 @@ void frmAIL::fillBrowserList() {
     // Each column fits its header and entries; the last takes what is left.
     FileList1_->resizeColumnToContents(0);
     FileList1_->resizeColumnToContents(1);
-    mQV4IMPORT::paintListStripes(FileList1_);
+    platform::qt::paintListStripes(FileList1_);
 }
 
 void frmAIL::FileList1_ItemClick() {

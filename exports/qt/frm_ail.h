@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "exports/image_browser.h"
-#include "files/qt/data_browser.h"
+#include "platform/file_list_box.h"
+#include "platform/qt/list_stripes.h"
 
 class QComboBox;
 class QLabel;
@@ -129,7 +130,7 @@ class frmAIL : public QWidget {
     const std::string& browseFolder() const { return browseFolder_; }
     int pictureWidth() const { return pictureWidth_; }
     int pictureHeight() const { return pictureHeight_; }
-    const mQV4IMPORT::FileListBox& File1() const { return file1_; }
+    const platform::FileListBox& File1() const { return file1_; }
     QString panelText(int panel) const;
     QString panelTip(int panel) const;
     QComboBox* Drive1() const { return Drive1_; }
@@ -180,7 +181,7 @@ class frmAIL : public QWidget {
     ail::BrowserLayout layout_;
     QColor sheetColour_{48, 48, 48};
 
-    mQV4IMPORT::FileListBox file1_;
+    platform::FileListBox file1_;
     QComboBox* Drive1_ = nullptr;
     FolderList* Dir1_ = nullptr;
     QTreeWidget* FileList1_ = nullptr;

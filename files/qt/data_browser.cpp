@@ -44,52 +44,6 @@ const char* kFilters[6] = {"*.hbr", "*.qvr;*.hkl;*.txt", "*.qvr", "*.hkl", "*.tx
 
 }  // namespace
 
-// ---- File1 -------------------------------------------------------------------------------------
-
-bool matchesPattern(const std::string& name, const std::string& patterns) {
-    size_t i = 0;
-    while (i <= patterns.size()) {
-        size_t e = patterns.find(';', i);
-        if (e == std::string::npos) e = patterns.size();
-        std::string p = patterns.substr(i, e - i);
-        // As on the system the program came from, "*.*" takes names without a point too.
-        if (p == "*.*" || p == "*") return true;
-        if (!p.empty() && ::fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
-        i = e + 1;
-    }
-    return false;
-}
-
-void FileListBox::setPath(const std::string& folder) {
-    std::string f = withSlash(folder);
-    if (f == path_) return;
-    path_ = f;
-    refresh();
-    if (onPathChange) onPathChange();
-}
-
-void FileListBox::setPattern(const std::string& pattern) {
-    pattern_ = pattern;
-    refresh();
-}
-
-void FileListBox::refresh() {
-    names_.clear();
-    if (path_.empty()) return;
-    std::error_code ec;
-    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fe;
-        if (!it->is_regular_file(fe)) continue;
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        if (matchesPattern(name, pattern_)) names_.push_back(name);
-    }
-    std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
-        int c = ::strcasecmp(a.c_str(), b.c_str());
-        return c != 0 ? c < 0 : a < b;
-    });
-}
-
 // ---- the page ----------------------------------------------------------------------------------
 
 DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hooks_(std::move(hooks)) {
@@ -176,30 +130,6 @@ void DataBrowser::fillFileList() {
     list_->addTopLevelItems(rows);
     for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
     drawListBackground(list_);
-}
-
-QPixmap paintListStripes(QTreeWidget* list) {
-    if (list->topLevelItemCount() == 0) return QPixmap();
-    list->setAlternatingRowColors(false);
-    int h = list->visualItemRect(list->topLevelItem(0)).height();
-    if (h <= 0) h = list->fontMetrics().height() + 2;
-    const int w = std::max(list->viewport()->width(), 1);
-    QPixmap stripes(w, 4 * h);
-    stripes.fill(QColor(234, 244, 244));
-    {
-        QPainter p(&stripes);
-        for (int i = 0; i <= 4; ++i) {
-            if (i % 2 == 1) p.fillRect(QRect(0, i * h, w, h), QColor(196, 225, 225));
-            p.setPen(QColor(175, 216, 216));
-            p.drawLine(0, i * h, w, i * h);
-        }
-    }
-    // The picture repeats down the list, four rows at a time.
-    QPalette pal = list->palette();
-    pal.setBrush(QPalette::Base, QBrush(stripes));
-    list->setPalette(pal);
-    list->viewport()->update();
-    return stripes;
 }
 
 void DataBrowser::drawListBackground(QTreeWidget* list) {

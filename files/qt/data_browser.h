@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_list_box.h"
+#include "platform/qt/list_stripes.h"
+
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
@@ -19,39 +22,9 @@ class QWidget;
 
 namespace mQV4IMPORT {
 
-// The standard file-list control File1: the names of the files of one folder that match one
-// pattern ("*.hbr", "*.qvr;*.hkl;*.txt", "*.*"; letter case ignored), sorted by name.
-class FileListBox {
-  public:
-    // Folder with a trailing "/"; "" before one was set.
-    const std::string& path() const { return path_; }
-    // Another folder refreshes the list and calls onPathChange; the same folder does nothing.
-    void setPath(const std::string& folder);
-    const std::string& pattern() const { return pattern_; }
-    void setPattern(const std::string& pattern);
-    // Reads the folder again.
-    void refresh();
-    int listCount() const { return static_cast<int>(names_.size()); }
-    const std::vector<std::string>& names() const { return names_; }
-
-    bool enabled = true;
-    // "!" while a clicked file is being opened.
-    std::string tag;
-    std::function<void()> onPathChange;
-
-  private:
-    std::string path_;
-    std::string pattern_ = "*.*";
-    std::vector<std::string> names_;
-};
-
-// True when name matches one of the ";"-separated patterns, letter case ignored.
-bool matchesPattern(const std::string& name, const std::string& patterns);
-
-// Lays the striped picture under a list of rows: rows alternate between RGB(234, 244, 244)
-// and RGB(196, 225, 225), each with a line of RGB(175, 216, 216) along its top. A list
-// without rows is left alone. Returns the picture (four rows high).
-QPixmap paintListStripes(QTreeWidget* list);
+using platform::FileListBox;
+using platform::matchesPattern;
+using platform::qt::paintListStripes;
 
 struct BrowserHooks {
     std::function<void(const std::string& path, int flag)> OpenFile0;
