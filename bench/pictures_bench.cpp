@@ -156,6 +156,10 @@ void BM_AnimatedGifCommand200Faces36Frames400px(benchmark::State& state) {
     };
     const std::string gif = (scratch() / "command.gif").string();
     for (auto _ : state) {
+        // A GIF left by the run before would bring the overwrite question and no GIF.
+        state.PauseTiming();
+        fs::remove(gif);
+        state.ResumeTiming();
         platform::testing::Scripted s;
         s.dialogs.fileAnswers = {gif};
         s.dialogs.msgAnswers = {platform::vbOK, platform::vbNo};
