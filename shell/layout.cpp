@@ -190,6 +190,19 @@ std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in) {
     return message;
 }
 
+void fitDistanceButtons(MainLayout& L, double buttonWidth, double buttonHeight) {
+    constexpr double kButtonDesign = 195, kStripDesign = 375, kSliderGap = 15;
+    const double w = std::max(buttonWidth, kButtonDesign);
+    const double h = std::max(buttonHeight, kButtonDesign);
+    for (TwRect* b : {&L.btDS2, &L.btDS}) {
+        b->width = w;
+        b->height = h;
+    }
+    L.frDS.width = std::max(kStripDesign, w + 2 * L.btDS.left);
+    L.slD.width = L.frDS.width;
+    L.slD.top = L.btDS2.top + h + kSliderGap;
+}
+
 void stackPanels(MainLayout& L, int page) {
     switch (page) {
         case 0:

@@ -97,6 +97,11 @@ struct ResizeInput {
 // window is minimized or the pixel count does not fit.
 std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in);
 
+// Gives the distance strip's two buttons the size their captions need (twips; never less
+// than the design size): the strip widens to hold them with its margins, and the slider
+// starts below the upper button. Run before formResize, which places them along the strip.
+void fitDistanceButtons(MainLayout& L, double buttonWidth, double buttonHeight);
+
 // Restacks the collapsible panels of side page 0, 2 or 3; any other page does nothing.
 void stackPanels(MainLayout& L, int page);
 

@@ -21,6 +21,26 @@ namespace mQV4EDITOR {
 
 using namespace rows;
 
+namespace {
+
+// Whether face r - 1 of the last solid was cut by the plane row r holds now.
+bool rowMadeFace(const FaceGrid& g, int r) {
+    const auto& e = mBFDHQV4::engine();
+    const auto i = static_cast<size_t>(r - 1);
+    if (r - 1 >= e.planeCount || i >= e.planeH.size() || i >= e.planeK.size() ||
+        i >= e.planeL.size() || i >= e.planeDistance.size())
+        return false;
+    try {
+        return num(g.textMatrix(r, 2)) == e.planeH[i] && num(g.textMatrix(r, 3)) == e.planeK[i] &&
+               num(g.textMatrix(r, 4)) == e.planeL[i] &&
+               num(g.textMatrix(r, kDistanceCol)) == e.planeDistance[i];
+    } catch (const HabError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void FaceEditor::selectAllFaces() {
     auto* g = c_.grid1;
     hideCellEditor();
@@ -43,6 +63,8 @@ void FaceEditor::unselectAllFaces() {
         g->setTextMatrix(r, 0, conv::str(r));
         setRowTint(r, kWhite);
     }
+    // With no face ticked the slider has nothing left to move.
+    refreshDistancePanel();
 }
 
 void FaceEditor::tickFace(int16_t h, int16_t k, int16_t l) {
@@ -170,9 +192,12 @@ void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
         for (; r < g->rowCount(); ++r) {
             if (g->textMatrix(r, kDistanceCol).empty()) break;
             const int face = r - 1;
-            // Rows added since the last recomputation have no face record: they stay.
+            // Rows added or changed since the last recomputation, and every row while the view
+            // shows a solid the table did not make (a BFDH prediction the user kept out of
+            // the table), have no face record: they stay.
             const bool absent = face < e.faceCount && face < static_cast<int>(e.faceList.size()) &&
-                                e.faceList[static_cast<size_t>(face)].present == 0;
+                                e.faceList[static_cast<size_t>(face)].present == 0 &&
+                                rowMadeFace(*g, r);
             if (deleteAbsent ? absent : isTicked(r)) {
                 ++removed;
                 continue;
@@ -185,7 +210,11 @@ void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
             if (!hklEmpty(r) || !g->textMatrix(r, kDistanceCol).empty())
                 kept.push_back({g->backColor(r, kColourCol), g->textMatrix(r, 2),
                                 g->textMatrix(r, 3), g->textMatrix(r, 4), g->textMatrix(r, 5)});
-        if (removed > 0) rewriteRows(kept);
+        if (removed > 0) {
+            // The rows come back unticked: the slider goes with the faces it was moving.
+            rewriteRows(kept);
+            refreshDistancePanel();
+        }
         beep();
     }
     if (!noApply) applyEditor(0);

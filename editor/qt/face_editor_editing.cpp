@@ -202,6 +202,12 @@ bool FaceEditor::tfGRID_KeyPress(QKeyEvent* e) {
     auto* g = c_.grid1;
     auto* ed = c_.tfGRID;
     if (!ed->isEnabled() || !g->isEnabled()) return false;
+    if (e->key() == Qt::Key_Escape) {
+        // Esc drops what was typed: the cell keeps its text and the table takes the keys again.
+        hideCellEditor();
+        trySetFocus(g);
+        return true;
+    }
     if (e->text() == ",") {
         ed->insert(".");
         return true;

@@ -333,6 +333,10 @@ void frmQV4::Form_Resize() {
     in.showEditorControls = showEditorControls_;
     in.twipsPerPixelX = tppX_;
     in.twipsPerPixelY = tppY_;
+    if (QWidget *b = control("btDS"), *b2 = control("btDS2"); b && b2) {
+        const QSize need = b->sizeHint().expandedTo(b2->sizeHint());
+        fitDistanceButtons(L_, need.width() * tppX_, need.height() * tppY_);
+    }
     auto message = formResize(L_, in);
     if (!in.minimized) {
         applyGeometry();

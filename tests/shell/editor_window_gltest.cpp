@@ -1,15 +1,19 @@
 // The face editor in the real main window, as the user drives it: Esc only stops the
 // calculation it is pressed in, the window's close stops a long one, BFDH Prediction from the
-// Edit menu, Tab in the face table, the save question before the crystal goes, and the
-// status line after New.
+// Edit menu, Tab and Esc in the face table, the save question before the crystal goes, the
+// status line after New, and the distance slider's panel.
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolBar>
 #include <QWindow>
 
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
+#include "platform/services.h"
+#include "shell/settings.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
 #include "window_fixture.h"
@@ -149,6 +153,132 @@ class EditorWindowTest : public QObject {
         QCOMPARE(win->cell(1, 3), std::string("0"));
         QCOMPARE(win->cell(1, 4), std::string("0"));
         QCOMPARE(win->cell(1, 5), std::string("1.5"));
+    }
+
+    // Esc takes the in-place editor away and drops what was typed, also once a bad number
+    // has been refused; the cell keeps its text and the next press edits again.
+    void escClosesTheCellEditor_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("after typing") << "7" << false;
+        QTest::newRow("after a refused number") << "abc" << true;
+    }
+    void escClosesTheCellEditor() {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        win->open("SampleSetA/Garnet.hbr");
+        const std::string before = win->cell(1, 5);
+        win->prompts();
+        win->press(1, 5);
+        auto* editor = win->ed->controls().tfGRID;
+        QVERIFY(editor->isVisible());
+        QTest::keyClicks(editor, typed);
+        if (refused) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(win->prompts(), std::vector<std::string>{"Type mismatch"});
+            QVERIFY(editor->isVisible());
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(!editor->isEnabled());
+        QCOMPARE(win->cell(1, 5), before);
+        QVERIFY(win->prompts().empty());
+        win->press(2, 5);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text().toStdString(), win->cell(2, 5));
+    }
+
+    // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
+    // faces were deleted or unticked.
+    void distancePanelGoesWithTheTickedFaces_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("faces");
+        QTest::newRow("Delete Selected Faces") << "mnu2(5)" << 34;
+        QTest::newRow("Unselect All Faces") << "mnu2(4)" << 36;
+    }
+    void distancePanelGoesWithTheTickedFaces() {
+        QFETCH(QString, item);
+        QFETCH(int, faces);
+        win->open("SampleSetA/Garnet.hbr");
+        QWidget* panel = win->ed->controls().frDS;
+        win->press(1, 0);
+        win->press(2, 0);
+        QCOMPARE(win->cell(2, 0), std::string("[x]"));
+        QVERIFY(panel->isVisible());
+        win->choose(item.toStdString());
+        QCOMPARE(win->cell(1, 0), std::string("1"));
+        QCOMPARE(win->cell(2, 0), std::string("2"));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(win->presentFaces(), faces);
+        // Ticking again brings it back.
+        win->press(3, 0);
+        QVERIFY(panel->isVisible());
+    }
+
+    // "Reset Slider" and "Hide Slider" show their captions whole over the view, at the
+    // window's first size and larger, with the slider between them.
+    void distanceButtonsShowTheirCaptions_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("first size") << 1.0;
+        QTest::newRow("larger") << 1.3;
+    }
+    void distanceButtonsShowTheirCaptions() {
+        QFETCH(double, scale);
+        const int tppX = platform::desktop().twipsPerPixelX();
+        const int tppY = platform::desktop().twipsPerPixelY();
+        const QSize size(int(shell::kDefaultPlacement[2] * scale / tppX),
+                         int(shell::kDefaultPlacement[3] * scale / tppY));
+        win->w->resize(size);
+        QTRY_COMPARE(win->w->size(), size);
+        win->open("SampleSetA/Garnet.hbr");
+        win->press(1, 0);
+        const auto& c = win->ed->controls();
+        QVERIFY(c.frDS->isVisible());
+        QWidget* canvas = win->w->control("glxCtl1");
+        QVERIFY(canvas->geometry().contains(c.frDS->geometry()));
+        for (QPushButton* b : {c.btDS, c.btDS2}) {
+            QVERIFY(b->isVisible());
+            QVERIFY2(c.frDS->rect().contains(b->geometry()), qPrintable(b->text()));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+            QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(b->text()));
+            QVERIFY(QFontMetrics(b->font()).horizontalAdvance(b->text()) < b->width());
+        }
+        QCOMPARE(c.btDS2->text(), QString("Hide Slider"));
+        QCOMPARE(c.btDS->text(), QString("Reset Slider"));
+        QVERIFY(c.slD->geometry().top() > c.btDS2->geometry().bottom());
+        QVERIFY(c.slD->geometry().bottom() < c.btDS->geometry().top());
+        QVERIFY(c.slD->height() > c.frDS->height() / 2);
+    }
+
+    // Cancel to the replace question keeps the table and shows the predicted crystal; the
+    // table's rows are not judged absent by the predicted crystal's faces.
+    void absentFacesAfterAPredictionLeftOutOfTheTable() {
+        win->open("SampleSetA/alaun2.hbr");
+        const int faces = win->presentFaces();
+        QCOMPARE(faces, 26);
+        std::vector<std::string> rows;
+        for (int r = 1; r <= faces; ++r) rows.push_back(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5));
+        win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });
+        win->dialogs.msgAnswers = {platform::vbCancel};
+        win->prompts();
+        win->choose("mnu2(8)");
+        QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
+        const auto& e = mBFDHQV4::engine();
+        QVERIFY(win->presentFaces() < e.faceCount);  // the prediction, with faces cut away
+        for (int r = 1; r <= faces; ++r)
+            QCOMPARE(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5), rows[size_t(r - 1)]);
+        win->choose("mnu2(6)");
+        for (int r = 1; r <= faces; ++r)
+            QCOMPARE(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5), rows[size_t(r - 1)]);
+        QCOMPARE(win->presentFaces(), faces);
+        // Absent faces of the table's own crystal still go.
+        win->grid()->setTextMatrix(1, 5, "9");
+        win->choose("mnu2(0)");
+        QCOMPARE(win->presentFaces(), faces - 1);
+        win->choose("mnu2(6)");
+        QCOMPARE(win->cell(1, 2) + win->cell(1, 3) + win->cell(1, 4) + win->cell(1, 5), rows[1]);
+        QCOMPARE(win->presentFaces(), faces - 1);
+        QCOMPARE(win->cell(faces, 5), std::string());
     }
 
     // Exit, the close box and New ask before an edited crystal goes: Yes saves, and a save

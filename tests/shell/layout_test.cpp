@@ -97,6 +97,27 @@ TEST(Layout, RefusedStepIsSkippedAndTheRestPlaced) {
     EXPECT_EQ(L.frDS.left, L.glxCtl1.left);
 }
 
+TEST(Layout, DistanceStripHoldsItsButtonsCaptions) {
+    MainLayout L;
+    shell::fitDistanceButtons(L, 100, 100);  // small captions: the design stays
+    shell::formResize(L, window(12000, 9000));
+    EXPECT_EQ(L.frDS.width, 375);
+    EXPECT_EQ(L.slD.top, 210);
+    EXPECT_EQ(L.btDS.top, 7545);
+    shell::fitDistanceButtons(L, 1200, 420);
+    shell::formResize(L, window(12000, 9000));
+    for (const auto* b : {&L.btDS, &L.btDS2}) {
+        EXPECT_EQ(b->width, 1200);
+        EXPECT_EQ(b->height, 420);
+        EXPECT_EQ(b->left, 75);
+    }
+    EXPECT_EQ(L.frDS.width, 1350);
+    EXPECT_EQ(L.slD.width, 1350);
+    EXPECT_EQ(L.slD.top, 435);
+    EXPECT_EQ(L.btDS.top, 7815 - 420 - 75);
+    EXPECT_EQ(L.slD.bottom(), L.btDS.top);
+}
+
 TEST(Layout, PixelMessageFollowsTheScreen) {
     MainLayout L;
     auto in = window(12000, 9000);
