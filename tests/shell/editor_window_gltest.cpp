@@ -256,8 +256,9 @@ class EditorWindowTest : public QObject {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
         QCOMPARE(faces, 26);
+        auto row = [&](int r) { return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5); };
         std::vector<std::string> rows;
-        for (int r = 1; r <= faces; ++r) rows.push_back(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5));
+        for (int r = 1; r <= faces; ++r) rows.push_back(row(r));
         win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });
         win->dialogs.msgAnswers = {platform::vbCancel};
         win->prompts();
@@ -266,17 +267,17 @@ class EditorWindowTest : public QObject {
         const auto& e = mBFDHQV4::engine();
         QVERIFY(win->presentFaces() < e.faceCount);  // the prediction, with faces cut away
         for (int r = 1; r <= faces; ++r)
-            QCOMPARE(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5), rows[size_t(r - 1)]);
+            QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
         for (int r = 1; r <= faces; ++r)
-            QCOMPARE(win->cell(r, 2) + win->cell(r, 3) + win->cell(r, 4) + win->cell(r, 5), rows[size_t(r - 1)]);
+            QCOMPARE(row(r), rows[size_t(r - 1)]);
         QCOMPARE(win->presentFaces(), faces);
         // Absent faces of the table's own crystal still go.
         win->grid()->setTextMatrix(1, 5, "9");
         win->choose("mnu2(0)");
         QCOMPARE(win->presentFaces(), faces - 1);
         win->choose("mnu2(6)");
-        QCOMPARE(win->cell(1, 2) + win->cell(1, 3) + win->cell(1, 4) + win->cell(1, 5), rows[1]);
+        QCOMPARE(row(1), rows[1]);
         QCOMPARE(win->presentFaces(), faces - 1);
         QCOMPARE(win->cell(faces, 5), std::string());
     }
