@@ -55,9 +55,25 @@ QGroupBox* frame(const char* caption, const char* tip, QWidget* content) {
     return g;
 }
 
+// A typed number as the sliders and the width take it: a value too large for a double
+// (1e999) is as far out as a number gets, one too small (1e-400) is 0, so both end up at
+// the nearest end of the range like any other number outside it.
+double typedNumber(const std::string& text) {
+    try {
+        return std::clamp(conv::val(text), -1e6, 1e6);
+    } catch (const HabError&) {
+        std::string s;
+        for (char c : text)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s += c;
+        const size_t e = s.find_first_of("EeDd");
+        if (e != std::string::npos && e + 1 < s.size() && s[e + 1] == '-') return 0;
+        return !s.empty() && s[0] == '-' ? -1e6 : 1e6;
+    }
+}
+
 int16_t clampedWidth(const QString& text) {
-    const double v = conv::val(text.trimmed().toStdString());
-    return static_cast<int16_t>(std::clamp(conv::roundHalfEven(std::clamp(v, -1e6, 1e6)), 16.0, 800.0));
+    const double v = typedNumber(text.trimmed().toStdString());
+    return static_cast<int16_t>(std::clamp(conv::roundHalfEven(v), 16.0, 800.0));
 }
 
 }  // namespace
@@ -210,8 +226,7 @@ void dlgMOVIE::Frame_Click(int frame) {
     const auto answer = platform::dialogs().inputBox(prompt, "Custom Value", std::to_string(s->value()));
     if (!answer || answer->empty()) return;
     // The slider keeps to its range: a number outside it (or no number) takes the nearest end.
-    const double v = std::clamp(conv::val(*answer), -1e6, 1e6);
-    s->setValue(static_cast<int>(conv::roundHalfEven(v)));
+    s->setValue(static_cast<int>(conv::roundHalfEven(typedNumber(*answer))));
 }
 
 void dlgMOVIE::OKButton_Click() {

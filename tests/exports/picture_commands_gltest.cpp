@@ -378,7 +378,17 @@ private slots:
         QCOMPARE(d.slQ->value(), 100);
         d.Frame_Click(3);
         QCOMPARE(d.slR->value(), 180);
-        for (auto [typed, kept] : {std::pair{"5", 16}, {"1000", 800}, {" 320 ", 320}, {"abc", 16}}) {
+        // Numbers past a double's reach take the nearest end too, instead of an "Overflow"
+        // thrown through the dialog's event loop.
+        s->dialogs.inputAnswers = {std::string("1e999"), std::string("-1e999"), std::string("1e-400")};
+        d.Frame_Click(1);
+        QCOMPARE(d.slN->value(), 100);
+        d.Frame_Click(2);
+        QCOMPARE(d.slQ->value(), 70);
+        d.Frame_Click(3);
+        QCOMPARE(d.slR->value(), 5);
+        for (auto [typed, kept] : {std::pair{"5", 16}, {"1000", 800}, {" 320 ", 320}, {"abc", 16}, {"1e999", 800},
+                                   {"-1E999", 16}, {"2e-999", 16}}) {
             d.tfW->setText(typed);
             d.op[3]->setChecked(true);
             d.OKButton_Click();
