@@ -12,6 +12,7 @@
 #include "engine/model.h"
 #include "files/cif_reader.h"
 #include "platform/conv.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
@@ -69,6 +70,9 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
     // The crystal now is the CIF's: its point group, and a document of its name beside it.
     editor.selectPointGroup(pointGroupFor(r.pointGroup, r.cell));
     links::documentState().currentFile = withoutExtension(path) + ".hbr";
+    // The status line names the crystal shown, as after any other open, not the one before;
+    // a report of absent faces from the prediction below may still replace it.
+    platform::mainFrame().Msg(mCIF::fileNameOfPath(path), path);
 
     auto& e = mBFDHQV4::engine();
     if (e.bfdhOptions.maxIndex == 0) e.bfdhOptions.maxIndex = 3;
@@ -83,6 +87,7 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
         }
         editor.BFDH2Editor();
     }
+    platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     // The source data beside the shape: the desktop's program for the file, never a shell.
     platform::desktop().openWithAssociated(path);
 }

@@ -188,9 +188,17 @@ class FilesWindowTest : public QObject {
     void cifImportTakesThePointGroupAndTheName() {
         fs::copy_file(fixture("nacl.cif"), dir + "nacl.cif");
         fs::copy_file(fixture("calcite.cif"), dir + "calcite.CIF");
+        openByDialog(exeFolder() + "Data/Quartz.hbr");
+        QCOMPARE(s->frame.panelText(1), std::string("Quartz.hbr"));
+        const std::string quartzCell = s->frame.panelText(3);
         openByDialog(dir + "nacl.cif");
         QCOMPARE(pointGroup(), 32);  // F m -3 m
         QCOMPARE(links::documentState().currentFile, dir + "nacl.hbr");
+        // the status line names the imported file and its cell, not the document before
+        QCOMPARE(s->frame.panelText(1), std::string("nacl.cif"));
+        QCOMPARE(s->frame.tooltip, dir + "nacl.cif");
+        QVERIFY2(s->frame.panelText(3) != quartzCell && s->frame.panelText(3).find("5.6402") != std::string::npos,
+                 s->frame.panelText(3).c_str());
         // a hexagonal cell after a cubic one: the cubic group does not stay
         openByDialog(dir + "calcite.CIF");
         QCOMPARE(pointGroup(), 13);  // R -3 c on hexagonal axes
