@@ -11,6 +11,7 @@
 #include "engine/links.h"
 #include "engine/model.h"
 #include "files/cif_reader.h"
+#include "files/qt/documents.h"
 #include "platform/conv.h"
 #include "platform/frame.h"
 #include "platform/services.h"
@@ -66,7 +67,7 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
         c.tfUC[i]->setText(QString::fromStdString(conv::fixDecimalPoint(conv::str(r.cell[i]))));
     std::string title = r.title;
     if (title.empty()) title = mCIF::fileNameOfPath(path);
-    c.tfTIT->setText(QString::fromStdString(title));
+    showTitle(c.tfTIT, title);
     // The crystal now is the CIF's: its point group, and a document of its name beside it.
     editor.selectPointGroup(pointGroupFor(r.pointGroup, r.cell));
     links::documentState().currentFile = withoutExtension(path) + ".hbr";

@@ -157,7 +157,7 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
     editor_.selectPointGroup(r.pointGroup);
     editor_.setGridRows(tableRowsFor(r.nRows));
     mBFDHQV4::engine().crystalTitle = r.title;
-    c.tfTIT->setText(QString::fromStdString(r.title));
+    showTitle(c.tfTIT, r.title);
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(conv::str(r.cell[i])));
     {
         BusyTable busy;
@@ -183,6 +183,11 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
     links::documentState().currentFile = path;
 }
 
+void showTitle(QLineEdit* box, const std::string& title) {
+    box->setText(QString::fromStdString(title));
+    box->setCursorPosition(0);
+}
+
 std::string textFileProblem(const HabError& e) {
     if (e.number == kTextFormatError) return "Error: Input File Format Error\n" + e.description;
     return "Error: " + e.description;
@@ -205,7 +210,7 @@ void DocumentCommands::readTextDataFile(const std::string& path) {
 void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrystal& t) {
     const auto& c = editor_.controls();
     editor_.setupGrid();
-    c.tfTIT->setText(QString::fromStdString(t.title));
+    showTitle(c.tfTIT, t.title);
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(QString::fromStdString(t.cell[i]));
     mBFDHQV4::setPointGroup(t.pointGroup);
     editor_.selectPointGroup(t.pointGroup);

@@ -15,6 +15,8 @@
 #include "files/native_file.h"
 #include "files/text_file.h"
 
+class QLineEdit;
+
 namespace mQV4EDITOR {
 class FaceEditor;
 }
@@ -104,6 +106,10 @@ class DocumentCommands {
 // The message of a text crystal file that cannot be opened: "Error: Input File Format Error"
 // and the line for a broken file, else "Error: " and what happened.
 std::string textFileProblem(const HabError& e);
+
+// Puts an opened document's title into the title box, showing its beginning: a long title
+// would otherwise be scrolled to its end and read cut off at the front.
+void showTitle(QLineEdit* box, const std::string& title);
 
 // The commands by the main window's control ids, for its command table: "mnu1(0)" New,
 // "mnu1(1)" Open, "mnu1(2)" Save, "mnu1(3)" Reload, "mnuE3D(3)" the text export, "mnu1(11)"

@@ -415,6 +415,24 @@ class FilesWindowTest : public QObject {
             QVERIFY2(near(views::viewState().axisEnds[a], axes[a]), std::to_string(a).c_str());
     }
 
+    // A title longer than its box shows its beginning after every kind of open, not its end.
+    void openedTitleShowsItsBeginning() {
+        const std::string longTitle = "Quartz SiO2, left-handed, prism and positive and negative rhombohedra";
+        put(dir + "long.qvr", longTitle + "\r\n4.9 4.9 5.4 90 90 120\r\n2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        put(dir + "long.cif", "_chemical_name_mineral '" + longTitle + "'\n_cell_length_a 4.9\n_cell_length_c 5.4\n"
+                              "_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
+                              "loop_\n_atom_site_label\n_atom_site_fract_x\nSi1 0.47\n");
+        auto* box = w->findChild<QLineEdit*>("tfTIT");
+        QVERIFY(box->fontMetrics().horizontalAdvance(QString::fromStdString(longTitle)) > box->width());
+        for (const std::string name : {"long.qvr", "long.hbr", "long.cif"}) {
+            if (name == "long.hbr") saveAs(dir + name);
+            box->setCursorPosition(3);
+            openByDialog(dir + name);
+            QCOMPARE(title().toStdString(), longTitle);
+            QVERIFY2(box->cursorPosition() == 0, name.c_str());
+        }
+    }
+
     // A reflection twin saved, opened, saved again and opened again: both files hold the same
     // two individuals, and every opened face belongs to the individual it had.
     void reopenedTwinSavesBothIndividuals() {
