@@ -241,6 +241,9 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         platform::mainFrame().setPanelText(1, text);
     } else if (autoAdjust != 0) {
         platform::mainFrame().setPanelText(1, conv::str(cycles - 1) + " adjustment cycles");
+    } else if (platform::mainFrame().panelText(1).find(" absent: ") != std::string::npos) {
+        // An earlier build's list of absent faces would name faces this solid has.
+        platform::mainFrame().setPanelText(1, "");
     }
 
     e.vertexFaces.clear();

@@ -373,6 +373,23 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(mBFDHQV4::engine().faceCount), 36);
     }
 
+    // Once every face is back on the crystal, the status line no longer lists absent faces;
+    // a text of the user's own stays.
+    void absentListGoesWhenNoFaceIsAbsent() {
+        win->open("SampleSetA/Garnet.hbr");
+        const std::string d = win->cell(1, 5);
+        win->grid()->setTextMatrix(1, 5, "9");
+        win->choose("mnu2(0)");
+        QCOMPARE(win->status(), std::string("1 absent: 1 "));
+        win->grid()->setTextMatrix(1, 5, d);
+        win->choose("mnu2(0)");
+        QCOMPARE(win->presentFaces(), 36);
+        QCOMPARE(win->status(), std::string());
+        win->w->setPanelText(1, "Faces pasted from clipboard");
+        win->choose("mnu2(0)");
+        QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
+    }
+
     // New leaves nothing of the previous crystal on the status line.
     void newClearsTheStatusLine() {
         win->open("SampleSetA/Garnet.hbr");
