@@ -121,6 +121,9 @@ void FaceEditor::cmbPG_Click() {
     }
     mBFDHQV4::setPointGroup(pointGroupNumber());
     c_.btADD->setEnabled(c_.cmbPG->currentIndex() > 0);
+    // Edit Form and Color Key answer their shortcuts by the group chosen now, not by the one
+    // the Edit menu was last opened with.
+    mnu20_Click();
 }
 
 }  // namespace mQV4EDITOR

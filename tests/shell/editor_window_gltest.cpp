@@ -1,10 +1,12 @@
 // The face editor in the real main window, as the user drives it: Esc only stops the
 // calculation it is pressed in, the window's close stops a long one, BFDH Prediction from the
 // Edit menu, Tab and Esc in the face table, the save question before the crystal goes, the
-// status line after New, and the distance slider's panel.
+// status line after New and once no face is absent, the form shortcuts by point group, and
+// the distance slider's panel.
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolBar>
@@ -388,6 +390,31 @@ class EditorWindowTest : public QObject {
         win->w->setPanelText(1, "Faces pasted from clipboard");
         win->choose("mnu2(0)");
         QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
+    }
+
+    // Ctrl+F and Ctrl+K follow the point group as it is chosen, without the Edit menu being
+    // opened in between.
+    void formShortcutsFollowThePointGroup_data() {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("form");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("none") << 0 << false << false;
+        QTest::newRow("2/m") << 5 << true << false;
+        QTest::newRow("m-3m") << 32 << true << true;
+        QTest::newRow("235") << 33 << false << false;
+    }
+    void formShortcutsFollowThePointGroup() {
+        QFETCH(int, group);
+        QFETCH(bool, form);
+        QFETCH(bool, key);
+        win->open("SampleSetA/Garnet.hbr");
+        auto* pg = win->ed->controls().cmbPG;
+        // The menu was last opened with the opposite choice.
+        pg->setCurrentIndex(form ? 0 : 32);
+        emit win->w->findChild<QMenu*>("mnu20")->aboutToShow();
+        pg->setCurrentIndex(group);
+        QCOMPARE(win->w->menuAction("mnu2(18)")->isEnabled(), form);
+        QCOMPARE(win->w->menuAction("mnu2(19)")->isEnabled(), key);
     }
 
     // New leaves nothing of the previous crystal on the status line.

@@ -94,8 +94,8 @@ const char* kMenuTree = R"MENU(
   "Copy Selected Faces "
   "Paste Copied Faces"
   -
-  "Edit Form" Ctrl+F
-  "Color Key" Ctrl+K
+  "Edit Form" Ctrl+F disabled
+  "Color Key" Ctrl+K disabled
 "View"
   "1 - Face Colors" Shift+F1
   "2 - Mono Color" Shift+F2
