@@ -131,8 +131,10 @@ void FaceEditor::addFace(float h, float k, float l, float d, int32_t colour) {
             again = false;
             hideCellEditor();
             g->setCol(kColourCol);
+            bool placed = false;
             for (int r = 1; r < g->rowCount(); ++r) {
                 g->setTextMatrix(r, 0, conv::str(r));
+                placed = true;
                 if (hklEmpty(r)) {
                     g->setBackColor(r, kColourCol, colour);
                     g->setTextMatrix(r, 0, conv::str(r));
@@ -166,6 +168,13 @@ void FaceEditor::addFace(float h, float k, float l, float d, int32_t colour) {
                     again = true;
                     break;
                 }
+                placed = false;
+            }
+            if (!placed) {
+                // A full table grows, as it does for a document of many faces, so the faces
+                // of a large form are not dropped without a word.
+                setGridRows(conv::toInt16(static_cast<long long>(g->rowCount()) - 1 + 10));
+                again = true;
             }
         }
     } catch (const std::exception&) {

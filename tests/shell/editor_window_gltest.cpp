@@ -1,8 +1,8 @@
 // The face editor in the real main window, as the user drives it: Esc only stops the
 // calculation it is pressed in, the window's close stops a long one, BFDH Prediction from the
 // Edit menu, Tab and Esc in the face table, the save question before the crystal goes, the
-// status line after New and once no face is absent, the form shortcuts by point group, and
-// the distance slider's panel.
+// status line after New and once no face is absent, the form shortcuts by point group, a form
+// added to a full table, and the distance slider's panel.
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -11,8 +11,10 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QWindow>
+#include <set>
 
 #include "engine/apply.h"
+#include "editor/qt/dlg_hkl.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "platform/services.h"
 #include "shell/settings.h"
@@ -415,6 +417,35 @@ class EditorWindowTest : public QObject {
         pg->setCurrentIndex(group);
         QCOMPARE(win->w->menuAction("mnu2(18)")->isEnabled(), form);
         QCOMPARE(win->w->menuAction("mnu2(19)")->isEnabled(), key);
+    }
+
+    // A form added to a full table makes room for all its faces instead of dropping some.
+    void formAddedToAFullTableKeepsAllItsFaces() {
+        win->choose("mnu1(0)");
+        win->ed->controls().cmbPG->setCurrentIndex(32);
+        auto* g = win->grid();
+        const int full = g->rowCount() - 1;
+        for (int r = 1; r <= full; ++r) {
+            g->setTextMatrix(r, 2, std::to_string(r + 1));
+            g->setTextMatrix(r, 3, "0");
+            g->setTextMatrix(r, 4, "0");
+            g->setTextMatrix(r, 5, "1");
+        }
+        win->whenShown<mQV4EDITOR::dlgHKL>([](mQV4EDITOR::dlgHKL* d) {
+            d->tfHKL[0]->setText("1 1 1");
+            d->tfHKL[1]->setText("2");
+            d->bt[0]->click();  // Create Form
+            d->bt[2]->click();  // Add Form
+        });
+        win->ed->controls().btADD->click();
+        std::set<std::string> added;
+        for (int r = full + 1; r < g->rowCount(); ++r)
+            if (!win->cell(r, 2).empty())
+                added.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5));
+        QCOMPARE(added.size(), size_t(8));
+        QVERIFY(added.count("-1 -1 -1 2"));
+        QCOMPARE(win->cell(full, 2), std::to_string(full + 1));
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), full + 8);
     }
 
     // New leaves nothing of the previous crystal on the status line.
