@@ -203,7 +203,8 @@ void frmQV4::buildClient() {
     buildDisplayArea();
 
     stb_ = make<QStatusBar>(client_, "stb");
-    for (int i = 0; i < 2; ++i) {
+    // The message, the face count and the cell of the document opened.
+    for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(stb_);
         l->setObjectName(QString("stb.panel%1").arg(i + 1));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);

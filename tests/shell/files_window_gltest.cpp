@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,8 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "editor/qt/dlg_twin.h"
+#include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "files/native_file.h"
@@ -413,6 +416,70 @@ class FilesWindowTest : public QObject {
         QVERIFY(near(mBFDHQV4::engine().solidCentre, own));
         for (int a = 0; a < 3; ++a)
             QVERIFY2(near(views::viewState().axisEnds[a], axes[a]), std::to_string(a).c_str());
+    }
+
+    // Every sample installed with the program opens as the crystal its source describes:
+    // title, cell, point group and every face row, with a solid in which every face shows.
+    void everySampleOpensAsItsSource() {
+        const fs::path sources = fs::path(HABITOR_TEST_DATA) / ".." / ".." / "samples" / "sources";
+        auto* grid = w->findChild<mQV4EDITOR::FaceGrid*>();
+        QVERIFY(grid);
+        int seen = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(sources)) {
+            if (entry.path().extension() != ".qvr") continue;
+            const std::string rel = fs::relative(entry.path(), sources).replace_extension(".hbr").string();
+            std::ifstream in(entry.path());
+            std::string wanted, cellLine, line;
+            std::getline(in, wanted);
+            if (!wanted.empty() && wanted.back() == '\r') wanted.pop_back();
+            std::getline(in, cellLine);
+            std::getline(in, line);
+            const int n = std::stoi(line);
+            std::istringstream cell(cellLine);
+            float value[6];
+            int group = 0;
+            for (float& v : value) cell >> v;
+            cell >> group;
+
+            s->dialogs.shown.clear();
+            openByDialog(exeFolder() + "Data/" + rel);
+            QVERIFY2(s->dialogs.shown.empty(), (rel + ": " + lastBox()).c_str());
+            QCOMPARE(title().toStdString(), wanted);
+            for (int i = 0; i < 6; ++i)
+                QVERIFY2(std::fabs(cellField(i).toFloat() - value[i]) < 1e-4f, (rel + " cell " + std::to_string(i)).c_str());
+            QVERIFY2(pointGroup() == group, rel.c_str());
+            QCOMPARE(int(mBFDHQV4::engine().faceCount), n);
+            for (int r = 1; r <= n; ++r) {
+                std::getline(in, line);
+                std::istringstream face(line);
+                std::string hkld[4];
+                for (auto& x : hkld) face >> x;
+                for (int k = 0; k < 4; ++k)
+                    QVERIFY2(std::fabs(std::stof(grid->textMatrix(r, 2 + k)) - std::stof(hkld[k])) < 1e-5f,
+                             (rel + " row " + std::to_string(r)).c_str());
+                QVERIFY2(mBFDHQV4::engine().faceList[size_t(r - 1)].present != 0,
+                         (rel + " face " + std::to_string(r) + " absent").c_str());
+            }
+            ++seen;
+        }
+        QVERIFY(seen >= 10);
+    }
+
+    // The cell of an opened document is shown beside the face count, readable in full.
+    void statusBarShowsTheOpenedCell() {
+        platform::installMainFrame(w);
+        auto* panel = w->findChild<QLabel*>("stb.panel3");
+        QVERIFY(panel);
+        for (const std::string name : {"Data/Quartz.hbr", "Data/SampleSetC/Albite.hbr"}) {
+            openByDialog(exeFolder() + name);
+            QCOMPARE(w->panelText(3), mBFDHQV4::getCellText());
+            QVERIFY2(w->panelText(3).find(name == "Data/Quartz.hbr" ? "4.913" : "8.144") != std::string::npos,
+                     w->panelText(3).c_str());
+            QApplication::processEvents();
+            QVERIFY(panel->isVisible());
+            QVERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                     w->panelText(3).c_str());
+        }
     }
 
     // A title longer than its box shows its beginning after every kind of open, not its end.
