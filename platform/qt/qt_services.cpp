@@ -9,20 +9,33 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 namespace platform::qt {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The width a small box needs so the window manager does not clip its caption: the caption in
+// the bold face title bars use, beside the title bar's icon and its three buttons.
+int captionWidth(const QWidget& box, const QString& caption) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(caption) + 4 * (fm.height() + 8) + 24;
+}
 
 // "Text (*.txt)|*.txt|All|*.*" as the common dialog took it, into Qt's ";;" form.
 QString qtFilter(const std::string& filter, int index, QString* selected) {
@@ -76,11 +89,18 @@ public:
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& def) override {
-        bool ok = false;
-        QString t = QInputDialog::getText(QApplication::activeWindow(), q(title), q(prompt),
-                                          QLineEdit::Normal, q(def), &ok);
-        if (!ok) return std::nullopt;
-        return t.toStdString();
+        QInputDialog box(QApplication::activeWindow());
+        box.setInputMode(QInputDialog::TextInput);
+        box.setWindowTitle(q(title));
+        box.setLabelText(q(prompt));
+        box.setTextValue(q(def));
+        // The box's layout decides its least size, so the caption's width goes to the field.
+        if (auto* field = box.findChild<QLineEdit*>()) {
+            const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+            field->setMinimumWidth(captionWidth(box, q(title)) - m.left() - m.right());
+        }
+        if (box.exec() != QDialog::Accepted) return std::nullopt;
+        return box.textValue().toStdString();
     }
     bool openFile(FileDialog& d) override { return fileDialog(d, false); }
     bool saveFile(FileDialog& d) override { return fileDialog(d, true); }

@@ -1,5 +1,6 @@
 // The desktop's watched programs: run in their folder with their arguments whole, and their
 // ending reported on the user-interface thread with the exit code and the end of their output.
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +15,32 @@ private slots:
     void cleanupTestCase() {
         platform::installDialogs(nullptr);
         platform::installDesktop(nullptr);
+    }
+
+    // A short prompt under a long caption: the box is as wide as the caption needs, so the
+    // title bar shows it whole; the answer, and Cancel as no answer, come back as typed.
+    void inputBoxShowsItsWholeCaption() {
+        const QString caption = "POV-Ray [Material Properties]";
+        int width = 0, needed = 0;
+        auto answer = [&](bool accept) {
+            QTRY_VERIFY(qobject_cast<QInputDialog*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QCOMPARE(box->windowTitle(), caption);
+            QFont bold = box->font();
+            bold.setBold(true);
+            width = box->width();
+            // The caption, and room for the title bar's icon and buttons.
+            needed = QFontMetrics(bold).horizontalAdvance(caption) + 100;
+            box->setTextValue("0.6 0.1 0.4 0.2 0.95");
+            accept ? box->accept() : box->reject();
+        };
+        QTimer::singleShot(0, this, [&] { answer(true); });
+        auto typed = platform::dialogs().inputBox("diffuse light", caption.toStdString(), "0.5 ");
+        QVERIFY(typed.has_value());
+        QCOMPARE(*typed, std::string("0.6 0.1 0.4 0.2 0.95"));
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+        QTimer::singleShot(0, this, [&] { answer(false); });
+        QVERIFY(!platform::dialogs().inputBox("diffuse light", caption.toStdString(), "0.5 ").has_value());
     }
 
     void endingIsReportedWithCodeAndOutput() {
