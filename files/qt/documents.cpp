@@ -304,7 +304,9 @@ void DocumentCommands::openFileDialog() {
 
 void DocumentCommands::reloadDocument() {
     const std::string path = links::documentState().currentFile;
-    if (!path.empty()) OpenFile0(path, 0);
+    // A new or imported crystal names a document not saved yet: there is nothing to read
+    // again, and opening the missing file would only put it at the head of History.
+    if (!path.empty() && existsNotEmpty(path)) OpenFile0(path, 0);
 }
 
 // ---- Save and export -------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
+#include "files/history.h"
 #include "files/native_file.h"
 #include "platform/com/com.h"
 #include "platform/folders.h"
@@ -207,6 +208,14 @@ class FilesWindowTest : public QObject {
         QCOMPARE(pointGroup(), 13);  // R -3 c on hexagonal axes
         QCOMPARE(cellField(5), QString("120"));
         QCOMPARE(links::documentState().currentFile, dir + "calcite.hbr");
+        // Reload has no saved document to read again: History keeps the CIF at its head
+        const QString imported = title();
+        s->dialogs.shown.clear();
+        trigger("mnu1(3)");
+        QVERIFY(s->dialogs.shown.empty());
+        QCOMPARE(mQV4IMPORT::historyList().entries.front(), dir + "calcite.CIF");
+        QVERIFY(!fs::exists(dir + "calcite.hbr"));
+        QCOMPARE(title(), imported);
         // Save proposes the CIF's name in the CIF's folder
         s->dialogs.fileAnswers.push_back(std::nullopt);
         trigger("mnu1(2)");
