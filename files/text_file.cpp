@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 
 #include <cmath>
+#include <limits>
 
 #include "files/file_io.h"
 #include "platform/conv.h"
@@ -37,6 +38,20 @@ std::string trimBlanks(std::string_view s) {
 // Overflow when it does not fit 16 bits.
 int16_t wholeItem(const std::string& item) {
     return conv::cint(conv::val(item));
+}
+
+// A number item as the editor reads it later (a decimal comma counts as a point): one past a
+// 32-bit float's reach is refused now, before the table and the fields change.
+void checkNumberItem(std::string item, int line, const std::string& what) {
+    for (char& ch : item)
+        if (ch == ',') ch = '.';
+    double v = 0;
+    try {
+        v = conv::val(item);
+    } catch (const HabError&) {
+        broken(line, what);
+    }
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) broken(line, what);
 }
 
 const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -111,7 +126,10 @@ TextCrystal parseTextCrystal(std::string_view text) {
     if (!nextLine(line)) broken(2, "no cell line");
     auto cell = items(line);
     if (cell.size() < 6) broken(lineNo, "the cell needs six numbers");
-    for (int i = 0; i < 6; ++i) c.cell[i] = cell[i];
+    for (int i = 0; i < 6; ++i) {
+        checkNumberItem(cell[i], lineNo, "a cell value is out of range");
+        c.cell[i] = cell[i];
+    }
     if (cell.size() >= 7) {
         try {
             int16_t pg = wholeItem(cell[6]);
@@ -136,6 +154,7 @@ TextCrystal parseTextCrystal(std::string_view text) {
         if (!nextLine(line)) broken(lineNo + 1, "fewer face lines than the count says");
         auto f = items(line);
         if (f.size() < 4) broken(lineNo, "a face needs h, k, l and a distance");
+        for (int k = 0; k < 4; ++k) checkNumberItem(f[k], lineNo, "a face number is out of range");
         TextCrystal::Face face{f[0], f[1], f[2], f[3], std::nullopt};
         if (f.size() >= 7) {
             int32_t rgb = 0;

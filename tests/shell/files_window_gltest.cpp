@@ -569,6 +569,8 @@ class FilesWindowTest : public QObject {
         QTest::newRow("missing") << "gone.qvr" << "Error: File not found";
         QTest::newRow("native too large") << "huge.hbr" << "Unable to open huge.hbr\nThe file is too large (200 MB; at most 64 MB are read)";
         QTest::newRow("broken") << "broken.qvr" << "Error: Input File Format Error\nInput file format error in line 4: a face needs h, k, l and a distance";
+        QTest::newRow("cell past a float") << "bigcell.qvr" << "Error: Input File Format Error\nInput file format error in line 2: a cell value is out of range";
+        QTest::newRow("distance past a float") << "bigface.qvr" << "Error: Input File Format Error\nInput file format error in line 5: a face number is out of range";
     }
     void filesThatCannotBeOpenedSayWhy() {
         QFETCH(QString, name);
@@ -578,6 +580,8 @@ class FilesWindowTest : public QObject {
         put(dir + "many.qvr", "Many\r\n5 5 5 90 90 90\r\n32767\r\n1 0 0 1\r\n");
         put(dir + "more.qvr", "More\r\n5 5 5 90 90 90\r\n40000\r\n1 0 0 1\r\n");
         put(dir + "broken.qvr", "Broken\r\n5 5 5 90 90 90\r\n2\r\n1 0\r\n");
+        put(dir + "bigcell.qvr", "Big\r\n1e999 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n-1 0 0 1\r\n");
+        put(dir + "bigface.qvr", "Big\r\n5 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n-1 0 0 4e38\r\n");
         for (const char* big : {"huge.qvr", "huge.hbr"}) {
             put(dir + big, "Huge\r\n");
             fs::resize_file(dir + big, 200u << 20);  // sparse: nothing is written
