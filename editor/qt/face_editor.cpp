@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -109,6 +110,7 @@ FaceEditor::FaceEditor(const EditorControls& controls, EditorHooks hooks, QObjec
         connect(f, &QLineEdit::textChanged, this, [this] { tfUC_Changed(); });
     }
     c_.tfTIT->installEventFilter(this);
+    c_.tfGRID->installEventFilter(this);
     connect(c_.cmbPG, &QComboBox::currentIndexChanged, this, [this] { cmbPG_Click(); });
     connect(c_.slD, &QSlider::valueChanged, this, [this](int v) { sliderChanged(v); });
     connect(c_.btDS, &QPushButton::clicked, this, [this] { btDS_Click(); });
@@ -144,6 +146,13 @@ void FaceEditor::scene(const std::function<void()>& f) const {
 }
 
 bool FaceEditor::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && watched != c_.tfTIT &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Undo)) {
+        // Ctrl+Z is Recalculate, with what was just typed, in the number fields as well: the
+        // field's own undo would put the old number back and recalculate nothing.
+        return true;
+    }
+    if (watched == c_.tfGRID) return QObject::eventFilter(watched, e);
     switch (e->type()) {
         case QEvent::FocusIn:
             links::editorState().textFocus = -1;

@@ -2,7 +2,8 @@
 // calculation it is pressed in, the window's close stops a long one, BFDH Prediction from the
 // Edit menu, Tab and Esc in the face table, the save question before the crystal goes, the
 // status line after New and once no face is absent, the form shortcuts by point group, a form
-// added to a full table, and the distance slider's panel.
+// added to a full table, a typed crystal against a hand calculation, Ctrl+Z in the number
+// fields, and the distance slider's panel.
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QWindow>
+#include <cmath>
 #include <set>
 
 #include "engine/apply.h"
@@ -446,6 +448,77 @@ class EditorWindowTest : public QObject {
         QVERIFY(added.count("-1 -1 -1 2"));
         QCOMPARE(win->cell(full, 2), std::to_string(full + 1));
         QCOMPARE(int(mBFDHQV4::engine().faceCount), full + 8);
+    }
+
+    // A crystal typed by hand against the numbers worked out on paper: the cube of edge 2 on
+    // a unit cell, then the octahedron's form added through the Add dialog cuts its corners.
+    void typedCubeAndAddedFormMatchTheHandCalculation() {
+        win->choose("mnu1(0)");
+        win->ed->controls().cmbPG->setCurrentIndex(32);
+        for (int i = 0; i < 3; ++i) win->cellField(i)->setText("1");
+        const char* cube[6][3] = {{"1", "0", "0"}, {"-1", "0", "0"}, {"0", "1", "0"},
+                                  {"0", "-1", "0"}, {"0", "0", "1"}, {"0", "0", "-1"}};
+        for (int r = 1; r <= 6; ++r) {
+            for (int c = 0; c < 3; ++c) win->grid()->setTextMatrix(r, c + 2, cube[r - 1][c]);
+            win->grid()->setTextMatrix(r, 5, "1");
+        }
+        win->choose("mnu2(0)");
+        const auto& e = mBFDHQV4::engine();
+        // The volume from the faces' polygons, each fanned into triangles.
+        auto volume = [&e] {
+            double v = 0;
+            for (int i = 0; i < e.faceCount; ++i) {
+                const auto& p = e.faceList[size_t(i)].polygon;
+                for (size_t j = 1; j + 1 < p.size(); ++j)
+                    v += (p[0].x * (p[j].y * p[j + 1].z - p[j].z * p[j + 1].y) -
+                          p[0].y * (p[j].x * p[j + 1].z - p[j].z * p[j + 1].x) +
+                          p[0].z * (p[j].x * p[j + 1].y - p[j].y * p[j + 1].x)) / 6;
+            }
+            return v;
+        };
+        QCOMPARE(win->presentFaces(), 6);
+        QCOMPARE(int(e.vertexCount), 8);
+        QVERIFY(std::abs(volume() - 8) < 1e-4);
+
+        win->whenShown<mQV4EDITOR::dlgHKL>([](mQV4EDITOR::dlgHKL* d) {
+            d->tfHKL[0]->setText("111");
+            d->tfHKL[1]->setText("1.5");
+            d->bt[0]->click();  // Create Form
+            d->bt[2]->click();  // Add Form
+        });
+        win->ed->controls().btADD->click();
+        // Each corner loses a tetrahedron of leg 3 - 1.5 sqrt 3.
+        const double leg = 3 - 1.5 * std::sqrt(3.0);
+        QCOMPARE(win->presentFaces(), 14);
+        QCOMPARE(int(e.vertexCount), 24);
+        QVERIFY2(std::abs(volume() - (8 - 8 * leg * leg * leg / 6)) < 1e-4,
+                 std::to_string(volume()).c_str());
+    }
+
+    // Ctrl+Z in a cell field or in the face table's cell editor recalculates with the number
+    // just typed instead of undoing the typing.
+    void ctrlZInANumberFieldRecalculatesWithWhatWasTyped() {
+        win->open("SampleSetA/Garnet.hbr");
+        QVERIFY(QTest::qWaitForWindowActive(win->w));
+        QLineEdit* a = win->cellField(0);
+        a->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a));
+        a->selectAll();
+        QTest::keyClicks(a, "20");
+        QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(a->text(), QString("20"));
+        QCOMPARE(mBFDHQV4::engine().unitCell[0], 20.0f);
+
+        const std::string d = win->cell(1, 5);
+        win->press(1, 5);
+        QLineEdit* ed = win->ed->controls().tfGRID;
+        QTRY_VERIFY(ed->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed));
+        ed->selectAll();
+        QTest::keyClicks(ed, "9");
+        QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(win->cell(1, 5), std::string("9"));
+        QCOMPARE(win->presentFaces(), 35);
     }
 
     // New leaves nothing of the previous crystal on the status line.
