@@ -443,8 +443,9 @@ void frmAIL::fillBrowserList() {
     FileList1_->clear();
     selectingRow_ = false;
     listTag_ = file1_.path();
+    // An empty folder still gets its columns fitted, so the "Date" heading
+    // shows as it does over a list of pictures.
     const int n = file1_.listCount();
-    if (n == 0) return;
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < n; ++i) {
         const std::string& name = file1_.names()[static_cast<size_t>(i)];

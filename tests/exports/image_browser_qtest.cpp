@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -367,6 +368,14 @@ class ImageBrowserTest : public QObject {
     }
 
     void aFolderWithoutPicturesAndTheFolderList() {
+        {
+            // Opened on an empty folder, the list's three headings fit beside each other.
+            std::unique_ptr<frmAIL> e(open(empty));
+            QHeaderView* h = e->FileList1()->header();
+            const int dateEnd = h->sectionPosition(2) + h->fontMetrics().horizontalAdvance("Date");
+            QVERIFY2(dateEnd <= e->FileList1()->viewport()->width(),
+                     qPrintable(QString("%1 > %2").arg(dateEnd).arg(e->FileList1()->viewport()->width())));
+        }
         std::unique_ptr<frmAIL> w(open(dir));
         const QString lastDetails = w->panelText(4);
         w->Dir1()->setPath(empty.toStdString());
