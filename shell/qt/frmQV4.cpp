@@ -95,15 +95,15 @@ void frmQV4::initCursors() {
 }
 
 void frmQV4::showRestored() {
+    // The stored placement is the normal one in every state: a window that opens maximized or
+    // minimized is given it first, so that restoring it returns to the size the user had.
+    const auto& p = settings_.placement;
+    move(std::max(0, conv::clng(p[0] / tppX_)), std::max(0, conv::clng(p[1] / tppY_)));
+    resize(conv::clng(p[2] / tppX_), conv::clng(p[3] / tppY_));
     switch (settings_.windowState) {
         case 1: showMinimized(); break;
         case 2: showMaximized(); break;
-        default: {
-            const auto& p = settings_.placement;
-            move(std::max(0, conv::clng(p[0] / tppX_)), std::max(0, conv::clng(p[1] / tppY_)));
-            resize(conv::clng(p[2] / tppX_), conv::clng(p[3] / tppY_));
-            show();
-        }
+        default: show();
     }
 }
 
@@ -324,8 +324,25 @@ void frmQV4::changeEvent(QEvent* e) {
 }
 
 void frmQV4::Form_Resize() {
-    if (!loaded_ || inResize_) return;
+    if (!loaded_) return;
+    // A window manager reports a maximize as a state change first and the new size after it;
+    // that size arrives while the layout processes events. It must not be lost, or the layout
+    // keeps the size of the state before: the run is repeated with the newest size.
+    if (inResize_) {
+        resizeAgain_ = true;
+        return;
+    }
     inResize_ = true;
+    // Bounded, so a size that keeps changing cannot hold the program in here.
+    for (int run = 0; run < 8; ++run) {
+        resizeAgain_ = false;
+        layOut();
+        if (!resizeAgain_) break;
+    }
+    inResize_ = false;
+}
+
+void frmQV4::layOut() {
     ResizeInput in;
     in.innerWidth = client_->width() * tppX_;
     in.innerHeight = client_->height() * tppY_;
@@ -347,7 +364,6 @@ void frmQV4::Form_Resize() {
         if (hooks().orthoProjection && hooks().orthoProjection() && hooks().zoomOrtho) hooks().zoomOrtho();
         QCoreApplication::processEvents();
     }
-    inResize_ = false;
 }
 
 // ---- keys --------------------------------------------------------------------------------

@@ -108,6 +108,7 @@ private:
     void buildSidePages();
     void buildDisplayArea();
     void applyGeometry();
+    void layOut();  // one run of the layout with the client area's current size
     void place(QWidget* w, const TwRect& r);
     void tab1_Click();
     void tab2_Click();
@@ -125,6 +126,7 @@ private:
     bool showEditorControls_ = true;
     bool loaded_ = false;
     bool inResize_ = false;
+    bool resizeAgain_ = false;
     int tppX_ = 15, tppY_ = 15;
     int16_t sidePage_ = 1;
 

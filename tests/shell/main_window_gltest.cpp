@@ -552,6 +552,38 @@ private slots:
         w->showRestored();
         QTRY_VERIFY(w->isMaximized());
         QTRY_COMPARE(w->layoutModel().stb.top, w->centralWidget()->height() * w->twipsY() - 300.0);
+        // restoring it returns to the stored normal size, not to a size of the toolkit's own
+        QCOMPARE(w->normalGeometry().size(), QSize(900, 640));
+        w->showNormal();
+        QTRY_COMPARE(w->size(), QSize(900, 640));
+        QTRY_COMPARE(w->layoutModel().stb.top, w->centralWidget()->height() * w->twipsY() - 300.0);
+    }
+
+    void aSizeThatComesDuringTheLayoutIsLaidOutToo() {
+        // A window manager reports a maximize as a state change first; the new size comes
+        // while the layout for the state change is still running.
+        bool resized = false;
+        hooks().orthoProjection = [] { return true; };
+        hooks().zoomOrtho = [&] {
+            if (resized) return;
+            resized = true;
+            w->resize(1100, 800);
+            QTest::qWaitFor([&] { return w->centralWidget()->width() == 1100; }, 3000);
+        };
+        QWindowStateChangeEvent change(Qt::WindowNoState);
+        QCoreApplication::sendEvent(w, &change);
+        QVERIFY(resized);
+        QWidget* client = w->centralWidget();
+        QCOMPARE(client->width(), 1100);
+        const int tx = w->twipsX(), ty = w->twipsY();
+        auto& L = w->layoutModel();
+        QCOMPARE(L.stb.top, client->height() * ty - 300.0);
+        QWidget* canvas = w->control("glxCtl1");
+        QCOMPARE(canvas->geometry().right() + 1, client->width() - px(120, tx));
+        QCOMPARE(canvas->geometry().bottom() + 1, client->height() - px(300 + 60, ty));
+        // the message names the canvas's own pixels less the 4 the display keeps for its border
+        QCOMPARE(QString::fromStdString(w->messageArea()).trimmed(),
+                 QString("Display: %1 x %2 Pixel").arg(canvas->width() - 4).arg(canvas->height() - 4));
     }
 
     void firstStartStoresTheSampleAsRecentFile() {
