@@ -568,7 +568,7 @@ private slots:
             if (resized) return;
             resized = true;
             w->resize(1100, 800);
-            QTest::qWaitFor([&] { return w->centralWidget()->width() == 1100; }, 3000);
+            [[maybe_unused]] bool arrived = QTest::qWaitFor([&] { return w->centralWidget()->width() == 1100; }, 3000);
         };
         QWindowStateChangeEvent change(Qt::WindowNoState);
         QCoreApplication::sendEvent(w, &change);
