@@ -33,6 +33,10 @@ FaceGrid::FaceGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(1);
+    // A number is one line: a distance never breaks at its point. The Distance column takes
+    // the width the table has left beside it, so seven digits fit; a longer text is elided.
+    setWordWrap(false);
+    horizontalHeader()->setStretchLastSection(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The grid shows no selection band: it would cover the face colours.
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -122,7 +122,10 @@ class FaceEditorTest : public QObject {
         const int twips[] = {360, 250, 450, 450, 450, 1050};
         for (int col = 0; col < 6; ++col) {
             QCOMPARE(t(0, col), std::string(headers[col]));
-            QCOMPARE(g()->columnWidth(col), int(mQV4UTIL::twipsToPixelsX(int16_t(twips[col]))));
+            const int design = mQV4UTIL::twipsToPixelsX(int16_t(twips[col]));
+            // Distance, the last column, takes the table's spare width besides its own.
+            if (col == 5) QVERIFY(g()->columnWidth(col) >= design);
+            else QCOMPARE(g()->columnWidth(col), design);
         }
         QCOMPARE(t(1, 0), std::string("1"));
         QCOMPARE(t(197, 0), std::string("197"));

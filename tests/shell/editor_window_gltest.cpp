@@ -194,6 +194,36 @@ class EditorWindowTest : public QObject {
         QCOMPARE(editor->text().toStdString(), win->cell(2, 5));
     }
 
+    // A distance typed into the narrow Distance column stays one line of text, whole.
+    void longDistanceStaysOnOneLine_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("seven digits") << "0.3033289";
+        QTest::newRow("negative") << "-0.3033289";
+    }
+    void longDistanceStaysOnOneLine() {
+        QFETCH(QString, typed);
+        win->open("SampleSetA/Garnet.hbr");
+        win->press(1, 5);
+        auto* editor = win->ed->controls().tfGRID;
+        QVERIFY(editor->isVisible());
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(win->cell(1, 5)), typed);
+        // The ink of the painted cell: one line high and as wide as the whole number.
+        auto* g = win->grid();
+        g->scrollToTop();
+        const QRect cellRect = g->visualRect(g->model()->index(0, 5)).adjusted(1, 1, -1, -1);
+        const QImage shot = g->viewport()->grab(cellRect).toImage();
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        const QFontMetrics fm(g->font());
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
+        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(), qPrintable(QString::number(ink.width())));
+    }
+
     // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
     // faces were deleted or unticked.
     void distancePanelGoesWithTheTickedFaces_data() {
