@@ -37,6 +37,9 @@ FaceGrid::FaceGrid(QWidget* parent) : QTableWidget(parent) {
     // the width the table has left beside it, so seven digits fit; a longer text is elided.
     setWordWrap(false);
     horizontalHeader()->setStretchLastSection(true);
+    // Rows one line of text high, as a table of numbers is read; the style's default row is
+    // nearly two lines, with the text at its top.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The grid shows no selection band: it would cover the face colours.
     setSelectionMode(QAbstractItemView::NoSelection);

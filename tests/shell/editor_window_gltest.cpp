@@ -222,6 +222,8 @@ class EditorWindowTest : public QObject {
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
         QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(), qPrintable(QString::number(ink.width())));
+        // and the row is that one line with a margin, not two lines with the text at the top
+        QVERIFY2(cellRect.height() < fm.height() + 12, qPrintable(QString::number(cellRect.height())));
     }
 
     // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
