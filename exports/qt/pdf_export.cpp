@@ -85,6 +85,8 @@ dlgPDF::dlgPDF(QWidget* owner) : QDialog(owner) {
 void dlgPDF::setText(const std::string& title, const std::string& subtitle) {
     Text1[0]->setText(QString::fromStdString(title));
     Text1[1]->setText(QString::fromStdString(subtitle));
+    // A text longer than its box shows from its start, not scrolled to its last words.
+    for (QLineEdit* t : Text1) t->setCursorPosition(0);
 }
 
 void dlgPDF::OKButton_Click() {

@@ -566,6 +566,16 @@ private slots:
         noScratchLeft();
     }
 
+    // Texts longer than their boxes show from their start in the dialog.
+    void pdfTextDialogShowsLongTextsFromTheirStart() {
+        exports::dlgPDF d;
+        const std::string title = "Alum KAl(SO4)2.12H2O (octahedron, cube and dodecahedron) and a much longer note";
+        d.setText(title, title + ".hbr");
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QLineEdit* t : d.Text1) QCOMPARE(t->cursorPosition(), 0);
+    }
+
     // A heading too wide for the page is set smaller, not cut at both ends.
     void pdfHeadingTooWideIsSetSmaller() {
         s->dialogs.fileAnswers = {img("long.pdf")};
