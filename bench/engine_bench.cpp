@@ -1,11 +1,13 @@
 // The vertex search and the whole solid build, with qhull's half-space intersection of the
-// same planes in the same run as the floor to compare with. Face sets: random Miller planes
+// same planes in the same run as the floor to compare with, timed two ways: the whole library
+// call, and the hull alone with its input already read. Face sets: random Miller planes
 // tangent to the unit sphere (100, 400, 800), whole shells of lattice planes where every
 // plane is a face (400), and the BFDH habit of a platy triclinic cell (about 425 planes).
 // The straightforward search over every triple is timed where it takes well under a second.
 #include <benchmark/benchmark.h>
 #include <libqhull_r/qhull_ra.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -90,6 +92,12 @@ void BM_SolidBuild(benchmark::State& state, int which) {
     countResult(state);
 }
 
+void freeQhull(qhT* qh) {
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong = 0, totlong = 0;
+    qh_memfreeshort(qh, &curlong, &totlong);
+}
+
 // qhull's intersection of the half-spaces n . x <= D about the origin (inside every one of
 // these solids), as the dual convex hull: the floor for the vertex search.
 void BM_QhullHalfspaces(benchmark::State& state, int which) {
@@ -110,11 +118,75 @@ void BM_QhullHalfspaces(benchmark::State& state, int which) {
                                       flags, nullptr, stderr);
         if (code != 0) state.SkipWithError("qhull failed");
         facets = qh->num_facets;
-        qh_freeqhull(qh, !qh_ALL);
-        int curlong = 0, totlong = 0;
-        qh_memfreeshort(qh, &curlong, &totlong);
+        freeQhull(qh);
     }
     state.counters["vertices"] = facets;  // a facet of the dual hull is a vertex
+}
+
+// What qh_new_qhull does before it builds the hull: reads the options, turns the half-spaces
+// into the dual points about the feasible point and stores them. qhull reports its errors by
+// a long jump back here, so nothing with a destructor lives in this frame.
+bool qhullRead(qhT* qh, coordT* halfspaces, int count, char* flags) {
+    qh_zero(qh, stderr);
+    qh_meminit(qh, stderr);
+    qh_initqhull_start(qh, nullptr, nullptr, stderr);
+    if (setjmp(qh->errexit)) return false;
+    qh->NOerrexit = False;
+    qh_initflags(qh, flags);
+    qh_setfeasible(qh, 3);
+    coordT* dual = qh_sethalfspace_all(qh, 4, count, halfspaces, qh->feasible_point);
+    qh_init_B(qh, dual, count, 3, True);
+    qh->NOerrexit = True;
+    return true;
+}
+
+// The rest of qh_new_qhull, then the corner of the solid each facet of the dual hull stands
+// for (as qhull's own "Fp" output computes it): the part that compares with the vertex search.
+bool qhullHull(qhT* qh, coordT* corners, int& count) {
+    if (setjmp(qh->errexit)) return false;
+    qh->NOerrexit = False;
+    qh_qhull(qh);
+    qh_check_output(qh);
+    qh_prepare_output(qh);
+    count = 0;
+    for (facetT* f = qh->facet_list; f && f->next; f = f->next) {
+        if (f->offset >= 0) continue;  // a direction in which the solid is open
+        for (int k = 0; k < 3; ++k)
+            corners[3 * count + k] = -f->normal[k] / f->offset + qh->feasible_point[k];
+        ++count;
+    }
+    qh->NOerrexit = True;
+    return true;
+}
+
+// qhull's hull alone: options, the dual transformation and the freeing afterwards are left
+// out of the time.
+void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
+    prepare(state, which);
+    const auto& planes = faceSet(which).planes;
+    std::vector<coordT> input;
+    for (const auto& p : planes) input.insert(input.end(), {p.nx, p.ny, p.nz, -p.d});
+    std::vector<coordT> halfspaces;
+    // At most 2N - 4 corners for N planes.
+    std::vector<coordT> corners(6 * planes.size() + 6);
+    char flags[] = "qhull H0";
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        halfspaces = input;
+        qhT qhT_storage;
+        qhT* qh = &qhT_storage;
+        QHULL_LIB_CHECK
+        const bool read = qhullRead(qh, halfspaces.data(), static_cast<int>(planes.size()), flags);
+        state.ResumeTiming();
+        const bool built = read && qhullHull(qh, corners.data(), count);
+        benchmark::DoNotOptimize(corners.data());
+        state.PauseTiming();
+        if (!built) state.SkipWithError("qhull failed");
+        freeQhull(qh);
+        state.ResumeTiming();
+    }
+    state.counters["vertices"] = count;
 }
 
 const bool registered = [] {
@@ -130,6 +202,9 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("SolidBuild/" + s).c_str(), BM_SolidBuild, which)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("QhullHalfspaces/" + s).c_str(), BM_QhullHalfspaces, which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("QhullHalfspacesHullOnly/" + s).c_str(),
+                                     BM_QhullHalfspacesHullOnly, which)
             ->Unit(benchmark::kMillisecond);
         if (which != Random800 && which != Shells400)
             benchmark::RegisterBenchmark(("VertexSearchStraightforward/" + s).c_str(),
