@@ -9,7 +9,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/linear.h"
 #include "engine/model.h"
@@ -171,6 +175,14 @@ class VertexCollector {
         for (int f = 0; f < n; ++f)
             planes_[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
                           e.planeWorkDistance[f], detail::insideLimit(e.planeWorkDistance[f])};
+        // The same planes widened to 64 bits for the test of a whole point, padded to whole
+        // blocks with planes that hold every point (0 . p is never above infinity).
+        const size_t padded = (static_cast<size_t>(n) + kBlock - 1) / kBlock * kBlock;
+        wx_.assign(padded, 0), wy_.assign(padded, 0), wz_.assign(padded, 0);
+        wlimit_.assign(padded, std::numeric_limits<double>::infinity());
+        for (int f = 0; f < n; ++f)
+            wx_[f] = planes_[f].x, wy_[f] = planes_[f].y, wz_[f] = planes_[f].z,
+            wlimit_[f] = planes_[f].limit;
     }
 
     const std::vector<detail::SearchPlane>& planes() const { return planes_; }
@@ -188,14 +200,11 @@ class VertexCollector {
                 return false;
             }
         }
-        for (int f = 0; f < n_; ++f) {
-            if (outsideOf(f, p)) {
-                for (int s = kRecent - 1; s > 0; --s) recent[s] = recent[s - 1];
-                recent[0] = f;
-                return false;
-            }
-        }
-        return true;
+        const int f = firstOutside(p);
+        if (f < 0) return true;
+        for (int s = kRecent - 1; s > 0; --s) recent[s] = recent[s - 1];
+        recent[0] = f;
+        return false;
     }
 
     void tryTriple(int i, int j, int k) {
@@ -254,15 +263,49 @@ class VertexCollector {
     int recent[kRecent] = {0, 0, 0, 0};
 
   private:
+    static constexpr size_t kBlock = 4;
+
     bool outsideOf(int f, const Vec3f& p) const {
         const auto& q = planes_[f];
         return detail::planeDot(q.x, q.y, q.z, p) > q.limit;
+    }
+
+    // The first plane whose test p fails, or -1: outsideOf over all planes in their order, a
+    // block of planes at a time. Each dot product is the one planeDot forms (the products and
+    // sums in the same order in 64 bits, rounded to 32), and comparing its 32-bit value with
+    // the limit in 64 bits changes no answer.
+    int firstOutside(const Vec3f& p) const {
+        const size_t padded = wx_.size();
+#if defined(__SSE2__)
+        const __m128d px = _mm_set1_pd(p[0]), py = _mm_set1_pd(p[1]), pz = _mm_set1_pd(p[2]);
+        auto fails = [&](size_t f) {
+            const __m128d dot = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&wx_[f]), px), _mm_mul_pd(_mm_loadu_pd(&wy_[f]), py)),
+                _mm_mul_pd(_mm_loadu_pd(&wz_[f]), pz));
+            const __m128d rounded = _mm_cvtps_pd(_mm_cvtpd_ps(dot));
+            return _mm_movemask_pd(_mm_cmpgt_pd(rounded, _mm_loadu_pd(&wlimit_[f])));
+        };
+        for (size_t f = 0; f < padded; f += kBlock) {
+            const int low = fails(f), high = fails(f + 2);
+            if ((low | high) == 0) continue;
+            if (low) return static_cast<int>(f) + (low & 1 ? 0 : 1);
+            return static_cast<int>(f) + (high & 1 ? 2 : 3);
+        }
+        return -1;
+#else
+        for (size_t f = 0; f < padded; ++f)
+            if (static_cast<double>(static_cast<float>(wx_[f] * p[0] + wy_[f] * p[1] + wz_[f] * p[2])) >
+                wlimit_[f])
+                return static_cast<int>(f);
+        return -1;
+#endif
     }
 
     EngineState& e_;
     const int n_;
     const int rows_;
     std::vector<detail::SearchPlane> planes_;
+    std::vector<double> wx_, wy_, wz_, wlimit_;
     NearIndex index_;
     std::vector<int> near_;
     float lo_[3] = {0, 0, 0};

@@ -22,7 +22,10 @@
 // largest gap are listed; the triples among them whose own gap bound holds are candidates.
 // The order in which the half-spaces are applied only decides the speed: the planes that met
 // this face at corners found earlier come first, then the others by nearness of their normals,
-// and a half-space that stays clear of the polygon's bounding sphere costs one dot product.
+// and a half-space that stays clear of the polygon's bounding sphere costs one dot product. A
+// half-space left out this way stays clear of every later polygon too (each lies inside the
+// one before), so the others are taken in blocks of nearby normals, and a block whose cone of
+// normals keeps every one of them clear of that sphere costs one test.
 //
 // A triple with a smaller |det| rounds its point too coarsely for that bound (its point can
 // land anywhere near its planes' common line), so those triples are listed by their normals
@@ -231,6 +234,7 @@ class CornerSearch {
             curveSkip_.push_back(bound_[g] - skipBelow_[g]);
         }
         tightStart_.assign(1, 0);
+        makeWalkBlocks();
 
         // Start from the plane nearest the origin: when the origin is inside, it is a face.
         int seed = -1;
@@ -356,6 +360,62 @@ class CornerSearch {
         if (t > 0) clip(g);
     }
 
+    // The planes in curve order in blocks of kWalkBlock, each with a cone round its unit
+    // normals (axis a, half angle beta, padded), the range of their lengths and the lowest
+    // level their sphere test asks for.
+    static constexpr int kWalkBlock = 16;
+    struct WalkBlock {
+        double ax, ay, az, cosBeta, sinBeta, maxNorm, minNorm, minSkip;
+    };
+
+    void makeWalkBlocks() {
+        const int count = static_cast<int>(curve_.size());
+        blocks_.clear();
+        for (int first = 0; first < count; first += kWalkBlock) {
+            const int end = std::min(count, first + kWalkBlock);
+            WalkBlock b{0, 0, 0, 1, 0, 0, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::infinity()};
+            for (int q = first; q < end; ++q) {
+                b.ax += curveX_[q] / curveNorm_[q], b.ay += curveY_[q] / curveNorm_[q];
+                b.az += curveZ_[q] / curveNorm_[q];
+                b.maxNorm = std::max(b.maxNorm, curveNorm_[q]);
+                b.minNorm = std::min(b.minNorm, curveNorm_[q]);
+                b.minSkip = std::min(b.minSkip, curveSkip_[q]);
+            }
+            const double len = std::sqrt(b.ax * b.ax + b.ay * b.ay + b.az * b.az);
+            double cosBeta = -1;
+            if (len > 1e-3) {
+                b.ax /= len, b.ay /= len, b.az /= len;
+                cosBeta = 1;
+                for (int q = first; q < end; ++q)
+                    cosBeta = std::min(cosBeta, (b.ax * curveX_[q] + b.ay * curveY_[q] +
+                                                 b.az * curveZ_[q]) / curveNorm_[q]);
+                cosBeta = std::max(-1.0, cosBeta - 1e-9);
+            }
+            b.cosBeta = cosBeta;
+            b.sinBeta = std::sqrt(std::max(0.0, 1 - cosBeta * cosBeta)) + 1e-9;
+            blocks_.push_back(b);
+        }
+    }
+
+    // False when no plane of block b can pass the sphere test: a unit normal within beta of
+    // the axis makes an angle of at least theta - beta with the centre's direction, theta
+    // being the axis's own angle with it.
+    bool blockMayReach(int index) const {
+        const WalkBlock& b = blocks_[index];
+        const double cl = std::sqrt(centre_.x * centre_.x + centre_.y * centre_.y +
+                                    centre_.z * centre_.z);
+        double most = 1;  // of g . centre / |centre| over the cone
+        if (cl > 0) {
+            const double cosTheta = (b.ax * centre_.x + b.ay * centre_.y + b.az * centre_.z) / cl;
+            if (cosTheta < b.cosBeta)
+                most = cosTheta * b.cosBeta +
+                       std::sqrt(std::max(0.0, 1 - cosTheta * cosTheta)) * b.sinBeta;
+        }
+        const double top = (most >= 0 ? b.maxNorm : b.minNorm) * cl * most + b.maxNorm * radius_;
+        return top + 1e-9 * b.maxNorm * (cl + radius_) >= b.minSkip;
+    }
+
     void processFacet(int f) {
         processed_[f] = 1;
         ++now_;
@@ -365,20 +425,27 @@ class CornerSearch {
         for (int b = n_; b < n_ + 6; ++b) apply(b);
         for (size_t h = 0; h < hints_[f].size(); ++h) apply(hints_[f][h]);
         const int count = static_cast<int>(curve_.size());
-        // The sphere test of apply, inline on arrays in curve order: most planes end here.
-        auto walk = [this](int q) {
-            const double s = curveX_[q] * centre_.x + curveY_[q] * centre_.y +
-                             curveZ_[q] * centre_.z + curveNorm_[q] * radius_;
-            if (s >= curveSkip_[q]) apply(curve_[q]);
+        // The sphere test of apply, inline on arrays in curve order: most planes end here, and
+        // most blocks of them end at their cone's test.
+        auto walk = [this, count](int b) {
+            if (!blockMayReach(b)) return;
+            const int end = std::min(count, (b + 1) * kWalkBlock);
+            for (int q = b * kWalkBlock; q < end && !poly_.empty(); ++q) {
+                const double s = curveX_[q] * centre_.x + curveY_[q] * centre_.y +
+                                 curveZ_[q] * centre_.z + curveNorm_[q] * radius_;
+                if (s >= curveSkip_[q]) apply(curve_[q]);
+            }
         };
+        const int blocks = static_cast<int>(blocks_.size());
         if (f < n_) {
-            const int p = curvePos_[f];
-            for (int d = 1; (p - d >= 0 || p + d < count) && !poly_.empty(); ++d) {
+            const int p = curvePos_[f] / kWalkBlock;
+            walk(p);
+            for (int d = 1; (p - d >= 0 || p + d < blocks) && !poly_.empty(); ++d) {
                 if (p - d >= 0) walk(p - d);
-                if (p + d < count) walk(p + d);
+                if (p + d < blocks) walk(p + d);
             }
         } else {
-            for (int q = 0; q < count && !poly_.empty(); ++q) walk(q);
+            for (int b = 0; b < blocks && !poly_.empty(); ++b) walk(b);
         }
         if (poly_.empty()) return;
         if (f < n_)
@@ -540,47 +607,57 @@ class CornerSearch {
         const double most = double(n_) * (n_ - 1) * (n_ - 2) / 6 / 8;
         const double upper = kWellConditioned * (1 + 1e-6) + 1e-12;
         const double lower = kSingular * (1 - 1e-6) - 1e-12;
-        std::vector<int> activeAfter(n_ + 1, 0);
-        for (int j = n_ - 1; j >= 0; --j) activeAfter[j] = activeAfter[j + 1] + participant_[j];
+        // The participants, ascending, with their normals side by side; positions t below
+        // index these.
+        std::vector<int> live;
+        std::vector<double> lx, ly, lz;
+        for (int f = 0; f < n_; ++f)
+            if (participant_[f]) live.push_back(f), lx.push_back(cx_[f]), ly.push_back(cy_[f]),
+                    lz.push_back(cz_[f]);
+        const int count = static_cast<int>(live.size());
         // For the later planes j of a pivot i: w = ni x nj, so det(ni, nj, nk) = w . nk; the
-        // direction psi and length r of nj's projection onto i's plane.
-        std::vector<double> wx(n_), wy(n_), wz(n_), psi(n_), len2(n_);
-        std::vector<int> nearList, farList, bucketOf(n_), bucketStart, order, runEnd;
-        std::vector<double> nearU, nearV, sortedPsi, sx, sy, sz;
+        // projection (u, v) of nj onto i's plane, its squared length and its direction psi.
+        std::vector<double> pu(count), pv(count), len2(count), psi(count);
+        std::vector<int> bucketOf(count), bucketStart, farList, nearList, runEnd;
+        // The far planes in direction order: psi, how far ahead each looks, normal, position.
+        std::vector<double> sPsi, sReach, sx, sy, sz;
+        std::vector<int> order;
         std::vector<TripleKey> pairs;
-        for (int i = 0; i + 2 < n_; ++i) {
-            if (!participant_[i]) continue;
+        const double near2 = kNearParallel * kNearParallel;
+        for (int pos = 0; pos + 2 < count; ++pos) {
+            const int i = live[pos];
             if (stop_()) return CornerSearchResult::Stopped;
             if (static_cast<double>(out.size()) > most) return CornerSearchResult::TryEveryTriple;
             const double ix = cx_[i], iy = cy_[i], iz = cz_[i], len = norm_[i];
             Point e1, e2;
             planeBasis({ix / len, iy / len, iz / len}, e1, e2);
-            const int nb = std::max(1, activeAfter[i + 1]);
+            const int first = pos + 1;
+            const int nb = count - first;
+            for (int t = first; t < count; ++t) {
+                const double u = lx[t] * e1.x + ly[t] * e1.y + lz[t] * e1.z;
+                const double v = lx[t] * e2.x + ly[t] * e2.y + lz[t] * e2.z;
+                pu[t] = u, pv[t] = v, len2[t] = u * u + v * v;
+            }
             bucketStart.assign(nb + 1, 0);
-            nearList.clear(), farList.clear(), pairs.clear(), nearU.clear(), nearV.clear();
-            const double near2 = kNearParallel * kNearParallel;
-            for (int j = i + 1; j < n_; ++j) {
-                if (!participant_[j]) continue;
-                const double jx = cx_[j], jy = cy_[j], jz = cz_[j];
-                wx[j] = iy * jz - iz * jy, wy[j] = iz * jx - ix * jz, wz[j] = ix * jy - iy * jx;
-                const double u = jx * e1.x + jy * e1.y + jz * e1.z;
-                const double v = jx * e2.x + jy * e2.y + jz * e2.z;
-                len2[j] = u * u + v * v;
-                if (len2[j] < near2) {
-                    nearList.push_back(j);
-                    nearU.push_back(u), nearV.push_back(v);
+            nearList.clear(), farList.clear(), pairs.clear();
+            for (int t = first; t < count; ++t) {
+                if (len2[t] < near2) {
+                    nearList.push_back(t);
                     continue;
                 }
-                psi[j] = directionKey(u, v);
-                const int b = std::min(nb - 1, static_cast<int>(psi[j] * nb / 2));
-                bucketOf[j] = b;
+                psi[t] = directionKey(pu[t], pv[t]);
+                const int b = std::min(nb - 1, static_cast<int>(psi[t] * nb / 2));
+                bucketOf[t] = b;
                 ++bucketStart[b + 1];
-                farList.push_back(j);
+                farList.push_back(t);
             }
-            auto check = [&](int j, int k) {
-                const double det = std::fabs(wx[j] * cx_[k] + wy[j] * cy_[k] + wz[j] * cz_[k]);
-                if (det >= lower && det < upper)
-                    pairs.push_back(tripleKey(i, std::min(j, k), std::max(j, k)));
+            // w = ni x nj of the plane j at position t.
+            auto cross = [&](int t, double& x, double& y, double& z) {
+                x = iy * lz[t] - iz * ly[t], y = iz * lx[t] - ix * lz[t], z = ix * ly[t] - iy * lx[t];
+            };
+            auto keep = [&](int ta, int tb) {
+                const int j = live[ta], k = live[tb];
+                pairs.push_back(tripleKey(i, std::min(j, k), std::max(j, k)));
             };
 
             // The far planes sorted by direction (buckets, then within each); each looks ahead
@@ -590,71 +667,82 @@ class CornerSearch {
             // limit), so each skips the rest of its run.
             const int m = static_cast<int>(farList.size());
             for (int b = 0; b < nb; ++b) bucketStart[b + 1] += bucketStart[b];
-            order.resize(farList.size());
-            {
-                std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
-                for (int j : farList) order[fill[bucketOf[j]]++] = j;
+            sPsi.resize(m), order.resize(m);
+            for (int t : farList) {
+                const int at = bucketStart[bucketOf[t]]++;
+                sPsi[at] = psi[t], order[at] = t;
             }
-            for (int b = 0; b < nb; ++b)
-                if (bucketStart[b + 1] - bucketStart[b] > 1)
-                    std::sort(order.begin() + bucketStart[b], order.begin() + bucketStart[b + 1],
-                              [&](int a, int c) { return psi[a] < psi[c]; });
-            runEnd.resize(farList.size());
+            // Within a bucket by insertion: the buckets are in order already.
+            for (int p = 1; p < m; ++p) {
+                const double key = sPsi[p];
+                const int t = order[p];
+                int q = p;
+                for (; q > 0 && sPsi[q - 1] > key; --q) sPsi[q] = sPsi[q - 1], order[q] = order[q - 1];
+                sPsi[q] = key, order[q] = t;
+            }
+            runEnd.resize(m);
             for (int p = 0; p < m;) {
                 int q = p + 1;
-                while (q < m && psi[order[q]] - psi[order[p]] < kSameDirection) ++q;
+                while (q < m && sPsi[q] - sPsi[p] < kSameDirection) ++q;
                 for (int t = p; t < q; ++t) runEnd[t] = q;
                 p = q;
             }
             // |det| >= len r_j r_k |sin| with r_k >= kNearParallel, and the angle between two
             // lines is at most pi/2 times its sine; psi moves no faster than the angle.
             const double reach = kPi / 2 * upper / (len * kNearParallel * (1 - 1e-12)) * (1 + 1e-9);
-            sortedPsi.resize(farList.size()), sx.resize(farList.size());
-            sy.resize(farList.size()), sz.resize(farList.size());
+            sReach.resize(m), sx.resize(m), sy.resize(m), sz.resize(m);
             for (int p = 0; p < m; ++p) {
-                const int k = order[p];
-                sortedPsi[p] = psi[k], sx[p] = cx_[k], sy[p] = cy_[k], sz[p] = cz_[k];
+                const int t = order[p];
+                sReach[p] = reach / std::sqrt(len2[t]) + 1e-9;
+                sx[p] = lx[t], sy[p] = ly[t], sz[p] = lz[t];
             }
             for (int p = 0; p < m; ++p) {
-                const int j = order[p];
-                const double jx = wx[j], jy = wy[j], jz = wz[j];
-                const double last = psi[j] + reach / std::sqrt(len2[j]) + 1e-9;
+                const double last = sPsi[p] + sReach[p];
+                // Settled before w is formed where the next run lies beyond reach.
+                const int ahead = runEnd[p] == m ? 0 : runEnd[p];
+                if (ahead == p || sPsi[ahead] + (ahead < p ? 2 : 0) > last) continue;
+                double jx, jy, jz;
+                cross(order[p], jx, jy, jz);
                 double wrapped = 0;
                 for (int q = runEnd[p], seen = runEnd[p] - p; seen < m; ++seen, ++q) {
                     if (q == m) q = 0, wrapped = 2;
-                    if (q == p || sortedPsi[q] + wrapped > last) break;
+                    if (q == p || sPsi[q] + wrapped > last) break;
                     const double det = std::fabs(jx * sx[q] + jy * sy[q] + jz * sz[q]);
-                    if (det >= lower && det < upper)
-                        pairs.push_back(tripleKey(i, std::min(j, order[q]), std::max(j, order[q])));
+                    if (det >= lower && det < upper) keep(order[p], order[q]);
                 }
             }
             // A normal nearly parallel to the pivot's: det = w_j . nk is small only where nk's
             // projection runs nearly along nj's, by the same reach as above (wider, r_j being
             // short), so it looks both ways along the far planes' directions.
             for (size_t a = 0; a < nearList.size(); ++a) {
-                const int j = nearList[a];
+                const int t = nearList[a];
+                double jx, jy, jz;
+                cross(t, jx, jy, jz);
+                auto check = [&](int tk) {
+                    const double det = std::fabs(jx * lx[tk] + jy * ly[tk] + jz * lz[tk]);
+                    if (det >= lower && det < upper) keep(t, tk);
+                };
                 // Nearly opposite or equal to the pivot: every determinant is below the limit.
-                if (std::sqrt(wx[j] * wx[j] + wy[j] * wy[j] + wz[j] * wz[j]) * 2.01 < lower)
-                    continue;
-                for (size_t b = a + 1; b < nearList.size(); ++b) check(j, nearList[b]);
-                const double r = std::sqrt(len2[j]);
+                if (std::sqrt(jx * jx + jy * jy + jz * jz) * 2.01 < lower) continue;
+                for (size_t b = a + 1; b < nearList.size(); ++b) check(nearList[b]);
+                const double r = std::sqrt(len2[t]);
                 const double half = reach / r + 1e-9;
                 if (half >= 1 || m == 0) {
-                    for (int k : farList) check(j, k);
+                    for (int tk : order) check(tk);
                     continue;
                 }
-                const double centre = directionKey(nearU[a], nearV[a]);
+                const double centre = directionKey(pu[t], pv[t]);
                 double from = centre - half, wrapped = 0;
                 if (from < 0) from += 2, wrapped = -2;
-                int q = static_cast<int>(
-                    std::lower_bound(sortedPsi.begin(), sortedPsi.end(), from) - sortedPsi.begin());
+                int q = static_cast<int>(std::lower_bound(sPsi.begin(), sPsi.end(), from) -
+                                         sPsi.begin());
                 for (int seen = 0; seen < m; ++seen, ++q) {
                     if (q == m) {
                         q = 0;
                         wrapped += 2;
                     }
-                    if (sortedPsi[q] + wrapped > centre + half) break;
-                    check(j, order[q]);
+                    if (sPsi[q] + wrapped > centre + half) break;
+                    check(order[q]);
                 }
             }
             std::sort(pairs.begin(), pairs.end());
@@ -696,6 +784,7 @@ class CornerSearch {
     std::vector<int> queue_;
     std::vector<int> curve_, curvePos_;
     std::vector<double> curveX_, curveY_, curveZ_, curveNorm_, curveSkip_;  // in curve order
+    std::vector<WalkBlock> blocks_;
     double hintGap_ = 0;  // planes this close pass through a corner
 
     // Corners found and, for each, the planes that pass near it with their gaps D - n . v.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/bfdh.h"
+#include "engine/linear.h"
 #include "engine/model.h"
 #include "face_sets.h"
 #include "platform/errors.h"
@@ -228,6 +229,108 @@ TEST_F(VertexSearchTest, GrazingPlanesGiveTheSameVertices) {
         const float scale = round % 3 == 2 ? 100.0f : 0.05f;
         setPlanes(grazingCorners(rng, 100, scale));
         expectSameVertices("round " + std::to_string(round));
+    }
+}
+
+// The search as plainly defined: every triple in order, its point from the inverted normals,
+// the inside test over every plane, merged into an earlier vertex within 0.001, the origin left
+// out.
+std::vector<Vec3f> plainVertices() {
+    const auto& e = engine();
+    const int n = e.planeCount;
+    auto normal = [&](int f) -> Vec3f {
+        return {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f]};
+    };
+    std::vector<Vec3f> points;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k) {
+                Mat3f inv;
+                if (!detail::invert3x3(Mat3f{{normal(i), normal(j), normal(k)}}, inv)) continue;
+                const double d[3] = {e.planeWorkDistance[i], e.planeWorkDistance[j],
+                                     e.planeWorkDistance[k]};
+                Vec3f p;
+                for (int r = 0; r < 3; ++r)
+                    p[r] = static_cast<float>(inv[r][0] * d[0] + inv[r][1] * d[1] + inv[r][2] * d[2]);
+                bool inside = true;
+                for (int f = 0; f < n && inside; ++f)
+                    inside = detail::planeDot(normal(f)[0], normal(f)[1], normal(f)[2], p) <=
+                             detail::insideLimit(e.planeWorkDistance[f]);
+                bool merged = false;
+                for (const Vec3f& v : points)
+                    merged |= static_cast<float>(std::sqrt(square(p[0] - double(v[0])) +
+                                                           square(p[1] - double(v[1])) +
+                                                           square(p[2] - double(v[2])))) < 0.001f;
+                const bool origin = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}) <= 0.001f;
+                if (inside && !merged && !origin) points.push_back(p);
+            }
+    return points;
+}
+
+// The points as the engine stores them: moved by the centre of their bounding box (with the
+// origin in it).
+std::vector<Vec3d> stored(const std::vector<Vec3f>& points) {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (const Vec3f& p : points)
+        for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+    std::vector<Vec3d> out;
+    for (const Vec3f& p : points) {
+        Vec3d v;
+        for (int c = 0; c < 3; ++c)
+            v[c] = double(p[c]) - static_cast<float>((static_cast<double>(lo[c]) + hi[c]) / 2);
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Both searches against the plain definition, on sets with planes laid through vertices so
+// that their dot product there rounds, in 32 bits, exactly onto the inside test's limit: the
+// point is inside only by that rounding.
+TEST_F(VertexSearchTest, BothSearchesGiveThePlainlyDefinedVertices) {
+    Rng rng(9090);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<PlaneSpec> base = round % 2 ? grazingCorners(rng, 52 + round, 0.05f)
+                                                : tangentPlanes(rng, 55 + 3 * round);
+        setPlanes(base);
+        const std::vector<Vec3f> before = plainVertices();
+        std::vector<PlaneSpec> through;  // normal and D as they will stand
+        for (size_t v = 0; v < before.size() && through.size() < 6; v += 5) {
+            const Vec3f& p = before[v];
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                const double len = std::hypot(double(p[0]), double(p[1]), double(p[2]));
+                Vec3d dir;
+                for (int c = 0; c < 3; ++c) dir[c] = p[c] / len + uniform(rng, -0.2f, 0.2f);
+                const double dl = std::hypot(dir[0], dir[1], dir[2]);
+                const Vec3f nf{float(dir[0] / dl), float(dir[1] / dl), float(dir[2] / dl)};
+                const double dot = double(nf[0]) * p[0] + double(nf[1]) * p[1] + double(nf[2]) * p[2];
+                const float limit = static_cast<float>(dot);
+                if (!(dot > limit)) continue;  // only a dot product that rounds down tells
+                float d = static_cast<float>(double(limit) - 0.0001);
+                for (int step = 0; step < 8 && detail::insideLimit(d) != limit; ++step)
+                    d = std::nextafter(d, detail::insideLimit(d) < limit ? 1e9f : -1e9f);
+                if (detail::insideLimit(d) != limit) continue;
+                through.push_back({nf[0], nf[1], nf[2], d});
+                break;
+            }
+        }
+        ASSERT_GE(through.size(), 3u) << "round " << round;
+        std::vector<PlaneSpec> all = base;
+        all.insert(all.end(), through.begin(), through.end());
+        setPlanes(all);
+        auto& e = engine();
+        for (size_t t = 0; t < through.size(); ++t) {  // as built, not renormalised
+            const int f = static_cast<int>(base.size() + t);
+            e.planeNormalX[f] = through[t].nx, e.planeNormalY[f] = through[t].ny;
+            e.planeNormalZ[f] = through[t].nz, e.planeWorkDistance[f] = through[t].d;
+        }
+        const std::vector<Vec3d> plain = stored(plainVertices());
+        for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::NearCorners}) {
+            findVertices(search);
+            ASSERT_EQ(e.vertexCount, static_cast<int>(plain.size())) << "round " << round;
+            for (int v = 0; v < e.vertexCount; ++v)
+                EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
+                    << "round " << round << " vertex " << v;
+        }
     }
 }
 
