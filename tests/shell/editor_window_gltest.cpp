@@ -15,8 +15,8 @@
 #include <cmath>
 #include <set>
 
-#include "engine/apply.h"
 #include "editor/qt/dlg_hkl.h"
+#include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "platform/services.h"
 #include "shell/settings.h"
@@ -45,6 +45,17 @@ void typeLargeCrystal(Window& win) {
                 g->setTextMatrix(r, 5, order == 1 ? "1" : "9");
                 ++r;
             }
+}
+
+// Adds the form of hkl at distance d through the Add dialog, as the user does.
+void addFormThroughTheDialog(Window& win, const QString& hkl, const QString& d) {
+    win.whenShown<mQV4EDITOR::dlgHKL>([hkl, d](mQV4EDITOR::dlgHKL* dlg) {
+        dlg->tfHKL[0]->setText(hkl);
+        dlg->tfHKL[1]->setText(d);
+        dlg->bt[0]->click();  // Create Form
+        dlg->bt[2]->click();  // Add Form
+    });
+    win.ed->controls().btADD->click();
 }
 
 }  // namespace
@@ -465,17 +476,12 @@ class EditorWindowTest : public QObject {
             g->setTextMatrix(r, 4, "0");
             g->setTextMatrix(r, 5, "1");
         }
-        win->whenShown<mQV4EDITOR::dlgHKL>([](mQV4EDITOR::dlgHKL* d) {
-            d->tfHKL[0]->setText("1 1 1");
-            d->tfHKL[1]->setText("2");
-            d->bt[0]->click();  // Create Form
-            d->bt[2]->click();  // Add Form
-        });
-        win->ed->controls().btADD->click();
+        addFormThroughTheDialog(*win, "1 1 1", "2");
         std::set<std::string> added;
         for (int r = full + 1; r < g->rowCount(); ++r)
             if (!win->cell(r, 2).empty())
-                added.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5));
+                added.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " +
+                             win->cell(r, 5));
         QCOMPARE(added.size(), size_t(8));
         QVERIFY(added.count("-1 -1 -1 2"));
         QCOMPARE(win->cell(full, 2), std::to_string(full + 1));
@@ -488,8 +494,8 @@ class EditorWindowTest : public QObject {
         win->choose("mnu1(0)");
         win->ed->controls().cmbPG->setCurrentIndex(32);
         for (int i = 0; i < 3; ++i) win->cellField(i)->setText("1");
-        const char* cube[6][3] = {{"1", "0", "0"}, {"-1", "0", "0"}, {"0", "1", "0"},
-                                  {"0", "-1", "0"}, {"0", "0", "1"}, {"0", "0", "-1"}};
+        const char* cube[6][3] = {{"1", "0", "0"},  {"-1", "0", "0"}, {"0", "1", "0"},
+                                  {"0", "-1", "0"}, {"0", "0", "1"},  {"0", "0", "-1"}};
         for (int r = 1; r <= 6; ++r) {
             for (int c = 0; c < 3; ++c) win->grid()->setTextMatrix(r, c + 2, cube[r - 1][c]);
             win->grid()->setTextMatrix(r, 5, "1");
@@ -504,7 +510,8 @@ class EditorWindowTest : public QObject {
                 for (size_t j = 1; j + 1 < p.size(); ++j)
                     v += (p[0].x * (p[j].y * p[j + 1].z - p[j].z * p[j + 1].y) -
                           p[0].y * (p[j].x * p[j + 1].z - p[j].z * p[j + 1].x) +
-                          p[0].z * (p[j].x * p[j + 1].y - p[j].y * p[j + 1].x)) / 6;
+                          p[0].z * (p[j].x * p[j + 1].y - p[j].y * p[j + 1].x)) /
+                         6;
             }
             return v;
         };
@@ -512,13 +519,7 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(e.vertexCount), 8);
         QVERIFY(std::abs(volume() - 8) < 1e-4);
 
-        win->whenShown<mQV4EDITOR::dlgHKL>([](mQV4EDITOR::dlgHKL* d) {
-            d->tfHKL[0]->setText("111");
-            d->tfHKL[1]->setText("1.5");
-            d->bt[0]->click();  // Create Form
-            d->bt[2]->click();  // Add Form
-        });
-        win->ed->controls().btADD->click();
+        addFormThroughTheDialog(*win, "111", "1.5");
         // Each corner loses a tetrahedron of leg 3 - 1.5 sqrt 3.
         const double leg = 3 - 1.5 * std::sqrt(3.0);
         QCOMPARE(win->presentFaces(), 14);
