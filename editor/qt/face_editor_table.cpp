@@ -9,6 +9,7 @@
 #include "engine/model.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 
 namespace mQV4EDITOR {
@@ -245,6 +246,8 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         auto& e = mBFDHQV4::engine();
         if (e.solidValid != 0) {
             e.crystalTitle = c_.tfTIT->text().toStdString();
+            // The status bar shows the cell of the crystal on view, not the one it was opened with.
+            platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
             scene(hooks_.setBFDHData);
             scene(hooks_.setCellFrameData);
             scene(hooks_.zoomOrtho);

@@ -439,6 +439,17 @@ class EditorWindowTest : public QObject {
         QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
     }
 
+    // The cell on the status bar is the cell of the crystal on view once it is recalculated.
+    void statusBarCellFollowsARecalculatedCell() {
+        win->open("SampleSetA/Garnet.hbr");
+        const std::string opened = win->status(3);
+        QVERIFY(!opened.empty());
+        win->cellField(0)->setText("20");
+        win->choose("mnu2(0)");
+        QCOMPARE(win->status(3), mBFDHQV4::getCellText());
+        QCOMPARE(win->status(3).rfind("20 x ", 0), size_t(0));
+    }
+
     // Ctrl+F and Ctrl+K follow the point group as it is chosen, without the Edit menu being
     // opened in between.
     void formShortcutsFollowThePointGroup_data() {
