@@ -18,6 +18,7 @@
 #include "editor/qt/dlg_hkl.h"
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
+#include "keyboard_focus.h"
 #include "platform/services.h"
 #include "shell/settings.h"
 #include "views/qt/cxxx.h"
@@ -543,10 +544,8 @@ class EditorWindowTest : public QObject {
     // just typed instead of undoing the typing.
     void ctrlZInANumberFieldRecalculatesWithWhatWasTyped() {
         win->open("SampleSetA/Garnet.hbr");
-        QVERIFY(QTest::qWaitForWindowActive(win->w));
         QLineEdit* a = win->cellField(0);
-        a->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a));
+        QVERIFY(testing_focus::focusOn(a));
         a->selectAll();
         QTest::keyClicks(a, "20");
         QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
@@ -557,7 +556,9 @@ class EditorWindowTest : public QObject {
         win->press(1, 5);
         QLineEdit* ed = win->ed->controls().tfGRID;
         QTRY_VERIFY(ed->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed));
+        // The editor takes its window's focus; the window itself may have lost the activation.
+        QTRY_COMPARE(ed->window()->focusWidget(), static_cast<QWidget*>(ed));
+        QVERIFY(testing_focus::focusOn(ed));
         ed->selectAll();
         QTest::keyClicks(ed, "9");
         QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "keyboard_focus.h"
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "shell/menus.h"
@@ -21,6 +22,7 @@
 
 using shell::qt::frmQV4;
 using shell::qt::hooks;
+using testing_focus::focusOn;
 
 namespace {
 
@@ -178,20 +180,6 @@ class MainWindowTest : public QObject {
     int written = 0, refreshed = 0, fog = 0, stereo = 0, copied = 0, deleted = 0;
     std::vector<int> rotated;
     std::vector<std::string> ran;
-
-    // The window is active and the widget holds the keyboard focus, as after the user clicked
-    // it. The keys go where the focus is, and another window on the display may have taken
-    // the activation meanwhile: it is asked back until it comes.
-    bool focusOn(QWidget* widget) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            w->raise();
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w, 2000)) continue;
-            widget->setFocus(Qt::MouseFocusReason);
-            if (QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }, 1000)) return true;
-        }
-        return false;
-    }
 
     void makeWindow() {
         w = new frmQV4;
@@ -395,8 +383,7 @@ private slots:
     void fogAndStereoKeysIgnoreTyping() {
         auto* title = qobject_cast<QLineEdit*>(w->control("tfTIT"));
         QVERIFY(title);
-        title->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), title);
+        QVERIFY(focusOn(title));
         QTest::keyClick(title, Qt::Key_F);
         QTest::keyClick(title, Qt::Key_S);
         QCOMPARE(fog, 0);
@@ -404,8 +391,7 @@ private slots:
         QCOMPARE(title->text(), QString("fs"));
         QWidget* canvas = w->control("glxCtl1");
         canvas->setFocusPolicy(Qt::StrongFocus);
-        canvas->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), canvas);
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_F);
         QTest::keyClick(canvas, Qt::Key_S);
         QCOMPARE(fog, 1);
@@ -415,15 +401,14 @@ private slots:
     void copyKeyNeedsExactlyCtrl() {
         QWidget* canvas = w->control("glxCtl1");
         canvas->setFocusPolicy(Qt::StrongFocus);
-        canvas->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), canvas);
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(copied, 0);
         QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copied, 1);
         QCOMPARE(w->panelText(1), std::string("Selected faces copied to clipboard"));
         w->selectSideTab(2);
-        canvas->setFocus();
+        QVERIFY(focusOn(canvas));
         QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copied, 1);
     }
