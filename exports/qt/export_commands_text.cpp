@@ -1,7 +1,10 @@
 #include "exports/qt/export_commands_text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -118,10 +121,23 @@ void exportPOVRay(const std::string& f) {
             if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
             if (w < 1 || h < 1) w = 640, h = 480;
             const std::string scene = mQV4UTIL::getFileName(f);
-            auto rendered = [scene](int code, const std::string& output) {
+            std::shared_ptr<PovRender> render;
+            try {
+                render = std::make_shared<PovRender>(f, w, h);
+            } catch (const HabError& e) {
+                reportRenderFailure(scene, e.description);
+                return;
+            }
+            auto rendered = [scene, render](int code, const std::string& output) {
+                try {
+                    render->finish(code == 0);
+                } catch (const HabError& e) {
+                    reportRenderFailure(scene, e.description);
+                    return;
+                }
                 if (code != 0) reportRenderFailure(scene, output);
             };
-            if (!platform::desktop().startProgramWatched(program, povRenderArgs(f, w, h), mQV4UTIL::getFolderPath(f),
+            if (!platform::desktop().startProgramWatched(program, render->args(), mQV4UTIL::getFolderPath(f),
                                                          rendered))
                 reportRenderFailure(scene, "The program could not be started.");
         } else {
@@ -141,6 +157,70 @@ std::vector<std::string> povRenderArgs(const std::string& scene, int width, int 
     const std::string name = mQV4UTIL::getFileName(scene);
     return {"+I" + quoted(name), "+O" + quoted(mQV4UTIL::replaceExtension(name, ".png")), "+W" + conv::str(width),
             "+H" + conv::str(height), "+FN"};
+}
+
+namespace {
+
+bool povrayKeepsName(const std::string& name) {
+    for (unsigned char c : name)
+        if (c >= 0x80 || c < 0x20 || c == '"') return false;
+    return true;
+}
+
+}  // namespace
+
+PovRender::PovRender(const std::string& scene, int width, int height)
+    : picture_(mQV4UTIL::replaceExtension(scene, ".png")) {
+    if (povrayKeepsName(mQV4UTIL::getFileName(scene))) {
+        args_ = povRenderArgs(scene, width, height);
+        return;
+    }
+    // Both scratch names are taken exclusively, so nothing of the user's is overwritten.
+    const std::string folder = mQV4UTIL::getFolderPath(scene);
+    for (int attempt = 0; scratchScene_.empty(); ++attempt) {
+        std::string pattern = folder + "render_XXXXXX.pov";
+        const int fd = ::mkstemps(pattern.data(), 4);
+        if (fd < 0) err::raiseErrno(errno);
+        ::close(fd);
+        const std::string picture = mQV4UTIL::replaceExtension(pattern, ".png");
+        const int pfd = ::open(picture.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (pfd < 0) {
+            const int e = errno;
+            ::unlink(pattern.c_str());
+            if (e != EEXIST || attempt > 20) err::raiseErrno(e);
+            continue;
+        }
+        ::close(pfd);
+        scratchScene_ = pattern;
+        scratchPicture_ = picture;
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(scene, scratchScene_, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        removeScratch();
+        err::raiseErrno(ec.value());
+    }
+    args_ = povRenderArgs(scratchScene_, width, height);
+}
+
+PovRender::~PovRender() { removeScratch(); }
+
+void PovRender::finish(bool rendered) {
+    if (scratchScene_.empty()) return;
+    const std::string picture = scratchPicture_;
+    scratchPicture_.clear();
+    removeScratch();
+    // A failed render may leave a partial picture: it never replaces the one there was.
+    std::error_code ec;
+    if (rendered && std::filesystem::file_size(picture, ec) > 0 && !ec) platform::replaceWith(picture, picture_);
+    else platform::removeQuietly(picture);
+}
+
+void PovRender::removeScratch() {
+    if (!scratchScene_.empty()) platform::removeQuietly(scratchScene_);
+    if (!scratchPicture_.empty()) platform::removeQuietly(scratchPicture_);
+    scratchScene_.clear();
+    scratchPicture_.clear();
 }
 
 void exportVRMLFile() {

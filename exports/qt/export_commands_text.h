@@ -34,6 +34,30 @@ std::string findPOVRay();
 // POV-Ray's options for rendering scene into a picture of width x height beside it, named
 // by the scene's file name; POV-Ray runs in the scene's folder.
 std::vector<std::string> povRenderArgs(const std::string& scene, int width, int height);
+// A render of scene into the picture beside it named by the scene. POV-Ray drops letters
+// outside ASCII from the names it is given, so a scene whose name has such letters is read
+// through a copy under a unique ASCII name in its folder, and POV-Ray writes the picture under
+// the matching ASCII name. finish() gives the rendered picture the scene's name and removes the
+// scratch names, whether the render succeeded or not; so does the destructor of a render that
+// never finished. HabError when the scratch copy cannot be made, or (from finish) when the
+// picture cannot take its name.
+class PovRender {
+public:
+    PovRender(const std::string& scene, int width, int height);
+    ~PovRender();
+    PovRender(const PovRender&) = delete;
+    PovRender& operator=(const PovRender&) = delete;
+
+    // POV-Ray's options; it runs in the scene's folder.
+    const std::vector<std::string>& args() const { return args_; }
+    void finish(bool rendered);
+
+private:
+    void removeScratch();
+    std::string picture_;
+    std::string scratchScene_, scratchPicture_;
+    std::vector<std::string> args_;
+};
 // 3D Export "VRML2 (*.wrl)".
 void exportVRMLFile();
 // 3D Export "Webpage (*.htm)": the preview page, written by the Apply action, copied.

@@ -127,6 +127,35 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     EXPECT_EQ(s.dialogs.shown[1].style, platform::vbOKOnly | platform::vbExclamation);
 }
 
+// POV-Ray drops letters outside ASCII from the names it is given: such a scene renders through
+// scratch names, and the picture takes the scene's name whether or not there was one before.
+// Either way the scratch names are gone once POV-Ray has ended.
+TEST_F(ExportCommands, PovraySceneWithLettersOutsideAsciiRendersThroughScratchNames) {
+    fakePovray();
+    const fs::path folder = platform::folders().DIR_POVRAY;
+    std::ofstream(folder / "Größe.png") << "an older picture";
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "rendered" : "failed");
+        s.dialogs.fileAnswers.push_back((folder / "Größe.pov").string());
+        exports::exportPOVFile();
+        ASSERT_FALSE(s.desktop.started.empty());
+        const auto& args = s.desktop.started.back();
+        ASSERT_GE(args.size(), 3u);
+        const std::string in = args[1].substr(3, args[1].size() - 4), out = args[2].substr(3, args[2].size() - 4);
+        for (const std::string& name : {in, out}) {
+            for (unsigned char ch : name) EXPECT_LT(ch, 0x80) << name;
+            EXPECT_TRUE(fs::exists(folder / name)) << name;
+        }
+        EXPECT_EQ(readFile(folder / in), readFile(folder / "Größe.pov"));
+        std::ofstream(folder / out) << (succeeds ? "the new picture" : "half a picture");
+        s.desktop.watchers.back()(succeeds ? 0 : 1, "POV-Ray finished\n");
+        EXPECT_FALSE(fs::exists(folder / in));
+        EXPECT_FALSE(fs::exists(folder / out));
+        EXPECT_EQ(readFile(folder / "Größe.png"), "the new picture");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
 // A scene that cannot be written is reported, and nothing is started on it.
 TEST_F(ExportCommands, PovraySceneThatCannotBeWrittenIsReported) {
     fakePovray();

@@ -330,15 +330,18 @@ INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.
 
 // The export renders as the program starts POV-Ray: in the scene's folder, by the scene's
 // name, at the canvas's size. A cube seen face-on is as wide as it is high in the picture,
-// whatever the proportions of the canvas, and blanks in the folder and the file name do not
-// stop the render.
+// whatever the proportions of the canvas, and blanks or letters outside ASCII in the folder
+// and the file name do not stop the render.
 struct CanvasCase {
     int width, height;
     bool ortho;
+    const char* folder = "My Crystals";
+    const char* name = "My Quartz";
 };
 
 std::ostream& operator<<(std::ostream& out, const CanvasCase& c) {
-    return out << c.width << "x" << c.height << (c.ortho ? " orthographic" : " perspective");
+    return out << c.width << "x" << c.height << (c.ortho ? " orthographic " : " perspective ") << c.folder << "/"
+               << c.name;
 }
 
 class PovrayProportions : public PovrayTest, public ::testing::WithParamInterface<CanvasCase> {};
@@ -350,16 +353,25 @@ TEST_P(PovrayProportions, CubeSeenFaceOnIsSquare) {
     vs.optionSwitch[views::swAxes] = 0;
     vs.orthoProjection = c.ortho;
     vs.sceneColors[1] = views::rgb(0, 0, 0);
-    const fs::path folder = dir / "My Crystals";
+    const fs::path folder = dir / c.folder;
     fs::create_directories(folder);
-    const std::string scene = (folder / "My Quartz.pov").string();
+    const std::string scene = (folder / (std::string(c.name) + ".pov")).string();
     exports::POVRAY_HBR(scene, 0.5f, 0.25f, 0.5f, 0, 0.005f, 0, view);
-    std::vector<std::string> args{"povray"};
-    for (const auto& a : exports::povRenderArgs(scene, c.width, c.height)) args.push_back(a);
-    args.insert(args.end(), {"-D", "-GA"});
-    const int rc = runPovray(args, folder.string());
+    int rc = -1;
+    {
+        exports::PovRender render(scene, c.width, c.height);
+        std::vector<std::string> args{"povray"};
+        args.insert(args.end(), render.args().begin(), render.args().end());
+        args.insert(args.end(), {"-D", "-GA"});
+        rc = runPovray(args, folder.string());
+        render.finish(rc == 0);
+    }
     ASSERT_EQ(rc, 0) << readFile((folder / "povray.log").string());
-    QImage img((folder / "My Quartz.png").string().c_str());
+    // The picture has the scene's name, and nothing else is left beside them.
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{std::string(c.name) + ".pov", std::string(c.name) + ".png", "povray.log"}));
+    QImage img(QString::fromStdString((folder / (std::string(c.name) + ".png")).string()));
     ASSERT_FALSE(img.isNull());
     ASSERT_EQ(img.width(), c.width);
     ASSERT_EQ(img.height(), c.height);
@@ -382,10 +394,12 @@ TEST_P(PovrayProportions, CubeSeenFaceOnIsSquare) {
 
 INSTANTIATE_TEST_SUITE_P(Canvases, PovrayProportions,
                          ::testing::Values(CanvasCase{240, 120, false}, CanvasCase{200, 200, false},
-                                           CanvasCase{150, 210, true}, CanvasCase{320, 200, true}),
+                                           CanvasCase{150, 210, true}, CanvasCase{320, 200, true},
+                                           CanvasCase{200, 150, false, "Kristalle Größe", "Größe \"Quarz\""}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    (info.param.ortho ? "Orthographic" : "Perspective");
+                                    (info.param.ortho ? "Orthographic" : "Perspective") +
+                                    (std::string(info.param.name) == "My Quartz" ? "" : "NonAsciiNames");
                          });
 
 }  // namespace
