@@ -242,7 +242,8 @@ void rotateNet(NetState& net, float angle) {
     for (int i = 0; i < n; ++i) rotateFace(net.netFaces[i], angle);
 }
 
-std::string detailsText(int faces, int edges, int vertices) {
+std::string detailsText(int faces, int edges, int largestId) {
+    const int vertices = faces > 0 ? largestId + 1 : 0;
     return conv::str(faces) + " Faces, " + conv::str(edges) + " Edges, " + conv::str(vertices) + " Vertices";
 }
 
@@ -319,7 +320,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
         }
         const int F = net.unfoldedCount;
         net.netFaceCount = net.unfoldedCount;
-        texts.details = detailsText(F, E, maxId + 1);
+        texts.details = detailsText(F, E, maxId);
 
         for (int i = 0; i < F; ++i) {
             const NetWorkFace& w = net.netWorkFaces[i];

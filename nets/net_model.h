@@ -88,7 +88,8 @@ int countOverlaps(const NetState& net);
 // downwards a positive angle turns clockwise on the screen).
 void rotateNet(NetState& net, float angle);
 
-// "n Faces, e Edges, v Vertices".
-std::string detailsText(int faces, int edges, int vertices);
+// "n Faces, e Edges, v Vertices", v being the largest corner id plus 1; a net without faces
+// has no corners at all.
+std::string detailsText(int faces, int edges, int largestId);
 
 }  // namespace nets

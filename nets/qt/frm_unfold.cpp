@@ -714,7 +714,7 @@ bool frmUNFOLD::readNetFile(const std::string& path) {
     net_.placedFlags[F] = 0;
     net_.unfoldedCount = net_.netFaceCount = static_cast<int16_t>(F);
     net_.netTitle = c.title;
-    panels_[0]->setText(QString::fromStdString(detailsText(F, c.edges, c.maxId + 1)));
+    panels_[0]->setText(QString::fromStdString(detailsText(F, c.edges, c.maxId)));
     panels_[1]->setText(QString::fromStdString(net_.netTitle + "  (rotate with mouse)"));
     const auto slash = path.find_last_of('/');
     Label1_->setText(QString::fromStdString("Net File  [" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "]"));

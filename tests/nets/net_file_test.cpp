@@ -96,7 +96,7 @@ TEST(NetFile, CubeNetWrittenExactlyAndReadBack) {
         EXPECT_EQ(back.faces[i].color, net.netFaces[i].color);
         EXPECT_EQ(back.faces[i].points, net.netFaces[i].points);
     }
-    EXPECT_EQ(nets::detailsText(6, back.edges, back.maxId + 1), "6 Faces, 24 Edges, 8 Vertices");
+    EXPECT_EQ(nets::detailsText(6, back.edges, back.maxId), "6 Faces, 24 Edges, 8 Vertices");
 }
 
 TEST(NetFile, EmptyTextsAndEmptyNet) {

@@ -86,6 +86,17 @@ private slots:
         QVERIFY(w->minimumHeight() >= 2000 / 15);
     }
 
+    // A new, empty document: a net of nothing, which has no corners either.
+    void emptyCrystal() {
+        mBFDHQV4::resetEngine();
+        auto w = open();
+        QVERIFY(w->net().netReady);
+        QCOMPARE(w->panelText(1), QString("0 Faces, 0 Edges, 0 Vertices"));
+        QCOMPARE(w->caption(), QString("Starting Face #0   ()"));
+        w->button(10)->trigger();
+        QCOMPARE(w->net().startFace, int16_t(0));
+    }
+
     void startingFaceSteps() {
         auto w = open();
         QList<int> seen;

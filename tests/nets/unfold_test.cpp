@@ -263,7 +263,7 @@ TEST_F(UnfoldTest, NoPresentFaceGivesAnEmptyNet) {
     Unfolded u = unfold(3);
     EXPECT_TRUE(u.net.netReady);
     EXPECT_EQ(u.net.unfoldedCount, 0);
-    EXPECT_EQ(*u.texts.details, "0 Faces, 0 Edges, 1 Vertices");
+    EXPECT_EQ(*u.texts.details, "0 Faces, 0 Edges, 0 Vertices");
     EXPECT_EQ(*u.texts.caption, "Starting Face #0   ()");
     EXPECT_NE(u.net.log.find("Scalefactor = 0\r\n"), std::string::npos);
 }
