@@ -65,14 +65,20 @@ std::string fileDateText(const std::string& path) {
     return QLocale::system().toString(changed, QLocale::ShortFormat).toStdString();
 }
 
-// The busy pointer while a PNG file loads (they are the slow ones); the normal one after it,
-// also when there was none.
+// The busy pointer while a PNG file loads (they are the slow ones).
 class PngBusy {
   public:
-    explicit PngBusy(const std::string& path) {
-        if (upper(path).find(".PNG") != std::string::npos) platform::desktop().setBusy(true);
+    explicit PngBusy(const std::string& path) : on_(upper(path).find(".PNG") != std::string::npos) {
+        if (on_) platform::desktop().setBusy(true);
     }
-    ~PngBusy() { platform::desktop().setBusy(false); }
+    ~PngBusy() {
+        if (on_) platform::desktop().setBusy(false);
+    }
+    PngBusy(const PngBusy&) = delete;
+    PngBusy& operator=(const PngBusy&) = delete;
+
+  private:
+    bool on_;
 };
 
 }  // namespace
@@ -575,7 +581,6 @@ void frmAIL::buildThumbnails() {
         stb_->panel(1)->setText(QString());
         stb_->panel(1)->setToolTip(QString());
     }
-    platform::desktop().setBusy(false);
     layoutThumbnails();
     if (self && rebuildPending_) {
         rebuildPending_ = false;

@@ -221,13 +221,14 @@ EscWatcher* g_esc = nullptr;
 
 class QtDesktop final : public Desktop {
 public:
+    // Busy spans nest: a step that is busy on its own (a snapshot inside an export) leaves
+    // the pointer busy until the outermost span ends. An end without a start changes nothing.
     void setBusy(bool on) override {
-        if (on == busy_) return;
-        busy_ = on;
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
+        if (on) {
+            if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else if (busy_ > 0 && --busy_ == 0) {
             QApplication::restoreOverrideCursor();
+        }
     }
     bool escDown() override {
         if (!g_esc) return false;
@@ -338,7 +339,7 @@ private:
         return t > 0 ? t : 15;
     }
     static constexpr qint64 kEventInterval = 20;  // ms
-    bool busy_ = false;
+    int busy_ = 0;  // busy spans open
 };
 
 }  // namespace

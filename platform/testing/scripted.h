@@ -73,6 +73,7 @@ class ScriptedDesktop : public Desktop {
 public:
     int busyOn = 0, busyOff = 0;
     bool busy = false;
+    int busyDepth = 0;
     int escAfterPolls = -1;  // Esc found pressed at this poll (0 = the first), -1 never
     int polls = 0;
     bool escPending = false;  // Esc pressed and not yet polled or cleared
@@ -83,9 +84,12 @@ public:
     std::vector<std::vector<std::string>> started;
     int twipsX = 15, twipsY = 15;
 
+    // Spans nest as on the real desktop: busy until the outermost one ends.
     void setBusy(bool on) override {
-        busy = on;
         (on ? busyOn : busyOff)++;
+        if (on) ++busyDepth;
+        else if (busyDepth > 0) --busyDepth;
+        busy = busyDepth > 0;
     }
     bool escDown() override {
         if (escPending) {

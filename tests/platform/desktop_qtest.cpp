@@ -43,6 +43,32 @@ private slots:
         QVERIFY(!platform::dialogs().inputBox("diffuse light", caption.toStdString(), "0.5 ").has_value());
     }
 
+    // A busy step inside a busy command (the snapshot inside an export) leaves the pointer
+    // busy until the command ends; an end without a start leaves another's pointer alone.
+    void busyPointerStaysUntilTheOutermostEnd() {
+        auto shape = [] {
+            const QCursor* c = QApplication::overrideCursor();
+            return c ? c->shape() : Qt::ArrowCursor;
+        };
+        platform::Desktop& d = platform::desktop();
+        d.setBusy(true);
+        d.setBusy(true);
+        QCOMPARE(shape(), Qt::WaitCursor);
+        d.setBusy(false);
+        QCOMPARE(shape(), Qt::WaitCursor);
+        d.setBusy(false);
+        QVERIFY(!QApplication::overrideCursor());
+        QApplication::setOverrideCursor(Qt::CrossCursor);
+        d.setBusy(false);
+        QCOMPARE(shape(), Qt::CrossCursor);
+        d.setBusy(true);
+        QCOMPARE(shape(), Qt::WaitCursor);
+        d.setBusy(false);
+        QCOMPARE(shape(), Qt::CrossCursor);
+        QApplication::restoreOverrideCursor();
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void endingIsReportedWithCodeAndOutput() {
         QTemporaryDir tmp;
         const QString folder = tmp.path() + "/a folder with blanks";

@@ -33,7 +33,12 @@ class RecordingDesktop final : public platform::Desktop {
   public:
     explicit RecordingDesktop(platform::Desktop& inner) : inner_(inner) {}
     std::vector<std::string> asked;
-    void setBusy(bool on) override { inner_.setBusy(on); }
+    // For each end of a busy span: whether the pointer was still busy after it.
+    std::vector<bool> busyAfterEnd;
+    void setBusy(bool on) override {
+        inner_.setBusy(on);
+        if (!on) busyAfterEnd.push_back(QApplication::overrideCursor() != nullptr);
+    }
     bool escDown() override { return inner_.escDown(); }
     void clearEsc() override { inner_.clearEsc(); }
     void holdInput(bool on) override { inner_.holdInput(on); }
@@ -320,8 +325,29 @@ class AllCommandsTest : public QObject {
         platform::installTransfer(nullptr);
         platform::installDesktop(nullptr);
         platform::installDialogs(nullptr);
+        // Every busy span the command opened has ended with it.
+        QVERIFY2(!QApplication::overrideCursor(), (command.id + " left the pointer busy").c_str());
         if (shell::isUnbuilt(command.unbuiltId)) return;
         QVERIFY2(after != before, (command.id + " changed nothing a user could observe").c_str());
+    }
+
+    // A picture export reads the view as a busy step of its own: the pointer stays busy
+    // until the whole export has ended, and is the normal one after it.
+    void exportKeepsThePointerBusyToItsEnd() {
+        Window win;
+        win.open("SampleSetA/Garnet.hbr");
+        RecordingDesktop desk(platform::desktop());
+        platform::installDesktop(&desk);
+        const QString target = win.home.path() + "/garnet.jpg";
+        win.dialogs.fileAnswers.push_back(target.toStdString());
+        win.choose("mnuE2D(0)");
+        platform::installDesktop(nullptr);
+        QVERIFY(QImage(target).width() > 0);
+        // The snapshot's own end, then the export's.
+        QVERIFY2(desk.busyAfterEnd.size() >= 2, std::to_string(desk.busyAfterEnd.size()).c_str());
+        for (size_t i = 0; i + 1 < desk.busyAfterEnd.size(); ++i) QVERIFY2(desk.busyAfterEnd[i], std::to_string(i).c_str());
+        QVERIFY(!desk.busyAfterEnd.back());
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 
