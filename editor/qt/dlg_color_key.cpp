@@ -76,7 +76,13 @@ void dlgEBSDColors::init(int32_t, int16_t pointGroupNumber, const std::string& p
     try {
         if (faceGrid) forms = buildFormList(ctx, readFaceTable(*faceGrid));
         lb1->setText(QString::fromStdString(formsPresentText(formCount(), pointGroupSymbol)));
-        showFormList(*grid, forms);
+        // The dialog grows to show the list's columns whole.
+        const int listWidth = showFormList(*grid, forms);
+        if (listWidth > grid->width()) {
+            setFixedWidth(listWidth + 12);
+            lb1->resize(listWidth, lb1->height());
+            grid->resize(listWidth, grid->height());
+        }
     } catch (const HabError&) {
         // A face without three indices ends the listing.
     }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "editor/face_text.h"
 #include "editor/qt/face_editor.h"
@@ -31,14 +32,10 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
     : QDialog(owner), editor_(editor), enableEditor_(std::move(enableEditor)) {
     setObjectName("dlgEditForm");
     setWindowTitle(" Form Editor");
-    setFixedSize(mQV4UTIL::twipsToPixelsX(2910), mQV4UTIL::twipsToPixelsY(3705));
-    const int w = width();
     lb1 = new QLabel(this);
     lb1->setObjectName("lb1");
-    lb1->setGeometry(6, 4, w - 12, 18);
     grid = new QTableWidget(this);
     grid->setObjectName("grid");
-    grid->setGeometry(6, 24, w - 12, 128);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,11 +43,9 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
     grid->verticalHeader()->setDefaultSectionSize(18);
     connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { showSelectedForm(); });
     Label2 = new QLabel("Color          H K L               Distance", this);
-    Label2->setGeometry(6, 158, w - 12, 16);
     lbCOL = new ColourSwatch(this);
     lbCOL->setObjectName("lbCOL");
     lbCOL->setToolTip("Set Color for new Face/Form");
-    lbCOL->setGeometry(6, 176, 30, 22);
     lbCOL->onClick = [this] { lbCOL_Click(); };
     for (int i = 0; i < 2; ++i) {
         tfHKL[i] = new QLineEdit(i == 0 ? "0" : "1", this);
@@ -58,8 +53,6 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
         tfHKL[i]->setToolTip("Format: h SPACE k SPACE l");
         tfHKL[i]->installEventFilter(this);
     }
-    tfHKL[0]->setGeometry(40, 176, 90, 22);
-    tfHKL[1]->setGeometry(134, 176, w - 140, 22);
     connect(tfHKL[0], &QLineEdit::textChanged, this, [this] {
         std::string s;
         for (char c : trim(text(tfHKL[0])))
@@ -73,11 +66,25 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
         bt[i]->setToolTip(captions[i]);
         bt[i]->setAutoDefault(false);
         bt[i]->setEnabled(false);
-        bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
         connect(bt[i], &QPushButton::clicked, this, [this, i] { bt_Click(i); });
     }
+    // The heading over the fields is shown whole, however wide the font draws it.
+    const int heading = Label2->fontMetrics().horizontalAdvance(Label2->text()) + 4;
+    setFixedSize(std::max(int(mQV4UTIL::twipsToPixelsX(2910)), heading + 12), mQV4UTIL::twipsToPixelsY(3705));
+    placeControls();
     placeOverView(*this, owner);
     if (enableEditor_) enableEditor_(false);
+}
+
+void dlgEditForm::placeControls() {
+    const int w = width();
+    lb1->setGeometry(6, 4, w - 12, 18);
+    grid->setGeometry(6, 24, w - 12, 128);
+    Label2->setGeometry(6, 158, w - 12, 16);
+    lbCOL->setGeometry(6, 176, 30, 22);
+    tfHKL[0]->setGeometry(40, 176, 90, 22);
+    tfHKL[1]->setGeometry(134, 176, w - 140, 22);
+    for (int i = 0; i < 2; ++i) bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
 }
 
 void dlgEditForm::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* g,
@@ -103,7 +110,12 @@ bool dlgEditForm::refresh() {
         return false;
     }
     lb1->setText(QString::fromStdString(formsPresentText(formCount(), pointGroupSymbol)));
-    showFormList(*grid, forms);
+    // The dialog grows to show the list's columns whole; it does not shrink again.
+    const int listWidth = showFormList(*grid, forms);
+    if (listWidth + 12 > width()) {
+        setFixedWidth(listWidth + 12);
+        placeControls();
+    }
     return true;
 }
 

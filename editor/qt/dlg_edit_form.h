@@ -63,6 +63,8 @@ class dlgEditForm : public QDialog {
     // "Invalid Distance", a number's error) when they cannot replace the selected form.
     std::vector<Vec3f> replacingFaces(float& distance);
     bool refresh();
+    // Lays the controls out over the dialog's width.
+    void placeControls();
 
     FaceEditor& editor_;
     std::function<void(bool)> enableEditor_;

@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
+#include <algorithm>
 
 #include "editor/qt/face_grid.h"
 #include "engine/util.h"
@@ -97,13 +99,13 @@ std::vector<TableFace> readFaceTable(const FaceGrid& grid) {
     return rows;
 }
 
-void showFormList(QTableWidget& grid, const FormList& forms) {
+int showFormList(QTableWidget& grid, const FormList& forms) {
     grid.clear();
     grid.setColumnCount(3);
     grid.setHorizontalHeaderLabels({"#", "Form", "Distance"});
     grid.verticalHeader()->hide();
-    const int widths[3] = {360, 1200, 900};
-    for (int c = 0; c < 3; ++c) grid.setColumnWidth(c, mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(widths[c])));
+    grid.setWordWrap(false);
+    grid.horizontalHeader()->setStretchLastSection(true);
     grid.setRowCount(static_cast<int>(forms.keys.size()));
     for (size_t r = 0; r < forms.keys.size(); ++r) {
         const FormFace* f = forms.faceOf(forms.keys[r]);
@@ -119,6 +121,17 @@ void showFormList(QTableWidget& grid, const FormList& forms) {
         cell(2, f ? f->distance : std::string());
         if (f) number->setBackground(toQColor(static_cast<int32_t>(conv::val(f->colour))));
     }
+    // A column is as wide as its longest text and its heading (a distance of seven digits,
+    // the braces of a form of large indices), never narrower than its design width.
+    const int widths[3] = {360, 1200, 900};
+    int needed = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 3; ++c) {
+        const int w = std::max({mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(widths[c])), static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(c),
+                                grid.horizontalHeader()->sectionSizeHint(c)});
+        grid.setColumnWidth(c, w);
+        needed += w;
+    }
+    return needed;
 }
 
 void placeOverView(QWidget& dialog, QWidget* owner) {

@@ -59,8 +59,9 @@ std::vector<TableFace> readFaceTable(const FaceGrid& grid);
 
 // Rebuilds a form list grid: headings "#", "Form", "Distance", one row per form with its
 // number, "{ key }" and the distance of the key's face, the number cell in that face's
-// colour. Row r of the list is table row r - 1.
-void showFormList(QTableWidget& grid, const FormList& forms);
+// colour. Row r of the list is table row r - 1. Returns the width the grid needs to show every
+// column whole.
+int showFormList(QTableWidget& grid, const FormList& forms);
 
 // Puts a dialog over the top left corner of the owner's 3D view (glxCtl1), or of the owner.
 void placeOverView(QWidget& dialog, QWidget* owner);

@@ -2,6 +2,7 @@
 // real face table: forms go into the table with their colour and distance, bad input gets
 // the stop-icon box and leaves the dialog open, "forms.ini" keeps the rows.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -442,6 +443,64 @@ class FormDialogsTest : public QObject {
         dlgEditForm d(*ed, {});
         d.init(kGreen, 32, entry(), g(), "");
         QVERIFY(d.isClosed());
+    }
+
+    // Both dialogs list the forms: a distance of seven digits shows whole in its column, the
+    // headings whole above it, and the Form Editor's heading over its fields whole too.
+    void formListsShowLongDistancesWhole_data() {
+        QTest::addColumn<bool>("colourKey");
+        QTest::newRow("form editor") << false;
+        QTest::newRow("colour key") << true;
+    }
+    void formListsShowLongDistancesWhole() {
+        QFETCH(bool, colourKey);
+        addForm({1, 0, 0}, 1, kRed);
+        addForm({1, 1, 1}, 2, kBlue);
+        addForm({2, 1, 0}, 3, kGreen);
+        // As typed into the face table.
+        for (int r = 1; r <= faceRows(); ++r) {
+            if (t(r, 5) == "2") g()->setTextMatrix(r, 5, "0.6065307");
+            if (t(r, 5) == "3") g()->setTextMatrix(r, 5, "1234567");
+        }
+        std::unique_ptr<QDialog> d;
+        QTableWidget* list = nullptr;
+        if (colourKey) {
+            auto* k = new dlgEBSDColors(*ed, {});
+            k->init(0, 32, entry(), g(), "");
+            list = k->grid;
+            d.reset(k);
+        } else {
+            auto* f = new dlgEditForm(*ed, {});
+            f->init(kGreen, 32, entry(), g(), "");
+            list = f->grid;
+            const QLabel* heading = f->Label2;
+            QVERIFY(heading->width() >= heading->fontMetrics().horizontalAdvance(heading->text()));
+            QVERIFY(f->rect().contains(heading->geometry()));
+            d.reset(f);
+        }
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QVERIFY(d->rect().contains(list->geometry()));
+        QHeaderView* head = list->horizontalHeader();
+        for (int c = 0; c < 3; ++c) QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c), qPrintable(QString::number(c)));
+        QVERIFY(head->sectionViewportPosition(0) == 0);
+        QVERIFY(head->sectionViewportPosition(2) + head->sectionSize(2) <= list->viewport()->width());
+        // The ink of the unselected rows' distances: one line high and as wide as the number.
+        for (int row : {1, 2}) {
+            const QString number = list->item(row, 2)->text();
+            QCOMPARE(number, QString(row == 1 ? "0.6065307" : "1234567"));
+            const QRect cell = list->visualRect(list->model()->index(row, 2)).adjusted(1, 1, -1, -1);
+            const QImage shot = list->viewport()->grab(cell).toImage();
+            QRect ink;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+            const QFontMetrics fm(list->font());
+            QVERIFY(!ink.isEmpty());
+            QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
+            QVERIFY2(ink.width() >= fm.horizontalAdvance(number) - fm.averageCharWidth(),
+                     qPrintable(QString("%1 of %2").arg(ink.width()).arg(fm.horizontalAdvance(number))));
+        }
     }
 
     // ---- colour key ---------------------------------------------------------------------
