@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "editor/qt/face_editor.h"
 #include "editor/qt/face_grid.h"
@@ -13,6 +14,7 @@
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/qt/qt_services.h"
 #include "platform/services.h"
 
 namespace mQV4EDITOR {
@@ -21,7 +23,8 @@ dlgEBSDColors::dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enabl
     : QDialog(owner), editor_(editor), enableEditor_(std::move(enableEditor)) {
     setObjectName("dlgEBSDColors");
     setWindowTitle(" Apply Color Key   (test)");
-    setFixedSize(220, 300);
+    // Wide enough for the title bar to show the caption whole.
+    setFixedSize(std::max(220, platform::qt::captionWidth(*this, windowTitle())), 300);
     Label1 = new QLabel("Color Key", this);
     Label1->setGeometry(6, 4, 100, 16);
     const char* texts[3] = {"001", "011", "111"};
@@ -54,10 +57,10 @@ dlgEBSDColors::dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enabl
     connect(bt[1], &QPushButton::clicked, this, [this] { ApplyColors(); });
     lb1 = new QLabel(this);
     lb1->setObjectName("lb1");
-    lb1->setGeometry(6, 100, 208, 18);
+    lb1->setGeometry(6, 100, width() - 12, 18);
     grid = new QTableWidget(this);
     grid->setObjectName("grid");
-    grid->setGeometry(6, 120, 208, 174);
+    grid->setGeometry(6, 120, width() - 12, 174);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->verticalHeader()->setDefaultSectionSize(18);

@@ -28,15 +28,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The width a small box needs so the window manager does not clip its caption: the caption in
-// the bold face title bars use, beside the title bar's icon and its three buttons.
-int captionWidth(const QWidget& box, const QString& caption) {
-    QFont bold = box.font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
-    return fm.horizontalAdvance(caption) + 4 * (fm.height() + 8) + 24;
-}
-
 // "Text (*.txt)|*.txt|All|*.*" as the common dialog took it, into Qt's ";;" form.
 QString qtFilter(const std::string& filter, int index, QString* selected) {
     QStringList parts = q(filter).split('|');
@@ -348,6 +339,13 @@ void installEscWatcher() {
     if (g_esc) return;
     g_esc = new EscWatcher;
     qApp->installEventFilter(g_esc);
+}
+
+int captionWidth(const QWidget& window, const QString& caption) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(caption) + 4 * (fm.height() + 8) + 24;
 }
 
 void installQtServices() {

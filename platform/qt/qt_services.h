@@ -1,5 +1,9 @@
 #pragma once
+#include <QString>
+
 #include "platform/services.h"
+
+class QWidget;
 
 namespace platform::qt {
 // Installs the Qt dialogs and desktop; call once after the QApplication exists.
@@ -7,4 +11,7 @@ void installQtServices();
 // Escape filter: records Esc presses for the Esc poll and holds back other input while a
 // computation runs (platform::Interruptible).
 void installEscWatcher();
+// The width a small window needs so the window manager does not clip its caption: the caption
+// in the bold face title bars use, beside the title bar's icon and its three buttons.
+int captionWidth(const QWidget& window, const QString& caption);
 }  // namespace platform::qt

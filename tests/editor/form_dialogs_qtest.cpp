@@ -446,7 +446,8 @@ class FormDialogsTest : public QObject {
     }
 
     // Both dialogs list the forms: a distance of seven digits shows whole in its column, the
-    // headings whole above it, and the Form Editor's heading over its fields whole too.
+    // headings whole above it, the Form Editor's heading over its fields and each caption in
+    // its title bar whole too.
     void formListsShowLongDistancesWhole_data() {
         QTest::addColumn<bool>("colourKey");
         QTest::newRow("form editor") << false;
@@ -480,6 +481,11 @@ class FormDialogsTest : public QObject {
         }
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        // Room for the caption in the title bar, beside its icon and buttons.
+        QFont bold = d->font();
+        bold.setBold(true);
+        const int caption = QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100;
+        QVERIFY2(d->width() >= caption, qPrintable(QString("%1 < %2").arg(d->width()).arg(caption)));
         QVERIFY(d->rect().contains(list->geometry()));
         QHeaderView* head = list->horizontalHeader();
         for (int c = 0; c < 3; ++c) QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c), qPrintable(QString::number(c)));
