@@ -137,6 +137,15 @@ bool isOpenableTarget(const std::string& target);
 
 Dialogs& dialogs();
 Desktop& desktop();
+
+// The busy pointer for the guard's life, also when the work in it fails; guards nest.
+class BusyPointer {
+public:
+    BusyPointer() { desktop().setBusy(true); }
+    ~BusyPointer() { desktop().setBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 // Installs the implementation (Qt in the program, scripted in tests); null restores the
 // quiet default, which answers every box with its first button and shows nothing.
 void installDialogs(Dialogs* d);

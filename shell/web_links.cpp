@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -130,8 +131,7 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
             platform::vbInformation, "Image Download");
         return 0;
     }
-    platform::Desktop& desk = platform::desktop();
-    desk.setBusy(true);
+    std::optional<platform::BusyPointer> busy(std::in_place);
     if (progress) progress(0);
     const size_t total = page.images.size() + page.links.size();
     size_t examined = 0;
@@ -164,7 +164,7 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
         }
     }
     if (progress) progress(-1);
-    desk.setBusy(false);
+    busy.reset();
     if (saved > 0)
         platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,
                                    platform::vbOKOnly, "");

@@ -1,5 +1,6 @@
 #include "editor/qt/dlg_hkl.h"
 
+#include <optional>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -355,10 +356,12 @@ void dlgHKL::bt_Click(int index) {
         platform::showError(e);
         return;
     }
-    if (index == 3) platform::desktop().setBusy(true);
-    for (const NewFace& f : faces)
-        editor_.addFace(f.hkl[0], f.hkl[1], f.hkl[2], f.distance, f.colour);
-    if (index == 3) platform::desktop().setBusy(false);
+    {
+        std::optional<platform::BusyPointer> busy;
+        if (index == 3) busy.emplace();
+        for (const NewFace& f : faces)
+            editor_.addFace(f.hkl[0], f.hkl[1], f.hkl[2], f.distance, f.colour);
+    }
     editor_.applyEditor(0);
     accept();
 }

@@ -23,10 +23,7 @@ namespace exports {
 namespace {
 
 // The busy pointer stays on while the command runs and goes off however it ends.
-struct BusyPointer {
-    BusyPointer() { mQV4UTIL::hourglassOn(); }
-    ~BusyPointer() { mQV4UTIL::hourglassOff(); }
-};
+using platform::BusyPointer;
 
 void reportExportFailure(const std::string& path, const std::string& why) {
     platform::dialogs().msgBox("Unable to export " + mQV4UTIL::getFileName(path) + "\n" + why,

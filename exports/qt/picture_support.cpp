@@ -18,8 +18,6 @@ PictureHooks& pictureHooks() {
     return h;
 }
 
-BusyPointer::BusyPointer() { platform::desktop().setBusy(true); }
-BusyPointer::~BusyPointer() { platform::desktop().setBusy(false); }
 
 FolderGuard::FolderGuard() {
     std::error_code ec;

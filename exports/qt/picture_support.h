@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/services.h"
+
 class QPrinter;
 
 namespace exports {
@@ -31,11 +33,7 @@ struct PictureHooks {
 };
 PictureHooks& pictureHooks();
 
-// The busy pointer, on for the guard's life.
-struct BusyPointer {
-    BusyPointer();
-    ~BusyPointer();
-};
+using platform::BusyPointer;
 
 // Makes the program's folder current and goes back to the folder there was.
 class FolderGuard {

@@ -75,10 +75,7 @@ struct BusyTable {
     ~BusyTable() { links::editorState().busy = before; }
 };
 
-struct BusyPointer {
-    BusyPointer() { platform::desktop().setBusy(true); }
-    ~BusyPointer() { platform::desktop().setBusy(false); }
-};
+using platform::BusyPointer;
 
 }  // namespace
 

@@ -57,11 +57,7 @@ float printerTwips(const QPrinter& p) {
     return p.resolution() > 0 ? 1440.0f / p.resolution() : 15.0f;
 }
 
-// Busy pointer for the length of a command, also when it fails.
-struct Busy {
-    Busy() { platform::desktop().setBusy(true); }
-    ~Busy() { platform::desktop().setBusy(false); }
-};
+using Busy = platform::BusyPointer;
 
 // Pen, brush and text of a QPainter kept as the old drawing surfaces kept them.
 class PainterSurface : public NetSurface {
@@ -649,13 +645,15 @@ void frmUNFOLD::printNet() {
     const QString def = QPrinterInfo::defaultPrinterName();
     if (!def.isEmpty()) printer.setPrinterName(def);
     if (!printerDialog()(printer, this)) return;
-    platform::desktop().processEvents();
-    try {
-        printNetPage(printer);
-    } catch (const HabError&) {
-        // The command ends without a message.
+    {
+        Busy busy;  // the normal pointer returns, also when printing failed
+        platform::desktop().processEvents();
+        try {
+            printNetPage(printer);
+        } catch (const HabError&) {
+            // The command ends without a message.
+        }
     }
-    platform::desktop().setBusy(false);
     NetDrawPage();
 }
 

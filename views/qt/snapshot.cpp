@@ -13,10 +13,7 @@
 namespace views {
 
 namespace {
-struct BusyPointer {
-    BusyPointer() { platform::desktop().setBusy(true); }
-    ~BusyPointer() { platform::desktop().setBusy(false); }
-};
+using platform::BusyPointer;
 }  // namespace
 
 bool saveGLBitmap(const std::string& fileName, int32_t x, int32_t y, int32_t w, int32_t h) {
