@@ -175,6 +175,10 @@ public:
             case QEvent::Close: {
                 auto* w = qobject_cast<QWidget*>(watched);
                 if (!holding || !w || !w->isWindow() || !heldBack(watched)) return false;
+                // Only a window the user can ask to close counts: a tool tip closing as the
+                // pointer moves on (the distance slider shows one while it is dragged) is no
+                // request to stop, and it must be let go.
+                if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog) return false;
                 // The computation stops at its next poll; the window closes after it.
                 closeRequested = w;
                 pressed = true;

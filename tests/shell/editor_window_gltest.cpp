@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -118,6 +119,23 @@ class EditorWindowTest : public QObject {
         // The click on "New" was not taken: the table still holds the crystal.
         QCOMPARE(win->cell(1, 5), std::string("9"));
         QTRY_VERIFY(!win->w->isVisible());
+    }
+
+    // A tool tip that closes while a calculation runs (the distance slider's, as it is
+    // dragged) is let go and stops nothing.
+    void aToolTipClosingDuringABuildStopsNothing() {
+        typeLargeCrystal(*win);
+        bool closedDuring = false;
+        QTimer::singleShot(0, [&] {
+            QLabel tip("0.49", nullptr, Qt::ToolTip);
+            tip.show();
+            tip.close();
+            closedDuring = tip.isHidden();
+        });
+        win->choose("mnu2(10)");
+        QVERIFY(closedDuring);
+        QVERIFY(win->status() != std::string(mBFDHQV4::kStoppedText));
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
     }
 
     // Esc stops the turning crystal; a press from before the turning started does not.
