@@ -25,13 +25,10 @@ constexpr double kAdjustStep = 0.05;
 // error raised inside never leaves the table deaf to the user's edits.
 class BusyScope {
   public:
-    BusyScope() { mQV4UTIL::hourglassOn(); }
-    ~BusyScope() {
-        links::editorState().busy = 0;
-        mQV4UTIL::hourglassOff();
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope() { links::editorState().busy = 0; }  // before the pointer goes back
+
+  private:
+    platform::BusyPointer pointer_;
 };
 
 std::string cellTextOf(const CellArray& c) {

@@ -21,13 +21,7 @@ constexpr float kSmallestSpacing = 0.5f;
 
 BFDHDialog g_dialog;
 
-class HourglassScope {
-  public:
-    HourglassScope() { mQV4UTIL::hourglassOn(); }
-    ~HourglassScope() { mQV4UTIL::hourglassOff(); }
-    HourglassScope(const HourglassScope&) = delete;
-    HourglassScope& operator=(const HourglassScope&) = delete;
-};
+using HourglassScope = platform::BusyPointer;
 
 // A higher order n(h k l) of a kept plane adds no face of its own.
 bool isHigherOrder(const HKLCandidates& c, std::size_t i, std::size_t j) {
