@@ -133,7 +133,11 @@ void DocumentCommands::OpenFile0(const std::string& path, int flag) {
     doc.dataEdited = 0;
     if (hooks_.fillFolderList) hooks_.fillFolderList(path, flag);
     auto* g = editor_.controls().grid1;
+    // Filling and tinting the rows left the current cell far down, where the table scrolls
+    // back to as soon as it takes the focus: the document starts at its first row.
     g->setCol(0);
+    if (g->rowCount() > 1) g->setRow(1);
+    g->scrollToTop();
     editor_.grid1_LeaveCell();
     try {
         if (hooks_.closeFormDialogs) hooks_.closeFormDialogs();

@@ -491,6 +491,22 @@ class FilesWindowTest : public QObject {
         }
     }
 
+    // An opened document's table starts at its first row, also once the table takes the focus
+    // (the current cell is where the table scrolls back to).
+    void openedTableStartsAtItsFirstRow() {
+        put(dir + "many.qvr", "Many\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+                              "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        auto* grid = w->findChild<mQV4EDITOR::FaceGrid*>();
+        for (const std::string name : {"many.qvr", "many.hbr"}) {
+            if (name == "many.hbr") saveAs(dir + name);
+            openByDialog(dir + name);
+            QVERIFY2(grid->row() == 1, name.c_str());
+            grid->setFocus();
+            grid->scrollTo(grid->currentIndex());
+            QCOMPARE(grid->rowAt(0), 0);
+        }
+    }
+
     // A title longer than its box shows its beginning after every kind of open, not its end.
     void openedTitleShowsItsBeginning() {
         const std::string longTitle = "Quartz SiO2, left-handed, prism and positive and negative rhombohedra";
