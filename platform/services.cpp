@@ -105,6 +105,10 @@ void showError(const HabError& e) {
     g_dialogs->msgBox(e.description, vbOKOnly | vbCritical);
 }
 
+void showError(const HabError& e, const std::string& title) {
+    g_dialogs->msgBox(e.description, vbOKOnly | vbCritical, title);
+}
+
 bool askOverwrite(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;

@@ -101,6 +101,8 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
 // stop box with the program's title. Every command that refuses an input or fails reports
 // through here.
 void showError(const HabError& e);
+// The same under the title of the window whose field was refused.
+void showError(const HabError& e, const std::string& title);
 
 // Asked before a command writes path. A missing or empty file gives true without a question;
 // a file that holds something gives the answer to "File already exists. Do you want to
