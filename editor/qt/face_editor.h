@@ -93,6 +93,8 @@ struct TwinDialogValues {
 struct EditorHooks {
     // glScene
     std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh;
+    // Zoom and pan back to 0 and the projection fitted: the whole crystal in the view.
+    std::function<void()> fitView;
     // The palette pbCOL: its current colour, and taking a face's colour into it (the
     // swatch is repainted by the main window).
     std::function<int32_t()> paletteColour;

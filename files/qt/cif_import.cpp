@@ -84,7 +84,7 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
         if (views::glScene) {
             views::glScene->setBFDHData();
             views::glScene->setCellFrameData();
-            views::glScene->Refresh();
+            views::glScene->fitView();
         }
         editor.BFDH2Editor();
     }

@@ -85,8 +85,10 @@ DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks
 void DocumentCommands::redrawScene(bool fit) {
     if (!views::glScene) return;
     views::glScene->setBFDHData();
-    if (fit) views::glScene->zoomOrtho();
-    views::glScene->Refresh();
+    if (fit)
+        views::glScene->fitView();
+    else
+        views::glScene->Refresh();
 }
 
 bool DocumentCommands::askOverwrite(const std::string& path) {
@@ -231,6 +233,8 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
         g->scrollToTop();
     }
     editor_.applyEditor(0);
+    // A crystal opened shows whole, whatever the zoom of the one before.
+    if (views::glScene) views::glScene->fitView();
     platform::mainFrame().Msg(path, fileNameOf(path));
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     c.tfGRID->setEnabled(true);

@@ -211,7 +211,8 @@ class EditorWindowTest : public QObject {
         QTest::keyClicks(editor, typed);
         if (refused) {
             QTest::keyClick(editor, Qt::Key_Return);
-            QCOMPARE(win->prompts(), std::vector<std::string>{"Type mismatch"});
+            QCOMPARE(win->prompts(), std::vector<std::string>{
+                                         "Distance: a number from -3.402823E+38 to 3.402823E+38"});
             QVERIFY(editor->isVisible());
         }
         QTest::keyClick(editor, Qt::Key_Escape);
@@ -318,8 +319,8 @@ class EditorWindowTest : public QObject {
         QVERIFY(c.slD->height() > c.frDS->height() / 2);
     }
 
-    // Cancel to the replace question keeps the table and shows the predicted crystal; the
-    // table's rows are not judged absent by the predicted crystal's faces.
+    // Cancel to the replace question keeps the table and the crystal on view; the table's
+    // rows are not judged absent by the predicted crystal's faces.
     void absentFacesAfterAPredictionLeftOutOfTheTable() {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
@@ -332,8 +333,9 @@ class EditorWindowTest : public QObject {
         win->prompts();
         win->choose("mnu2(8)");
         QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
-        const auto& e = mBFDHQV4::engine();
-        QVERIFY(win->presentFaces() < e.faceCount);  // the prediction, with faces cut away
+        QCOMPARE(mBFDHQV4::engine().faceCount,
+                 faces);  // the table's own crystal, not the prediction
+        QCOMPARE(win->presentFaces(), faces);
         for (int r = 1; r <= faces; ++r)
             QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
