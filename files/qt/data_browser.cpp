@@ -89,6 +89,8 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     connect(cbOPEN_, &QCheckBox::toggled, this, [this](bool) { cbOPEN_Click(); });
     connect(btOPEN_, &QPushButton::clicked, this, [this] { btOPEN_Click(); });
     connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { FileList1_ItemClick(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { FileList1_DblClick(); });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int) { FileList1_ColumnClick(); });
 
     fillFilterList();
@@ -226,6 +228,12 @@ void DataBrowser::FileList1_ItemClick() {
     platform::desktop().processEvents();
     list_->viewport()->update();
     file1_.tag.clear();
+}
+
+void DataBrowser::FileList1_DblClick() {
+    // With Auto-load the click of the pair has opened the file already.
+    if (file1_.tag == "!" || cbOPEN_->isChecked()) return;
+    btOPEN_Click();
 }
 
 void DataBrowser::FileList1_ColumnClick() {

@@ -354,6 +354,7 @@ void frmQV4::layOut() {
         const QSize need = b->sizeHint().expandedTo(b2->sizeHint());
         fitDistanceButtons(L_, need.width() * tppX_, need.height() * tppY_);
     }
+    fitStatusBar(L_, stb_->sizeHint().height() * tppY_);
     auto message = formResize(L_, in);
     if (!in.minimized) {
         applyGeometry();
