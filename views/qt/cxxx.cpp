@@ -330,13 +330,8 @@ void CXXX::zoomReset() {
     orientation.Identity();
     orientation.ActiveAxis(3);
     orientation.KeyDown(90);
-    m_TranslateZ = 0;
-    panX = 0;
-    panY = 0;
     // A box left from a zoom before would show the reset crystal cut off or lost in the view.
-    calcSceneBox();
-    fitProjection();
-    Refresh();
+    fitView();
     if (platform::shellState().sidePage == 5 && sceneHooks().wulffDraw) sceneHooks().wulffDraw();
 }
 
@@ -345,8 +340,12 @@ void CXXX::fitView() {
     panX = 0;
     panY = 0;
     calcSceneBox();
-    fitProjection();
-    Refresh();
+    // A projection of its own is loaded and drawn at once; the plain perspective's camera is
+    // fitted as the frame is drawn.
+    if (viewState().orthoProjection || bSplitScreen != 0)
+        fitProjection();
+    else
+        Refresh();
 }
 
 void CXXX::resize() {
