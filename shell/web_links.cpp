@@ -162,17 +162,16 @@ std::string downloadSummary(const std::vector<PictureResult>& results, size_t to
     for (size_t i = 0; i < statuses.size(); ++i) http += (i ? ", " : " ") + statuses[i];
     const size_t left = total > results.size() ? total - results.size() : 0;
     const std::pair<size_t, std::string> reasons[] = {
-        {count(PictureOutcome::tooSmall),
-         "too small (" + std::to_string(kSmallestPicture) + " bytes or less)"},
-        {count(PictureOutcome::httpError), "refused by the server (" + http + ")"},
-        {count(PictureOutcome::notFetched), "not fetched (no answer)"},
+        {count(PictureOutcome::tooSmall), "too small"},
+        {count(PictureOutcome::httpError), "refused (" + http + ")"},
+        {count(PictureOutcome::notFetched), "no answer"},
         {count(PictureOutcome::timedOut), "timed out"},
         {count(PictureOutcome::tooLarge), "too large"},
-        {count(PictureOutcome::badName), "without a usable file name"},
+        {count(PictureOutcome::badName), "unusable name"},
         {count(PictureOutcome::nameTooLong),
-         "with a name over " + std::to_string(kLongestPictureName) + " characters"},
+         "name over " + std::to_string(kLongestPictureName) + " characters"},
         {count(PictureOutcome::notWritten), "not written (" + writeError + ")"},
-        {count(PictureOutcome::stopped) + left, "left when stopped"},
+        {count(PictureOutcome::stopped) + left, "stopped"},
     };
     std::string text = stopped ? "Download stopped: " : "";
     text += std::to_string(count(PictureOutcome::saved)) + " of " + std::to_string(total) +
@@ -246,7 +245,9 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
         static_cast<int>(std::count_if(results.begin(), results.end(), [](const PictureResult& r) {
             return r.outcome == PictureOutcome::saved;
         }));
-    platform::mainFrame().Msg(downloadSummary(results, pictures, stopped));
+    // The line is cut where the status bar ends; its tip shows it whole.
+    const std::string summary = downloadSummary(results, pictures, stopped);
+    platform::mainFrame().Msg(summary, summary);
     if (saved > 0)
         platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,
                                    platform::vbOKOnly, "");

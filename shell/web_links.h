@@ -79,9 +79,9 @@ struct PageContent {
 int downloadImages(const std::string& pageUrl, const PageContent& page, const std::string& folder,
                    const std::function<void(int)>& progress);
 
-// The status line after a download: "3 of 5 pictures saved; not saved: 1 too small (2048
-// bytes or less), 1 refused by the server (HTTP 404)". total counts the page's JPEG
-// pictures; those never tried because the download was stopped count as left.
+// The status line after a download: "3 of 5 pictures saved; not saved: 1 too small, 1
+// refused (HTTP 404)". total counts the page's JPEG pictures; those never tried because the
+// download was stopped count as stopped.
 std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped);
 
 }  // namespace shell

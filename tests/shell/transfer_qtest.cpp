@@ -14,6 +14,20 @@ namespace {
 
 using Failure = platform::Download::Failure;
 
+// Under AddressSanitizer memory holds the sanitizer's shadow and its quarantine of freed
+// blocks as well: the figure is shown there, but held to the goal only in a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainMemory = false;
+#else
+constexpr bool kPlainMemory = true;
+#endif
+#else
+constexpr bool kPlainMemory = true;
+#endif
+
 // The most memory the process has held since the last reset, in MB (VmHWM).
 long peakMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -143,7 +157,7 @@ private slots:
         QVERIFY(d.bytes.empty());
         QCOMPARE(int(d.failure), failure);
         QVERIFY2(QString::fromStdString(d.error).contains(said), d.error.c_str());
-        QVERIFY2(peak < 200, qPrintable(QString("%1 MB").arg(peak)));
+        if (kPlainMemory) QVERIFY2(peak < 200, qPrintable(QString("%1 MB").arg(peak)));
     }
 
     // Esc (or a close of the window, which the desktop turns into Esc) ends a request at

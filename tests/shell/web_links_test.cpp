@@ -221,7 +221,7 @@ TEST_F(Scratch, EscStopsAfterTheCurrentPictureAndKeepsWhatIsSaved) {
     EXPECT_EQ(files().size(), 2u);
     EXPECT_EQ(transfer.asked.size(), 2u);
     EXPECT_EQ(scripted.frame.panels[1],
-              "Download stopped: 2 of 5 pictures saved; not saved: 3 left when stopped");
+              "Download stopped: 2 of 5 pictures saved; not saved: 3 stopped");
 }
 
 TEST_F(Scratch, APictureStoppedWhileItComesEndsTheDownloadAtOnce) {
@@ -233,7 +233,7 @@ TEST_F(Scratch, APictureStoppedWhileItComesEndsTheDownloadAtOnce) {
     EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 1);
     EXPECT_EQ(transfer.asked, (std::vector<std::string>{"http://h/a.jpg", "http://h/b.jpg"}));
     EXPECT_EQ(scripted.frame.panels[1],
-              "Download stopped: 1 of 3 pictures saved; not saved: 2 left when stopped");
+              "Download stopped: 1 of 3 pictures saved; not saved: 2 stopped");
 }
 
 TEST_F(Scratch, NothingSavedShowsNoMessage) {
@@ -242,8 +242,7 @@ TEST_F(Scratch, NothingSavedShowsNoMessage) {
     EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 0);
     EXPECT_TRUE(scripted.dialogs.shown.empty());
     // but the status line says why
-    EXPECT_EQ(scripted.frame.panels[1],
-              "0 of 1 pictures saved; not saved: 1 too small (2048 bytes or less)");
+    EXPECT_EQ(scripted.frame.panels[1], "0 of 1 pictures saved; not saved: 1 too small");
 }
 
 // Every picture that is not saved is counted under its reason; names that could never be a
@@ -270,11 +269,9 @@ TEST_F(Scratch, StatusLineSaysWhatWasSavedAndWhyNotTheRest) {
     transfer.bytes("http://h/" + longName, 5000);
     EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 1);
     EXPECT_EQ(scripted.frame.panels[1],
-              "1 of 9 pictures saved; not saved: 1 too small (2048 bytes or less), 3 refused by "
-              "the server "
-              "(HTTP 404, 500), 1 timed out, 1 too large, 1 without a usable file name, 1 with a "
-              "name over 237 "
-              "characters");
+              "1 of 9 pictures saved; not saved: 1 too small, 3 refused (HTTP 404, 500), 1 timed "
+              "out, 1 too large, 1 unusable name, 1 name over 237 characters");
+    EXPECT_EQ(scripted.frame.tooltip, scripted.frame.panels[1]);
     EXPECT_EQ(std::count(transfer.asked.begin(), transfer.asked.end(), "http://h/" + longName), 0);
     ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
     EXPECT_EQ(scripted.dialogs.shown[0].prompt, "1 images downloaded to folder\n" + folder());

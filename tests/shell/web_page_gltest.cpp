@@ -223,9 +223,8 @@ private slots:
         QCOMPARE(downloaded().size(), 1);
         QCOMPARE(http.requested.mid(before).filter(".jpg"),
                  (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
-        QCOMPARE(
-            QString::fromStdString(w->panelText(1)),
-            QString("Download stopped: 1 of 5 pictures saved; not saved: 4 left when stopped"));
+        QCOMPARE(QString::fromStdString(w->panelText(1)),
+                 QString("Download stopped: 1 of 5 pictures saved; not saved: 4 stopped"));
         QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30),
                  QString("1 images downloaded to folder\n"));
         // the close asked for meanwhile happens once the download is over
@@ -260,9 +259,7 @@ private slots:
         QVERIFY(downloaded().isEmpty());
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(QString::fromStdString(w->panelText(1)),
-                 QString("0 of 2 pictures saved; not saved: 1 too small (2048 bytes or less), 1 "
-                         "refused by the "
-                         "server (HTTP 404)"));
+                 QString("0 of 2 pictures saved; not saved: 1 too small, 1 refused (HTTP 404)"));
         QDir(QString::fromStdString(platform::folders().DIR_DOWNLOAD)).removeRecursively();
         const qsizetype before = http.requested.size();
         QTest::mouseClick(btIE5(1), Qt::LeftButton);
