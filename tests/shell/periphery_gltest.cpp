@@ -296,15 +296,7 @@ private slots:
     }
     void updateCheckStopsAtOnce() {
         QFETCH(bool, closing);
-        LoopbackHttp::Reply r;
-        r.silent = true;
-        r.onServe = [this, closing] {
-            if (closing)
-                w->close();
-            else
-                QTest::keyClick(w, Qt::Key_Escape);
-        };
-        http.serve("/version.txt", r);
+        http.serve("/version.txt", stoppedByTheUser(w, closing));
         shell::webAddresses().versionFile = http.url("/version.txt").toStdString();
         bool dialogShown = false;
         QTimer* watch = onModal([&](QWidget* m) {

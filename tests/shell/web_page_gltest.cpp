@@ -208,15 +208,7 @@ private slots:
     void escOrCloseStopsTheDownloadAtOnce() {
         QFETCH(bool, closing);
         showPage("/many/index.html");
-        LoopbackHttp::Reply r;
-        r.silent = true;
-        r.onServe = [this, closing] {
-            if (closing)
-                w->close();
-            else
-                QTest::keyClick(w, Qt::Key_Escape);
-        };
-        http.serve("/many/p1.jpg", r);
+        http.serve("/many/p1.jpg", stoppedByTheUser(w, closing));
         const qsizetype before = http.requested.size();
         QTest::mouseClick(btIE5(1), Qt::LeftButton);
         http.file("/many/p1.jpg", jpegOfSize(3000, QColor(40, 0, 0)), "image/jpeg");
