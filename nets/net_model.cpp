@@ -460,14 +460,14 @@ std::vector<int16_t> getNeighbors(NetState& net, int16_t i) {
 int countOverlaps(const NetState& net) {
     const int n = std::min<int>(net.unfoldedCount, static_cast<int>(net.netFaces.size()));
     const float tol = overlapTolerance(net);
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) boxes.push_back(boxOf(net.netFaces[i]));
     // Faces in order of their left sides: each is tested only against those that begin
-    // before its right side ends.
-    std::vector<Box> boxes(static_cast<size_t>(std::max(n, 0)));
+    // before its right side ends. A face with a point that is not a number, or every face
+    // when the tolerance is none, is tested against every other.
+    auto swept = [&](int i) { return finite(boxes[i]) && !std::isnan(tol); };
     std::vector<int> order, odd;
-    for (int i = 0; i < n; ++i) {
-        boxes[i] = boxOf(net.netFaces[i]);
-        (finite(boxes[i]) ? order : odd).push_back(i);
-    }
+    for (int i = 0; i < n; ++i) (swept(i) ? order : odd).push_back(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return boxes[a].minX < boxes[b].minX || (boxes[a].minX == boxes[b].minX && a < b);
     });
@@ -480,11 +480,10 @@ int countOverlaps(const NetState& net) {
                 pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
         }
     }
-    // A face with a point that is not a number is tested against every other.
-    for (size_t u = 0; u < odd.size(); ++u)
+    for (int i : odd)
         for (int j = 0; j < n; ++j)
-            if (j != odd[u] && (finite(boxes[j]) || j > odd[u]))
-                pairs += facesOverlap(net.netFaces[odd[u]], net.netFaces[j], tol) ? 1 : 0;
+            if (j != i && (swept(j) || j > i))
+                pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
     return pairs;
 }
 

@@ -229,6 +229,28 @@ TEST_F(UnfoldTest, UnavoidableOverlapIsReportedOnTheTitlePanel) {
     EXPECT_EQ(unfold(0, "Cube").net.overlapPairs, 0);
 }
 
+// The overlap count against the test of every pair, on squares apart, touching along an edge
+// or at a corner, overlapping, lying on each other or one inside another; and with a point
+// that is not a number, which leaves no tolerance and no pair apart.
+TEST(NetOverlaps, CountMatchesEveryPairTested) {
+    auto square = [](float x, float y, float side) {
+        nets::NetFace f;
+        f.vertexCount = 4;
+        f.points = {
+            {x, y, 0}, {x + side, y, 1}, {x + side, y + side, 2}, {x, y + side, 3}, {x, y, 0}};
+        return f;
+    };
+    NetState net;
+    net.netFaces = {square(0, 0, 10), square(10, 0, 10),    square(20, 10, 10), square(5, 5, 10),
+                    square(5, 5, 10), square(100, 100, 10), square(105, 102, 3)};
+    net.unfoldedCount = net.netFaceCount = static_cast<int16_t>(net.netFaces.size());
+    EXPECT_EQ(nets::countOverlaps(net), 6);
+    EXPECT_EQ(nets::countOverlaps(net), overlappingPairs(net));
+    net.netFaces[5].points[2][0] = std::nanf("");
+    EXPECT_EQ(nets::countOverlaps(net), 21);
+    EXPECT_EQ(nets::countOverlaps(net), overlappingPairs(net));
+}
+
 TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
     cube();
     auto& e = mBFDHQV4::engine();
