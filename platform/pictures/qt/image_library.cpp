@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <bit>
 #include <cstring>
 
 #include "platform/file_io.h"
@@ -100,8 +101,16 @@ QImage plainBmp(const std::vector<uint8_t>& b) {
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* s = b.data() + offset + static_cast<size_t>(h - 1 - y) * row;
         auto* d = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int32_t x = 0; x < w; ++x, s += 3)
-            d[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+        // Blue, green, red in memory are 0x00RRGGBB read as one little-endian word; the byte
+        // after them belongs to the next pixel, so the row's last pixel is read bytewise.
+        static_assert(std::endian::native == std::endian::little);
+        int32_t x = 0;
+        for (; x + 1 < w; ++x, s += 3) {
+            uint32_t v;
+            std::memcpy(&v, s, 4);
+            d[x] = 0xFF000000u | (v & 0xFFFFFFu);
+        }
+        d[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
     }
     return img;
 }
