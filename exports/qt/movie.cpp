@@ -163,21 +163,26 @@ dlgMOVIE::dlgMOVIE(QWidget* owner) : QDialog(owner) {
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(frames[0], 0, 0);
-    grid->addWidget(frames[1], 0, 1);
-    grid->addWidget(cross, 0, 2);
     grid->addWidget(frames[2], 1, 0);
-    grid->addWidget(frames[3], 1, 1);
+    // The JPEG quality and the GIF's delay share the middle column: a type shows one of
+    // them or neither, and the column closes up when it has nothing to show.
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(frames[1]);
+    middle->addWidget(frames[3]);
+    middle->addStretch();
+    grid->addLayout(middle, 0, 1, 2, 1);
+    grid->addWidget(cross, 0, 2);
     grid->addWidget(ta, 1, 2);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 2, 2, 2, 1);
+    grid->addLayout(buttons, 2, 2);
     auto* gifRow = new QHBoxLayout;
     gifRow->addWidget(lb1);
     gifRow->addWidget(tfW);
     gifRow->addStretch();
-    grid->addLayout(gifRow, 4, 0, 1, 3);
+    grid->addLayout(gifRow, 2, 0, 1, 2, Qt::AlignBottom);
 
     for (QSlider* s : {slQ, slR, slD, slN}) {
         connect(s, &QSlider::valueChanged, this, [this, s] { sliderMoved(s); });
