@@ -119,8 +119,9 @@ const fs::path& manyFolder() {
     return dir;
 }
 
-// What a built sheet of 2000 thumbnails holds: the resident memory it added, the images on
-// the sheet and (where the window says) the thumbnails it keeps.
+// What a built sheet of 2000 thumbnails holds: the resident memory it added and the images on
+// the sheet. Only the first run in a process tells the memory: later ones reuse what the
+// allocator kept of the first.
 void BM_ThumbnailMemory2000Pictures(benchmark::State& state) {
     const fs::path& d = manyFolder();
     for (auto _ : state) {
