@@ -889,6 +889,17 @@ class PictureCommandsTest : public QObject {
         QVERIFY(fs::is_empty(tmp));
     }
 
+    // The private scratch folder taken away while the program runs (a logout's clean-up) is
+    // made again for the snapshot, so pictures are still saved.
+    void aLostScratchFolderIsMadeAgainForThePicture() {
+        const std::string tmp = platform::folders().TMP;
+        fs::remove_all(tmp);
+        w->SaveImage(img("again.png"), 0, 0, false);
+        QCOMPARE(peers::field(identify(img("again.png")), "Geometry:"), geometry());
+        QCOMPARE(fs::status(tmp).permissions() & fs::perms::all, fs::perms::owner_all);
+        noScratchLeft();
+    }
+
     // The page is never written without its picture: an empty or unreadable JPEG is refused
     // with the reason, no file is written and no success is told.
     void pdfRefusesABrokenPicture_data() {
@@ -905,12 +916,13 @@ class PictureCommandsTest : public QObject {
                                  exports::WritePDF(img("broken.jpg"), "Rock crystal", cw(), ch()));
         QVERIFY(!fs::exists(img("broken.pdf")));
         QVERIFY(s->dialogs.shown.empty());
-        // A picture the command cannot make (no scratch folder) is told the same way.
+        // A picture the command cannot make (a scratch folder that cannot be made) is told the
+        // same way.
         exports::pdfModule() = {};
         s->dialogs.fileAnswers = {img("broken.pdf")};
         exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.OKButton_Click(); };
         const std::string scratch = platform::folders().TMP;
-        platform::folders().TMP = dir + "no such folder/";
+        platform::folders().TMP = img("broken.jpg") + "/under a file/";
         trigger("mnuE2D(4)");
         platform::folders().TMP = scratch;
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
