@@ -1,11 +1,12 @@
 // What a user waits for in the real main window, each beside its bound timed in the same run:
 // - Recalculate (Ctrl+Z) of a crystal of 150, 425 and 800 faces to the first frame that shows
 //   it on the screen, against the engine's build of the same table plus one frame of that
-//   crystal in the same window;
-// - "Auto-Adjust Distances" on the platy BFDH table (about 425 faces, most absent at first) to
-//   the first frame after it, against the engine's own run of the same 50 builds.
-// "ratio" is the window's time over its bound. Needs a display (Xvfb with Mesa's llvmpipe);
-// llvmpipe draws on one core unless LP_NUM_THREADS says otherwise.
+//   crystal in the same window ("ratio");
+// - "Auto-Adjust Distances" on the platy BFDH table (about 425 faces, most absent at first):
+//   the command in the window against the engine's own run of the same 50 builds
+//   ("adjust_ratio"), and to its first frame against that run plus one frame ("ratio").
+// "frames" counts the frames the 3D view rendered for one command. Needs a display (Xvfb with
+// Mesa's llvmpipe); llvmpipe draws on one core unless LP_NUM_THREADS says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -72,6 +73,7 @@ int32_t faceColour(size_t i) {
 // Types the crystal into the window's face table and cell fields.
 void typeIntoWindow(windowtest::Window& win, const benchsets::FaceSet& set) {
     auto* g = win.grid();
+    win.ed->clearTable();
     win.ed->setGridRows(static_cast<int16_t>(set.planes.size() + 10));
     for (size_t i = 0; i < set.planes.size(); ++i) {
         const auto& p = set.planes[i];
@@ -111,17 +113,25 @@ double engineRun(const benchsets::FaceSet& set, int16_t autoAdjust) {
     return msSince(t0);
 }
 
-// A command of the Edit menu, as the user chooses it, to the first frame after it; frames
-// counts the frames the canvas rendered on the way.
-double commandToFrame(windowtest::Window& win, const char* id, long& frames) {
+// What the window's runs of a command add up to.
+struct WindowRuns {
+    double command = 0;  // from the choice until the command returns
+    double toFrame = 0;  // from the choice until its frame is on the screen
+    long frames = 0;     // frames the canvas rendered on the way
+};
+
+// A command of the Edit menu, as the user chooses it, to the first frame after it.
+bool runCommand(windowtest::Window& win, const char* id, WindowRuns& runs) {
     QAction* a = win.w->menuAction(id);
     const long before = views::glCanvas->framesRendered();
     const auto t0 = Clock::now();
     a->trigger();
-    if (!waitForFrame(views::glCanvas)) return -1;
-    const double ms = msSince(t0);
-    frames += views::glCanvas->framesRendered() - before;
-    return ms;
+    const double command = msSince(t0);
+    if (!waitForFrame(views::glCanvas)) return false;
+    runs.toFrame += msSince(t0);
+    runs.command += command;
+    runs.frames += views::glCanvas->framesRendered() - before;
+    return true;
 }
 
 // One more frame of the crystal on view, turned a little as a drag turns it.
@@ -133,14 +143,17 @@ double oneFrame() {
     return msSince(t0);
 }
 
-void report(benchmark::State& state, double window, double build, double frame, long frames) {
+// Per run: the window's times, the engine's and the one frame's; ratio is the window to its
+// frame against the engine plus one frame.
+void report(benchmark::State& state, const WindowRuns& w, double engine, double frame) {
     const double n = static_cast<double>(state.iterations());
-    state.counters["frames"] = static_cast<double>(frames) / n;
-    state.counters["window_ms"] = window / n;
-    state.counters["build_ms"] = build / n;
-    if (frame > 0) state.counters["frame_ms"] = frame / n;
-    state.counters["bound_ms"] = (build + frame) / n;
-    state.counters["ratio"] = window / (build + frame);
+    state.counters["window_ms"] = w.toFrame / n;
+    state.counters["command_ms"] = w.command / n;
+    state.counters["frames"] = static_cast<double>(w.frames) / n;
+    state.counters["engine_ms"] = engine / n;
+    state.counters["frame_ms"] = frame / n;
+    state.counters["bound_ms"] = (engine + frame) / n;
+    state.counters["ratio"] = w.toFrame / (engine + frame);
     state.counters["faces"] = mBFDHQV4::engine().faceCount;
 }
 
@@ -154,23 +167,24 @@ void BM_RecalculateToFrame(benchmark::State& state) {
     typeIntoWindow(*win, set);
     win->choose("mnu2(0)");
     settle();
-    double window = 0, build = 0, frame = 0;
-    long frames = 0;
+    WindowRuns runs;
+    double engine = 0, frame = 0;
     for (auto _ : state) {
-        const double b = engineRun(set, 0);
+        engine += engineRun(set, 0);
         settle();
-        const double w = commandToFrame(*win, "mnu2(0)", frames);
+        const double before = runs.toFrame;
+        const bool shown = runCommand(*win, "mnu2(0)", runs);
         settle();
         const double f = oneFrame();
         settle();
-        if (w < 0 || f < 0) {
+        if (!shown || f < 0) {
             state.SkipWithError("no frame came");
             return;
         }
-        state.SetIterationTime(w / 1000);
-        window += w, build += b, frame += f;
+        state.SetIterationTime((runs.toFrame - before) / 1000);
+        frame += f;
     }
-    report(state, window, build, frame, frames);
+    report(state, runs, engine, frame);
 }
 BENCHMARK(BM_RecalculateToFrame)
     ->Arg(150)
@@ -179,6 +193,7 @@ BENCHMARK(BM_RecalculateToFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The adjustment itself is the command: adjust_ratio is its time against the engine's.
 void BM_AutoAdjustPlatyBFDH(benchmark::State& state) {
     windowtest::Window* win = window();
     if (!win) {
@@ -188,22 +203,26 @@ void BM_AutoAdjustPlatyBFDH(benchmark::State& state) {
     const benchsets::FaceSet set = benchsets::platyBFDH();
     typeIntoWindow(*win, set);
     settle();
-    double window = 0, engine = 0;
-    long frames = 0;
+    WindowRuns runs;
+    double engine = 0, frame = 0;
     for (auto _ : state) {
-        const double e = engineRun(set, -1);
+        engine += engineRun(set, -1);
         resetDistances(*win, set);
         settle();
-        const double w = commandToFrame(*win, "mnu2(10)", frames);
+        const double before = runs.toFrame;
+        const bool shown = runCommand(*win, "mnu2(10)", runs);
         settle();
-        if (w < 0) {
+        const double f = oneFrame();
+        settle();
+        if (!shown || f < 0) {
             state.SkipWithError("no frame came");
             return;
         }
-        state.SetIterationTime(w / 1000);
-        window += w, engine += e;
+        state.SetIterationTime((runs.toFrame - before) / 1000);
+        frame += f;
     }
-    report(state, window, engine, 0, frames);
+    report(state, runs, engine, frame);
+    state.counters["adjust_ratio"] = runs.command / engine;
     state.counters["absent"] = mBFDHQV4::engine().absentCount;
 }
 BENCHMARK(BM_AutoAdjustPlatyBFDH)->UseManualTime()->Unit(benchmark::kMillisecond);
