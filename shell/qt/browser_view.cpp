@@ -89,7 +89,7 @@ void BrowserView::navigate(const QString& address) {
 
 QString BrowserView::address() const { return surface_ ? surface_->url().toString() : QString(); }
 
-QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
+QVariant BrowserView::evaluate(const QString& script, int timeoutMs, quint32 world) {
     if (!surface_) return {};
     // The answer may come after the wait has given up; it then lands in the shared state.
     struct Answer {
@@ -99,7 +99,7 @@ QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
     };
     auto answer = std::make_shared<Answer>();
     std::weak_ptr<Answer> weak = answer;
-    surface_->runJavaScript(script, [weak](const QVariant& v) {
+    surface_->runJavaScript(script, world, [weak](const QVariant& v) {
         if (auto a = weak.lock()) {
             a->value = v;
             a->done = true;

@@ -19,7 +19,8 @@ class WebSurface {
     virtual QWidget* widget() = 0;
     virtual void load(const QUrl& url) = 0;
     virtual QUrl url() const = 0;
-    virtual void runJavaScript(const QString& script,
+    // Runs script in the given world of the page (0 the page's own).
+    virtual void runJavaScript(const QString& script, quint32 world,
                                std::function<void(const QVariant&)> answer) = 0;
 };
 

@@ -1,8 +1,13 @@
 // The module habitor_webengine: the one place the program meets Qt WebEngine.
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "shell/qt/browser_view.h"
 #include "shell/qt/web_surface.h"
+
+static_assert(shell::qt::BrowserView::kProgramWorld == QWebEngineScript::ApplicationWorld,
+              "the browsers name the engine's application world by its number");
 
 namespace shell::qt {
 
@@ -33,9 +38,9 @@ class EngineView final : public QWebEngineView, public WebSurface {
     QWidget* widget() override { return this; }
     void load(const QUrl& url) override { QWebEngineView::load(url); }
     QUrl url() const override { return QWebEngineView::url(); }
-    void runJavaScript(const QString& script,
+    void runJavaScript(const QString& script, quint32 world,
                        std::function<void(const QVariant&)> answer) override {
-        page()->runJavaScript(script, std::move(answer));
+        page()->runJavaScript(script, world, std::move(answer));
     }
 };
 
