@@ -157,6 +157,34 @@ void report(benchmark::State& state, const WindowRuns& w, double engine, double 
     state.counters["faces"] = mBFDHQV4::engine().faceCount;
 }
 
+// The timed loop of both cases: per run the engine alone on the table, the command in the
+// window to its frame, and one more frame. adjust is the engine's and the command's switch.
+// Returns the command's time against the engine's.
+double timeCommand(benchmark::State& state, windowtest::Window& win, const benchsets::FaceSet& set,
+                   int16_t adjust) {
+    const char* command = adjust != 0 ? "mnu2(10)" : "mnu2(0)";
+    WindowRuns runs;
+    double engine = 0, frame = 0;
+    for (auto _ : state) {
+        engine += engineRun(set, adjust);
+        if (adjust != 0) resetDistances(win, set);
+        settle();
+        const double before = runs.toFrame;
+        const bool shown = runCommand(win, command, runs);
+        settle();
+        const double f = oneFrame();
+        settle();
+        if (!shown || f < 0) {
+            state.SkipWithError("no frame came");
+            return 0;
+        }
+        state.SetIterationTime((runs.toFrame - before) / 1000);
+        frame += f;
+    }
+    report(state, runs, engine, frame);
+    return runs.command / engine;
+}
+
 void BM_RecalculateToFrame(benchmark::State& state) {
     windowtest::Window* win = window();
     if (!win) {
@@ -167,24 +195,7 @@ void BM_RecalculateToFrame(benchmark::State& state) {
     typeIntoWindow(*win, set);
     win->choose("mnu2(0)");
     settle();
-    WindowRuns runs;
-    double engine = 0, frame = 0;
-    for (auto _ : state) {
-        engine += engineRun(set, 0);
-        settle();
-        const double before = runs.toFrame;
-        const bool shown = runCommand(*win, "mnu2(0)", runs);
-        settle();
-        const double f = oneFrame();
-        settle();
-        if (!shown || f < 0) {
-            state.SkipWithError("no frame came");
-            return;
-        }
-        state.SetIterationTime((runs.toFrame - before) / 1000);
-        frame += f;
-    }
-    report(state, runs, engine, frame);
+    timeCommand(state, *win, set, 0);
 }
 BENCHMARK(BM_RecalculateToFrame)
     ->Arg(150)
@@ -203,26 +214,7 @@ void BM_AutoAdjustPlatyBFDH(benchmark::State& state) {
     const benchsets::FaceSet set = benchsets::platyBFDH();
     typeIntoWindow(*win, set);
     settle();
-    WindowRuns runs;
-    double engine = 0, frame = 0;
-    for (auto _ : state) {
-        engine += engineRun(set, -1);
-        resetDistances(*win, set);
-        settle();
-        const double before = runs.toFrame;
-        const bool shown = runCommand(*win, "mnu2(10)", runs);
-        settle();
-        const double f = oneFrame();
-        settle();
-        if (!shown || f < 0) {
-            state.SkipWithError("no frame came");
-            return;
-        }
-        state.SetIterationTime((runs.toFrame - before) / 1000);
-        frame += f;
-    }
-    report(state, runs, engine, frame);
-    state.counters["adjust_ratio"] = runs.command / engine;
+    state.counters["adjust_ratio"] = timeCommand(state, *win, set, -1);
     state.counters["absent"] = mBFDHQV4::engine().absentCount;
 }
 BENCHMARK(BM_AutoAdjustPlatyBFDH)->UseManualTime()->Unit(benchmark::kMillisecond);
