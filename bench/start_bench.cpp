@@ -36,6 +36,12 @@ fs::path programFolder() {
 class Display {
   public:
     Display() : c_(xcb_connect(nullptr, nullptr)) {
+        // A display that has only just started may refuse the first connections.
+        for (int i = 0; i < 50 && xcb_connection_has_error(c_); ++i) {
+            xcb_disconnect(c_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c_ = xcb_connect(nullptr, nullptr);
+        }
         if (xcb_connection_has_error(c_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         pid_ = atom("_NET_WM_PID");
