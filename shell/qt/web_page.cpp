@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-#include <QWebEngineScript>
 
 #include "engine/util.h"
 #include "platform/errors.h"
@@ -84,13 +83,10 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     connect(tfIE5_, &QLineEdit::returnPressed, this, &WebPage::imageSearch);
 
     const char* tips[3] = {"Google Image Search", "Download Embedded/Linked Images ", "View Download Folder"};
-    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,
-                                                QStyle::SP_DirOpenIcon};
     for (int i = 0; i < 3; ++i) {
         btIE5_[i] = new QToolButton(frIE5B);
         btIE5_[i]->setObjectName(QString("btIE5(%1)").arg(i));
         btIE5_[i]->setToolTip(tips[i]);
-        btIE5_[i]->setIcon(btIE5_[i]->style()->standardIcon(pictures[i]));
         btIE5_[i]->setAutoRaise(true);
         connect(btIE5_[i], &QToolButton::clicked, this, [this, i] { btIE5_Click(i); });
     }
@@ -99,6 +95,21 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     prbIE5_->setRange(0, 100);
     prbIE5_->setTextVisible(false);
     prbIE5_->setVisible(false);
+    // The buttons' pictures are looked up in the desktop's icon themes, a search through their
+    // folders: done when the link bar is first shown, not at every start.
+    if (frIE5B) {
+        linkBar_ = frIE5B;
+        frIE5B->installEventFilter(this);
+    } else {
+        showLinkBarPictures();
+    }
+}
+
+void WebPage::showLinkBarPictures() {
+    if (!btIE5_[0]->icon().isNull()) return;
+    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,
+                                                QStyle::SP_DirOpenIcon};
+    for (int i = 0; i < 3; ++i) btIE5_[i]->setIcon(btIE5_[i]->style()->standardIcon(pictures[i]));
 }
 
 // ---- the link list and navigation ----------------------------------------------------------
@@ -164,6 +175,7 @@ void WebPage::lbIE5_Click() {
 }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == linkBar_ && e->type() == QEvent::Show) showLinkBarPictures();
     if (watched == cmbCombo_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -183,7 +195,7 @@ bool WebPage::eventFilter(QObject* watched, QEvent* e) {
 void WebPage::downloadImages(const QString& pageUrl) {
     if (downloading_) return;
     const QVariant answer =
-        ie5b_->evaluate(kPageContentScript, 10000, QWebEngineScript::ApplicationWorld);
+        ie5b_->evaluate(kPageContentScript, 10000, BrowserView::kProgramWorld);
     const QVariantList parts = answer.toList();
     if (parts.size() != 3) {
         w_->Msg("No pictures saved: no page is shown");

@@ -48,6 +48,7 @@ private:
     void ie5_NavigateComplete(const QString& url);
     void ie5b_NavigateComplete(const QString& url);
     void showInBrowser(const QString& address);
+    void showLinkBarPictures();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     frmQV4* w_;
@@ -60,6 +61,7 @@ private:
     // Compared, never followed, in the event filter (it also sees the window being torn down).
     const QObject* cmbCombo_ = nullptr;
     const QObject* lbIE5_ = nullptr;
+    const QObject* linkBar_ = nullptr;
     QString currentPageUrl_;
     bool downloading_ = false;
 };

@@ -103,6 +103,31 @@ class EditorWindowTest : public QObject {
         QVERIFY(win->presentFaces() >= 6);
     }
 
+    // A calculation puts the crystal on the screen once, when it is done: the view is not
+    // drawn while the builds run (a frame of a large crystal costs as much as many builds).
+    void theViewIsDrawnOnceWhenTheCalculationEnds_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Recalculate") << "mnu2(0)";
+        QTest::newRow("Auto-Adjust Distances") << "mnu2(10)";
+    }
+    void theViewIsDrawnOnceWhenTheCalculationEnds() {
+        QFETCH(QString, command);
+        typeLargeCrystal(*win);
+        int shown = 0;
+        auto counting = connect(views::glCanvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
+        win->choose("mnu2(0)");
+        QTRY_VERIFY(shown > 0);
+        QTest::qWait(50);
+        shown = 0;
+        const long rendered = views::glCanvas->framesRendered();
+        win->choose(command.toStdString());
+        QCOMPARE(shown, 0);
+        QCOMPARE(views::glCanvas->framesRendered(), rendered + 1);
+        QTRY_VERIFY(shown > 0);
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
+        disconnect(counting);
+    }
+
     // Clicks and keys other than Esc wait while a calculation runs; closing the window stops
     // it, and the window closes once it has stopped.
     void closingTheWindowStopsALongBuild() {

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 
@@ -29,6 +28,11 @@ namespace {
 
 QString crcName(const QByteArray& b, const QString& name) {
     return QString::asprintf("%08x_", crc32::of(b.constData(), size_t(b.size()))) + name;
+}
+
+bool webEngineLoaded() {
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 QStringList downloaded() {
@@ -111,6 +115,17 @@ private slots:
         platform::installDialogs(nullptr);
         dialogs = {};
         close();
+    }
+
+    // The window opens without the web engine (its library and its processes): it comes with
+    // the first page a browser shows, and the link bar gets its pictures when it is shown.
+    void theWebEngineComesWithTheFirstPage() {
+        QVERIFY(!webEngineLoaded());
+        QVERIFY(!ie5b()->view());
+        showPage("/index.html");
+        QVERIFY(webEngineLoaded());
+        QVERIFY(ie5b()->view() && ie5b()->view()->isVisible());
+        for (int i = 0; i < 3; ++i) QVERIFY(!btIE5(i)->icon().isNull());
     }
 
     void linkListComesFromUrlFileOrTheBuiltIns() {

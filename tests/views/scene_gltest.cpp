@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "tests/views/frame_pixels.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
+#include "views/qt/frame_hold.h"
 #include "views/qt/frm_fullscreen.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/main_view.h"
@@ -406,6 +408,46 @@ class SceneGLTest : public QObject {
         sendMouse(&other, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(350, 20));
         QCOMPARE(platform::mainFrame().messageArea(),
                  std::string("Right Mouse Button Drag for <Rotate>     "));
+    }
+
+    // A recomputation's redraws become one frame, rendered when its outermost hold ends; the
+    // window meanwhile puts nothing on the screen, unless a box comes up over it.
+    void frameHoldDrawsOnceWhenItEnds() {
+        build();
+        int shown = 0;
+        auto counting = connect(canvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
+        QTRY_VERIFY(shown > 0);
+        const long frames = canvas->framesRendered();
+        {
+            FrameHold hold;
+            {
+                FrameHold inner;
+                scene->Refresh();
+                scene->zoomOrtho();
+            }
+            QCOMPARE(canvas->framesRendered(), frames);
+            shown = 0;
+            win->update();
+            QTest::qWait(100);
+            QCOMPARE(shown, 0);
+            QDialog box(win);
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QTRY_COMPARE(QApplication::activeModalWidget(), &box);
+            win->update();
+            QTRY_VERIFY(shown > 0);
+            box.close();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QTest::qWait(50);
+            shown = 0;
+            win->update();
+            QTest::qWait(100);
+            QCOMPARE(shown, 0);
+            QCOMPARE(canvas->framesRendered(), frames);
+        }
+        QCOMPARE(canvas->framesRendered(), frames + 1);
+        QTRY_VERIFY(shown > 0);
+        disconnect(counting);
     }
 
     void refreshWithHiddenCanvasRedrawsTheVectorView() {
