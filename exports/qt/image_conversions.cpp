@@ -73,7 +73,7 @@ bool makeAnimatedGIF(const std::vector<std::string>& frames, const std::string& 
         platform::desktop().processEvents();
         if (platform::dialogs().msgBox("View in Web Browser?", platform::vbYesNo | platform::vbQuestion,
                                        "Animated GIF") == platform::vbYes)
-            platform::desktop().openWithAssociated(gifFile);
+            platform::openOnDesktop(gifFile);
         else if (pictureHooks().remoteShowUrl)
             pictureHooks().remoteShowUrl(gifFile);
     } else {

@@ -109,6 +109,14 @@ public:
         opened.push_back(p);
         return true;
     }
+    // The opener's ending for each watched open, which a test calls (3: nothing opens it).
+    std::vector<OpenerFinished> openers;
+    bool openerMissing = false;  // as when xdg-open is not installed
+    bool openWithAssociatedWatched(const std::string& p, OpenerFinished finished) override {
+        if (openerMissing) return false;
+        openers.push_back(std::move(finished));
+        return openWithAssociated(p);
+    }
     bool startProgram(const std::string& prog, const std::vector<std::string>& args) override {
         std::vector<std::string> v{prog};
         v.insert(v.end(), args.begin(), args.end());
