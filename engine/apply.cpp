@@ -169,7 +169,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();
-        links::documentState().dataEdited = -1;
+        links::documentState().noteChange();
         return;
     }
 
@@ -244,7 +244,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     }
 
     e.vertexFaces.clear();
-    links::documentState().dataEdited = -1;
+    links::documentState().noteChange();
 }
 
 }  // namespace mBFDHQV4

@@ -92,7 +92,7 @@ struct TwinDialogValues {
 // editor then skips that step (the dialogs that are not there yet, a scene without GL).
 struct EditorHooks {
     // glScene
-    std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh;
+    std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh, clearScene;
     // The palette pbCOL: its current colour, and taking a face's colour into it (the
     // swatch is repainted by the main window).
     std::function<int32_t()> paletteColour;

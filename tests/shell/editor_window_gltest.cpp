@@ -113,6 +113,7 @@ class EditorWindowTest : public QObject {
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
+        win->dialogs.msgAnswers = {platform::vbNo};  // the typed crystal need not be saved
         win->choose("mnu2(10)");
         QVERIFY(clickedDuring);
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
