@@ -20,20 +20,12 @@
 #include "views/qt/scene_globals.h"
 #include "window_fixture.h"
 
+using windowtest::put;
+using windowtest::slurp;
 using windowtest::Window;
 namespace fs = std::filesystem;
 
 namespace {
-
-void put(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
 
 std::string cube(const std::string& title, int faces = 6) {
     std::string text = title + "\r\n5 5 5 90 90 90\r\n" + std::to_string(faces) + "\r\n";

@@ -15,15 +15,11 @@
 #include "shell/web_addresses.h"
 #include "window_fixture.h"
 
+using windowtest::put;
 using windowtest::Window;
 namespace fs = std::filesystem;
 
 namespace {
-
-void put(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The program's desktop, except that what it hands to the desktop's opener is held here: the
 // test ends each opener with the code the desktop would give.
