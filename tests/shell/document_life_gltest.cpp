@@ -232,6 +232,7 @@ class DocumentLifeTest : public QObject {
         QTest::newRow("cell") << "cell" << true;
         QTest::newRow("point group") << "point group" << true;
         QTest::newRow("table cell") << "table cell" << true;
+        QTest::newRow("form added") << "form added" << true;
         QTest::newRow("Clear Table") << "Clear Table" << true;
         QTest::newRow("Randomize Distances") << "Randomize Distances" << true;
         QTest::newRow("Auto-Adjust Distances") << "Auto-Adjust Distances" << true;
@@ -276,6 +277,8 @@ class DocumentLifeTest : public QObject {
             win->press(1, 5);
             QTest::keyClicks(win->ed->controls().tfGRID, "1.5");
             QTest::keyClick(win->ed->controls().tfGRID, Qt::Key_Return);
+        } else if (step == "form added") {
+            win->addForm("1 1 0", "2");
         } else if (step == "Clear Table") {
             win->choose("mnu2(2)");
         } else if (step == "Randomize Distances") {

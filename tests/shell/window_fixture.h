@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/qt/dlg_hkl.h"
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
@@ -110,6 +112,16 @@ class Window {
             }
         });
         t->start();
+    }
+    // Adds the form of hkl at distance d through the Add dialog, as the user does.
+    void addForm(const QString& hkl, const QString& d) {
+        whenShown<mQV4EDITOR::dlgHKL>([hkl, d](mQV4EDITOR::dlgHKL* dlg) {
+            dlg->tfHKL[0]->setText(hkl);
+            dlg->tfHKL[1]->setText(d);
+            dlg->bt[0]->click();  // Create Form
+            dlg->bt[2]->click();  // Add Form
+        });
+        ed->controls().btADD->click();
     }
     // Presses the cell (row >= 1) as the user does.
     void press(int row, int col) {
