@@ -83,6 +83,9 @@ struct BusyTable {
 
 using platform::BusyPointer;
 
+// The commands whose document the engine's edited mark follows (the newest window's).
+const DocumentCommands* g_judging = nullptr;
+
 }  // namespace
 
 DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks)
@@ -90,10 +93,13 @@ DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks
     // The window starts with no document: what it shows now is nothing to save.
     savedContent_ = contentKey();
     links::documentState().differsFromSaved = [this] { return dataEdited(); };
+    g_judging = this;
 }
 
 DocumentCommands::~DocumentCommands() {
+    if (g_judging != this) return;
     links::documentState().differsFromSaved = nullptr;
+    g_judging = nullptr;
 }
 
 void DocumentCommands::redrawScene(bool fit) {
@@ -277,16 +283,16 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
 std::string DocumentCommands::contentKey() const {
     const auto& c = editor_.controls();
     // Texts as the editor reads them: blanks around and decimal commas do not count.
-    auto text = [](const QString& t) { return t.trimmed().replace(',', '.').toStdString(); };
-    std::string key = text(c.tfTIT->text()) + "\n" + std::to_string(c.cmbPG->currentIndex()) + "\n";
-    for (auto* f : c.tfUC) key += text(f->text()) + " ";
+    auto text = [](const std::string& t) { return conv::fixDecimalPoint(trimmed(t)); };
+    std::string key =
+        text(c.tfTIT->text().toStdString()) + "\n" + std::to_string(c.cmbPG->currentIndex()) + "\n";
+    for (auto* f : c.tfUC) key += text(f->text().toStdString()) + " ";
     key += "\n";
     const auto* g = c.grid1;
     std::string rows, pending;
     for (int r = 1; r < g->rowCount(); ++r) {
         std::string row;
-        for (int col = 2; col <= 5; ++col)
-            row += text(QString::fromStdString(g->textMatrix(r, col))) + " ";
+        for (int col = 2; col <= 5; ++col) row += text(g->textMatrix(r, col)) + " ";
         pending += row;
         if (row == "    ") {
             pending += "\n";

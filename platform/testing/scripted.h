@@ -109,12 +109,8 @@ public:
         opened.push_back(p);
         return true;
     }
-    // The opener's ending for each watched open, which a test calls (3: nothing opens it).
-    std::vector<OpenerFinished> openers;
-    bool openerMissing = false;  // as when xdg-open is not installed
-    bool openWithAssociatedWatched(const std::string& p, OpenerFinished finished) override {
-        if (openerMissing) return false;
-        openers.push_back(std::move(finished));
+    // Opened as above; the opener never reports an ending.
+    bool openWithAssociatedWatched(const std::string& p, OpenerFinished) override {
         return openWithAssociated(p);
     }
     bool startProgram(const std::string& prog, const std::vector<std::string>& args) override {
