@@ -86,7 +86,7 @@ void BrowserView::navigate(const QString& address) {
 
 QString BrowserView::address() const { return view_ ? view_->url().toString() : QString(); }
 
-QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
+QVariant BrowserView::evaluate(const QString& script, int timeoutMs, quint32 world) {
     if (!view_) return {};
     // The answer may come after the wait has given up; it then lands in the shared state.
     struct Answer {
@@ -96,7 +96,7 @@ QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
     };
     auto answer = std::make_shared<Answer>();
     std::weak_ptr<Answer> weak = answer;
-    view_->page()->runJavaScript(script, [weak](const QVariant& v) {
+    view_->page()->runJavaScript(script, world, [weak](const QVariant& v) {
         if (auto a = weak.lock()) {
             a->value = v;
             a->done = true;

@@ -24,8 +24,9 @@ public:
     // The address of the shown page ("" before the first navigation).
     QString address() const;
     // Runs a script in the shown page and waits for its answer (invalid when there is no
-    // page or no answer in time).
-    QVariant evaluate(const QString& script, int timeoutMs = 10000);
+    // page or no answer in time). World 0 is the page's own; another one (the program's,
+    // QWebEngineScript::ApplicationWorld) sees the page's document but none of its scripts.
+    QVariant evaluate(const QString& script, int timeoutMs = 10000, quint32 world = 0);
     // The engine's view, null while none was needed (or the engine cannot run).
     QWebEngineView* view() const { return view_; }
     void focusPage();

@@ -8,6 +8,7 @@
 #include "engine/util.h"
 #include "platform/com/com.h"
 #include "platform/folders.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -64,14 +65,18 @@ void dlgUPDATE::setText(const std::string& text) {
 }
 
 void checkUpdate(QWidget* owner) {
-    platform::desktop().setBusy(true);
     std::string text;
+    bool stopped = false;
     try {
-        text = checkUpdateText(webAddresses().versionFile);
+        // The transfer keeps the pointer busy and takes Esc while it waits.
+        text = checkUpdateText(webAddresses().versionFile, &stopped);
     } catch (const std::exception& e) {
         text = std::string("- Update Check Failed -\r\n\r\n") + e.what();
     }
-    platform::desktop().setBusy(false);
+    if (stopped) {
+        platform::mainFrame().Msg("Check for Update stopped");
+        return;
+    }
     dlgUPDATE dialog(owner);
     dialog.setText(text);
     dialog.exec();

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
+#include <QWebEngineScript>
 
 #include "engine/util.h"
 #include "platform/errors.h"
@@ -31,7 +32,9 @@ QPointer<WebPage> g_page;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The script that lists a page's images and links as the download reads them.
+// The script that lists a page's images and links as the download reads them. It runs in the
+// program's own script world: the page's scripts cannot change what it sees of the document
+// (a page that replaced Array.from could hand the download any address it likes).
 const char* kPageContentScript =
     "[document.contentType,"
     " Array.from(document.images, function (i) { return i.src; }),"
@@ -191,11 +194,18 @@ bool WebPage::eventFilter(QObject* watched, QEvent* e) {
 
 void WebPage::downloadImages(const QString& pageUrl) {
     if (downloading_) return;
-    const QVariant answer = ie5b_->evaluate(kPageContentScript);
+    const QVariant answer =
+        ie5b_->evaluate(kPageContentScript, 10000, QWebEngineScript::ApplicationWorld);
     const QVariantList parts = answer.toList();
-    if (parts.size() != 3) return;
+    if (parts.size() != 3) {
+        w_->Msg("No pictures saved: no page is shown");
+        return;
+    }
     const QString type = parts[0].toString();
-    if (type != "text/html" && type != "application/xhtml+xml") return;
+    if (type != "text/html" && type != "application/xhtml+xml") {
+        w_->Msg("No pictures saved: the page shown is not an HTML page");
+        return;
+    }
     PageContent page{texts(parts[1]), texts(parts[2])};
     downloading_ = true;
     shell::downloadImages(pageUrl.toStdString(), page, platform::folders().DIR_DOWNLOAD, [this](int percent) {

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "loopback_http.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/browser_view.h"
@@ -90,6 +91,20 @@ inline QTimer* onModal(std::function<void(QWidget*)> f) {
     });
     timer->start();
     return timer;
+}
+
+// A reply that never comes: while the program waits for it, the user stops the wait, with
+// Esc on the window or by closing it.
+inline LoopbackHttp::Reply stoppedByTheUser(QWidget* window, bool closing) {
+    LoopbackHttp::Reply r;
+    r.silent = true;
+    r.onServe = [window, closing] {
+        if (closing)
+            window->close();
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+    };
+    return r;
 }
 
 // Waits until the browser finished a navigation whose address contains part.
