@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "editor/qt/face_editor.h"
 #include "engine/apply.h"
@@ -514,9 +515,11 @@ void DocumentCommands::mnu5_Click(int index) {
         index,
         [](const std::string& p) {
             if (existsNotEmpty(p)) return true;
-            platform::dialogs().msgBox(
-                "File not found\n" + p + "\n\nIt is taken off the History list.",
-                platform::vbOKOnly | platform::vbExclamation, "History");
+            std::error_code ec;
+            const std::string what =
+                std::filesystem::exists(p, ec) ? "The file is empty" : "File not found";
+            platform::dialogs().msgBox(what + "\n" + p + "\n\nIt is taken off the History list.",
+                                       platform::vbOKOnly | platform::vbExclamation, "History");
             return false;
         },
         [this](const std::string& p) { OpenFile0(p, 0); });

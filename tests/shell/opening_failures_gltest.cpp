@@ -192,18 +192,29 @@ class OpeningFailuresTest : public QObject {
 
     // ---- documents that cannot be opened -----------------------------------------------------
 
+    void historyEntryWhoseFileIsGone_data() {
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("removed") << false << "File not found";
+        QTest::newRow("emptied") << true << "The file is empty";
+    }
     void historyEntryWhoseFileIsGone() {
+        QFETCH(bool, emptied);
+        QFETCH(QString, told);
         put(dir + "gone.qvr", "Gone\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1\r\n");
         win->w->OpenFile0(dir + "gone.qvr", 0);
         win->open("SampleSetA/Garnet.hbr");
         win->choose("mnu2(9)");  // an edit, which must stay
         const std::string table = win->cell(1, 5);
-        fs::remove(dir + "gone.qvr");
+        if (emptied)
+            put(dir + "gone.qvr", "");
+        else
+            fs::remove(dir + "gone.qvr");
         QCOMPARE(mQV4IMPORT::historyList().entries.at(1), dir + "gone.qvr");
         win->prompts();
         win->choose("mnu5(1)");
         QCOMPARE(win->prompts(),
-                 std::vector<std::string>{"File not found\n" + dir +
+                 std::vector<std::string>{told.toStdString() + "\n" + dir +
                                           "gone.qvr\n\nIt is taken off the History list."});
         QCOMPARE(mQV4IMPORT::historyList().entries,
                  std::vector<std::string>{Window::sample("SampleSetA/Garnet.hbr")});
