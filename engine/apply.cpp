@@ -176,7 +176,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();
-        links::documentState().dataEdited = -1;
+        links::documentState().noteChange();
         return;
     }
 
@@ -251,7 +251,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     }
 
     e.vertexFaces.clear();
-    links::documentState().dataEdited = -1;
+    links::documentState().noteChange();
 }
 
 }  // namespace mBFDHQV4

@@ -257,6 +257,11 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
                 scene(hooks_.setCellFrameData);
                 scene(hooks_.zoomOrtho);
                 scene(hooks_.Refresh);
+            } else if (e.faceCount == 0) {
+                // An empty table is no crystal: the one calculated before does not stay on view.
+                scene(hooks_.clearScene);
+                scene(hooks_.Refresh);
+                platform::mainFrame().setPanelText(2, "0 Faces");
             }
         }
         if (e.twinApplied != 0) {

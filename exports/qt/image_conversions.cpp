@@ -79,7 +79,7 @@ bool assemble(const std::string& gifFile,
         if (platform::dialogs().msgBox("View in Web Browser?",
                                        platform::vbYesNo | platform::vbQuestion,
                                        "Animated GIF") == platform::vbYes)
-            platform::desktop().openWithAssociated(gifFile);
+            platform::openOnDesktop(gifFile);
         else if (pictureHooks().remoteShowUrl)
             pictureHooks().remoteShowUrl(gifFile);
     } else {

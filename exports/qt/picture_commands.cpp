@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/links.h"
@@ -356,6 +357,14 @@ void mnuI3D_Click(int index) {
 
 namespace {
 void import3D(const char* filter) {
+    // Without a reader for the format the user is told so before choosing a file for nothing.
+    if (!pictureHooks().import3DFile) {
+        const std::string format(filter, std::strchr(filter, '|'));
+        platform::dialogs().msgBox(
+            "This version of Habitor does not read the format " + format + ": nothing is imported.",
+            platform::vbOKOnly | platform::vbInformation, "Import 3D-Data");
+        return;
+    }
     platform::Dialogs::FileDialog d;
     d.title = "Import 3D-Data";
     d.filter = filter;

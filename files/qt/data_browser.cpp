@@ -249,7 +249,7 @@ void DataBrowser::mnuEXPLORE_Click(int index) {
                                          &f.DIR_VRML, &f.DIR_NETS, &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
         if (index < 0 || index > 8) return;
         const std::string& folder = *folders[index];
-        if (!folder.empty() && platform::folderExists(folder)) platform::desktop().openWithAssociated(folder);
+        if (!folder.empty() && platform::folderExists(folder)) platform::openOnDesktop(folder);
     } catch (const std::exception& e) {
         platform::writeLog(std::string("Error in mnuEXPLORE_Click: ") + e.what());
     }

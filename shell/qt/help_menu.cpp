@@ -13,6 +13,7 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
+#include "shell/qt/web_page.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
 #include "views/qt/cxxx.h"
@@ -81,7 +82,13 @@ void checkUpdate(QWidget* owner) {
     dialog.exec();
 }
 
-void showHelp(int) { platform::desktop().openWithAssociated(platform::folders().helpFile); }
+void showHelp(int) {
+    const std::string& manual = platform::folders().helpFile;
+    if (WebPage* page = webPage())
+        page->openOrShowHere(manual);
+    else
+        platform::openOnDesktop(manual);
+}
 
 void connectHelpMenu(frmQV4* w) {
     Hooks& h = hooks();

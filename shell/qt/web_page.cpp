@@ -170,6 +170,18 @@ void WebPage::remoteShowUrl(const std::string& url) {
     }
 }
 
+void WebPage::openOrShowHere(const std::string& target) {
+    QPointer<WebPage> self = this;
+    platform::openOnDesktop(target, [self, target](const std::string& why) {
+        if (!self) {
+            platform::tellOpenFailure(target, why);
+            return;
+        }
+        self->remoteShowUrl(target);
+        self->w_->Msg(why + " Shown on the Web tab instead: " + target);
+    });
+}
+
 void WebPage::lbIE5_Click() {
     if (platform::fileExists(platform::folders().previewPageFile)) mQV4UTIL::openURL(platform::folders().previewPageFile);
 }
@@ -257,7 +269,7 @@ void WebPage::mnuLINK_Click(int index) {
     }
     const auto& links = webAddresses().links;
     if (index >= 0 && index < static_cast<int>(links.size()) && !links[index].empty())
-        mQV4UTIL::openURL(links[index]);
+        openOrShowHere(links[index]);
 }
 
 void WebPage::editUrlList() {
@@ -268,7 +280,7 @@ void WebPage::editUrlList() {
         platform::dialogs().msgBox("Error: " + e.description, platform::vbCritical, "");
         return;
     }
-    platform::desktop().openWithAssociated(file);
+    platform::openOnDesktop(file);
     platform::dialogs().msgBox("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor",
                                platform::vbInformation, "");
 }

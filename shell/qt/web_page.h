@@ -25,6 +25,9 @@ public:
     // Public methods of the main window.
     void ie5_remoteLoad(const std::string& path, bool force);
     void remoteShowUrl(const std::string& url);
+    // Opens a page of the program's own (the manual, a web link) with the desktop's program
+    // for it, or, when the desktop cannot, shows it here on the Web tab.
+    void openOrShowHere(const std::string& target);
 
     // Handlers, public so tests drive them as the user would.
     void loadUrlList();

@@ -934,16 +934,22 @@ class PictureCommandsTest : public QObject {
 
     // ---- 3D Import -----------------------------------------------------------------------------
 
-    void importItemsReadNothingAndChangeNothing() {
+    // Neither format is read: the user is told so at once, instead of choosing a file for nothing.
+    void importItemsSayTheFormatIsNotRead() {
         const int faces = mBFDHQV4::engine().faceCount;
         w->selectDisplayTab(3);
-        s->dialogs.fileAnswers = {img("model.obj"), img("model.off")};
         trigger("mnuI3D(0)");
         trigger("mnuI3D(1)");
         QCOMPARE(w->displayMode(), 1);
-        QCOMPARE(s->dialogs.fileDialogs[0].title, std::string("Import 3D-Data"));
-        QCOMPARE(s->dialogs.fileDialogs[0].filter, std::string("Wavefront OBJ File (*.obj)|*.obj"));
-        QCOMPARE(s->dialogs.fileDialogs[1].filter, std::string("Object File Format (*.off)|*.off"));
+        QVERIFY(s->dialogs.fileDialogs.empty());
+        QCOMPARE(s->dialogs.shown.size(), size_t(2));
+        QCOMPARE(s->dialogs.shown[0].title, std::string("Import 3D-Data"));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 std::string("This version of Habitor does not read the format Wavefront OBJ File "
+                             "(*.obj): nothing is imported."));
+        QCOMPARE(s->dialogs.shown[1].prompt,
+                 std::string("This version of Habitor does not read the format Object File Format "
+                             "(*.off): nothing is imported."));
         QCOMPARE(mBFDHQV4::engine().faceCount, faces);
         QVERIFY(fs::is_empty(dir));
         QVERIFY(!s->desktop.busy);

@@ -49,17 +49,6 @@ void typeLargeCrystal(Window& win) {
             }
 }
 
-// Adds the form of hkl at distance d through the Add dialog, as the user does.
-void addFormThroughTheDialog(Window& win, const QString& hkl, const QString& d) {
-    win.whenShown<mQV4EDITOR::dlgHKL>([hkl, d](mQV4EDITOR::dlgHKL* dlg) {
-        dlg->tfHKL[0]->setText(hkl);
-        dlg->tfHKL[1]->setText(d);
-        dlg->bt[0]->click();  // Create Form
-        dlg->bt[2]->click();  // Add Form
-    });
-    win.ed->controls().btADD->click();
-}
-
 }  // namespace
 
 class EditorWindowTest : public QObject {
@@ -138,6 +127,7 @@ class EditorWindowTest : public QObject {
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
+        win->dialogs.msgAnswers = {platform::vbNo};  // the typed crystal need not be saved
         win->choose("mnu2(10)");
         QVERIFY(clickedDuring);
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
@@ -533,7 +523,7 @@ class EditorWindowTest : public QObject {
             g->setTextMatrix(r, 4, "0");
             g->setTextMatrix(r, 5, "1");
         }
-        addFormThroughTheDialog(*win, "1 1 1", "2");
+        win->addForm("1 1 1", "2");
         std::set<std::string> added;
         for (int r = full + 1; r < g->rowCount(); ++r)
             if (!win->cell(r, 2).empty())
@@ -576,7 +566,7 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(e.vertexCount), 8);
         QVERIFY(std::abs(volume() - 8) < 1e-4);
 
-        addFormThroughTheDialog(*win, "111", "1.5");
+        win->addForm("111", "1.5");
         // Each corner loses a tetrahedron of leg 3 - 1.5 sqrt 3.
         const double leg = 3 - 1.5 * std::sqrt(3.0);
         QCOMPARE(win->presentFaces(), 14);

@@ -253,7 +253,8 @@ class FilesWindowTest : public QObject {
         openByDialog(dir + "first.qvr");
         s->dialogs.shown.clear();
         openByDialog(path);
-        QCOMPARE(lastBox(), std::string("An error occurred reading the CIF file.\nThe file cannot be cleaned: Permission denied"));
+        QCOMPARE(lastBox(), "An error occurred reading the CIF file.\n" + path +
+                                "\nThe file cannot be cleaned: Permission denied");
         QCOMPARE(slurp(path), original);
         QCOMPARE(modeOf(path), 0444u);
         QVERIFY(!fs::exists(path + ".bak"));

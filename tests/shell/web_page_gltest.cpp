@@ -293,8 +293,7 @@ private slots:
         DesktopSwap swap;
         w->selectDisplayTab(3);
         QTest::mouseClick(btIE5(2), Qt::LeftButton);
-        QCOMPARE(swap.desk.started.size(), size_t(1));
-        QCOMPARE(swap.desk.started[0], (std::vector<std::string>{"xdg-open", platform::folders().DIR_DOWNLOAD}));
+        QCOMPARE(swap.desk.opened, std::vector<std::string>{platform::folders().DIR_DOWNLOAD});
     }
 
     void linksToOtherProgramsStayInTheBrowser() {
