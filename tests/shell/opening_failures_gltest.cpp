@@ -13,6 +13,7 @@
 #include "shell/qt/browser_view.h"
 #include "shell/qt/web_page.h"
 #include "shell/web_addresses.h"
+#include "web_test_main.h"
 #include "window_fixture.h"
 
 using windowtest::put;
@@ -280,5 +281,5 @@ class OpeningFailuresTest : public QObject {
     }
 };
 
-QTEST_MAIN(OpeningFailuresTest)
+HABITOR_WEB_TEST_MAIN(OpeningFailuresTest)
 #include "opening_failures_gltest.moc"

@@ -13,23 +13,13 @@
 #include <functional>
 
 #include "loopback_http.h"
+#include "web_test_main.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/web_addresses.h"
-
-// main() of a test that shows web pages.
-#define HABITOR_WEB_TEST_MAIN(TestClass)                                  \
-    int main(int argc, char** argv) {                                     \
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                      \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);       \
-        QApplication app(argc, argv);                                     \
-        TestClass t;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                        \
-        return QTest::qExec(&t, argc, argv);                              \
-    }
 
 struct WindowFixture {
     QTemporaryDir home;
