@@ -69,10 +69,9 @@ fi
 if [ "$SANITIZE_TESTS" != 0 ]; then
   # Only what these tests need is built: the program with its cipher control, samples and
   # background picture beside it, and the tests themselves.
-  san_tests=(shell_start_process_gltest shell_first_start_gltest shell_main_window_gltest
-    shell_editor_window_gltest shell_files_window_gltest shell_number_entries_gltest
-    shell_all_commands_gltest shell_picture_windows_gltest shell_view_pages_gltest
-    shell_periphery_gltest shell_web_page_gltest shell_transfer_qtest)
+  # Every window test of the shell (a new one joins by its file), and the transfer's test.
+  san_tests=(shell_transfer_qtest)
+  for f in tests/shell/*_gltest.cpp; do san_tests+=("shell_$(basename "$f" .cpp)"); done
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target Habitor sealkit1 samples background_picture "${san_tests[@]}"
   # Leak reports are off: Mesa and the toolkit keep their memory to the end on purpose.
   # The web engine (Chromium, not built with the sanitizer) frees some of its objects by a
@@ -80,7 +79,7 @@ if [ "$SANITIZE_TESTS" != 0 ]; then
   # for the tests that show web pages, every other check stays on.
   run_sanitized() {
     local failed=0
-    local web="^shell_(periphery|web_page)_gltest\$"
+    local web="^shell_(periphery|web_page|opening_failures)_gltest\$"
     local pattern="^($(IFS='|'; echo "${san_tests[*]}"))\$"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$FUZZ_BUILD" --output-on-failure -j "$JOBS" -R "$pattern" -E "$web" || failed=1

@@ -461,13 +461,32 @@ private slots:
         QCOMPARE(fog, 1);
     }
 
-    void tooLargeAWidthIsToldAndKeepsTheSize() {
+    // A size the page cannot take is told by the field's name and what it takes, and keeps
+    // the applied size.
+    void unusableSizeIsToldByItsFieldAndKeepsTheSize_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        const QString width = "Applet width: a number from 0 to 32767";
+        QTest::newRow("width beyond any size") << 0 << "99999999999" << width;
+        QTest::newRow("width 1e999") << 0 << "1e999" << width;
+        QTest::newRow("negative height") << 1 << "-5" << "Applet height: a number from 0 to 32767";
+    }
+    void unusableSizeIsToldByItsFieldAndKeepsTheSize() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
         exports::appletOptions().width = 450;
-        panel()->tfHTM[0]->setText("99999999999");
+        exports::appletOptions().height = 350;
+        panel()->tfHTM[0]->setText("450");
+        panel()->tfHTM[1]->setText("350");
+        panel()->tfHTM[field]->setText(typed);
         panel()->getAppletOptions();
         QCOMPARE(exports::appletOptions().width, 450);
+        QCOMPARE(exports::appletOptions().height, 350);
         QCOMPARE(dialogs.shown.size(), size_t(1));
-        QVERIFY(QString::fromStdString(dialogs.shown[0].prompt).contains("Overflow"));
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt), said);
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].title), QString("Habitor"));
     }
 };
 
