@@ -238,6 +238,7 @@ class FaceEditor : public QObject {
     int tableFaceRows() const;
     void scene(const std::function<void()>& f) const;
     void refreshDistancePanel();
+    void setDistancePanelOpen(bool open);
     bool modifierHeld(Qt::KeyboardModifiers mods) const;
     void tfUC_Changed();
     void acceptCell();

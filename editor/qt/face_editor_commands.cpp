@@ -223,12 +223,17 @@ void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
 
 void FaceEditor::refreshDistancePanel() {
     auto* g = c_.grid1;
-    c_.frDS->hide();
-    for (int r = 1; r < g->rowCount(); ++r)
-        if (isTicked(r) && conv::val(g->textMatrix(r, kDistanceCol)) > 0) {
-            c_.frDS->show();
-            break;
-        }
+    bool ticked = false;
+    for (int r = 1; r < g->rowCount() && !ticked; ++r)
+        ticked = isTicked(r) && conv::val(g->textMatrix(r, kDistanceCol)) > 0;
+    setDistancePanelOpen(ticked);
+}
+
+// The panel's tag says it is open, so that the main window shows it again when the editor's
+// page or the 3D view comes back after another page or tab hid it.
+void FaceEditor::setDistancePanelOpen(bool open) {
+    c_.frDS->setVisible(open);
+    c_.frDS->setProperty("tag", open ? QStringLiteral("1") : QString());
 }
 
 void FaceEditor::shiftDistances(float delta) {
@@ -337,7 +342,7 @@ void FaceEditor::scaleDistances() {
 }
 
 void FaceEditor::toggleDistancePanel() {
-    c_.frDS->setVisible(c_.frDS->isHidden());
+    setDistancePanelOpen(c_.frDS->isHidden());
     platform::desktop().processEvents();
 }
 

@@ -301,7 +301,8 @@ class WheelAndViewTest : public QObject {
 
     // ---- smaller things ----
 
-    // One click on "Distance Slider" shows the slider, the first time and after Hide Slider.
+    // One click on "Distance Slider" shows the slider, the first time and after Hide Slider, and
+    // it stays open across the pages and tabs.
     void distanceSliderShowsAtOneClick() {
         QWidget* frDS = win->ed->controls().frDS;
         QVERIFY(!frDS->isVisible());
@@ -311,6 +312,20 @@ class WheelAndViewTest : public QObject {
         QVERIFY(!frDS->isVisible());
         win->choose("mnu3(9)");
         QVERIFY(frDS->isVisible());
+        // Another page or display tab hides it for a while; coming back brings it back, until
+        // Hide Slider closes it for good.
+        win->w->selectSideTab(3);
+        QVERIFY(!frDS->isVisible());
+        win->w->selectSideTab(1);
+        QVERIFY(frDS->isVisible());
+        win->w->selectDisplayTab(4);
+        QVERIFY(!frDS->isVisible());
+        win->w->selectDisplayTab(1);
+        QVERIFY(frDS->isVisible());
+        win->ed->controls().btDS2->click();
+        win->w->selectSideTab(3);
+        win->w->selectSideTab(1);
+        QVERIFY(!frDS->isVisible());
     }
 
     // Face numbers on the white ground of the block model are black, not yellow.
