@@ -322,16 +322,22 @@ std::string DocumentCommands::contentKey() const {
     return key;
 }
 
-bool DocumentCommands::dataEdited() const {
-    // An empty table without a crystal holds nothing a save could write.
+bool DocumentCommands::holdsNoFaces() const {
     const auto* g = editor_.controls().grid1;
-    if (mBFDHQV4::engine().faceCount == 0 && (g->rowCount() < 2 || g->textMatrix(1, 5).empty()))
-        return false;
+    return mBFDHQV4::engine().faceCount == 0 && (g->rowCount() < 2 || g->textMatrix(1, 5).empty());
+}
+
+bool DocumentCommands::dataEdited() const {
+    // A document without faces that is still without them holds nothing a save could write
+    // (a title or cell typed into a new document); a crystal whose faces were all cleared
+    // away is an edit like any other, or its file's faces would go without a question.
+    if (!savedHeldFaces_ && holdsNoFaces()) return false;
     return contentKey() != savedContent_;
 }
 
 void DocumentCommands::markSaved() {
     savedContent_ = contentKey();
+    savedHeldFaces_ = !holdsNoFaces();
     links::documentState().dataEdited = 0;
 }
 
@@ -485,8 +491,8 @@ bool DocumentCommands::SaveFile() {
 bool DocumentCommands::exportQVR() {
     auto& doc = links::documentState();
     std::string path;
-    if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr", withoutExtension(fileNameOf(doc.currentFile)),
-                     path))
+    if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr",
+                     withoutExtension(fileNameOf(doc.currentFile)), path))
         return false;
 
     try {

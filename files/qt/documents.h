@@ -11,9 +11,9 @@
 
 #include "files/file_record.h"
 #include "files/history.h"
-#include "platform/errors.h"
 #include "files/native_file.h"
 #include "files/text_file.h"
+#include "platform/errors.h"
 
 class QLineEdit;
 
@@ -108,11 +108,14 @@ class DocumentCommands {
     std::string contentKey() const;
     // The document shown now is the one on disk (opened, saved, started anew).
     void markSaved();
+    // No face in the table and no crystal built.
+    bool holdsNoFaces() const;
 
     mQV4EDITOR::FaceEditor& editor_;
     DocumentHooks hooks_;
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
     std::string savedContent_;     // contentKey() when the document was last opened or saved
+    bool savedHeldFaces_ = false;  // that document had faces
 };
 
 // The message of a text crystal file that cannot be opened: "Error: Input File Format Error"

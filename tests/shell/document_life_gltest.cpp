@@ -234,6 +234,7 @@ class DocumentLifeTest : public QObject {
         QTest::newRow("table cell") << "table cell" << true;
         QTest::newRow("form added") << "form added" << true;
         QTest::newRow("Clear Table") << "Clear Table" << true;
+        QTest::newRow("Clear Table, then Recalculate") << "Clear Table, then Recalculate" << true;
         QTest::newRow("Randomize Distances") << "Randomize Distances" << true;
         QTest::newRow("Auto-Adjust Distances") << "Auto-Adjust Distances" << true;
         QTest::newRow("Delete Selected Faces") << "Delete Selected Faces" << true;
@@ -281,6 +282,9 @@ class DocumentLifeTest : public QObject {
             win->addForm("1 1 0", "2");
         } else if (step == "Clear Table") {
             win->choose("mnu2(2)");
+        } else if (step == "Clear Table, then Recalculate") {
+            win->choose("mnu2(2)");
+            win->choose("mnu2(0)");
         } else if (step == "Randomize Distances") {
             win->choose("mnu2(9)");
         } else if (step == "Auto-Adjust Distances") {
