@@ -20,7 +20,7 @@ namespace shell::qt {
 namespace {
 
 class WheelFilter : public QObject {
-public:
+  public:
     explicit WheelFilter(frmQV4* window) : QObject(window), window_(window) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -30,7 +30,7 @@ public:
         return true;
     }
 
-private:
+  private:
     frmQV4* window_;
     int pending_ = 0;
 };
@@ -48,6 +48,12 @@ bool holdsFocus(const QWidget* w) {
     return f && (f == w || w->isAncestorOf(f));
 }
 
+#if defined(__clang__)
+#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define NO_VPTR_CHECK
+#endif
+
 // A value control changes only when the user aims at it: without the focus it ignores the
 // wheel, which then goes on to the window (the main window zooms), and the wheel no longer
 // gives it the focus. With the focus it keeps every turn, also at the end of its range. A
@@ -61,14 +67,18 @@ class WheelGuard : public QObject {
             w->setFocusPolicy(Qt::StrongFocus);
     }
 
-    bool eventFilter(QObject* watched, QEvent* e) override {
+    // The web engine's own objects pass here too; their library is not built with the
+    // sanitizer's type records, so its check of their dynamic type would fail for nothing.
+    NO_VPTR_CHECK bool eventFilter(QObject* watched, QEvent* e) override {
+        // Every event of the program passes here: only polish and wheel events are looked at
+        // further, so the others cost a comparison.
+        if (e->type() != QEvent::Polish && e->type() != QEvent::Wheel) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
         if (e->type() == QEvent::Polish) {
             noWheelFocus(w);
             return false;
         }
-        if (e->type() != QEvent::Wheel) return false;
         if (valueControl(w)) {
             if (!holdsFocus(w)) {
                 e->ignore();
