@@ -96,6 +96,8 @@ struct Command {
     // False when the user cannot reach it now: a hidden item or one in a hidden menu (the
     // recent files not used yet, the Applets menu of a program without a "2" in its name).
     std::function<bool(Window&)> reachable = [](Window&) { return true; };
+    // What puts the window where the command makes a difference, before it is observed.
+    std::function<void(Window&)> prepare = [](Window&) {};
 };
 
 // Whether the item is shown along its whole path in the menu bar.
@@ -149,17 +151,20 @@ std::vector<Command> allCommands() {
     auto tabs = [&out](const char* strip, size_t count, bool side) {
         for (size_t i = 1; i <= count; ++i) {
             const std::string id = std::string(strip) + "(" + std::to_string(i) + ")";
-            out.push_back(
-                {id, id, [i, side](Window& win) {
-                     QTabWidget* t = side ? win.w->sideTabStrip() : win.w->displayTabStrip();
-                     // Chosen from another tab, as a click on it changes the page.
-                     const int other = i == 1 ? 2 : 1;
-                     side ? win.w->selectSideTab(other) : win.w->selectDisplayTab(other);
-                     QTest::qWait(20);
-                     win.prompts();
-                     QTabBar* bar = t->tabBar();
-                     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(i) - 1).center());
-                 }});
+            Command c{id, id, [i, side](Window& win) {
+                          QTabWidget* t = side ? win.w->sideTabStrip() : win.w->displayTabStrip();
+                          QTabBar* bar = t->tabBar();
+                          QTest::mouseClick(bar, Qt::LeftButton, {},
+                                            bar->tabRect(int(i) - 1).center());
+                      }};
+            // Clicked from another tab, as only a click there changes the page.
+            c.prepare = [i, side](Window& win) {
+                const int other = i == 1 ? 2 : 1;
+                side ? win.w->selectSideTab(other) : win.w->selectDisplayTab(other);
+                QTest::qWait(20);
+                win.prompts();
+            };
+            out.push_back(std::move(c));
         }
     };
     tabs("tab1", shell::sideTabs().size(), true);
@@ -312,6 +317,7 @@ class AllCommandsTest : public QObject {
             platform::installDialogs(nullptr);
             QSKIP("not shown to the user");
         }
+        command.prepare(win);
         QTest::qWait(20);
         const std::string before = observe(win, dialogs, desk, net, modals);
         command.run(win);
