@@ -16,7 +16,7 @@
 // Read at 32-bit precision: the planes come as 32-bit numbers, so corners that lie within
 // their rounding of each other's planes (four planes of a form that miss a common point by a
 // few steps of the last digit) are one corner; a plane within that distance of a corner
-// passes through it; and two planes that coincide within 2e-4 of the solid's size all over
+// passes through it; and two planes that coincide within 1e-4 of the solid's size all over
 // it make one face, the earlier plane's.
 #include "engine/half_spaces.h"
 
@@ -35,7 +35,7 @@ namespace {
 
 constexpr double kFloatRound = 1.0 / (1 << 24);  // relative rounding of a 32-bit float
 // Planes that coincide within this share of the solid's size all over it are one face.
-constexpr double kCoincide = 2e-4;
+constexpr double kCoincide = 1e-4;
 // The margin of the side test: three roundings of the 32-bit numbers in it (the plane's
 // distance and its normal's terms at the corner). A corner within it of a plane lies on the
 // plane. Four planes of a form that meet in one point in the crystal's lattice miss it by up
@@ -43,6 +43,14 @@ constexpr double kCoincide = 2e-4;
 constexpr double kSideMargin = 3 * kFloatRound;
 // Corners within this many margins of a cutting plane may go or stay as the face needs.
 constexpr double kAmbiguous = 4;
+// A corner within the margin lies on the plane only where the plane, cut exactly, would make
+// no edge at it longer than this many roundings of its coordinates: the corners of a form
+// that miss by rounding lie closer than a tenth of that, while a plane of a random set that
+// passes that near a corner by chance is mostly turned against its edges and cuts a real,
+// if small, face.
+constexpr double kShortEdge = 12 * kFloatRound;
+// Far below the 32-bit rounding: the sides of corners closer than this are not weighed.
+constexpr double kExact = 1e-12;
 // The box the cutting starts from reaches this many times the largest distance.
 constexpr double kBoxReach = 1e4;
 constexpr int kNoVertex = -1;
@@ -256,11 +264,30 @@ class Polytope {
         return kNoVertex;
     }
 
+    // Which side of h corner v is on. Within the margin it lies on h, unless h, cut exactly,
+    // would cross one of its edges (to a corner clearly on the other side) farther from it than
+    // the rounding can move a corner: then h is not through v, only nearly along that edge,
+    // and v is on the side its value says.
     Side side(int v, int h) {
         if (sideStamp_[v] == stamp_) return sideOf_[v];
         sideStamp_[v] = stamp_;
         const double s = value(v, h), m = margin(v, h);
-        const Side result = s > m ? kOut : s >= -m ? kOn : kIn;
+        Side result = s > m ? kOut : s >= -m ? kOn : kIn;
+        if (result == kOn && std::fabs(s) > kExact / kSideMargin * m) {
+            const Vertex& a = v_[v];
+            const double reach = kShortEdge * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z));
+            bool along = false;
+            forNeighbours(v, [&](int w) {
+                const double t = value(w, h);
+                if (along || (s > 0 ? t >= -margin(w, h) : t <= margin(w, h))) return;
+                const Vertex& b = v_[w];
+                const double share = s / (s - t);
+                along = share * std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                          (b.z - a.z) * (b.z - a.z)) >
+                        reach;
+            });
+            if (along) result = s > 0 ? kOut : kIn;
+        }
         sideOf_[v] = result;
         sideValue_[v] = s;
         return result;
@@ -708,7 +735,7 @@ class ShapeReader {
                 for (size_t i = 0; i < c.size(); ++i) {
                     const int u = c[i], v = c[i + 1 == c.size() ? 0 : i + 1];
                     if (u > v || !real[u] || !real[v]) continue;
-                    if (meetsWithin(u, v) && meetsWithin(v, u)) groups_->join(u, v);
+                    if (short_(u, v) && meetsWithin(u, v) && meetsWithin(v, u)) groups_->join(u, v);
                 }
             }
         for (const auto& face : fs) {
@@ -724,6 +751,16 @@ class ShapeReader {
             if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
         }
         return true;
+    }
+
+    // An edge no longer than the rounding can move its ends (as the side test measures).
+    bool short_(int u, int v) const {
+        const auto& a = poly_.vertices()[u];
+        const auto& b = poly_.vertices()[v];
+        const double reach =
+            kShortEdge * std::min(std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z),
+                                  std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z));
+        return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) <= reach;
     }
 
     bool meetsWithin(int u, int v) const {

@@ -280,10 +280,8 @@ TEST_F(VertexSearchTest, GrazingPlanesAreClosedAndAsTheReference) {
     for (int round = 0; round < 24; ++round) {
         const float scale = round % 3 == 2 ? 100.0f : 0.05f;
         setPlanes(grazingCorners(rng, 100, scale));
-        // Four planes of these sets may meet within the rounding of 32-bit numbers, a corner
-        // the reference, in 64 bits, sees as two a millionth apart.
         findVertices(VertexSearch::NearCorners);
-        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-5);
+        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
 
@@ -388,10 +386,8 @@ TEST_F(VertexSearchTest, CornersInsideByRoundingAlone) {
         for (int v = 0; v < e.vertexCount; ++v)
             EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
                 << "round " << round << " vertex " << v;
-        // Four planes of these sets may meet within the rounding of 32-bit numbers, a corner
-        // the reference, in 64 bits, sees as two a millionth apart.
         findVertices(VertexSearch::NearCorners);
-        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-5);
+        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
 
