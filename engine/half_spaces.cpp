@@ -390,7 +390,8 @@ class Polytope {
             return Result::Done;
         }
         // The corners that go: those beyond h connected to the highest one.
-        std::vector<int> region{top};
+        std::vector<int>& region = region_;
+        region.assign(1, top);
         removed_[top] = stamp_;
         for (size_t q = 0; q < region.size(); ++q)
             forNeighbours(region[q], [&](int w) {
@@ -405,7 +406,8 @@ class Polytope {
         // a convex polygon: a face may show two runs beyond h, or a corner may be left alone
         // among corners that go. Such corners, close to h, go too; a corner found beyond h but
         // left (not reached from the others) lies on h. Anything farther off is refused.
-        std::vector<int> affected;
+        std::vector<int>& affected = affected_;
+        affected.clear();
         faceStamp_.resize(f_.size(), 0);
         for (size_t done = 0, changed = 1; changed;) {
             changed = 0;
@@ -479,12 +481,11 @@ class Polytope {
 
         made_.clear();
         const int newFace = static_cast<int>(f_.size());
-        struct Cut {
-            int from, to;  // along h on the old face; the new face runs to -> from
-        };
-        std::vector<Cut> cuts;
-        std::vector<std::pair<int, std::vector<int>>> rebuilt;
-        std::vector<int> dying;
+        std::vector<Cut>& cuts = cuts_;
+        std::vector<int>& dying = dying_;
+        cuts.clear(), dying.clear();
+        // The faces' new cycles, one after the other.
+        rebuilt_.clear(), rebuiltStart_.assign(1, 0), rebuiltCorners_.clear();
         for (int face : affected) {
             const std::vector<int>& c = f_[face].cycle;
             const int m = static_cast<int>(c.size());
@@ -506,20 +507,24 @@ class Polytope {
             const int a = c[i0], first = c[(i0 + 1) % m], last = c[(j - 1) % m], b = c[j % m];
             const int from = side(a, h) == kOn ? a : crossing(a, first, face, h, true);
             const int to = side(b, h) == kOn ? b : crossing(b, last, face, h, false);
-            std::vector<int> cycle;
-            for (int k = 0; k < kept; ++k) cycle.push_back(c[(j + k) % m]);
-            if (from != a) cycle.push_back(from);
-            if (to != b) cycle.push_back(to);
+            const size_t start = rebuiltCorners_.size();
+            for (int k = 0; k < kept; ++k) rebuiltCorners_.push_back(c[(j + k) % m]);
+            if (from != a) rebuiltCorners_.push_back(from);
+            if (to != b) rebuiltCorners_.push_back(to);
             if (from != to) cuts.push_back({from, to});
-            if (cycle.size() < 3)
+            if (rebuiltCorners_.size() - start < 3) {
+                rebuiltCorners_.resize(start);
                 dying.push_back(face);
-            else
-                rebuilt.emplace_back(face, std::move(cycle));
+            } else {
+                rebuilt_.push_back(face);
+                rebuiltStart_.push_back(static_cast<int>(rebuiltCorners_.size()));
+            }
         }
         if (cuts.size() < 3) return Result::Failed;
         // The new face: the cuts joined end to start, run backwards.
-        std::vector<int> cycle;
-        std::vector<char> used(cuts.size(), 0);
+        std::vector<int>& cycle = newCycle_;
+        std::vector<char>& used = used_;
+        cycle.clear(), used.assign(cuts.size(), 0);
         int at = 0;
         cycle.push_back(cuts[0].to);
         used[0] = 1;
@@ -537,11 +542,10 @@ class Polytope {
             at = next;
         }
         if (cuts[at].from != cuts[0].to) return Result::Failed;
-        {
-            std::vector<int> sorted = cycle;
-            std::sort(sorted.begin(), sorted.end());
-            if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-                return Result::Failed;
+        ++seenStamp_;
+        for (int w : cycle) {
+            if (seen_[w] == seenStamp_) return Result::Failed;  // the cut passes a corner twice
+            seen_[w] = seenStamp_;
         }
         if (!anyIn) {
             // Every corner left lies on h: nothing of volume remains.
@@ -557,7 +561,9 @@ class Polytope {
             v_[u].alive = false;
             --alive_;
         }
-        for (auto& [face, c] : rebuilt) f_[face].cycle = std::move(c);
+        for (size_t r = 0; r < rebuilt_.size(); ++r)
+            f_[rebuilt_[r]].cycle.assign(rebuiltCorners_.begin() + rebuiltStart_[r],
+                                         rebuiltCorners_.begin() + rebuiltStart_[r + 1]);
         for (int face : dying) {
             f_[face].alive = false;
             for (int w : f_[face].cycle) {
@@ -592,6 +598,14 @@ class Polytope {
     std::vector<Side> sideOf_;
     std::vector<double> sideValue_;
     std::vector<std::pair<uint64_t, int>> made_;
+    // Scratch of a cut, kept between cuts.
+    struct Cut {
+        int from, to;  // along h on the old face; the new face runs to -> from
+    };
+    std::vector<int> region_, affected_, dying_, newCycle_, rebuilt_, rebuiltStart_,
+        rebuiltCorners_;
+    std::vector<Cut> cuts_;
+    std::vector<char> used_;
 };
 
 class UnionFind {
