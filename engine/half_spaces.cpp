@@ -53,6 +53,8 @@ constexpr double kShortEdge = 12 * kFloatRound;
 constexpr double kExact = 1e-12;
 // The box the cutting starts from reaches this many times the largest distance.
 constexpr double kBoxReach = 1e4;
+// Margins grow with a corner's coordinates only up to this many times the largest distance.
+constexpr double kFarMargin = 4;
 constexpr int kNoVertex = -1;
 
 struct Vertex {
@@ -120,6 +122,9 @@ class Polytope {
             reach = std::max(reach, std::fabs(pd_[f]) / pnorm_[f]);
         }
         makeBox(reach > 0 ? kBoxReach * reach : 1);
+        // Corners far beyond every plane (the box's) get no wider margin than those near them:
+        // there the rounding of the planes decides nothing about the solid.
+        farthest_ = kFarMargin * (reach > 0 ? reach : 1);
         std::vector<double> key(n_, 0);
         for (int f : order) key[f] = pd_[f] / pnorm_[f];
         // Equal distances in a fixed shuffle by the planes' numbers, so that a plane repeated
@@ -161,8 +166,15 @@ class Polytope {
     // How far from plane h corner v may lie and still be on it (in units of value).
     double margin(int v, int h) const {
         const Vertex& p = v_[v];
-        return kSideMargin * (std::fabs(px_[h] * p.x) + std::fabs(py_[h] * p.y) +
-                              std::fabs(pz_[h] * p.z) + std::fabs(pd_[h]));
+        return kSideMargin * (std::min(std::fabs(px_[h] * p.x) + std::fabs(py_[h] * p.y) +
+                                           std::fabs(pz_[h] * p.z),
+                                       farthest_ * pnorm_[h]) +
+                              std::fabs(pd_[h]));
+    }
+    // The size of corner v's coordinates, as far as the rounding of the planes goes.
+    double magnitude(int v) const {
+        const Vertex& p = v_[v];
+        return std::min(std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z), farthest_);
     }
     double normalX(int h) const { return px_[h]; }
     double normalY(int h) const { return py_[h]; }
@@ -275,7 +287,7 @@ class Polytope {
         Side result = s > m ? kOut : s >= -m ? kOn : kIn;
         if (result == kOn && std::fabs(s) > kExact / kSideMargin * m) {
             const Vertex& a = v_[v];
-            const double reach = kShortEdge * (std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z));
+            const double reach = kShortEdge * magnitude(v);
             bool along = false;
             forNeighbours(v, [&](int w) {
                 const double t = value(w, h);
@@ -588,6 +600,7 @@ class Polytope {
     const std::vector<char>& use_;
     const std::function<bool()>& stop_;
     std::vector<double> px_, py_, pz_, pd_, pnorm_;
+    double farthest_ = 0;
     std::vector<Vertex> v_;
     std::vector<Face> f_;
     int alive_ = 0;
@@ -685,10 +698,20 @@ class ShapeReader {
                    2;
         out.merge = 2 * kSideMargin * out.magnitude;
 
-        // Planes of no face that pass within the merge distance of corners go through them.
+        if (!merge(true, real)) merge(false, real);  // a merge that would pinch a face is left out
+
+        // A face left with fewer than three corners is a sliver of its plane along an edge (a
+        // plane that nearly holds the edge) or a corner cut within the rounding: its plane
+        // passes through those corners and makes no face. A corner left on fewer than three
+        // faces lies on an edge and is no corner.
         std::vector<char> hasFace(n_, 0);
-        for (const auto& face : fs)
-            if (face.alive && !poly_.isBox(face.plane)) hasFace[face.plane] = 1;
+        std::vector<int> facesAt(count, 0);
+        for (size_t f = 0; f < fs.size(); ++f) {
+            if (!fs[f].alive || ring_[f].size() < 3) continue;
+            if (!poly_.isBox(fs[f].plane)) hasFace[fs[f].plane] = 1;
+            for (int g : ring_[f]) ++facesAt[g];
+        }
+        // Planes of no face that pass within the margin of corners go through them.
         std::vector<int> near;
         for (int p = 0; p < n_; ++p) {
             if (!use_[p] || hasFace[p] || poly_.norm(p) == 0) continue;
@@ -698,8 +721,7 @@ class ShapeReader {
                     planesAt_[v].insert(
                         std::upper_bound(planesAt_[v].begin(), planesAt_[v].end(), p), p);
         }
-
-        if (!merge(true, real)) merge(false, real);  // a merge that would pinch a face is left out
+        hasFace_ = std::move(hasFace);
 
         const bool coincide = coincidentFaces(out.size, real, dropped);
 
@@ -708,6 +730,7 @@ class ShapeReader {
         for (int v = 0; v < count; ++v) {
             if (!real[v]) continue;
             const int root = groups_->find(v);
+            if (facesAt[root] < 3) continue;
             if (corner[root] < 0) {
                 corner[root] = static_cast<int>(out.corners.size());
                 out.corners.push_back({});
@@ -752,10 +775,11 @@ class ShapeReader {
                     if (short_(u, v) && meetsWithin(u, v) && meetsWithin(v, u)) groups_->join(u, v);
                 }
             }
-        for (const auto& face : fs) {
-            if (!face.alive || poly_.isBox(face.plane)) continue;
-            std::vector<int> ring;
-            for (int v : face.cycle) {
+        ring_.assign(fs.size(), {});
+        for (size_t f = 0; f < fs.size(); ++f) {
+            if (!fs[f].alive) continue;
+            std::vector<int>& ring = ring_[f];
+            for (int v : fs[f].cycle) {
                 const int g = groups_->find(v);
                 if (ring.empty() || ring.back() != g) ring.push_back(g);
             }
@@ -771,9 +795,7 @@ class ShapeReader {
     bool short_(int u, int v) const {
         const auto& a = poly_.vertices()[u];
         const auto& b = poly_.vertices()[v];
-        const double reach =
-            kShortEdge * std::min(std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z),
-                                  std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z));
+        const double reach = kShortEdge * std::min(poly_.magnitude(u), poly_.magnitude(v));
         return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) <= reach;
     }
 
@@ -798,7 +820,8 @@ class ShapeReader {
             }
         std::vector<int> faceOf(n_, -1);
         for (size_t f = 0; f < fs.size(); ++f)
-            if (fs[f].alive && !poly_.isBox(fs[f].plane)) faceOf[fs[f].plane] = static_cast<int>(f);
+            if (fs[f].alive && ring_[f].size() >= 3 && !poly_.isBox(fs[f].plane))
+                faceOf[fs[f].plane] = static_cast<int>(f);
         // Plane q (a face) coincides with the earlier plane p: q goes.
         auto coincide = [&](int p, int q) {
             const double np = poly_.norm(p), nq = poly_.norm(q);
@@ -815,7 +838,7 @@ class ShapeReader {
         };
         // Faces that meet at an edge.
         for (size_t f = 0; f < fs.size(); ++f) {
-            if (!fs[f].alive || poly_.isBox(fs[f].plane)) continue;
+            if (!fs[f].alive || ring_[f].size() < 3 || poly_.isBox(fs[f].plane)) continue;
             const int p = fs[f].plane;
             const auto& c = fs[f].cycle;
             for (size_t i = 0; i < c.size(); ++i) {
@@ -844,6 +867,8 @@ class ShapeReader {
     std::vector<int> partner_;
     std::vector<std::vector<int>> planesAt_;
     std::optional<UnionFind> groups_;
+    std::vector<std::vector<int>> ring_;  // per face: its corners' groups in order
+    std::vector<char> hasFace_;           // per plane: a face of three corners or more
     std::vector<int> members_;
 };
 
