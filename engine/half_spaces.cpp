@@ -748,9 +748,28 @@ class ShapeReader {
             std::sort(sc.planes.begin(), sc.planes.end());
             sc.planes.erase(std::unique(sc.planes.begin(), sc.planes.end()), sc.planes.end());
         }
-        out.corners.erase(std::remove_if(out.corners.begin(), out.corners.end(),
-                                         [](const ShapeCorner& c) { return c.planes.size() < 3; }),
-                          out.corners.end());
+        // Corners of fewer than three planes are left out, and the faces' rings renumbered.
+        std::vector<int> renumber(out.corners.size(), -1);
+        int kept = 0;
+        for (size_t c = 0; c < out.corners.size(); ++c)
+            if (out.corners[c].planes.size() >= 3) {
+                renumber[c] = kept;
+                if (static_cast<int>(c) != kept) out.corners[kept] = std::move(out.corners[c]);
+                ++kept;
+            }
+        out.corners.resize(static_cast<size_t>(kept));
+        out.rings.assign(static_cast<size_t>(n_), {});
+        for (size_t f = 0; f < fs.size(); ++f) {
+            if (!fs[f].alive || poly_.isBox(fs[f].plane) || ring_[f].size() < 3) continue;
+            std::vector<int> ring;
+            for (int g : ring_[f]) {
+                // Groups that are no corners (on an edge, or on the box where the solid is
+                // open) are passed over.
+                const int c = corner[g] < 0 ? -1 : renumber[corner[g]];
+                if (c >= 0) ring.push_back(c);
+            }
+            if (ring.size() >= 3) out.rings[fs[f].plane] = std::move(ring);
+        }
         return !coincide;
     }
 

@@ -27,6 +27,9 @@ struct Shape {
     // Per plane: -1, or the earlier plane it coincides with over the solid (it makes no face
     // of its own and passes through every corner of that plane's face).
     std::vector<int> duplicateOf;
+    // Per plane with a face: its corners (indices into corners) counter-clockwise seen from
+    // outside (of a face the solid leaves open, those it has); empty for the other planes.
+    std::vector<std::vector<int>> rings;
     double magnitude = 0;  // largest |coordinate| of a corner, in the crystal's frame
     double size = 0;       // half the diagonal of the corners' bounding box
     double merge = 0;      // planes within this of a corner pass through it

@@ -127,6 +127,10 @@ struct EngineState {
     std::vector<Vec3d> solidVertices;  // rows 0 .. 5N of a build
     int16_t vertexCount = 0;
     std::vector<std::string> vertexFaces;  // ".3.7.12." : the planes each vertex lies on
+    // Per plane, the rows of its face's corners counter-clockwise seen from outside, as the
+    // last vertex search found them (empty: no face, or not known); the face polygons follow
+    // them where they name the same corners as vertexFaces.
+    std::vector<std::vector<int16_t>> faceRings;
 
     BFDHOptions bfdhOptions;
 

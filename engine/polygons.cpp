@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "engine/model.h"
 #include "engine/twin.h"
@@ -233,6 +234,75 @@ bool turnsClockwise(const std::vector<int16_t>& list, int n, const Vec3d& c, con
     return sum[0] * normal[0] + sum[1] * normal[1] + sum[2] * normal[2] < 0;
 }
 
+// The rings of the last vertex search, when every face's ring names the very corners the
+// vertex texts give that face.
+bool ringsMatch(const EngineState& e, const std::vector<std::vector<int16_t>>& onFace) {
+    const int faces = static_cast<int>(onFace.size());
+    if (static_cast<int>(e.faceRings.size()) < faces) return false;
+    std::vector<int16_t> sorted;
+    for (int f = 0; f < faces; ++f) {
+        const auto& ring = e.faceRings[f];
+        if (ring.empty()) continue;
+        sorted.assign(ring.begin(), ring.end());
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted != onFace[f]) return false;
+    }
+    return true;
+}
+
+// Face f's known ring, counter-clockwise from outside, started as the edge walk and the
+// turn would leave it: from its lowest corner towards the lower of that corner's two
+// neighbours, or else the other way round and then reversed (so that it ends there).
+bool knownRing(std::vector<int16_t>& list, int n, int f, const std::vector<int16_t>& corners) {
+    const auto& ring = engine().faceRings;
+    if (f >= static_cast<int>(ring.size()) || static_cast<int>(ring[f].size()) != n ||
+        corners.empty())
+        return false;
+    const auto& r = ring[f];
+    const int start = static_cast<int>(std::min_element(r.begin(), r.end()) - r.begin());
+    const int16_t after = r[(start + 1) % n], before = r[(start + n - 1) % n];
+    for (int q = 0; q < n; ++q)
+        list[q] = after < before ? r[(start + q) % n] : r[(start + 1 + q) % n];
+    return true;
+}
+
+// Two faces of a closed solid run their common edge in opposite directions. A face too small
+// for its corners' 32-bit coordinates to show which way it turns may have been turned the
+// wrong way; it takes its direction from its larger neighbours. Faces are settled from the
+// largest down, so a sound face is never turned by a doubtful one.
+void agreeOnEdges(std::vector<FaceRecord>& faceList, int faces) {
+    std::vector<std::pair<double, int>> bySize;
+    for (int f = 0; f < faces; ++f) {
+        const FaceRecord& face = faceList[f];
+        if (face.present == 0 || face.cornerCount < 3) continue;
+        Vec3d sum{0, 0, 0};
+        const int n = face.cornerCount;
+        for (int q = 0; q < n; ++q) {
+            const PolygonVertex& a = face.polygon[q];
+            const PolygonVertex& b = face.polygon[(q + 1) % n];
+            sum[0] += (a.y - b.y) * (a.z + b.z);
+            sum[1] += (a.z - b.z) * (a.x + b.x);
+            sum[2] += (a.x - b.x) * (a.y + b.y);
+        }
+        bySize.emplace_back(-std::sqrt(square(sum[0]) + square(sum[1]) + square(sum[2])), f);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    std::unordered_set<uint32_t> settled;  // directed edges of the faces settled so far
+    auto edge = [](int16_t from, int16_t to) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(from)) << 16 | static_cast<uint16_t>(to);
+    };
+    for (const auto& [size, f] : bySize) {
+        FaceRecord& face = faceList[f];
+        const int n = face.cornerCount;
+        bool against = false;
+        for (int q = 0; q < n && !against; ++q)
+            against = settled.count(edge(face.polygon[q].vertex, face.polygon[(q + 1) % n].vertex));
+        if (against) std::reverse(face.polygon.begin(), face.polygon.begin() + n);
+        for (int q = 0; q < n; ++q)
+            settled.insert(edge(face.polygon[q].vertex, face.polygon[(q + 1) % n].vertex));
+    }
+}
+
 }  // namespace
 
 float tripleProduct(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
@@ -300,6 +370,7 @@ void buildFacePolygons() {
         std::sort(seen.begin(), seen.end());
     }
     const std::vector<char> copies = coincidingFaces(onFace, planesAt);
+    const bool ringsKnown = ringsMatch(e, onFace);
 
     std::vector<int16_t> list(kListSize, 0);
     for (int f = 0; f < faces; ++f) {
@@ -318,15 +389,21 @@ void buildFacePolygons() {
             list[count++] = v;
             for (int a = 0; a < 3; ++a) sum[a] += e.solidVertices[v][a];
         }
-        if (count < 3 || copies[f]) continue;
+        // With the rings of the vertex search, a plane through three corners or more but with no
+        // face of its own there coincides with the faces it passes; it makes no face.
+        if (count < 3 || (ringsKnown ? e.faceRings[f].empty() : copies[f] != 0)) continue;
 
         const Vec3d c{sum[0] / count, sum[1] / count, sum[2] / count};
         const Vec3d normal{e.planeNormalX.at(f), e.planeNormalY.at(f), e.planeNormalZ.at(f)};
-        const bool ring = count == static_cast<int>(onFace[f].size()) &&
-                          ringOrder(list, count, f, onFace, planesAt);
-        if (count > 3 && !ring) orderFace(list, count, c, normal);
-        if (turnsClockwise(list, count, c, normal))
-            reverseIndexList(list, static_cast<int16_t>(count), kListSize - 1);
+        const bool whole = count == static_cast<int>(onFace[f].size());
+        if (whole && knownRing(list, count, f, onFace[f])) {
+            // Counter-clockwise already: only started as the edge walk starts.
+        } else {
+            const bool ring = whole && ringOrder(list, count, f, onFace, planesAt);
+            if (count > 3 && !ring) orderFace(list, count, c, normal);
+            if (turnsClockwise(list, count, c, normal))
+                reverseIndexList(list, static_cast<int16_t>(count), kListSize - 1);
+        }
         face.present = 1;
         face.cornerCount = static_cast<int16_t>(count);
         face.polygon.assign(static_cast<size_t>(count), PolygonVertex{});
@@ -335,6 +412,8 @@ void buildFacePolygons() {
             face.polygon[q] = {p[0], p[1], p[2], list[q]};
         }
     }
+
+    agreeOnEdges(e.faceList, faces);
 
     const int planes = std::min<int>(e.planeCount, faces);
     for (int i = 0; i < planes; ++i) {

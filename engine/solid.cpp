@@ -540,6 +540,12 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
         return found[a].key != found[b].key ? found[a].key < found[b].key : a < b;
     });
 
+    std::vector<int16_t> rowOf(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) rowOf[order[v]] = static_cast<int16_t>(v);
+    e.faceRings.assign(static_cast<size_t>(n), {});
+    for (int f = 0; f < n && f < static_cast<int>(shape.rings.size()); ++f)
+        for (int c : shape.rings[f]) e.faceRings[f].push_back(rowOf[c]);
+
     double blo[3] = {0, 0, 0}, bhi[3] = {0, 0, 0};
     for (int v = 0; v < count; ++v) {
         Found& f = found[order[v]];
@@ -570,6 +576,7 @@ void findVertices(VertexSearch search) {
 
     e.solidVertices.assign(static_cast<size_t>(rows), Vec3d{});
     e.vertexFaces.assign(static_cast<size_t>(rows), std::string());
+    e.faceRings.clear();
     e.vertexCount = 0;
 
     EscPoll esc;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <numeric>
 
+#include "engine/bfdh.h"
 #include "face_sets.h"
 #include "platform/testing/scripted.h"
 #include "solid_check.h"
@@ -264,5 +265,81 @@ INSTANTIATE_TEST_SUITE_P(
                       AllFaces{"Random1600", [] { return tangent(1600, 1600); }},
                       AllFaces{"Random3200", [] { return tangent(3200, 3200); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- many sets --------------------------------------------------------------------------------
+
+// Every family above and those that stress the vertex search, in many sizes, scales and
+// distances: every solid that is not empty is closed.
+TEST_F(SolidFamilies, ManyRandomSetsAreClosed) {
+    Rng rng(99);
+    for (int round = 0; round < 400; ++round) {
+        const int n = 20 + static_cast<int>(rng() % 300);
+        std::vector<PlaneSpec> planes;
+        switch (round % 8) {
+            case 0:
+                planes = randomPlanes(rng, n, 0.5f, 2.0f);
+                break;
+            case 1:
+                planes = tangentPlanes(rng, n);
+                break;
+            case 2:
+                planes = nearZones(rng, n, std::pow(10.0f, -1.0f - round % 6));
+                break;
+            case 3:
+                planes = nearlyParallel(rng, n / 2, std::pow(10.0f, -1.0f - round % 7));
+                break;
+            case 4:
+                planes = grazingCorners(rng, n, round % 2 ? 1.0f : 30.0f, 3e-6f);
+                break;
+            case 5: {
+                const CellArray cell{uniform(rng, 3, 25),   uniform(rng, 3, 25),
+                                     uniform(rng, 3, 25),   uniform(rng, 60, 120),
+                                     uniform(rng, 60, 120), uniform(rng, 60, 120)};
+                planes = millerPlanes(cell, 2 + round % 3, (round % 3) * 0.05f, rng);
+                break;
+            }
+            case 6:
+                planes = throughOrigin(rng, n, 3 + round % 10);
+                break;
+            default:
+                planes = shifted(
+                    scaled(randomPlanes(rng, n), std::pow(10.0f, static_cast<int>(rng() % 9) - 3)),
+                    uniform(rng, -100, 100), uniform(rng, -100, 100), uniform(rng, -100, 100));
+        }
+        build(planes);
+        const SurfaceCheck c = checkSurface();
+        if (c.vertices > 0) {
+            EXPECT_TRUE(c.closed()) << "round " << round << ": " << c.problem;
+        }
+    }
+}
+
+// The automatic adjustment lowers the absent faces of BFDH crystals step by step: every build
+// on the way is closed.
+TEST_F(SolidFamilies, BFDHAdjustmentsStayClosed) {
+    Rng rng(5);
+    for (int round = 0; round < 30; ++round) {
+        resetEngine();
+        engine().bfdhOptions.maxIndex = static_cast<int16_t>(round % 3 == 0 ? 6 : 0);
+        CellArray cell{uniform(rng, 3, 30),   uniform(rng, 3, 30),   uniform(rng, 3, 30),
+                       uniform(rng, 65, 115), uniform(rng, 65, 115), uniform(rng, 65, 115)};
+        if (!setCellParameters(cell)) continue;
+        runBFDH(cell, nullptr, 1);
+        auto& e = engine();
+        for (int cycle = 1; cycle <= 50; ++cycle) {
+            buildSolid();
+            const SurfaceCheck c = checkSurface();
+            ASSERT_TRUE(c.closed()) << "round " << round << " build " << cycle << ": " << c.problem;
+            int absent = 0;
+            for (int f = 0; f < e.faceCount; ++f)
+                if (e.faceList[f].present == 0) {
+                    ++absent;
+                    if (e.planeWorkDistance[f] > 0.05f)
+                        e.planeWorkDistance[f] = static_cast<float>(e.planeWorkDistance[f] - 0.05);
+                }
+            if (absent == 0) break;
+        }
+    }
+}
 
 }  // namespace
