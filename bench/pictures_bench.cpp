@@ -1,29 +1,34 @@
 // The picture layer's costs: a JPEG of an 800 x 600 view (our writer on libjpeg-turbo against
 // Qt's own JPEG writer on the same picture), the animated GIF of 36 frames at 400 pixels wide
 // from ready snapshots (conversion and assembly), and the whole animated-GIF command on a
-// 200-face crystal in an 800 x 600 view (rendering, snapshots, conversion, assembly). The
-// command case needs a display (Xvfb with Mesa's llvmpipe will do) and is skipped without one.
+// 200-face crystal in an 800 x 600 view (rendering, snapshots, conversion, assembly) beside the
+// rendering of its 36 frames alone; goal: the command within twice its frames' rendering (the
+// ratios are printed at the end). The command cases need a display (Xvfb with Mesa's llvmpipe
+// will do) and are skipped without one.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <QSlider>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QLinearGradient>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPolygonF>
+#include <QSlider>
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
+#include "bench/peer_ratio.h"
+#include "engine/links.h"
 #include "exports/dib_section.h"
 #include "exports/jpeg_writer.h"
 #include "exports/qt/dib_qt.h"
 #include "exports/qt/image_conversions.h"
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_support.h"
-#include "engine/links.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "tests/views/crystal_fixture.h"
@@ -56,7 +61,8 @@ QImage view(int w, int h, double angle) {
     for (int i = 0; i < faces; ++i) {
         const double a0 = angle + 2 * M_PI * i / faces, a1 = angle + 2 * M_PI * (i + 1) / faces;
         QPolygonF poly;
-        poly << QPointF(w / 2.0, h / 2.0) << QPointF(w / 2.0 + 0.4 * w * std::cos(a0), h / 2.0 + 0.45 * h * std::sin(a0))
+        poly << QPointF(w / 2.0, h / 2.0)
+             << QPointF(w / 2.0 + 0.4 * w * std::cos(a0), h / 2.0 + 0.45 * h * std::sin(a0))
              << QPointF(w / 2.0 + 0.4 * w * std::cos(a1), h / 2.0 + 0.45 * h * std::sin(a1));
         QLinearGradient g(poly[1], poly[2]);
         g.setColorAt(0, QColor::fromHsv((i * 30) % 360, 200, 120 + 10 * (i % 12)));
@@ -126,25 +132,54 @@ views::glxCtl* glCanvas800x600() {
     views::resetViewState();
     views::applyStartDefaults();
     win->show();
-    for (int i = 0; i < 200 && !canvas->isValid(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 200 && !canvas->isValid(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     return canvas->isValid() ? canvas : nullptr;
 }
 
-// The 3D Export menu's "Animated GIF (*.gif)" from the save dialog's answer to the assembled
-// file: 36 frames over 350 degrees, each scaled to 400 pixels wide.
-void BM_AnimatedGifCommand200Faces36Frames400px(benchmark::State& state) {
-    if (!glCanvas800x600()) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
+// The 200-face crystal in the 800 x 600 view; false without a display.
+bool crystal200Faces() {
+    if (!glCanvas800x600()) return false;
     viewtest::makeSphereLike(200);
     views::glScene->setBFDHData();
     views::glScene->zoomOrtho();
     views::glScene->clinoGraphic();
+    return true;
+}
+
+// The peer of the command: its 36 frames rendered and finished, turn by turn, and nothing else.
+void BM_AnimatedGifCommand200Faces36Frames400px_FramesRenderingPeer(benchmark::State& state) {
+    if (!crystal200Faces()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    views::glxCtl* canvas = views::glCanvas.data();
+    for (auto _ : state) {
+        for (int i = 0; i < 36; ++i) {
+            views::glScene->keyRotate(1, 350.0f / 35 / 5, true);
+            canvas->redraw();
+            canvas->makeCurrent();
+            QOpenGLContext::currentContext()->functions()->glFinish();
+        }
+    }
+}
+BENCHMARK(BM_AnimatedGifCommand200Faces36Frames400px_FramesRenderingPeer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The 3D Export menu's "Animated GIF (*.gif)" from the save dialog's answer to the assembled
+// file: 36 frames over 350 degrees, each scaled to 400 pixels wide.
+void BM_AnimatedGifCommand200Faces36Frames400px(benchmark::State& state) {
+    if (!crystal200Faces()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
     platform::folders().DIR_IMAGE = scratch().string() + "/";
     // The private scratch folder lies under $XDG_RUNTIME_DIR, in memory, as on a desktop.
-    const fs::path runtime = fs::exists("/dev/shm") ? fs::path("/dev/shm") / ("pictures_bench_" + std::to_string(::getpid()))
-                                                    : scratch() / "run";
+    const fs::path runtime =
+        fs::exists("/dev/shm")
+            ? fs::path("/dev/shm") / ("pictures_bench_" + std::to_string(::getpid()))
+            : scratch() / "run";
     fs::create_directories(runtime);
     platform::folders().TMP = runtime.string() + "/";
     links::documentState().currentFile = "/data/crystal.hbr";
@@ -173,11 +208,17 @@ BENCHMARK(BM_AnimatedGifCommand200Faces36Frames400px)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY")) views::prepareOpenGL();
-    else qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (std::getenv("DISPLAY"))
+        views::prepareOpenGL();
+    else
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchpeer::RatioReporter report(
+        {{"BM_JpegSave800x600", "BM_JpegSave800x600_QtPeer", 1.0},
+         {"BM_AnimatedGifCommand200Faces36Frames400px",
+          "BM_AnimatedGifCommand200Faces36Frames400px_FramesRenderingPeer", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     fs::remove_all(scratch());
     return 0;

@@ -208,21 +208,29 @@ std::string commaToPoint(const std::string& text) { return conv::fixDecimalPoint
 
 std::string indexText(float x) { return conv::fixDecimalPoint(conv::str(x)); }
 
+conv::Field indexField() {
+    return {.name = "H K L", .low = -32768, .high = 32767, .count = 3};
+}
+
+conv::Field distanceField() {
+    return {.name = "Distance", .low = 0, .high = 32767, .aboveLow = true};
+}
+
 float readIndex(const std::string& piece) {
-    const float x = conv::entry(piece);
-    conv::cint(x);  // the table holds an index as a 16-bit number
-    return x;
+    return conv::asField(indexField(), [&piece] {
+        const float x = conv::entry(piece);
+        conv::cint(x);  // the table holds an index as a 16-bit number
+        return x;
+    });
 }
 
 float readFormDistance(const std::string& text) {
-    float d = 0;
-    try {
-        d = conv::entry(text);
-    } catch (const HabError& e) {
-        if (e.number != err::TypeMismatch) throw;
-    }
-    if (!(d > 0)) err::raise(err::InvalidCall, "Invalid Distance");
-    return d;
+    return conv::asField(distanceField(), [&text] {
+        const float d = conv::entry(text);
+        if (!(d > 0)) err::raise(err::InvalidCall);
+        conv::cint(d);  // written into the table as an index is
+        return d;
+    });
 }
 
 std::optional<Vec3f> readHKL(const std::string& text) {
@@ -497,7 +505,8 @@ std::optional<FormRow> readFormRow(const std::string& text) {
     if (text.size() < 7) return std::nullopt;
     const auto p = pieces(text);
     if (p.size() != 4) return std::nullopt;
-    FormRow row{{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])}, conv::entry(p[3])};
+    const float distance = conv::asField(distanceField(), [&p] { return conv::entry(p[3]); });
+    FormRow row{{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])}, distance};
     if (!(row.distance > 0)) return std::nullopt;
     if (!(std::fabs(row.hkl[0]) + std::fabs(row.hkl[1]) + std::fabs(row.hkl[2]) > 0))
         return std::nullopt;

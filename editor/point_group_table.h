@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/conv.h"
+
 namespace mQV4EDITOR {
 
 using Mat3f = std::array<std::array<float, 3>, 3>;
@@ -57,11 +59,15 @@ std::string commaToPoint(const std::string& text);
 // significant digits), always with a point.
 std::string indexText(float x);
 
+// What the form dialogs' fields take: Miller indices and a distance the face table writes
+// as 16-bit numbers (addFace), the distance above 0.
+conv::Field indexField();
+conv::Field distanceField();
 // A Miller index typed into a dialog: conv::entry, and it must fit the 16 bits the face table
-// keeps an index in. HabError (the program's message) otherwise.
+// keeps an index in. HabError with indexField's message otherwise.
 float readIndex(const std::string& piece);
-// The distance field of the form dialogs: HabError "Invalid Distance" for 0, less, or no
-// number, "Overflow" for one too large.
+// The distance field of the form dialogs: HabError with distanceField's message for 0, less,
+// no number, or one too large.
 float readFormDistance(const std::string& text);
 // h k l from a dialog field: a blank-free text of exactly three characters is read one
 // character per index ("111", "-11" = "-", "1", "1"); then the first three pieces between
@@ -156,7 +162,7 @@ struct FormRow {
     float distance;
 };
 // The row when it is valid, nullopt when it is not; HabError when a number in it is no usable
-// number (readIndex, conv::entry), which the dialog reports.
+// number (readIndex, distanceField), which the dialog reports.
 std::optional<FormRow> readFormRow(const std::string& text);
 bool isValidFormRow(const std::string& text);
 

@@ -17,10 +17,19 @@ struct Refused {
     const char* text;
 };
 
-// Each field is read as typed (conv::entry): a field with no number or one too large for a
-// 32-bit float is refused with the number's own error.
-void read3(const std::array<std::string, 3>& fields, std::array<float, 4>& v) {
-    for (std::size_t i = 0; i < 3; ++i) v[i] = conv::entry(fields[i]);
+// Each field is read as typed (conv::entry); every type rounds its vector into the plane's
+// 16-bit indices, so a component beyond them is refused with the others, by the field's name.
+void read3(const char* name, const std::array<std::string, 3>& fields, std::array<float, 4>& v) {
+    conv::asField({.name = name, .low = -32768, .high = 32767, .count = 3}, [&] {
+        for (std::size_t i = 0; i < 3; ++i) {
+            v[i] = conv::entry(fields[i]);
+            conv::cint(v[i]);
+        }
+    });
+}
+
+float read1(const char* name, const std::string& field) {
+    return conv::entry(field, {.name = name});
 }
 
 bool allZero(const std::array<float, 4>& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
@@ -52,8 +61,8 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
         switch (f.twinType) {
             case 0: {
                 if (f.randomShift == 0) {
-                    read3(f.shift, v);
-                    v[3] = conv::entry(f.shiftDistance);
+                    read3("Shift [uvw]", f.shift, v);
+                    v[3] = read1("Shift distance", f.shiftDistance);
                     if (allZero(v)) throw Refused{kInvalidVector};
                 } else {
                     for (std::size_t i = 0; i < 3; ++i) v[i] = draw() - 0.5f;
@@ -66,9 +75,9 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
             }
             case 1: {
                 // The angle is judged before the axis.
-                const float angle = conv::entry(f.angle);
+                const float angle = read1("Angle", f.angle);
                 if (angle == 0) throw Refused{kInvalidAngle};
-                read3(f.axis, v);
+                read3("Axis [uvw]", f.axis, v);
                 v[3] = angle;
                 out.twinAngle = v[3];
                 if (allZero(v)) throw Refused{kInvalidVector};
@@ -77,7 +86,7 @@ TwinOutcome computeTwinOK(const TwinFields& f, const Uniform& uniform) {
                 break;
             }
             case 2: {
-                read3(f.plane, v);
+                read3("Plane (hkl)", f.plane, v);
                 if (allZero(v)) throw Refused{kInvalidVector};
                 out.twinHKL = roundAll(v);
                 cartesianUnit(v, 0);

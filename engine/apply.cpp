@@ -62,7 +62,7 @@ struct RowValues {
 };
 
 // A cell text as a 32-bit number; a number too large for one is the row's error.
-float rowNumber(const std::string& text, int row) {
+float rowNumber(const std::string& text, int row, int col) {
     double x = 0;
     try {
         x = conv::val(text);
@@ -70,7 +70,7 @@ float rowNumber(const std::string& text, int row) {
         x = HUGE_VAL;
     }
     if (!(std::fabs(x) <= FLT_MAX))
-        err::raise(err::Overflow, err::describe(err::Overflow) + " in row " + conv::str(row));
+        err::raise(err::Overflow, conv::takes(faceTableField(col, row)));
     return static_cast<float>(x);
 }
 
@@ -78,8 +78,9 @@ std::vector<RowValues> readRows(const links::Grid& grid, int n) {
     std::vector<RowValues> rows(static_cast<std::size_t>(n));
     for (int r = 1; r <= n; ++r)
         rows[static_cast<std::size_t>(r - 1)] = {
-            rowNumber(grid.textMatrix(r, 2), r), rowNumber(grid.textMatrix(r, 3), r),
-            rowNumber(grid.textMatrix(r, 4), r), rowNumber(grid.textMatrix(r, kDistanceCol), r)};
+            rowNumber(grid.textMatrix(r, 2), r, 2), rowNumber(grid.textMatrix(r, 3), r, 3),
+            rowNumber(grid.textMatrix(r, 4), r, 4),
+            rowNumber(grid.textMatrix(r, kDistanceCol), r, kDistanceCol)};
     return rows;
 }
 
@@ -114,6 +115,12 @@ void loadFacesFromPlanes(int n, bool withNormals) {
 }
 
 }  // namespace
+
+conv::Field faceTableField(int col, int row) {
+    static const char* const kHeadings[4] = {"H", "K", "L", "Distance"};
+    const std::string heading = col >= 2 && col <= kDistanceCol ? kHeadings[col - 2] : "Value";
+    return {.name = row > 0 ? "Row " + conv::str(row) + " " + heading : heading};
+}
 
 void checkFaceTable(const links::Grid& grid) {
     readRows(grid, countCheckedFaceRows(grid));
@@ -169,7 +176,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();
-        links::documentState().dataEdited = -1;
+        links::documentState().noteChange();
         return;
     }
 
@@ -244,7 +251,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     }
 
     e.vertexFaces.clear();
-    links::documentState().dataEdited = -1;
+    links::documentState().noteChange();
 }
 
 }  // namespace mBFDHQV4

@@ -5,6 +5,7 @@
 
 #include "engine/grid.h"
 #include "engine/model.h"
+#include "platform/conv.h"
 
 namespace mBFDHQV4 {
 
@@ -28,5 +29,8 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust);
 // The table checks of applyEditorFaces alone (face count, numbers): HabError when a
 // recomputation would refuse the table. Nothing changes.
 void checkFaceTable(const links::Grid& grid);
+// What a number cell of the face table takes, named by its column's heading (2 "H" .. 5
+// "Distance") and, for row above 0, by its row ("Row 3 Distance").
+conv::Field faceTableField(int col, int row = 0);
 
 }  // namespace mBFDHQV4

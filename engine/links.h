@@ -27,6 +27,12 @@ struct DocumentState {
     // All bits set when the crystal changed since the last open or save.
     int16_t dataEdited = 0;
     std::string currentFile;
+    // Whether the document now differs from the one last opened or saved, as the document
+    // commands judge it. Empty: every possible change counts as one.
+    std::function<bool()> differsFromSaved;
+    // Called where the crystal may have changed (a recomputation): dataEdited then says
+    // whether it did, so a recomputation of an unchanged document marks nothing.
+    void noteChange() { dataEdited = !differsFromSaved || differsFromSaved() ? -1 : 0; }
 };
 
 // Public operations of the main window that the engine calls back.

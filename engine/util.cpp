@@ -112,15 +112,11 @@ std::string addBackslash(const std::string& path) {
 
 void exploreFolder(const std::string& path) {
     if (folderExists(path) == 0) return;
-    platform::desktop().startProgram("xdg-open", {path});
+    platform::openOnDesktop(path);
 }
 
 void openURL(const std::string& target) {
-    try {
-        platform::desktop().openWithAssociated(target);
-    } catch (...) {
-        // Opening is a courtesy; a missing handler is not the caller's concern.
-    }
+    platform::openOnDesktop(target);
 }
 
 int16_t folderExists(const std::string& path) {

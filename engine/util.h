@@ -31,7 +31,7 @@ void deleteFile(const std::string& path);
 std::string addBackslash(const std::string& path);
 // Opens the folder in the desktop's file manager when it exists.
 void exploreFolder(const std::string& path);
-// Opens a file or address with its associated program; errors are ignored.
+// Opens a file or address with its associated program; one that cannot be opened is told.
 void openURL(const std::string& target);
 // -1 when the path names an existing folder or file, else 0.
 int16_t folderExists(const std::string& path);

@@ -60,29 +60,30 @@ std::string vrmlWorldText(int32_t background) {
     return out;
 }
 
-void writeVRML(const std::string& path, int32_t background) {
+void writeVRML(const std::string& path, int32_t background,
+               std::function<void(const std::string&)> viewerFailed) {
     // The viewer is only started on a world written whole: never on an old or missing file.
     platform::writeFileReplacing(path, vrmlWorldText(background));
-    try {
-        platform::desktop().openWithAssociated(path);
-    } catch (...) {
-        // Which viewer opens the world is the desktop's affair; a missing one shows nothing.
-    }
+    platform::openOnDesktop(path, std::move(viewerFailed));
 }
 
-void writeVRML(const std::string& path) {
-    writeVRML(path, views::viewState().sceneColors[1]);
+void writeVRML(const std::string& path, std::function<void(const std::string&)> viewerFailed) {
+    writeVRML(path, views::viewState().sceneColors[1], std::move(viewerFailed));
 }
 
 void installBFDHWorldWriter(std::function<int32_t()> background) {
     mBFDHQV4::setVRMLWriter([background = std::move(background)](const std::string& path) {
         // Written after every solid build: a failure goes to the status line, not into a box
         // that would interrupt every recomputation.
+        // Every build writes the world: a missing viewer must not put a box in each one's way.
+        auto viewerFailed = [path](const std::string& why) {
+            platform::mainFrame().Msg("Unable to open " + mQV4UTIL::getFileName(path) + ": " + why);
+        };
         try {
             if (background)
-                writeVRML(path, background());
+                writeVRML(path, background(), viewerFailed);
             else
-                writeVRML(path);
+                writeVRML(path, viewerFailed);
         } catch (const HabError& e) {
             platform::mainFrame().Msg("Unable to write " + mQV4UTIL::getFileName(path) + ": " + e.description);
         }

@@ -70,6 +70,7 @@ class Reader {
         r_.reference.clear();
         r_.spaceGroup.clear();
         r_.spaceGroupNumber = 0;
+        r_.cellLengthGiven = false;
         r_.formulaUnits = 1;
         r_.element.assign(kMaxAtoms, {});
         r_.label.assign(kMaxAtoms, {});
@@ -191,6 +192,7 @@ class Reader {
             float v = 0;
             std::string value;
             if (valueOf(names[i], value)) v = cifNumber(value);
+            if (i == 0) r_.cellLengthGiven = v != 0;
             if (v == 0) {
                 switch (i) {
                     case 0: v = 10; break;

@@ -18,6 +18,8 @@ struct CIFRecord {
     // a, b, c, alpha, beta, gamma (degrees), volume. Not reset by a read: every entry is
     // assigned anew.
     std::array<float, 7> cell{};
+    // The file gave the cell length a (else a is the default 10).
+    bool cellLengthGiven = false;
     int16_t atomCount = 0;
     std::string formula;
     std::string reference;

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/file_io.h"
 #include "platform/com/sealk_host.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 namespace mQV4IMPORT {
 namespace {
@@ -36,7 +38,9 @@ class SealkControl final : public FileCipher {
 void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     ::unlink(path.c_str());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) err::raise(err::PathFileAccess);
+    if (fd < 0)
+        err::raise(err::PathFileAccess,
+                   "The scratch file " + path + " cannot be made (" + std::strerror(errno) + ")");
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -69,6 +73,7 @@ FileCipher& control() {
 std::string scratch(const std::string& name) {
     const std::string& folder = nativeFileContext().scratchFolder;
     if (folder.empty()) err::raise(err::PathNotFound, "No scratch folder");
+    platform::ensureScratchFolder(folder);
     return folder + name;
 }
 

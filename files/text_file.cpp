@@ -1,5 +1,6 @@
 #include "files/text_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -195,6 +196,9 @@ std::string textNumber(long long x) {
 std::string formatTextCrystal(const FileRecord& r) {
     std::string out = r.title + "\r\n";
     for (float v : r.cell) out += textNumber(v);
+    // The point group follows the cell, where the reader takes it; a file of an older version
+    // without it still reads, as "No Symmetry Specified".
+    out += textNumber(static_cast<long long>(std::max<int16_t>(r.pointGroup, 0)));
     out += "\r\n";
     out += textNumber(static_cast<long long>(r.nPolygons)) + "\r\n";
     for (int row = 0; row < r.nRows; ++row) {

@@ -1,6 +1,6 @@
 #pragma once
 // The text crystal file (".qvr", also read as ".hkl" and ".txt"): a title line, a cell line
-// (optionally followed by a point-group number), a count line and one line per face
+// (followed by the point-group number; older files lack it), a count line and one line per face
 // (h k l D, optionally red green blue). Written with CR LF; read with CR LF or LF alone,
 // as UTF-8, falling back to Windows-1252 for files made on Windows.
 #include <array>

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -82,7 +85,8 @@ bool facesOverlap(const NetFace& a, const NetFace& b, float tol) {
     auto area2 = [](const NetFace& f) {
         double s = 0;
         for (int k = 0; k < f.vertexCount; ++k)
-            s += double(f.points[k][0]) * f.points[k + 1][1] - double(f.points[k + 1][0]) * f.points[k][1];
+            s += double(f.points[k][0]) * f.points[k + 1][1] -
+                 double(f.points[k + 1][0]) * f.points[k][1];
         return s;
     };
     for (const NetFace* p : {&a, &b}) {
@@ -96,7 +100,8 @@ bool facesOverlap(const NetFace& a, const NetFace& b, float tol) {
             if (len == 0) continue;
             bool outside = true;
             for (int m = 0; m < q->vertexCount && outside; ++m)
-                outside = (nx * (q->points[m][0] - s[0]) + ny * (q->points[m][1] - s[1])) / len >= -tol;
+                outside =
+                    (nx * (q->points[m][0] - s[0]) + ny * (q->points[m][1] - s[1])) / len >= -tol;
             if (outside) return false;
         }
     }
@@ -111,17 +116,264 @@ float overlapTolerance(const NetState& net) {
     for (int i = 0; i < net.unfoldedCount; ++i) {
         const NetFace& f = net.netFaces[i];
         for (int k = 1; k <= f.vertexCount; ++k, ++edges)
-            total += std::hypot(double(f.points[k][0]) - f.points[k - 1][0], double(f.points[k][1]) - f.points[k - 1][1]);
+            total += std::hypot(double(f.points[k][0]) - f.points[k - 1][0],
+                                double(f.points[k][1]) - f.points[k - 1][1]);
     }
     return edges > 0 ? static_cast<float>(1e-3 * total / edges) : 0.0f;
 }
 
-// Whether face j, where it lies now, overlaps a placed face of the same piece.
-bool overlapsPiece(const NetState& net, int j, const std::vector<int>& piece, int p, float tol) {
-    for (int k = 0; k < net.unfoldedCount; ++k)
-        if (k != j && net.placedFlags[k] == 1 && piece[k] == p && facesOverlap(net.netFaces[j], net.netFaces[k], tol))
-            return true;
-    return false;
+// The box of a face over all its rows, closing row included; a box of no numbers when a
+// point is not a finite number, which no test below takes for apart from anything.
+Box boxOf(const NetFace& f) {
+    Box b;
+    for (const auto& p : f.points) {
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            return {nan, nan, nan, nan};
+        }
+        b.add(p[0], p[1]);
+    }
+    return b;
+}
+
+bool finite(const Box& b) {
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+           std::isfinite(b.maxY);
+}
+
+// Faces whose boxes lie further apart than the tolerance do not overlap: of two convex
+// polygons that do not meet, one has an edge with the other wholly on its outer side.
+bool boxesApart(const Box& a, const Box& b, float tol) {
+    return a.maxX + tol < b.minX || b.maxX + tol < a.minX || a.maxY + tol < b.minY ||
+           b.maxY + tol < a.minY;
+}
+
+// The faces placed so far, filed by the squares of a grid their boxes cover, so that a face
+// just attached is tested against its neighbourhood and not against the whole net. A face
+// too big for a handful of squares, or with a point that is not a number, is tested always.
+class PlacedFaces {
+  public:
+    PlacedFaces(const NetState& net, float tol)
+        : net_(net), tol_(tol), boxes_(net.netFaces.size()), seen_(net.netFaces.size(), 0) {
+        double extent = 0;
+        int counted = 0;
+        for (int i = 0; i < net.unfoldedCount; ++i) {
+            const Box b = boxOf(net.netFaces[i]);
+            if (!finite(b)) continue;
+            extent += std::max(b.maxX - b.minX, b.maxY - b.minY);
+            ++counted;
+        }
+        cell_ = counted > 0 && extent > 0 ? extent / counted : 1;
+    }
+
+    void add(int k) {
+        const Box b = boxOf(net_.netFaces[k]);
+        boxes_[k] = b;
+        long x0, y0, x1, y1;
+        if (!squares(b, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxSquares) {
+            always_.push_back(k);
+            return;
+        }
+        for (long x = x0; x <= x1; ++x)
+            for (long y = y0; y <= y1; ++y) grid_[key(x, y)].push_back(k);
+    }
+
+    // Whether face j, where it lies now, overlaps a face placed in piece p.
+    bool overlaps(int j, const std::vector<int>& piece, int p) {
+        const NetFace& fj = net_.netFaces[j];
+        const Box b = boxOf(fj);
+        ++stamp_;
+        auto hit = [&](int k) {
+            if (k == j || seen_[k] == stamp_) return false;
+            seen_[k] = stamp_;
+            return piece[k] == p && !boxesApart(b, boxes_[k], tol_) &&
+                   facesOverlap(fj, net_.netFaces[k], tol_);
+        };
+        for (int k : always_)
+            if (hit(k)) return true;
+        long x0, y0, x1, y1;
+        if (!squares(b, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxSquares) {
+            for (const auto& [square, faces] : grid_)
+                for (int k : faces)
+                    if (hit(k)) return true;
+            return false;
+        }
+        for (long x = x0; x <= x1; ++x)
+            for (long y = y0; y <= y1; ++y) {
+                const auto it = grid_.find(key(x, y));
+                if (it == grid_.end()) continue;
+                for (int k : it->second)
+                    if (hit(k)) return true;
+            }
+        return false;
+    }
+
+  private:
+    static constexpr long kMaxSquares = 64;
+    static constexpr double kFarthest = 1e9;  // squares from the origin a grid index may count
+
+    // The squares the box covers, widened by the tolerance; false when they cannot be counted.
+    bool squares(const Box& b, long& x0, long& y0, long& x1, long& y1) const {
+        const double lo[2] = {(double(b.minX) - tol_) / cell_, (double(b.minY) - tol_) / cell_};
+        const double hi[2] = {(double(b.maxX) + tol_) / cell_, (double(b.maxY) + tol_) / cell_};
+        for (int a = 0; a < 2; ++a)
+            if (!(std::fabs(lo[a]) < kFarthest && std::fabs(hi[a]) < kFarthest && lo[a] <= hi[a]))
+                return false;
+        x0 = static_cast<long>(std::floor(lo[0]));
+        y0 = static_cast<long>(std::floor(lo[1]));
+        x1 = static_cast<long>(std::floor(hi[0]));
+        y1 = static_cast<long>(std::floor(hi[1]));
+        return true;
+    }
+    static uint64_t key(long x, long y) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
+    }
+
+    const NetState& net_;
+    float tol_;
+    double cell_ = 1;
+    std::vector<Box> boxes_;
+    std::vector<int> always_;
+    std::unordered_map<uint64_t, std::vector<int>> grid_;
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+};
+
+// Every edge of every face of the net under the key of its two corner ids, sorted once: the
+// faces across an edge are looked up, not searched for among all the others.
+class EdgeFaces {
+  public:
+    explicit EdgeFaces(const NetState& net)
+        : firstEdge_(static_cast<size_t>(std::max<int>(net.netFaceCount, 0)) + 1, 0) {
+        struct Entry {
+            uint32_t key;
+            int16_t face;
+            uint32_t edge;  // the face's edge, counted over all faces
+        };
+        std::vector<Entry> entries;
+        for (int j = 0; j < net.netFaceCount; ++j) {
+            const NetFace& fj = at(net.netFaces, j);
+            for (int m = 1; m <= fj.vertexCount; ++m)
+                entries.push_back({key(at(fj.points, m - 1)[2], at(fj.points, m)[2]),
+                                   static_cast<int16_t>(j), static_cast<uint32_t>(entries.size())});
+            firstEdge_[j + 1] = entries.size();
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.key < b.key || (a.key == b.key && a.face < b.face);
+        });
+        // The faces along each edge in index order, each once however often its polygon runs
+        // along the edge; every edge of every face points at the faces along it.
+        run_.resize(entries.size());
+        for (size_t e = 0; e < entries.size();) {
+            const auto start = static_cast<uint32_t>(faces_.size());
+            size_t end = e;
+            for (; end < entries.size() && entries[end].key == entries[e].key; ++end)
+                if (end == e || entries[end].face != entries[end - 1].face)
+                    faces_.push_back(entries[end].face);
+            for (size_t r = e; r < end; ++r)
+                run_[entries[r].edge] = {start, static_cast<uint32_t>(faces_.size())};
+            e = end;
+        }
+    }
+
+    // The faces other than i that share an edge with face i: edge by edge, and within an
+    // edge in index order.
+    std::vector<int16_t> neighbours(int16_t i) const {
+        std::vector<int16_t> list;
+        if (i < 0 || static_cast<size_t>(i) + 1 >= firstEdge_.size()) err::raise(err::Subscript);
+        for (size_t e = firstEdge_[i]; e < firstEdge_[i + 1]; ++e)
+            for (uint32_t f = run_[e].first; f < run_[e].second; ++f) {
+                if (faces_[f] == i) continue;
+                if (list.size() >= 1000) err::raise(err::Subscript);
+                list.push_back(faces_[f]);
+            }
+        return list;
+    }
+
+  private:
+    static uint32_t key(float idA, float idB) {
+        const int a = conv::cint(idA), b = conv::cint(idB);
+        return static_cast<uint32_t>(static_cast<uint16_t>(std::min(a, b))) << 16 |
+               static_cast<uint16_t>(std::max(a, b));
+    }
+    std::vector<size_t> firstEdge_;  // face j's edges: firstEdge_[j] .. firstEdge_[j+1]-1
+    std::vector<std::pair<uint32_t, uint32_t>> run_;  // per edge: the faces along it in faces_
+    std::vector<int16_t> faces_;
+};
+
+// The normals of the faces kept so far, filed by direction. Two normals of about unit length
+// whose dot product exceeds 0.999 lie less than 0.064 apart, so a face need only be compared
+// with the normals in its own square of a 0.07 grid over x and y and the squares around it;
+// a normal of another length is compared with every other.
+class KeptNormals {
+  public:
+    KeptNormals() : squares_(kSide * kSide) {}
+
+    void add(int j, const std::array<float, 3>& n) {
+        normals_.push_back(n);
+        const int sq = square(n);
+        (sq < 0 ? odd_ : squares_[sq]).push_back(j);
+    }
+
+    // Calls test(j) for every kept face j whose normal may make a dot product above 0.999
+    // with n, until test returns true; true when it did.
+    template <class Test>
+    bool any(const std::array<float, 3>& n, Test test) const {
+        for (int j : odd_)
+            if (test(j, normals_[j])) return true;
+        const int sq = square(n);
+        if (sq < 0) {
+            for (int j = 0; j < static_cast<int>(normals_.size()); ++j)
+                if (test(j, normals_[j])) return true;
+            return false;
+        }
+        const int x = sq / kSide, y = sq % kSide;
+        for (int a = std::max(x - 1, 0); a <= std::min(x + 1, kSide - 1); ++a)
+            for (int b = std::max(y - 1, 0); b <= std::min(y + 1, kSide - 1); ++b)
+                for (int j : squares_[a * kSide + b])
+                    if (test(j, normals_[j])) return true;
+        return false;
+    }
+
+  private:
+    static constexpr double kCell = 0.07;
+    static constexpr int kSide = 29;  // squares over -1.001 .. 1.001
+
+    // The square of a normal of about unit length, -1 for any other.
+    static int square(const std::array<float, 3>& n) {
+        const double len2 = double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2];
+        if (!(len2 >= 0.999 && len2 <= 1.001)) return -1;
+        const int x = static_cast<int>((n[0] + 1.001) / kCell),
+                  y = static_cast<int>((n[1] + 1.001) / kCell);
+        return std::clamp(x, 0, kSide - 1) * kSide + std::clamp(y, 0, kSide - 1);
+    }
+
+    std::vector<std::array<float, 3>> normals_;
+    std::vector<std::vector<int>> squares_;
+    std::vector<int> odd_;
+};
+
+// The neighbour list of face i as the unfolding uses it: a face with no neighbour at all
+// cannot be joined to the net.
+std::vector<int16_t> neighbourList(int16_t i, const EdgeFaces& edges) {
+    std::vector<int16_t> list = edges.neighbours(i);
+    if (list.empty())
+        err::raise(err::Subscript,
+                   "Face " + conv::str(int(i)) + " shares no edge with another face");
+    return list;
+}
+
+// One line of the log for every visit of a face, while the log is shown.
+void logNeighbours(NetState& net, int16_t i, const std::vector<int16_t>& list) {
+    if (!net.logShown) return;
+    auto label = [&](int n) {
+        return n < static_cast<int>(net.netWorkFaces.size()) ? net.netWorkFaces[n].label
+                                                             : std::string();
+    };
+    net.log += conv::str(int(i)) + " (" + label(i) +
+               ") Neighbors = " + conv::str(int(list.size())) + net.logTab;
+    for (int16_t n : list) net.log += conv::str(int(n)) + " (" + label(n) + ")" + net.logTab;
+    net.log += "\r\n";
 }
 
 // Pieces after the first are set side by side to the right of everything placed before them.
@@ -166,7 +418,8 @@ float length2D(const float* v) {
 }
 
 float length3D(const float* v) {
-    return static_cast<float>(std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
+    return static_cast<float>(
+        std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
 }
 
 void normalize2D(float* v) {
@@ -199,41 +452,38 @@ float vertexDistance(const NetState& net, int16_t f, int16_t a, int16_t b) {
 }
 
 std::vector<int16_t> getNeighbors(NetState& net, int16_t i) {
-    std::vector<int16_t> list;
-    const NetFace& fi = at(net.netFaces, i);
-    for (int k = 1; k <= fi.vertexCount; ++k) {
-        const int a = conv::cint(at(fi.points, k - 1)[2]);
-        const int b = conv::cint(at(fi.points, k)[2]);
-        for (int j = 0; j < net.netFaceCount; ++j) {
-            if (j == i) continue;
-            const NetFace& fj = at(net.netFaces, j);
-            for (int m = 1; m <= fj.vertexCount; ++m) {
-                const int c = conv::cint(at(fj.points, m - 1)[2]);
-                const int d = conv::cint(at(fj.points, m)[2]);
-                if ((a == c && b == d) || (a == d && b == c)) {
-                    if (list.size() >= 1000) err::raise(err::Subscript);
-                    list.push_back(static_cast<int16_t>(j));
-                    break;
-                }
-            }
-        }
-    }
-    if (list.empty()) err::raise(err::Subscript, "Face " + conv::str(int(i)) + " shares no edge with another face");
-    if (net.logShown) {
-        auto label = [&](int n) { return n < static_cast<int>(net.netWorkFaces.size()) ? net.netWorkFaces[n].label : std::string(); };
-        net.log += conv::str(int(i)) + " (" + label(i) + ") Neighbors = " + conv::str(int(list.size())) + net.logTab;
-        for (int16_t n : list) net.log += conv::str(int(n)) + " (" + label(n) + ")" + net.logTab;
-        net.log += "\r\n";
-    }
+    std::vector<int16_t> list = neighbourList(i, EdgeFaces(net));
+    logNeighbours(net, i, list);
     return list;
 }
 
 int countOverlaps(const NetState& net) {
     const int n = std::min<int>(net.unfoldedCount, static_cast<int>(net.netFaces.size()));
     const float tol = overlapTolerance(net);
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) boxes.push_back(boxOf(net.netFaces[i]));
+    // Faces in order of their left sides: each is tested only against those that begin
+    // before its right side ends. A face with a point that is not a number, or every face
+    // when the tolerance is none, is tested against every other.
+    auto swept = [&](int i) { return finite(boxes[i]) && !std::isnan(tol); };
+    std::vector<int> order, odd;
+    for (int i = 0; i < n; ++i) (swept(i) ? order : odd).push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return boxes[a].minX < boxes[b].minX || (boxes[a].minX == boxes[b].minX && a < b);
+    });
     int pairs = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
+    for (size_t u = 0; u < order.size(); ++u) {
+        const Box& a = boxes[order[u]];
+        for (size_t v = u + 1; v < order.size() && boxes[order[v]].minX <= a.maxX + tol; ++v) {
+            const int i = order[u], j = order[v];
+            if (!boxesApart(a, boxes[j], tol))
+                pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
+        }
+    }
+    for (int i : odd)
+        for (int j = 0; j < n; ++j)
+            if (j != i && (swept(j) || j > i))
+                pairs += facesOverlap(net.netFaces[i], net.netFaces[j], tol) ? 1 : 0;
     return pairs;
 }
 
@@ -244,7 +494,8 @@ void rotateNet(NetState& net, float angle) {
 
 std::string detailsText(int faces, int edges, int largestId) {
     const int vertices = faces > 0 ? largestId + 1 : 0;
-    return conv::str(faces) + " Faces, " + conv::str(edges) + " Edges, " + conv::str(vertices) + " Vertices";
+    return conv::str(faces) + " Faces, " + conv::str(edges) + " Edges, " + conv::str(vertices) +
+           " Vertices";
 }
 
 void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, int16_t faceCount,
@@ -267,6 +518,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
 
         int16_t E = 0;
         int maxId = 0;
+        KeptNormals keptNormals;
         for (int i = 0; i <= last; ++i) {
             const auto& rec = faceList[i];
             if (rec.present == 0) continue;
@@ -282,33 +534,36 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             auto sharesArea = [&rec](const NetWorkFace& earlier) {
                 int common = 0;
                 for (int k = 0; k < earlier.vertexCount; ++k)
-                    for (int q = 0; q < rec.cornerCount && q < static_cast<int>(rec.polygon.size()); ++q)
+                    for (int q = 0; q < rec.cornerCount && q < static_cast<int>(rec.polygon.size());
+                         ++q)
                         if (rec.polygon[q].vertex == earlier.vertices[k].id) {
                             ++common;
                             break;
                         }
                 return common >= 3;
             };
-            bool duplicate = false;
-            for (int j = 0; j < F; ++j) {
-                const auto& n = net.netWorkFaces[j].normal;
-                const double dot = double(n[0]) * w.normal[0] + double(n[1]) * w.normal[1] + double(n[2]) * w.normal[2];
-                const float angle = static_cast<float>(std::fabs(netArcCos(dot)));
-                if (angle < 0.001f && sharesArea(net.netWorkFaces[j])) {
-                    texts.titlePanel = "Duplicate faces found! (" + w.label + ")";
-                    duplicate = true;
-                    break;
-                }
-            }
+            const bool duplicate =
+                keptNormals.any(w.normal, [&](int j, const std::array<float, 3>& n) {
+                    const double dot = double(n[0]) * w.normal[0] + double(n[1]) * w.normal[1] +
+                                       double(n[2]) * w.normal[2];
+                    // Normals more than 2.5 degrees apart are no duplicates; only nearly parallel
+                    // ones are worth the arc cosine.
+                    if (!(dot > 0.999)) return false;
+                    const float angle = static_cast<float>(std::fabs(netArcCos(dot)));
+                    return angle < 0.001f && sharesArea(net.netWorkFaces[j]);
+                });
+            if (duplicate) texts.titlePanel = "Duplicate faces found! (" + w.label + ")";
             if (duplicate) continue;
             if (w.vertexCount < 0) err::raise(err::Subscript);
             w.vertices.assign(static_cast<size_t>(w.vertexCount) + 1, NetVertex{});
             for (int k = 0; k < w.vertexCount; ++k) {
                 const auto& pv = at(rec.polygon, k);
-                w.vertices[k] = {static_cast<float>(pv.x), static_cast<float>(pv.y), static_cast<float>(pv.z), pv.vertex};
+                w.vertices[k] = {static_cast<float>(pv.x), static_cast<float>(pv.y),
+                                 static_cast<float>(pv.z), pv.vertex};
                 if (pv.vertex > maxId) maxId = pv.vertex;
             }
             w.vertices[w.vertexCount] = w.vertices[0];
+            keptNormals.add(F, w.normal);
             net.placedFlags[F] = 0;
             NetFace& nf = net.netFaces[F];
             nf.points.assign(static_cast<size_t>(w.vertexCount) + 1, {0, 0, 0});
@@ -330,21 +585,26 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             at(nf.points, 0) = {0, 0, float(at(w.vertices, 0).id)};
             at(nf.points, 1) = {vertexDistance(net, i, 1, 0), 0, float(at(w.vertices, 1).id)};
             for (int k = 2; k <= U; ++k) {
-                const NetVertex &w2 = w.vertices[k - 2], &w1 = w.vertices[k - 1], &w0 = w.vertices[k];
+                const NetVertex &w2 = w.vertices[k - 2], &w1 = w.vertices[k - 1],
+                                &w0 = w.vertices[k];
                 const float a[3] = {w1.x - w2.x, w1.y - w2.y, w1.z - w2.z};
                 const float b[3] = {w0.x - w1.x, w0.y - w1.y, w0.z - w1.z};
                 const float theta = netAngle2(a, b);
                 const float L = length3D(b);
-                float c[2] = {nf.points[k - 1][0] - nf.points[k - 2][0], nf.points[k - 1][1] - nf.points[k - 2][1]};
+                float c[2] = {nf.points[k - 1][0] - nf.points[k - 2][0],
+                              nf.points[k - 1][1] - nf.points[k - 2][1]};
                 normalize2D(c);
-                const float ct = static_cast<float>(std::cos(theta)), st = static_cast<float>(std::sin(theta));
+                const float ct = static_cast<float>(std::cos(theta)),
+                            st = static_cast<float>(std::sin(theta));
                 const float d[2] = {ct * c[0] - st * c[1], st * c[0] + ct * c[1]};
-                nf.points[k] = {nf.points[k - 1][0] + L * d[0], nf.points[k - 1][1] + L * d[1], float(w0.id)};
+                nf.points[k] = {nf.points[k - 1][0] + L * d[0], nf.points[k - 1][1] + L * d[1],
+                                float(w0.id)};
                 box.add(nf.points[k][0], nf.points[k][1]);
             }
             if (s == 0) {
                 if (box.maxX != box.minX) s = cx / (box.maxX - box.minX);
-                if (box.maxY != box.minY) s = static_cast<float>(netMin(s, cy / (box.maxY - box.minY)));
+                if (box.maxY != box.minY)
+                    s = static_cast<float>(netMin(s, cy / (box.maxY - box.minY)));
                 s = s / 2;
             }
             const float ox = -(box.maxX - box.minX) / 2 * s;
@@ -368,31 +628,50 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
         // can be reached is attached all the same, and the search goes on from the net so
         // grown.
         const float tol = overlapTolerance(net);
+        const EdgeFaces edges(net);
+        std::vector<std::vector<int16_t>> neighbours(static_cast<size_t>(F));
+        // An edge along which a face was refused because it overlapped stays refused: the
+        // faces it overlapped keep their places, and the face would come to lie there again.
+        std::vector<size_t> firstEdge(static_cast<size_t>(F) + 1, 0);
+        for (int i = 0; i < F; ++i)
+            firstEdge[i + 1] =
+                firstEdge[i] + static_cast<size_t>(std::max<int>(net.netFaces[i].vertexCount, 0));
+        std::vector<char> refused(firstEdge[F], 0);
+        PlacedFaces placedFaces(net, tol);
         std::vector<int> piece(static_cast<size_t>(F) + 1, -1);
         int pieces = 1;
         at(net.placedFlags, S) = 1;
         piece[S] = 0;
+        if (S < F) placedFaces.add(S);
         bool allowOverlap = false;
+        std::vector<std::array<float, 3>> before;
         for (;;) {
             int placedNow = 0;
             bool reachable = false;
             for (int i = 0; i < F; ++i) {
                 if (net.placedFlags[i] != 1) continue;
-                const std::vector<int16_t> N = getNeighbors(net, static_cast<int16_t>(i));
+                if (neighbours[i].empty())
+                    neighbours[i] = neighbourList(static_cast<int16_t>(i), edges);
+                const std::vector<int16_t>& N = neighbours[i];
+                logNeighbours(net, static_cast<int16_t>(i), N);
                 const int U = net.netFaces[i].vertexCount;
                 for (int m = 1; m <= U; ++m) {
                     const int j = at(N, m - 1);
                     if (at(net.placedFlags, j) != 0) continue;
                     reachable = true;
-                    const auto before = net.netFaces[j].points;
+                    char& refusedHere = refused[firstEdge[i] + static_cast<size_t>(m - 1)];
+                    if (!allowOverlap && refusedHere) continue;
+                    before = net.netFaces[j].points;
                     attachFace(net, i, m, j);
-                    if (!allowOverlap && overlapsPiece(net, j, piece, piece[i], tol)) {
+                    if (!allowOverlap && placedFaces.overlaps(j, piece, piece[i])) {
                         net.netFaces[j].points = before;
                         net.placedFlags[j] = 0;
+                        refusedHere = 1;
                         continue;
                     }
                     allowOverlap = false;
                     piece[j] = piece[i];
+                    placedFaces.add(j);
                     ++placedNow;
                 }
             }
@@ -411,6 +690,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             while (net.placedFlags[seed] == 1) ++seed;
             net.placedFlags[seed] = 1;
             piece[seed] = pieces++;
+            placedFaces.add(seed);
         }
         if (pieces > 1) {
             setPiecesApart(net, piece, pieces);

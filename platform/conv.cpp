@@ -117,6 +117,32 @@ float entry(std::string_view text) {
 
 int16_t entryInt16(std::string_view text) { return cint(entry(text)); }
 
+std::string takes(const Field& f) {
+    const std::string what = f.count == 1   ? "a number"
+                             : f.count == 3 ? "three numbers"
+                                            : str(f.count) + " numbers";
+    const std::string low = str(static_cast<float>(f.low)), high = str(static_cast<float>(f.high));
+    std::string range;
+    if (!f.aboveLow && !f.belowHigh)
+        range = "from " + low + " to " + high;
+    else
+        range = (f.aboveLow ? "above " : "from ") + low + (f.belowHigh ? ", below " : ", up to ") +
+                high;
+    return f.name + ": " + what + " " + range;
+}
+
+float entry(std::string_view text, const Field& f) {
+    const float x = asField(f, [text] { return entry(text); });
+    const bool inside =
+        (f.aboveLow ? x > f.low : x >= f.low) && (f.belowHigh ? x < f.high : x <= f.high);
+    if (!inside) err::raise(err::InvalidCall, takes(f));
+    return x;
+}
+
+int16_t entryInt16(std::string_view text, const Field& f) {
+    return asField(f, [text] { return entryInt16(text); });
+}
+
 std::string str(float x) { return applySeparator(generalText(x, 7)); }
 std::string str(double x) { return applySeparator(generalText(x, 15)); }
 std::string str(long long x) { return std::to_string(x); }

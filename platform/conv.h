@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+
 namespace conv {
 
 // Rounds halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
@@ -30,6 +32,29 @@ float entry(std::string_view text);
 // The same for a whole number of 16 bits (a Miller index, a count): rounded halves to even,
 // HabError 6 "Overflow" outside -32768..32767.
 int16_t entryInt16(std::string_view text);
+
+// A field the user types numbers into and the numbers it takes. A bare "Overflow" tells the
+// user neither which field was refused nor what would do, so every typed number is refused
+// with the field's own message: "Distance: a number above 0, up to 32767".
+struct Field {
+    std::string name;
+    double low = -3.4028234663852886e38;  // the 32-bit float's range unless the field is narrower
+    double high = 3.4028234663852886e38;
+    bool aboveLow = false;   // low itself is refused
+    bool belowHigh = false;  // high itself is refused
+    int count = 1;           // numbers the field holds (three for h k l)
+};
+// "<name>: a number from <low> to <high>" and its variants ("three numbers", "above", "below").
+std::string takes(const Field& f);
+// entry, then the field's range. HabError keeps its number (13 no number, 6 too large for a
+// float, 5 outside the field's range) and carries takes(f) as its description.
+float entry(std::string_view text, const Field& f);
+// entryInt16 (rounded, within 16 bits) with the field's message; the range is the 16 bits'.
+int16_t entryInt16(std::string_view text, const Field& f);
+// Runs read (which reads the field's numbers and raises HabError for one it cannot use) and
+// gives any such error the field's message.
+template <class Read>
+auto asField(const Field& f, Read&& read) -> decltype(read());
 
 // General text of a 32-bit float: at most seven significant digits, exponent form
 // "1E-05" / "1.234568E+07" outside 1E-04 .. 9999999, the user's decimal separator.
@@ -63,5 +88,14 @@ void setDecimalSeparatorFromLocale();
 
 // Hexadecimal text without leading zeros, upper case (as Hex$ wrote it).
 std::string hex(uint32_t x);
+
+template <class Read>
+auto asField(const Field& f, Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const HabError& e) {
+        throw HabError(e.number, takes(f));
+    }
+}
 
 }  // namespace conv

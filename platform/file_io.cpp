@@ -1,13 +1,18 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "platform/errors.h"
 
@@ -82,15 +87,49 @@ void checkWritableTarget(const std::string& target) {
         if ((st.st_mode & 0222) == 0) err::raise(err::PermissionDenied);
     }
     std::string folder = folderOf(target);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) err::raiseErrno(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        // A missing folder is no missing file: say which folder is missing.
+        if (errno == ENOENT || errno == ENOTDIR)
+            err::raise(err::PathNotFound, "The folder " + folder + " does not exist");
+        err::raiseErrno(errno);
+    }
 }
 
 namespace {
 
-// A file created exclusively beside target under a fresh "<name>.XXXXXX" name, mode 0600:
+// When this run began: a temporary copy older than that was left by a run that is over.
+const struct timespec g_programStart = [] {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The temporary name beside target without its six letters: "<folder>.~<name>.". Hidden, and
+// marked so that what a killed run left is never mistaken for a file of the user's.
+std::string tempPrefix(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return ".~" + target + ".";
+    return target.substr(0, slash + 1) + ".~" + target.substr(slash + 1) + ".";
+}
+
+// Each folder is looked through once a run, before the first file is replaced there.
+void removeLeftoversOnce(const std::string& target) {
+    static std::mutex guard;
+    static std::set<std::string> swept;
+    const std::string folder = folderOf(target);
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!swept.insert(folder).second) return;
+    }
+    removeWriterLeftovers(folder, g_programStart);
+}
+
+// A file created exclusively beside target under a fresh temporary name, mode 0600:
 // nothing planted at the name is followed.
 int createNamedBeside(const std::string& target, std::string& path) {
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = tempPrefix(target) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -102,12 +141,11 @@ int createNamedBeside(const std::string& target, std::string& path) {
 // Gives an unnamed file (O_TMPFILE) a fresh name beside target; the name is new, so linkat
 // refuses rather than replaces anything that appears there meanwhile.
 bool nameAnonymous(int fd, const std::string& target, std::string& path) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device rd;
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = target + ".";
-        for (int i = 0; i < 6; ++i) name += letters[rd() % (sizeof letters - 1)];
+        std::string name = tempPrefix(target);
+        for (int i = 0; i < 6; ++i) name += kLetters[rd() % (sizeof kLetters - 1)];
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             path = name;
             return true;
@@ -122,6 +160,8 @@ bool nameAnonymous(int fd, const std::string& target, std::string& path) {
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     checkWritableTarget(target_);
+    // A run killed between naming its copy and renaming it left a whole copy behind.
+    removeLeftoversOnce(target_);
 #ifdef O_TMPFILE
     // An unnamed file vanishes with the process if it dies before commit; it needs /proc to
     // be named later, and a file system that supports it.
@@ -220,7 +260,7 @@ void ReplacingFile::commit() {
 }
 
 std::string writeTempBeside(const std::string& target, const std::vector<uint8_t>& bytes) {
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = tempPrefix(target) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -275,6 +315,38 @@ void writeFileReplacing(const std::string& target, std::string_view text) {
     ReplacingFile f(target);
     f.write(text);
     f.commit();
+}
+
+bool isWriterLeftoverName(const std::string& name) {
+    // ".~" + at least one letter of the target's name + "." + six letters or digits
+    if (name.size() < 10 || name.compare(0, 2, ".~") != 0 || name[name.size() - 7] != '.')
+        return false;
+    return std::all_of(name.end() - 6, name.end(),
+                       [](char c) { return c != '\0' && std::strchr(kLetters, c) != nullptr; });
+}
+
+int removeWriterLeftovers(const std::string& folder, const struct timespec& olderThan) {
+    const std::string dir = folder.empty()         ? std::string("./")
+                            : folder.back() == '/' ? folder
+                                                   : folder + "/";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!isWriterLeftoverName(name)) continue;
+        const std::string path = dir + name;
+        struct stat st {};
+        // Only a plain file of this user's that nothing has touched since before this run.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const bool older =
+            st.st_ctim.tv_sec < olderThan.tv_sec ||
+            (st.st_ctim.tv_sec == olderThan.tv_sec && st.st_ctim.tv_nsec < olderThan.tv_nsec);
+        if (older && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 void removeQuietly(const std::string& path) {

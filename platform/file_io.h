@@ -3,6 +3,7 @@
 // created exclusively in the same folder, so that a failed or interrupted write never loses
 // the file that was there and a link planted at a temporary name is never followed.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,18 @@ void replaceWith(const std::string& tmp, const std::string& target);
 // The whole content at once: ReplacingFile, write, commit.
 void writeFileReplacing(const std::string& target, const std::vector<uint8_t>& bytes);
 void writeFileReplacing(const std::string& target, std::string_view text);
+
+// The longest file name the replacing writer can write: its temporary name beside the target
+// (".~<name>.XXXXXX") must fit the file system's 255 bytes as well.
+inline constexpr size_t kLongestReplaceableName = 255 - 9;
+
+// A name the writer gives its temporary copies: ".~<name>.XXXXXX" (six letters or digits).
+bool isWriterLeftoverName(const std::string& name);
+// Removes from folder the temporary copies a killed writer left (between naming its copy and
+// renaming it over the target): files of the writer's own naming, plain files of this user,
+// unchanged since before olderThan. The writer does so once a run in every folder it writes
+// to, with the time the run began. Returns the count removed.
+int removeWriterLeftovers(const std::string& folder, const struct timespec& olderThan);
 
 // Removes a file, ignoring every failure.
 void removeQuietly(const std::string& path);

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/com/com.h"
+#include "platform/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -124,21 +127,57 @@ void initFolders(const std::string& exeDir) {
     f.helpFile = f.DIR_EXE + "help/habitor.html";
 }
 
+namespace {
+
+// Every running copy of the program holds the lock file of its scratch folder shared. Only
+// the copy that finds no other one may clear: the files of a copy still running are not stale.
+struct InstanceLock {
+    int fd = -1;
+    std::string folder;
+};
+InstanceLock g_lock;
+
+// The lock file of the scratch folder, opened afresh when the folder changed or was made again.
+int instanceLock(const std::string& tmp, bool afresh) {
+    if (g_lock.fd >= 0 && (afresh || g_lock.folder != tmp)) {
+        ::close(g_lock.fd);
+        g_lock.fd = -1;
+    }
+    if (g_lock.fd < 0) {
+        g_lock.fd = ::open((tmp + "instance.lock").c_str(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        g_lock.folder = tmp;
+    }
+    return g_lock.fd;
+}
+
+}  // namespace
+
+void ensureScratchFolder(const std::string& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return;
+    // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the start,
+    // private, and this copy counts as running there again.
+    errno = 0;
+    const bool made = makePrivateFolder(
+        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
+    if (!made) {
+        const int e = errno;
+        err::raise(err::PathNotFound,
+                   "The scratch folder " + folder + " is missing and cannot be made again" +
+                       (e != 0 ? std::string(" (") + std::strerror(e) + ")"
+                               : std::string(" (not a private folder of this user)")));
+    }
+    if (folder == g_folders.TMP) {
+        const int fd = instanceLock(folder, true);
+        if (fd >= 0) ::flock(fd, LOCK_SH);
+    }
+}
+
 int clearStaleScratchFiles() {
     const std::string& tmp = g_folders.TMP;
     if (tmp.empty()) return 0;
-    // Every running copy of the program holds the lock shared. Only the copy that finds no
-    // other one may clear: the files of a copy still running are not stale.
-    static int lockFd = -1;
-    static std::string lockedFolder;
-    if (lockFd >= 0 && lockedFolder != tmp) {
-        ::close(lockFd);
-        lockFd = -1;
-    }
-    if (lockFd < 0) {
-        lockFd = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        lockedFolder = tmp;
-    }
+    const int lockFd = instanceLock(tmp, false);
     if (lockFd < 0) return 0;
     int removed = 0;
     if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {

@@ -45,6 +45,11 @@ void initFolders(const std::string& exeDir = "");
 // Returns the number of files removed.
 int clearStaleScratchFiles();
 
+// Makes the scratch folder (TMP, or another private folder) again when it went missing while
+// the program runs, as initFolders made it: mode 0700, a real folder of this user. HabError
+// PathNotFound naming the folder when it cannot be made.
+void ensureScratchFolder(const std::string& folder);
+
 // Creates DIR_HKL, DIR_DOWNLOAD, DIR_PHOTO, DIR_VRML, DIR_HTML, DIR_IMAGE, DIR_NETS and
 // DIR_POVRAY when missing (DIR_APP included). Failures are ignored.
 void createUserFolders();

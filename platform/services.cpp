@@ -1,11 +1,13 @@
+#include "platform/services.h"
+
 #include <sys/stat.h>
 
 #include <cctype>
 #include <map>
+#include <string>
 
 #include "platform/file_io.h"
 #include "platform/frame.h"
-#include "platform/services.h"
 
 namespace platform {
 namespace {
@@ -105,6 +107,10 @@ void showError(const HabError& e) {
     g_dialogs->msgBox(e.description, vbOKOnly | vbCritical);
 }
 
+void showError(const HabError& e, const std::string& title) {
+    g_dialogs->msgBox(e.description, vbOKOnly | vbCritical, title);
+}
+
 bool askOverwrite(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
@@ -167,6 +173,52 @@ bool isOpenableTarget(const std::string& target) {
         scheme += static_cast<char>(std::tolower(c));
     }
     return scheme == "http" || scheme == "https" || scheme == "file";
+}
+
+bool Desktop::openWithAssociatedWatched(const std::string& pathOrUrl, OpenerFinished finished) {
+    if (!isOpenableTarget(pathOrUrl)) return false;
+    return startProgramWatched("xdg-open", {pathOrUrl}, std::string(),
+                               [finished = std::move(finished)](int exitCode, const std::string&) {
+                                   if (finished) finished(exitCode);
+                               });
+}
+
+std::string openerFailureReason(int exitCode) {
+    switch (exitCode) {
+        case -1:
+            return "The desktop's opener (xdg-open) could not be run.";
+        case 1:
+            return "The desktop's opener did not take it.";
+        case 2:
+            return "The file does not exist.";
+        case 3:
+            return "No program on this desktop opens it.";
+        case 4:
+            return "The program for it could not open it.";
+        case 5:
+            return "You have no permission to read it.";
+        default:
+            return "The desktop's opener ended with error " + std::to_string(exitCode) + ".";
+    }
+}
+
+void tellOpenFailure(const std::string& target, const std::string& why) {
+    g_dialogs->msgBox("Unable to open\n" + target + "\n" + why, vbOKOnly | vbCritical,
+                      kProgramTitle);
+}
+
+void openOnDesktop(const std::string& target, OpenFailed failed) {
+    if (!failed) failed = [target](const std::string& why) { tellOpenFailure(target, why); };
+    if (!isOpenableTarget(target)) {
+        failed("Only files and http, https or file addresses are opened.");
+        return;
+    }
+    // The opener reports only when it ends, which for a program it waits on may be much later.
+    const bool started = g_desktop->openWithAssociatedWatched(target, [failed](int exitCode) {
+        if (exitCode != 0) failed(openerFailureReason(exitCode));
+    });
+    if (!started)
+        failed("There is no program to open files and addresses with (xdg-open was not found).");
 }
 
 Dialogs& dialogs() { return *g_dialogs; }

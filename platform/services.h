@@ -69,6 +69,11 @@ public:
     virtual void processEvents() = 0;                   // keep the window alive in long runs
     virtual void pause(double seconds) = 0;             // waits while processing events
     virtual bool openWithAssociated(const std::string& pathOrUrl) = 0;  // xdg-open
+    // The same, and once the opener has ended, finished gets its exit code (0: opened; as
+    // xdg-open counts otherwise, -1 when it could not run). False when nothing was started.
+    // By default xdg-open runs watched (startProgramWatched).
+    using OpenerFinished = std::function<void(int exitCode)>;
+    virtual bool openWithAssociatedWatched(const std::string& pathOrUrl, OpenerFinished finished);
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
     // The same, started in workingDir (outside programs that only write below their folder).
     virtual bool startProgramIn(const std::string& program, const std::vector<std::string>& args,
@@ -101,6 +106,8 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
 // stop box with the program's title. Every command that refuses an input or fails reports
 // through here.
 void showError(const HabError& e);
+// The same under the title of the window whose field was refused.
+void showError(const HabError& e, const std::string& title);
 
 // Asked before a command writes path. A missing or empty file gives true without a question;
 // a file that holds something gives the answer to "File already exists. Do you want to
@@ -134,6 +141,18 @@ bool interruptibleRunning();
 // What the desktop's opener may be handed: a file path, or an http, https or file address.
 // Other schemes, and texts the opener would take as an option ("-..."), are refused.
 bool isOpenableTarget(const std::string& target);
+
+// Why the desktop could not open a file or an address, in words for the user.
+using OpenFailed = std::function<void(const std::string& why)>;
+// Opens a file or an address with the desktop's program for it. When that cannot be done
+// (no opener, nothing on the desktop opens that kind of file, its program failed) failed gets
+// the reason, at once or when the opener has ended; without failed the user is told which
+// target could not be opened and why (tellOpenFailure).
+void openOnDesktop(const std::string& target, OpenFailed failed = {});
+// "Unable to open" with the target and the reason, in a stop box.
+void tellOpenFailure(const std::string& target, const std::string& why);
+// The reason for an exit code of the desktop's opener (xdg-open's codes; -1 it did not run).
+std::string openerFailureReason(int exitCode);
 
 Dialogs& dialogs();
 Desktop& desktop();

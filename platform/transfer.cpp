@@ -8,11 +8,9 @@ namespace {
 
 class NoTransfer final : public Transfer {
 public:
-    Download openURL(const std::string&, size_t) override {
-        Download d;
-        d.error = "No network connection";
-        return d;
-    }
+  Download openURL(const std::string&, size_t, int) override {
+      return failedDownload(Download::Failure::network, "No network connection");
+  }
 };
 
 NoTransfer g_none;
@@ -31,6 +29,14 @@ void installTransfer(Transfer* t) { g_transfer = t ? t : &g_none; }
 
 bool isWebAddress(const std::string& url) {
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+Download failedDownload(Download::Failure why, std::string error, int httpStatus) {
+    Download d;
+    d.failure = why;
+    d.error = std::move(error);
+    d.httpStatus = httpStatus;
+    return d;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ PKGS=(
   libjpeg62-turbo-dev libgif-dev libzip-dev zipcmp unzip zip libhpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqhull-dev
   xvfb xauth x11-utils imagemagick
-  fonts-liberation2 fontconfig
+  fonts-liberation2 fontconfig libfontconfig-dev
   shared-mime-info desktop-file-utils xdg-utils
   poppler-utils giflib-tools povray povray-includes python3
   qt6-webengine-dev zlib1g-dev

@@ -42,14 +42,20 @@ cmake --build "$REL_BUILD" -j "$JOBS" --target "${rel_targets[@]}"
 ctest --test-dir "$REL_BUILD" --output-on-failure -j "$JOBS" \
   -E '(_NOT_BUILT|_qtest|_gltest)$|^(layers_includes_point_down|ctest_names)$'
 
-# The readers of outside input under libFuzzer with AddressSanitizer and UBSan: a build with
-# clang beside the main one, then a short run of each target (FUZZ_SECONDS, 20 by default),
-# seeded with the fixtures that fit. A crash or a failed check fails the test run.
+# The clang build beside the main one, everything in it under AddressSanitizer and UBSan.
+# The readers of outside input run there under libFuzzer for a short while each (FUZZ_SECONDS,
+# 20 by default), seeded with the fixtures that fit; the program's start and its window tests
+# run there too (SANITIZE_TESTS=0 skips them), where a use after free or an undefined step
+# ends the test with its report instead of passing by luck. A crash, a failed check or a
+# failed test fails the run.
 FUZZ_BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
-if [ "$FUZZ_SECONDS" != 0 ]; then
+SANITIZE_TESTS=${SANITIZE_TESTS:-1}
+if [ "$FUZZ_SECONDS" != 0 ] || [ "$SANITIZE_TESTS" != 0 ]; then
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHABITOR_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+    -DHABITOR_SANITIZE=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+fi
+if [ "$FUZZ_SECONDS" != 0 ]; then
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_targets
   fuzz_dir=$(mktemp -d)
   trap 'rm -rf "$scratch" "$fuzz_dir"' EXIT
@@ -73,4 +79,32 @@ if [ "$FUZZ_SECONDS" != 0 ]; then
       exit 1
     fi
   done
+fi
+if [ "$SANITIZE_TESTS" != 0 ]; then
+  # Only what these tests need is built: the program with its cipher control, samples and
+  # background picture beside it, and the tests themselves.
+  # Every window test of the shell (a new one joins by its file), and the transfer's test.
+  san_tests=(shell_transfer_qtest)
+  for f in tests/shell/*_gltest.cpp; do san_tests+=("shell_$(basename "$f" .cpp)"); done
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target Habitor sealkit1 samples background_picture "${san_tests[@]}"
+  # Leak reports are off: Mesa and the toolkit keep their memory to the end on purpose.
+  # The web engine (Chromium, not built with the sanitizer) frees some of its objects by a
+  # size of its own, which the new/delete check takes for a mismatch: that one check is off
+  # for the tests that show web pages, every other check stays on.
+  run_sanitized() {
+    local failed=0
+    local web="^shell_(periphery|web_page|opening_failures)_gltest\$"
+    local pattern="^($(IFS='|'; echo "${san_tests[*]}"))\$"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$FUZZ_BUILD" --output-on-failure -j "$JOBS" -R "$pattern" -E "$web" || failed=1
+    ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$FUZZ_BUILD" --output-on-failure -j "$JOBS" -R "$web" || failed=1
+    return $failed
+  }
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+      bash -c "$(declare -f run_sanitized); san_tests=(${san_tests[*]}); FUZZ_BUILD='$FUZZ_BUILD' JOBS='$JOBS' run_sanitized"
+  else
+    run_sanitized
+  fi
 fi

@@ -135,14 +135,18 @@ std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in) {
     setWidth(L.cmbDIR, L.btDIR.left - 2 * L.cmbDIR.left);
     setWidth(L.FileList1, L.fr[1].width - 2 * L.cmbDIR.left);
     setTop(L.ta1, L.fr[1].height - L.ta1.height - 9 * L.ta1.left);
-    setHeight(L.FileList1, L.fr[1].height - L.FileList1.top - L.cmbFILTER.height - L.ta1.left);
+    // The filter and the Open button share the row under the list; the auto-load box has the
+    // row under them to itself: between the two, the button covered its caption.
+    setHeight(L.FileList1,
+              L.fr[1].height - L.FileList1.top - 2 * L.cmbFILTER.height - 30 - L.ta1.left);
     setTop(L.cmbFILTER, L.FileList1.bottom() + 30);
-    setTop(L.cbOPEN, L.FileList1.bottom() + 30);
     setTop(L.btOPEN, L.FileList1.bottom() + 30);
-    setTop(L.ta1, L.FileList1.bottom() + L.cmbFILTER.height + 60);
+    setTop(L.cbOPEN, L.cmbFILTER.bottom() + 30);
+    setTop(L.ta1, L.cbOPEN.bottom() + 30);
     setWidth(L.cmbFILTER, L.ta1.width / 2);
-    setLeft(L.cbOPEN, L.ta1.width / 2 + 30 + L.cmbFILTER.left);
-    setLeft(L.btOPEN, L.cbOPEN.left + 240);
+    setLeft(L.cbOPEN, L.cmbFILTER.left);
+    setWidth(L.cbOPEN, L.FileList1.width);
+    setLeft(L.btOPEN, L.ta1.width / 2 + 30 + L.cmbFILTER.left);
     setWidth(L.btOPEN, L.ta1.left + L.ta1.width - L.btOPEN.left);
     setWidth(L.ta1, L.fr[1].width - 2 * L.ta1.left);
     // 24: the display options page
@@ -201,6 +205,11 @@ void fitDistanceButtons(MainLayout& L, double buttonWidth, double buttonHeight) 
     L.frDS.width = std::max(kStripDesign, w + 2 * L.btDS.left);
     L.slD.width = L.frDS.width;
     L.slD.top = L.btDS2.top + h + kSliderGap;
+}
+
+void fitStatusBar(MainLayout& L, double barHeight) {
+    constexpr double kBarDesign = 300;
+    L.stb.height = std::max(barHeight, kBarDesign);
 }
 
 void stackPanels(MainLayout& L, int page) {

@@ -102,6 +102,11 @@ std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in);
 // starts below the upper button. Run before formResize, which places them along the strip.
 void fitDistanceButtons(MainLayout& L, double buttonWidth, double buttonHeight);
 
+// Gives the status bar the height its panels' text needs (twips; never less than the design
+// height), so that descenders and underscores in a file name are not cut off at its foot.
+// Run before formResize, which stacks everything above the bar.
+void fitStatusBar(MainLayout& L, double barHeight);
+
 // Restacks the collapsible panels of side page 0, 2 or 3; any other page does nothing.
 void stackPanels(MainLayout& L, int page);
 

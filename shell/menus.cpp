@@ -155,7 +155,7 @@ const std::vector<ToolButtonInfo>& toolButtons() {
         {16, false, "Toggle Projection Mode", true, false},
         {17, false, "Toggle 4 Stereo Modes; R-Reverse", true, true},
         {18, true, "", false, false},
-        {19, false, "Toggle Crystal Axes", true, true},
+        {19, false, "Toggle Crystal Axes; R-Twinning Options", true, true},
         {20, false, "Toggle Unit Cell", true, false},
         {21, false, "Toggle Face Numbers", true, false},
         {22, false, "Toggle HKL Labels", true, false},

@@ -83,8 +83,11 @@ Store load() {
     }
 }
 
+// Why the last write failed, "" after one that succeeded.
+std::string g_writeFailure;
+
 // Written through the shared replacing writer: a failure never loses the old settings, and
-// nothing planted at a temporary name is followed. Failures report nothing.
+// nothing planted at a temporary name is followed. A failure is kept for the caller to tell.
 void store(const Store& st) {
     std::string path = registryFile();
     std::error_code ec;
@@ -97,7 +100,9 @@ void store(const Store& st) {
     }
     try {
         platform::writeFileReplacing(path, std::string_view(text));
-    } catch (const HabError&) {
+        g_writeFailure.clear();
+    } catch (const HabError& e) {
+        g_writeFailure = e.description;
     }
 }
 
@@ -148,6 +153,10 @@ void saveSettingsHKCU(const std::string& key,
 
 void saveSettingHKCU(const std::string& key, const std::string& name, const std::string& text) {
     saveSettingsHKCU(key, {{name, text}});
+}
+
+const std::string& lastWriteFailure() {
+    return g_writeFailure;
 }
 
 std::string queryValueHKCU(const std::string& key, const std::string& name) {

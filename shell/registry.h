@@ -1,7 +1,7 @@
 #pragma once
 // Our stand-in for the per-user registry: text values under key paths, kept in one INI file
-// ($XDG_CONFIG_HOME/Habitor/registry.ini, default ~/.config/...). Every call reports nothing:
-// a failed write leaves the value unwritten, a missing key or value reads as "".
+// ($XDG_CONFIG_HOME/Habitor/registry.ini, default ~/.config/...). A failed write leaves the
+// values as they were and is kept for lastWriteFailure; a missing key or value reads as "".
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +21,9 @@ void saveSettingHKCU(const std::string& key, const std::string& name, const std:
 // Writes several values of one key at once (one rewrite of the file).
 void saveSettingsHKCU(const std::string& key,
                       const std::vector<std::pair<std::string, std::string>>& values);
+// Why the last write of a value failed ("" when it was written): the values are then as
+// they were before it.
+const std::string& lastWriteFailure();
 // Reads a text value; "" for a missing key or value.
 std::string queryValueHKCU(const std::string& key, const std::string& name);
 

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/services.h"
 #include "shell/registry.h"
 
 namespace shell {
@@ -165,6 +167,20 @@ void writeStoredSettings(const StoredSettings& s) {
     w("HTM1", appletText(o));
     w("HTM2", s.appletBgImage);
     reg::saveSettingsHKCU(reg::kSettingsKey, values);
+}
+
+bool reportSettingsNotWritten(bool quiet) {
+    static bool told = false;
+    const std::string& why = reg::lastWriteFailure();
+    if (why.empty() || told) return false;
+    told = true;
+    const std::string text =
+        "The settings could not be saved in\n" + reg::registryFile() + "\n" + why;
+    if (quiet)
+        std::fprintf(stderr, "Habitor: %s\n", text.c_str());
+    else
+        platform::dialogs().msgBox(text, platform::vbOKOnly | platform::vbExclamation, "Settings");
+    return true;
 }
 
 }  // namespace shell

@@ -51,6 +51,11 @@ StoredSettings readStoredSettings();
 // Writes the values in their order; "WNDO" only when placementStored.
 void writeStoredSettings(const StoredSettings& s);
 
+// After writeStoredSettings: when the settings could not be written, tells the user once a
+// run which file and why (in a box; on the error output when quiet, as at a logout, where no
+// box can wait for an answer). True when it told.
+bool reportSettingsNotWritten(bool quiet = false);
+
 // Reading rules on their own, for values that may be broken.
 bool isNumberText(const std::string& piece);
 int32_t colourValue(const std::string& text);  // leading number rounded; 0 when unreadable

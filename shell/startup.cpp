@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
@@ -28,10 +29,21 @@ std::vector<fs::path> listing(const fs::path& folder, const std::string& ext) {
     return out;
 }
 
+// Copies through the shared replacing writer: whatever lies at the target (a link planted
+// there, dangling or not) is replaced, never followed, and a copy cut short leaves no half
+// file. HabError naming the target on failure.
+void copyOver(const fs::path& src, const fs::path& dst) {
+    try {
+        platform::writeFileReplacing(dst.string(), platform::readWholeFile(src.string()));
+    } catch (const HabError& e) {
+        err::raise(e.number, e.description + ": " + dst.string());
+    }
+}
+
 // Copies over a missing or empty file; throws on failure.
 void copyIfMissing(const fs::path& src, const fs::path& dst) {
     if (!platform::fileExists(src.string()) || platform::fileExists(dst.string())) return;
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+    copyOver(src, dst);
 }
 
 void ensureFolder(const std::string& folder) {
@@ -90,9 +102,8 @@ void checkDataDir() {
         platform::writeLog("DIR_HTML = " + f.DIR_HTML);
         for (const fs::path& src : listing(exe / "lib", ".jar")) {
             fs::path dst = fs::path(f.DIR_HTML) / src.filename();
-            if (!platform::fileExists(dst.string())) fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
-            if (fs::last_write_time(src) > fs::last_write_time(dst))
-                fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+            if (!platform::fileExists(dst.string())) copyOver(src, dst);
+            if (fs::last_write_time(src) > fs::last_write_time(dst)) copyOver(src, dst);
         }
         copyIfMissing(exe / "lib" / "bgimg.jpg", fs::path(f.DIR_HTML) / "bgimg.jpg");
         copyIfMissing(exe / "url.txt", fs::path(f.DIR_APP) / "url.txt");

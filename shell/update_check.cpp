@@ -1,7 +1,9 @@
 #include "shell/update_check.h"
 
-#include "engine/util.h"
-#include "platform/conv.h"
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "platform/transfer.h"
 
 namespace shell {
@@ -13,32 +15,68 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
         s.replace(at, from.size(), to);
 }
 
+const char* kFailed = "- Update Check Failed -\r\n\r\n";
+
+// The pieces of a version line: the numbers between points and blanks, each a run of
+// digits. Empty when the line is anything else ("1e999", "2.0 beta", a web page).
+std::vector<std::string> versionNumbers(std::string line) {
+    replaceAll(line, ".", " ");
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        size_t end = std::min(line.find(' ', at), line.size());
+        std::string piece = line.substr(at, end - at);
+        if (!std::all_of(piece.begin(), piece.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+            return {};
+        // Leading zeros say nothing; what is left compares by length, then digit by digit,
+        // so no number is too large to compare.
+        piece.erase(0, std::min(piece.find_first_not_of('0'), piece.size() - 1));
+        pieces.push_back(piece);
+        at = end;
+    }
+    return pieces;
+}
+
+int compareNumbers(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 std::string updateText(std::string text, const ProgramVersion& running) {
     if (text.find('\r') == std::string::npos) replaceAll(text, "\n", "\r\n");
-    std::string first = mQV4UTIL::splitBy(text, "\r\n").front();
-    replaceAll(first, ".", " ");
-    const auto pieces = mQV4UTIL::splitBlanks(first);
-    if (pieces.size() != 3) return text;
-    const double remote[3] = {conv::val(pieces[0]), conv::val(pieces[1]), conv::val(pieces[2])};
-    const double mine[3] = {double(running.major), double(running.minor), double(running.revision)};
+    const std::vector<std::string> remote = versionNumbers(text.substr(0, text.find("\r\n")));
+    if (remote.size() != 3)
+        return std::string(kFailed) +
+               "The version information does not begin with a version number (three whole numbers "
+               "joined by points, such as " +
+               versionText(running) + "):\r\n\r\n" + text;
+    const std::string mine[3] = {std::to_string(running.major), std::to_string(running.minor),
+                                 std::to_string(running.revision)};
     bool newer = false;
     for (int i = 0; i < 3; ++i) {
-        if (remote[i] != mine[i]) {
-            newer = remote[i] > mine[i];
+        if (int c = compareNumbers(remote[i], mine[i]); c != 0) {
+            newer = c > 0;
             break;
         }
     }
     return newer ? "- Update Available -\r\n\r\n" + text : "- No Update Available -";
 }
 
-std::string checkUpdateText(const std::string& versionUrl) {
-    platform::Download d = platform::transfer().openURL(versionUrl);
+std::string checkUpdateText(const std::string& versionUrl, bool* stopped) {
+    if (stopped) *stopped = false;
+    platform::Download d =
+        platform::transfer().openURL(versionUrl, kMaxVersionFileBytes, kUpdateDeadlineMs);
+    if (d.failure == platform::Download::Failure::stopped) {
+        if (stopped) *stopped = true;
+        return {};
+    }
     if (d.ok && d.bytes.size() >= 2) return updateText(std::string(d.bytes.begin(), d.bytes.end()));
     std::string why = d.ok ? "The reply was empty." : d.error;
-    return "- Update Check Failed -\r\n\r\nThe version information could not be read from\r\n" + versionUrl +
-           "\r\n\r\n" + why;
+    return std::string(kFailed) + "The version information could not be read from\r\n" +
+           versionUrl + "\r\n\r\n" + why;
 }
 
 std::string updateCaption(const ProgramVersion& running) {

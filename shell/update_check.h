@@ -1,20 +1,26 @@
 #pragma once
 // The update check: "version.txt" from the maker's site compared with the running version.
+#include <cstddef>
 #include <string>
 
 #include "shell/version.h"
 
 namespace shell {
 
+// How long the check may take in all, and the most of "version.txt" it reads.
+inline constexpr int kUpdateDeadlineMs = 30000;
+inline constexpr size_t kMaxVersionFileBytes = 1u << 20;
+
 // The dialog's text for a downloaded "version.txt": LF line ends become CR LF (when the
-// text has no CR); a first line of three point-separated numbers gives the verdict
+// text has no CR); a first line of three point-separated whole numbers gives the verdict
 // "- Update Available -" (followed by a blank line and the text) or "- No Update Available -";
-// any other first line shows the text unchanged.
+// any other first line says that the check failed and why, followed by the text.
 std::string updateText(std::string downloaded, const ProgramVersion& running = kProgramVersion);
 
-// Fetches the version file through the transfer and returns the dialog's text. A failed or
-// empty fetch gives a text that says the check failed and why.
-std::string checkUpdateText(const std::string& versionUrl);
+// Fetches the version file through the transfer and returns the dialog's text. A failed,
+// empty or timed-out fetch gives a text that says the check failed and why. A fetch the user
+// stopped gives "" and sets *stopped.
+std::string checkUpdateText(const std::string& versionUrl, bool* stopped = nullptr);
 
 // " Update Check   (you have version 1.4.0)"
 std::string updateCaption(const ProgramVersion& running = kProgramVersion);

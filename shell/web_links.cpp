@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 #include "platform/transfer.h"
 #include "shell/crc32.h"
@@ -109,17 +110,77 @@ bool isJpegAddress(const std::string& url) {
     return tail == ".JPG";
 }
 
-bool downloadToFile(const std::string& url, const std::string& folder, const std::string& name) {
-    if (!isPlainFileName(name)) return false;
+PictureResult fetchPicture(const std::string& url, const std::string& folder,
+                           const std::string& name) {
+    if (!isPlainFileName(name)) return {PictureOutcome::badName, name};
+    // The name is refused before its picture is fetched: the file could never be made.
+    if (name.size() > kLongestPictureName) return {PictureOutcome::nameTooLong, name};
+    using Failure = platform::Download::Failure;
+    platform::Download d =
+        platform::transfer().openURL(url, platform::kMaxReplyBytes, kPictureDeadlineMs);
+    if (!d.ok) {
+        switch (d.failure) {
+            case Failure::http:
+                return {PictureOutcome::httpError, std::to_string(d.httpStatus)};
+            case Failure::timedOut:
+                return {PictureOutcome::timedOut, d.error};
+            case Failure::tooLarge:
+                return {PictureOutcome::tooLarge, d.error};
+            case Failure::stopped:
+                return {PictureOutcome::stopped, d.error};
+            default:
+                return {PictureOutcome::notFetched, d.error};
+        }
+    }
+    if (d.bytes.size() <= kSmallestPicture) return {PictureOutcome::tooSmall, {}};
     try {
-        platform::Download d = platform::transfer().openURL(url);
-        if (!d.ok || d.bytes.size() <= kSmallestPicture) return false;
         platform::writeFileReplacing(platform::addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
                                      d.bytes);
-        return true;
-    } catch (const HabError&) {
-        return false;
+    } catch (const HabError& e) {
+        return {PictureOutcome::notWritten, e.description};
     }
+    return {PictureOutcome::saved, {}};
+}
+
+bool downloadToFile(const std::string& url, const std::string& folder, const std::string& name) {
+    return fetchPicture(url, folder, name).outcome == PictureOutcome::saved;
+}
+
+std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped) {
+    size_t counts[static_cast<int>(PictureOutcome::notWritten) + 1] = {};
+    std::vector<std::string> statuses;
+    std::string writeError;
+    for (const PictureResult& r : results) {
+        ++counts[static_cast<int>(r.outcome)];
+        if (r.outcome == PictureOutcome::httpError &&
+            std::find(statuses.begin(), statuses.end(), r.detail) == statuses.end())
+            statuses.push_back(r.detail);
+        if (r.outcome == PictureOutcome::notWritten && writeError.empty()) writeError = r.detail;
+    }
+    auto count = [&](PictureOutcome o) { return counts[static_cast<int>(o)]; };
+    std::string http = "HTTP";
+    for (size_t i = 0; i < statuses.size(); ++i) http += (i ? ", " : " ") + statuses[i];
+    const size_t left = total > results.size() ? total - results.size() : 0;
+    const std::pair<size_t, std::string> reasons[] = {
+        {count(PictureOutcome::tooSmall), "too small"},
+        {count(PictureOutcome::httpError), "refused (" + http + ")"},
+        {count(PictureOutcome::notFetched), "no answer"},
+        {count(PictureOutcome::timedOut), "timed out"},
+        {count(PictureOutcome::tooLarge), "too large"},
+        {count(PictureOutcome::badName), "unusable name"},
+        {count(PictureOutcome::nameTooLong),
+         "name over " + std::to_string(kLongestPictureName) + " characters"},
+        {count(PictureOutcome::notWritten), "not written (" + writeError + ")"},
+        {count(PictureOutcome::stopped) + left, "stopped"},
+    };
+    std::string text = stopped ? "Download stopped: " : "";
+    text += std::to_string(count(PictureOutcome::saved)) + " of " + std::to_string(total) +
+            " pictures saved";
+    std::string others;
+    for (const auto& [n, why] : reasons)
+        if (n > 0) others += (others.empty() ? "" : ", ") + std::to_string(n) + " " + why;
+    if (!others.empty()) text += "; not saved: " + others;
+    return text;
 }
 
 int downloadImages(const std::string& pageUrl, const PageContent& page, const std::string& folder,
@@ -131,23 +192,38 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
             platform::vbInformation, "Image Download");
         return 0;
     }
+    // Nothing could be kept: say so rather than fetch every picture for nothing.
+    if (!platform::folderExists(folder)) {
+        platform::mainFrame().Msg("No pictures saved: the download folder " + folder +
+                                  " is missing");
+        return 0;
+    }
+    auto wanted = [](const std::string& link) {
+        return isJpegAddress(link) && link.find("://") != std::string::npos;
+    };
+    const size_t pictures =
+        static_cast<size_t>(std::count_if(page.images.begin(), page.images.end(), isJpegAddress) +
+                            std::count_if(page.links.begin(), page.links.end(), wanted));
     std::optional<platform::BusyPointer> busy(std::in_place);
     if (progress) progress(0);
     const size_t total = page.images.size() + page.links.size();
     size_t examined = 0;
-    int saved = 0;
+    std::vector<PictureResult> results;
     auto fetch = [&](const std::string& url) {
         try {
-            if (downloadToFile(url, folder, urlFileName(url))) ++saved;
+            results.push_back(fetchPicture(url, folder, urlFileName(url)));
         } catch (const HabError&) {
-            // An address without a name is passed over.
+            results.push_back({PictureOutcome::badName, url});
         }
     };
     // After every item: the progress, then Esc ends the run with what is saved so far.
+    bool stopped = false;
     auto next = [&] {
         ++examined;
         if (progress) progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
-        return !platform::escPressed();
+        stopped = platform::escPressed() ||
+                  (!results.empty() && results.back().outcome == PictureOutcome::stopped);
+        return !stopped;
     };
     {
         // Esc pressed before the run does not count; other input waits until it is done.
@@ -159,12 +235,19 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
         }
         for (size_t i = 0; going && i < page.links.size(); ++i) {
             const std::string& link = page.links[i];
-            if (isJpegAddress(link) && link.find("://") != std::string::npos) fetch(link);
+            if (wanted(link)) fetch(link);
             going = next();
         }
     }
     if (progress) progress(-1);
     busy.reset();
+    const int saved =
+        static_cast<int>(std::count_if(results.begin(), results.end(), [](const PictureResult& r) {
+            return r.outcome == PictureOutcome::saved;
+        }));
+    // The line is cut where the status bar ends; its tip shows it whole.
+    const std::string summary = downloadSummary(results, pictures, stopped);
+    platform::mainFrame().Msg(summary, summary);
     if (saved > 0)
         platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,
                                    platform::vbOKOnly, "");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace shell {
 
 // The entries of the link list: the lines of urlFile with every "http://" removed, trimmed,
@@ -30,10 +32,36 @@ bool isJpegAddress(const std::string& url);
 
 // Only replies longer than this are pictures worth keeping.
 inline constexpr size_t kSmallestPicture = 2048;
+// Each picture may take this long in all, from asking for it to its last byte.
+inline constexpr int kPictureDeadlineMs = 30000;
+// The longest picture name the download keeps: with the CRC-32 and "_" in front it must
+// still be a file name the folder takes (bytes, as the file system counts them).
+inline constexpr size_t kLongestPictureName = platform::kLongestReplaceableName - 9;
 
-// Fetches url; a reply of more than kSmallestPicture bytes is written to
-// folder + CRC-32 (8 hex digits) + "_" + name and gives true. Anything else, and any failure
-// (a name that is not a plain file name included), gives false and writes nothing.
+// What became of one picture of the download.
+enum class PictureOutcome {
+    saved,
+    tooSmall,     // a reply of kSmallestPicture bytes or less
+    badName,      // no plain file name at the end of its address
+    nameTooLong,  // longer than kLongestPictureName
+    httpError,    // the server answered with an error status
+    notFetched,   // no answer, or the transfer failed
+    timedOut,
+    tooLarge,
+    stopped,  // Esc, or the window's close
+    notWritten,
+};
+struct PictureResult {
+    PictureOutcome outcome;
+    std::string detail;  // the error text (for httpError its status code)
+};
+
+// Fetches url within kPictureDeadlineMs; a reply of more than kSmallestPicture bytes is
+// written to folder + CRC-32 (8 hex digits) + "_" + name. A name that cannot be a file name
+// of the folder is refused before anything is fetched.
+PictureResult fetchPicture(const std::string& url, const std::string& folder,
+                           const std::string& name);
+// The same, true when the picture was saved.
 bool downloadToFile(const std::string& url, const std::string& folder, const std::string& name);
 
 // The images and links of a shown page, as absolute addresses in document order.
@@ -44,9 +72,16 @@ struct PageContent {
 
 // Downloads the JPEG pictures of a page (pageUrl is the page's address) into folder:
 // refuses result pages of the image search with a message; otherwise shows the progress
-// through `progress` (0..100, and -1 when done), polls Esc after every item and ends with
-// the count of saved pictures in a message box when any was saved. Returns that count.
+// through `progress` (0..100, and -1 when done), stops at once on Esc (or the window's
+// close), ends with the count of saved pictures in a message box when any was saved, and puts
+// on the status line how many were saved and why the others were not (downloadSummary). A
+// missing folder is said before anything is fetched. Returns the count of saved pictures.
 int downloadImages(const std::string& pageUrl, const PageContent& page, const std::string& folder,
                    const std::function<void(int)>& progress);
+
+// The status line after a download: "3 of 5 pictures saved; not saved: 1 too small, 1
+// refused (HTTP 404)". total counts the page's JPEG pictures; those never tried because the
+// download was stopped count as stopped.
+std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped);
 
 }  // namespace shell

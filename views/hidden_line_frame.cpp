@@ -50,6 +50,17 @@ void clHiddenLine::initBuffers() {
     for (auto* t : {&rowLeftX, &rowRightX, &rowLeftZ, &rowRightZ}) t->assign(static_cast<size_t>(rows) + 1, 0);
 }
 
+void clHiddenLine::applyZoom(const Zoom& z) {
+    if (!(z.halfWidth > 0)) return;
+    const double shorter = mQV4UTIL::min2(centreX, centreY);
+    // Screen points are fixed point in 32 bits: however far the scene is zoomed in, the crystal
+    // stays within 16000 pixels of the picture's corner.
+    double halfWidth = z.halfWidth;
+    const double room = 16000.0 - mQV4UTIL::max2(centreX, centreY);
+    if (z.radius > 0 && room > 0) halfWidth = std::max(halfWidth, z.radius * shorter / room);
+    viewScale = static_cast<float>(shorter / halfWidth);
+}
+
 ScreenPoint clHiddenLine::project(double x, double y, double z) const {
     const std::array<float, 16>& m = sceneMatrix;
     const float X = static_cast<float>(m[0] * x + m[4] * y + m[8] * z);
@@ -98,6 +109,7 @@ void clHiddenLine::DrawIt() {
         const std::function<float()> now = timer ? timer : std::function<float()>(secondsSinceMidnight);
         const float t0 = now();
         initBuffers();
+        if (zoomSource) applyZoom(zoomSource());
         if (matrixSource) matrixSource(sceneMatrix);
         clearZBuffer();
         targetBox->clearToBackground();

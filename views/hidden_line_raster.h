@@ -60,9 +60,17 @@ class clHiddenLine {
     // (seconds since midnight); the window fills the first, tests replace the second.
     std::function<void(std::array<float, 16>&)> matrixSource;
     std::function<float()> timer;
+    // The scene's zoom: model units across half the picture's shorter side, and the radius of
+    // the crystal about its centre. Without it a model unit is a quarter of the shorter side.
+    struct Zoom {
+        float halfWidth = 0, radius = 0;
+    };
+    std::function<Zoom()> zoomSource;
 
     // ---- frame (hidden_line_frame.cpp) ----
     void initBuffers();
+    // viewScale from the scene's zoom.
+    void applyZoom(const Zoom& z);
     void DrawIt();
     void light(int32_t colour, const std::array<float, 3>& e, int32_t& shaded);
 

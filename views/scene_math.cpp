@@ -138,7 +138,21 @@ bool calcSceneBox(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount,
         box.centre[k] = (mx[k] - mn[k]) / 2 + mn[k];
         box.size[k] = std::fabs(mx[k] - mn[k]);
     }
+    box.radius = cornerRadius(faces, faceCount);
     return true;
+}
+
+float cornerRadius(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount) {
+    double r2 = 0;
+    for (int i = 0; i < faceCount && i < static_cast<int>(faces.size()); ++i) {
+        const auto& f = faces[i];
+        if (f.present == 0) continue;
+        for (int j = 0; j < f.cornerCount && j < static_cast<int>(f.polygon.size()); ++j) {
+            const auto& p = f.polygon[j];
+            r2 = std::max(r2, p.x * p.x + p.y * p.y + p.z * p.z);
+        }
+    }
+    return static_cast<float>(std::sqrt(r2));
 }
 
 float viewRadius(const V3& s) {
@@ -147,23 +161,29 @@ float viewRadius(const V3& s) {
     return static_cast<float>(r > half ? r : half);
 }
 
-float orthoHalfWidth(const V3& sceneSize, float translateZ) {
-    float r = viewRadius(sceneSize);
-    float d = r / 2 - translateZ;
-    float dMin = r * kMinBoxShare;
+float fitHalfWidth(const SceneBox& box) {
+    if (box.radius > 0 && std::isfinite(box.radius)) return box.radius * kFitMargin;
+    return viewRadius(box.size) / 2;
+}
+
+float orthoHalfWidth(const SceneBox& box, float translateZ) {
+    const float fit = fitHalfWidth(box);
+    float d = fit - translateZ;
+    const float dMin = fit * kMinBoxShare;
     if (!(d > dMin)) d = dMin > 0 ? dMin : 1e-6f;
     return d;
 }
 
-float maxOrthoTranslateZ(const V3& sceneSize) {
-    float r = viewRadius(sceneSize);
-    return r / 2 - r * kMinBoxShare;
+float maxOrthoTranslateZ(const SceneBox& box) {
+    const float fit = fitHalfWidth(box);
+    return fit - fit * kMinBoxShare;
 }
 
-OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int splitScreen) {
+OrthoBox orthoBox(const SceneBox& box, float translateZ, float w, float h, int splitScreen) {
     OrthoBox b;
-    float r = viewRadius(sceneSize);
-    double d = orthoHalfWidth(sceneSize, translateZ);
+    // The depth must hold the sphere of the farthest corner, about the zoom translation.
+    const double r = std::max(viewRadius(box.size), fitHalfWidth(box));
+    double d = orthoHalfWidth(box, translateZ);
     if (w == 0) err::raise(err::DivisionByZero);
     // d is the half width of the shorter side of the canvas, so the box of the solid fits
     // the canvas whichever way round the canvas is; a crystal long along the screen's
@@ -195,8 +215,20 @@ OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int s
     // front of the whole scene (radius R about the zoom translation) so a deep zoom still shows
     // the crystal instead of clipping it away.
     b.nearZ = std::min(double(translateZ) - d * r, -double(translateZ) - r);
-    b.farZ = 99;
+    b.farZ = std::max(99.0, r - double(translateZ));
     return b;
+}
+
+PerspectiveFit perspectiveFit(const SceneBox& box, double fovY, double w, double h) {
+    PerspectiveFit p;
+    const double r = fitHalfWidth(box);
+    double half = degToRad(static_cast<float>(fovY / 2));
+    // The field of view is vertical; across a canvas narrower than high it is narrower.
+    if (w > 0 && h > 0 && w < h) half = std::atan(std::tan(half) * w / h);
+    p.eyeDistance = r / std::sin(half);
+    p.nearDist = r * 0.05;
+    p.farDist = p.eyeDistance + 4 * r;
+    return p;
 }
 
 float zoomStep(const V3& s) {

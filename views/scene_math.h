@@ -44,18 +44,29 @@ struct SceneBox {
     V3 size{};  // extent per axis
     V3 centre{};
     std::array<std::array<float, 2>, 3> range{};  // min, max per axis
+    float radius =
+        0;  // distance of the farthest drawn corner from the origin, which the view turns about
 };
 // Box of the present faces' corners; false (box untouched) with fewer than 4 faces.
 bool calcSceneBox(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount, SceneBox& box);
+// The farthest distance of a present face's corner from the origin (0 without corners).
+float cornerRadius(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount);
 
-// The view radius R of a projection fit and the half width d of the orthographic box.
+// The view radius R of the box's extents.
 float viewRadius(const V3& sceneSize);
-// d never falls below this share of R, so zooming in past the box stops at a small box
+// How far the farthest corner of a fitted crystal stays inside the edge of the canvas.
+constexpr float kFitMargin = 1.04f;
+// Half the shorter side of the view, in model units, for the crystal shown whole: the sphere
+// through its farthest corner about the turning centre, with a margin, so that it stays whole
+// however it is turned. A box without corners falls back on R / 2.
+float fitHalfWidth(const SceneBox& box);
+// d never falls below this share of the fit, so zooming in past the box stops at a small box
 // instead of turning it inside out.
 constexpr float kMinBoxShare = 0.01f;
-float orthoHalfWidth(const V3& sceneSize, float translateZ);
+// The half width d of the orthographic box, and of the vector view, at a zoom translation.
+float orthoHalfWidth(const SceneBox& box, float translateZ);
 // The largest zoom translation the orthographic box still shows upright.
-float maxOrthoTranslateZ(const V3& sceneSize);
+float maxOrthoTranslateZ(const SceneBox& box);
 
 struct OrthoBox {
     bool valid = false;  // false: no box for that stereo mode
@@ -63,7 +74,16 @@ struct OrthoBox {
 };
 // The orthographic box for a w x h canvas: half the shorter side spans d, the longer side
 // follows the canvas's proportions; a side-by-side half keeps the scale of the whole canvas.
-OrthoBox orthoBox(const V3& sceneSize, float translateZ, float w, float h, int splitScreen);
+// Its depth holds the whole crystal at any turn and zoom.
+OrthoBox orthoBox(const SceneBox& box, float translateZ, float w, float h, int splitScreen);
+
+// The perspective camera for a w x h canvas with a vertical field of view fovY (degrees): the
+// eye's distance from the turning centre at which the fit's sphere fills the shorter side, and
+// near and far planes around the whole crystal.
+struct PerspectiveFit {
+    double eyeDistance = 0, nearDist = 0, farDist = 0;
+};
+PerspectiveFit perspectiveFit(const SceneBox& box, double fovY, double w, double h);
 
 // One wheel or key zoom step: a tenth of the largest box extent.
 float zoomStep(const V3& sceneSize);

@@ -1,10 +1,12 @@
 #include "editor/qt/dlg_angle.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/conv.h"
 #include "platform/services.h"
 
 namespace mQV4EDITOR {
@@ -24,13 +26,16 @@ const FrameText kFrames[] = {
 struct FieldMessage {
     const char* title;
     const char* text;
+    const char* field;  // the field as its frame's label line names it
 };
-constexpr FieldMessage kHKL1{"Invalid input: HKL(1)", "Please type SPACE between h k l"};
-constexpr FieldMessage kHKL2{"Invalid input: HKL(2)", "Please type SPACE between h k l"};
-constexpr FieldMessage kUVW1{"Invalid input: UVW(1)", "Please type SPACE between u v w"};
-constexpr FieldMessage kUVW2{"Invalid input: UVW(2)", "Please type SPACE between u v w"};
+constexpr const char* kSpaceHKL = "Please type SPACE between h k l";
+constexpr const char* kSpaceUVW = "Please type SPACE between u v w";
 // By frame, first and second field.
-const FieldMessage kMessages[3][2] = {{kHKL1, kHKL2}, {kUVW1, kUVW2}, {kUVW1, kHKL2}};
+const FieldMessage kMessages[3][2] = {
+    {{"Invalid input: HKL(1)", kSpaceHKL, "hkl1"}, {"Invalid input: HKL(2)", kSpaceHKL, "hkl2"}},
+    {{"Invalid input: UVW(1)", kSpaceUVW, "uvw1"}, {"Invalid input: UVW(2)", kSpaceUVW, "uvw2"}},
+    {{"Invalid input: UVW(1)", kSpaceUVW, "uvw"}, {"Invalid input: HKL(2)", kSpaceHKL, "hkl"}},
+};
 
 }  // namespace
 
@@ -56,6 +61,12 @@ dlgANGLE::dlgANGLE(QWidget* owner) : QDialog(owner) {
         output[n]->setGeometry(236, 42, 110, 24);
         frame[n] = fr;
     }
+    // Enter runs the calculation of the frame the user is typing in: its "?" is the default
+    // button while one of its fields has the focus.
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (QLineEdit* f : input[i]) f->installEventFilter(this);
+        output[i]->installEventFilter(this);
+    }
     connect(btCalc[0], &QPushButton::clicked, this, &dlgANGLE::calcAngleHKL);
     connect(btCalc[1], &QPushButton::clicked, this, &dlgANGLE::calcAngleUVW);
     connect(btCalc[2], &QPushButton::clicked, this, &dlgANGLE::calcAngleUVWHKL);
@@ -65,6 +76,14 @@ dlgANGLE::dlgANGLE(QWidget* owner) : QDialog(owner) {
         this);
     lbNote->setWordWrap(true);
     lbNote->setGeometry(12, 258, 348, 36);
+}
+
+bool dlgANGLE::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn)
+        for (std::size_t i = 0; i < 3; ++i)
+            if (watched == input[i][0] || watched == input[i][1] || watched == output[i])
+                btCalc[i]->setDefault(true);
+    return QDialog::eventFilter(watched, e);
 }
 
 void dlgANGLE::setCell(const std::array<double, 6>& cell) { cell_ = angles::cellFromDegrees(cell); }
@@ -78,15 +97,17 @@ void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDir
     output[n]->clear();
     std::array<angles::Vec3d, 2> v{};
     for (std::size_t k = 0; k < 2; ++k) {
+        const FieldMessage& m = kMessages[n][k];
         std::optional<angles::Vec3d> read;
         try {
-            read = angles::readVectorField(input[n][k]->text().toStdString());
+            read = conv::asField({.name = m.field, .count = 3}, [&] {
+                return angles::readVectorField(input[n][k]->text().toStdString());
+            });
         } catch (const HabError& e) {
-            platform::showError(e);
+            platform::showError(e, windowTitle().toStdString());
             return;
         }
         if (!read) {
-            const FieldMessage& m = kMessages[n][k];
             platform::dialogs().msgBox(m.text, platform::vbOKOnly | platform::vbCritical, m.title);
             return;
         }
@@ -94,7 +115,9 @@ void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDir
     }
     // A cell whose angles close no parallelepiped has no metric to measure with.
     if (!cell_.valid) {
-        platform::dialogs().msgBox("Invalid unit cell parameters", platform::vbOKOnly | platform::vbCritical);
+        platform::dialogs().msgBox("Invalid unit cell parameters",
+                                   platform::vbOKOnly | platform::vbCritical,
+                                   windowTitle().toStdString());
         return;
     }
     const double deg = angles::angleBetween(cell_, v[0], firstIsDirection, v[1], secondIsDirection);

@@ -36,6 +36,9 @@ class dlgANGLE : public QDialog {
     void calcAngleUVW();
     void calcAngleUVWHKL();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
     void calculate(int frameIndex, bool firstIsDirection, bool secondIsDirection);
 

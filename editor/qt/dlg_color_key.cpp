@@ -120,7 +120,7 @@ void dlgEBSDColors::InitColors() {
         MapKey();
     } catch (const HabError& e) {
         // The list keeps the colours it showed; the user learns why.
-        platform::showError(e);
+        platform::showError(e, windowTitle().toStdString());
     }
 }
 
@@ -156,7 +156,7 @@ void dlgEBSDColors::ApplyColors() {
             }
         editor_.applyEditor(0);
     } catch (const HabError& e) {
-        platform::showError(e);
+        platform::showError(e, windowTitle().toStdString());
     }
 }
 

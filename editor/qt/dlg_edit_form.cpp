@@ -179,9 +179,10 @@ std::vector<Vec3f> dlgEditForm::replacingFaces(float& distance) {
     const Vec3f hkl{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])};
     std::vector<Vec3f> faces = ctx.formOf(hkl);
     // Every face of the new form must be one the table can hold.
-    for (const Vec3f& f : faces)
-        for (float x : f) formatValue(x);
-    formatValue(distance);
+    conv::asField(indexField(), [&faces] {
+        for (const Vec3f& f : faces)
+            for (float x : f) formatValue(x);
+    });
     return faces;
 }
 
@@ -200,7 +201,7 @@ void dlgEditForm::bt_Click(int index) {
                 if (e.description == "Invalid HKL")
                     platform::dialogs().msgBox(e.description, platform::vbCritical, "Replace Form");
                 else
-                    platform::showError(e);
+                    platform::showError(e, windowTitle().toStdString());
                 return;
             }
             deleteSelectedForm(true);
@@ -208,7 +209,7 @@ void dlgEditForm::bt_Click(int index) {
             editor_.applyEditor(0);
         }
     } catch (const HabError& e) {
-        platform::showError(e);
+        platform::showError(e, windowTitle().toStdString());
     }
     fillFormList();
 }

@@ -338,7 +338,7 @@ void dlgHKL::bt_Click(int index) {
                     try {
                         row = readFormRow(trim(text(tff[r])));
                     } catch (const HabError& e) {
-                        throw HabError(e.number, "#" + conv::str(r + 1) + ": " + e.description);
+                        throw HabError(e.number, "#" + conv::str(r + 1) + " " + e.description);
                     }
                     if (!row || !rowWhite_[static_cast<size_t>(r)]) continue;
                     listFaces(formListText(ctx, row->hkl), row->distance, cF[r]->colour(), faces);
@@ -349,11 +349,13 @@ void dlgHKL::bt_Click(int index) {
         }
         // Each face must be one the table can hold.
         for (const NewFace& f : faces) {
-            for (float x : f.hkl) formatValue(x);
-            formatValue(f.distance);
+            conv::asField(indexField(), [&f] {
+                for (float x : f.hkl) formatValue(x);
+            });
+            conv::asField(distanceField(), [&f] { formatValue(f.distance); });
         }
     } catch (const HabError& e) {
-        platform::showError(e);
+        platform::showError(e, windowTitle().toStdString());
         return;
     }
     {

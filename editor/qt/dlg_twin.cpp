@@ -183,7 +183,8 @@ void dlgTWIN::OKButton_Click() {
     const TwinOutcome r = computeTwinOK(f, uniform);
     if (!r.refusal.empty()) {
         // A refused input leaves the settings of the last OK in force for a reapplication.
-        platform::dialogs().msgBox(r.refusal, platform::vbOKOnly | platform::vbCritical);
+        platform::dialogs().msgBox(r.refusal, platform::vbOKOnly | platform::vbCritical,
+                                   windowTitle().toStdString());
         return;
     }
     twinType = f.twinType;

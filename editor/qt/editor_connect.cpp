@@ -34,6 +34,8 @@ FaceEditor* connectFaceEditor(QWidget* w, EditorHooks hooks) {
     if (!hooks.setCellFrameData) hooks.setCellFrameData = onScene(&views::CXXX::setCellFrameData);
     if (!hooks.zoomOrtho) hooks.zoomOrtho = onScene(&views::CXXX::zoomOrtho);
     if (!hooks.Refresh) hooks.Refresh = onScene(&views::CXXX::Refresh);
+    if (!hooks.fitView) hooks.fitView = onScene(&views::CXXX::fitView);
+    if (!hooks.clearScene) hooks.clearScene = onScene(&views::CXXX::clearScene);
     if (QWidget* pbCOL = find("pbCOL")) {
         if (!hooks.paletteColour)
             hooks.paletteColour = [pbCOL] {

@@ -92,7 +92,9 @@ struct TwinDialogValues {
 // editor then skips that step (the dialogs that are not there yet, a scene without GL).
 struct EditorHooks {
     // glScene
-    std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh;
+    std::function<void()> setBFDHData, setCellFrameData, zoomOrtho, Refresh, clearScene;
+    // Zoom and pan back to 0 and the projection fitted: the whole crystal in the view.
+    std::function<void()> fitView;
     // The palette pbCOL: its current colour, and taking a face's colour into it (the
     // swatch is repainted by the main window).
     std::function<int32_t()> paletteColour;
@@ -236,6 +238,7 @@ class FaceEditor : public QObject {
     int tableFaceRows() const;
     void scene(const std::function<void()>& f) const;
     void refreshDistancePanel();
+    void setDistancePanelOpen(bool open);
     bool modifierHeld(Qt::KeyboardModifiers mods) const;
     void tfUC_Changed();
     void acceptCell();

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "editor/clipboard.h"
 #include "editor/qt/face_editor.h"
@@ -222,12 +223,17 @@ void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
 
 void FaceEditor::refreshDistancePanel() {
     auto* g = c_.grid1;
-    c_.frDS->hide();
-    for (int r = 1; r < g->rowCount(); ++r)
-        if (isTicked(r) && conv::val(g->textMatrix(r, kDistanceCol)) > 0) {
-            c_.frDS->show();
-            break;
-        }
+    bool ticked = false;
+    for (int r = 1; r < g->rowCount() && !ticked; ++r)
+        ticked = isTicked(r) && conv::val(g->textMatrix(r, kDistanceCol)) > 0;
+    setDistancePanelOpen(ticked);
+}
+
+// The panel's tag says it is open, so that the main window shows it again when the editor's
+// page or the 3D view comes back after another page or tab hid it.
+void FaceEditor::setDistancePanelOpen(bool open) {
+    c_.frDS->setVisible(open);
+    c_.frDS->setProperty("tag", open ? QStringLiteral("1") : QString());
 }
 
 void FaceEditor::shiftDistances(float delta) {
@@ -268,7 +274,7 @@ void FaceEditor::shiftDistances(float delta) {
             applyEditor(0);
         }
     } catch (const HabError& ex) {
-        platform::showError(ex);
+        platform::showError(ex, platform::kProgramTitle);
     }
 }
 
@@ -297,22 +303,36 @@ void FaceEditor::scaleDistances() {
     const auto answer =
         platform::dialogs().inputBox("Enter scale factor", "Scale Central Distances", "10");
     if (!answer) return;
+    auto* g = c_.grid1;
+    // Every scaled distance must still be a number the table can hold, which bounds the factor
+    // by the largest distance.
+    double largest = 1;
+    try {
+        for (int r = 1; r < g->rowCount(); ++r) {
+            const double d = std::fabs(conv::val(g->textMatrix(r, kDistanceCol)));
+            if (d == 0) break;
+            largest = std::max(largest, d);
+        }
+    } catch (const HabError&) {
+        // A distance beyond any number: the scaling below refuses it.
+    }
+    const double limit = std::numeric_limits<float>::max() / largest;
+    const conv::Field field{.name = "Scale factor", .low = -limit, .high = limit};
     float f = 0;
     try {
-        f = scaleFactor(answer);
-        // Every scaled distance must still be a number the table can hold.
-        auto* g = c_.grid1;
-        for (int r = 1; r < g->rowCount(); ++r) {
-            const std::string d = g->textMatrix(r, kDistanceCol);
-            if (conv::val(d) == 0) break;
-            conv::entry(scaledDistanceText(d, f));
-        }
+        conv::asField(field, [&] {
+            f = scaleFactor(answer);
+            for (int r = 1; r < g->rowCount(); ++r) {
+                const std::string d = g->textMatrix(r, kDistanceCol);
+                if (conv::val(d) == 0) break;
+                conv::entry(scaledDistanceText(d, f));
+            }
+        });
     } catch (const HabError& ex) {
-        platform::showError(ex);
+        platform::showError(ex, "Scale Central Distances");
         return;
     }
     if (f == 0) return;
-    auto* g = c_.grid1;
     for (int r = 1; r < g->rowCount(); ++r) {
         const std::string d = g->textMatrix(r, kDistanceCol);
         if (conv::val(d) == 0) break;
@@ -322,7 +342,7 @@ void FaceEditor::scaleDistances() {
 }
 
 void FaceEditor::toggleDistancePanel() {
-    c_.frDS->setVisible(c_.frDS->isHidden());
+    setDistancePanelOpen(c_.frDS->isHidden());
     platform::desktop().processEvents();
 }
 

@@ -6,6 +6,7 @@
 
 #include "editor/qt/face_editor.h"
 #include "editor/qt/face_editor_rows.h"
+#include "engine/apply.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
@@ -158,17 +159,19 @@ bool FaceEditor::commitCell() {
     auto* g = c_.grid1;
     const std::string typed = c_.tfGRID->text().toStdString();
     const auto s = filterCellText(typed);
+    const conv::Field field = mBFDHQV4::faceTableField(g->col());
     if (!s) {
         // Nothing left to store: a cleared cell keeps its number; letters are no number.
         if (trim(typed).empty()) return true;
-        platform::showError(HabError(err::TypeMismatch, err::describe(err::TypeMismatch)));
+        platform::showError(HabError(err::TypeMismatch, conv::takes(field)),
+                            platform::kProgramTitle);
         c_.tfGRID->setText(qs(g->text()));
         return false;
     }
     try {
-        conv::entry(*s);
+        conv::entry(*s, field);
     } catch (const HabError& ex) {
-        platform::showError(ex);
+        platform::showError(ex, platform::kProgramTitle);
         c_.tfGRID->setText(qs(g->text()));
         return false;
     }

@@ -253,33 +253,48 @@ void FaceEditor::runBFDHPrediction() {
         refuseCell(ex);
         return;
     }
+    // The crystal shown stays until the prediction is taken over: a run without a solid, or
+    // "Cancel" to the question below, leaves the engine, the view and the status line as they
+    // were, and while the question waits the engine holds the crystal on view, which every
+    // repaint draws from. The options chosen for the run are kept.
+    const mBFDHQV4::EngineState shown = e;
+    auto keepShown = [&e, &shown] {
+        const mBFDHQV4::BFDHOptions chosen = e.bfdhOptions;
+        e = shown;
+        e.bfdhOptions = chosen;
+    };
     try {
         mBFDHQV4::runBFDH(cell, hooks_.owner, 0);
     } catch (const HabError& ex) {
         // A cell whose planes cannot be counted (an edge so long that the index limit
         // overflows): the table keeps its faces.
-        e.solidValid = 0;
+        keepShown();
         platform::showError(ex);
         return;
     }
-    if (e.solidValid == 0) return;
-    if (!c_.frDS->isHidden()) toggleDistancePanel();
-    unselectAllFaces();
-    e.crystalTitle = c_.tfTIT->text().toStdString();
-    scene(hooks_.setBFDHData);
-    scene(hooks_.setCellFrameData);
-    scene(hooks_.Refresh);
+    if (e.solidValid == 0) {
+        keepShown();
+        return;
+    }
     const double d4 =
         c_.grid1->rowCount() > 4 ? conv::val(c_.grid1->textMatrix(4, kDistanceCol)) : 0;
     if (c_.tfGRID->isVisible()) doneEditCell();
     if (!c_.tfGRID->isEnabled()) c_.tfGRID->setEnabled(true);
     if (d4 > 0) {
+        mBFDHQV4::EngineState predicted = std::move(e);
+        keepShown();
         const int answer =
             platform::dialogs().msgBox("This will replace current hkl list in the editor.",
                                        platform::vbOKCancel | platform::vbInformation);
         if (answer == platform::vbCancel) return;
+        e = std::move(predicted);
     }
+    if (!c_.frDS->isHidden()) toggleDistancePanel();
+    unselectAllFaces();
+    e.crystalTitle = c_.tfTIT->text().toStdString();
     BFDH2Editor();
+    // A new crystal, shown whole.
+    scene(hooks_.fitView);
 }
 
 }  // namespace mQV4EDITOR

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/frame.h"
 #include "platform/services.h"
+#include "views/qt/frame_hold.h"
 
 namespace mQV4EDITOR {
 
@@ -242,16 +243,26 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         return;
     }
     try {
-        mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
         auto& e = mBFDHQV4::engine();
-        if (e.solidValid != 0) {
-            e.crystalTitle = c_.tfTIT->text().toStdString();
-            // The status bar shows the cell of the crystal on view, not the one it was opened with.
-            platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
-            scene(hooks_.setBFDHData);
-            scene(hooks_.setCellFrameData);
-            scene(hooks_.zoomOrtho);
-            scene(hooks_.Refresh);
+        {
+            // The view shows the new crystal once, when it is built, not at every look for Esc.
+            views::FrameHold hold;
+            mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
+            if (e.solidValid != 0) {
+                e.crystalTitle = c_.tfTIT->text().toStdString();
+                // The status bar shows the cell of the crystal on view, not the one it was
+                // opened with.
+                platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
+                scene(hooks_.setBFDHData);
+                scene(hooks_.setCellFrameData);
+                scene(hooks_.zoomOrtho);
+                scene(hooks_.Refresh);
+            } else if (e.faceCount == 0) {
+                // An empty table is no crystal: the one calculated before does not stay on view.
+                scene(hooks_.clearScene);
+                scene(hooks_.Refresh);
+                platform::mainFrame().setPanelText(2, "0 Faces");
+            }
         }
         if (e.twinApplied != 0) {
             const int answer = platform::dialogs().msgBox("Reapply Twinning Operators ?",

@@ -128,7 +128,12 @@ void FaceGrid::moveTo(int row, int col) {
     if (onLeaveCell) onLeaveCell();
     row_ = row;
     col_ = col;
-    syncQtCurrent();
+    // A table that is not drawn moves its own current cell once, when drawing resumes: a pass
+    // over every row (the tints after each build) would otherwise move it row by row.
+    if (updatesEnabled())
+        syncQtCurrent();
+    else
+        syncPending_ = true;
     if (onEnterCell) onEnterCell();
 }
 
@@ -141,6 +146,10 @@ void FaceGrid::setCol(int col) {
 
 void FaceGrid::setRedraw(bool on) {
     setUpdatesEnabled(on);
+    if (on && syncPending_) {
+        syncPending_ = false;
+        syncQtCurrent();
+    }
 }
 
 void FaceGrid::setRowCount(int rows) {

@@ -86,6 +86,7 @@ class FaceGrid : public QTableWidget, public links::Grid {
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     bool syncing_ = false;
+    bool syncPending_ = false;  // the current cell moved while the table was not drawn
 };
 
 }  // namespace mQV4EDITOR

@@ -63,14 +63,21 @@ dlgBFDH::dlgBFDH(QWidget* owner) : QDialog(owner) {
     Text1[0]->setToolTip(QStringLiteral("Constant k of the exponential growth laws"));
     Text1[1]->setToolTip(QStringLiteral("Maximum HKL index: '0' for automatic value"));
 
-    const char* checks[6] = {"Maximise number of visible facets", "Apply XRD enhancement factor",
-                             "Also launch Windows VRML viewer",   "Use random colors",
-                             "Show stereographic projection",     "Show HKLD List"};
+    const char* checks[6] = {"Maximise number of visible facets",
+                             "Apply XRD enhancement factor",
+                             "Also write each solid as VRML (BFDH.wrl)",
+                             "Use random colors",
+                             "Show stereographic projection",
+                             "Show HKLD List"};
     auto* checkLayout = new QVBoxLayout;
     for (int i = 0; i < 6; ++i) {
         Check1[i] = new QCheckBox(QString::fromLatin1(checks[i]), this);
         checkLayout->addWidget(Check1[i]);
     }
+    // No viewer is started: the world is written for one the user opens it with.
+    Check1[2]->setToolTip(
+        QStringLiteral("Every solid built is written as the VRML world BFDH.wrl in the program "
+                       "folder (or the per-user program folder), where a VRML viewer can open it"));
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
@@ -113,11 +120,11 @@ void dlgBFDH::OKButton_Click() {
         try {
             const std::string t = Text1[field]->text().toStdString();
             if (field == 0)
-                kTyped = conv::entry(t);
+                kTyped = conv::entry(t, {.name = "k"});
             else
-                indexTyped = conv::entryInt16(t);
+                indexTyped = conv::entryInt16(t, {.name = "max hkl", .low = -32768, .high = 32767});
         } catch (const HabError& e) {
-            platform::showError(e);
+            platform::showError(e, windowTitle().toStdString());
             Text1[field]->setFocus();
             return;
         }

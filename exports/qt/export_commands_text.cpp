@@ -113,7 +113,7 @@ void exportPOVRay(const std::string& f) {
         if (!program.empty()) {
             // The scene opens for editing in the desktop's editor of .pov files, and POV-Ray
             // renders it beside the scene.
-            platform::desktop().openWithAssociated(f);
+            platform::openOnDesktop(f);
             int w = 640, h = 480;
             if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
             if (w < 1 || h < 1) w = 640, h = 480;

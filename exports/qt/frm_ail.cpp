@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -145,6 +146,16 @@ void FolderList::setPath(const std::string& folder) {
     if (onChange) onChange();
 }
 
+void FolderList::setColours(const QColor& background, const QColor& text) {
+    text_ = text;
+    QPalette pal = list_->palette();
+    for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, background);
+    for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, text);
+    pal.setColor(QPalette::HighlightedText, text);
+    list_->setPalette(pal);
+    for (int i = 0; i < list_->count(); ++i) list_->item(i)->setForeground(text);
+}
+
 void FolderList::fill() {
     list_->clear();
     QStyle* st = style();
@@ -155,6 +166,7 @@ void FolderList::fill() {
         auto* item = new QListWidgetItem(
             icon, QString(depth * 2, ' ') + QString::fromStdString(caption), list_);
         item->setData(Qt::UserRole, QString::fromStdString(full));
+        if (text_.isValid()) item->setForeground(text_);
         return item;
     };
     // The way down from the root, then the chosen folder's own folders.
@@ -247,10 +259,7 @@ frmAIL::frmAIL(QWidget* mainWindow) : QWidget(nullptr, Qt::Window) {
     Dir1_->setObjectName("Dir1");
     Dir1_->list()->setFont(font);
     // The folder list takes the drive list's colours.
-    QPalette dirPal = Dir1_->list()->palette();
-    dirPal.setColor(QPalette::Base, teal);
-    dirPal.setColor(QPalette::Text, Qt::white);
-    Dir1_->list()->setPalette(dirPal);
+    Dir1_->setColours(teal, Qt::white);
 
     FileList1_ = new QTreeWidget(this);
     FileList1_->setObjectName("FileList1");
@@ -289,11 +298,10 @@ frmAIL::frmAIL(QWidget* mainWindow) : QWidget(nullptr, Qt::Window) {
     scr_->setObjectName("scr");
     scr_->setRange(1, 1);
     connect(scr_, &QScrollBar::valueChanged, this, [this](int) { scr_Change(); });
-    auto* thn0 = new QLabel(pb2_);
-    thn0->setObjectName("thn0");
-    thn0->setGeometry(px(30), px(15, true), 100, 100);
-    thn0->hide();
-    thn_.push_back(thn0);
+    thn0_ = new QLabel(pb2_);
+    thn0_->setObjectName("thn0");
+    thn0_->setGeometry(px(30), px(15, true), 100, 100);
+    thn0_->hide();
 
     stb_ = new PanelBar(this, {px(5580), px(2100), px(1200), px(1200), px(1440), px(600)});
     stb_->setObjectName("stb");
@@ -328,7 +336,9 @@ frmAIL::frmAIL(QWidget* mainWindow) : QWidget(nullptr, Qt::Window) {
 frmAIL::~frmAIL() = default;
 
 QLabel* frmAIL::thumbnail(int i) const {
-    return i >= 1 && i < static_cast<int>(thn_.size()) ? thn_[static_cast<size_t>(i)] : nullptr;
+    for (size_t k = 0; k < slots_.size(); ++k)
+        if (i >= 1 && slotIndex_[k] == i && !slots_[k]->isHidden()) return slots_[k];
+    return nullptr;
 }
 
 QString frmAIL::panelText(int panel) const {
@@ -476,6 +486,8 @@ void frmAIL::FileList1_ItemClick() {
     QTreeWidgetItem* row = FileList1_->currentItem();
     const std::string name = row ? row->text(1).toStdString() : std::string();
     if (name.empty()) return;
+    // Stepping goes on from the row the user chose.
+    fileIndex_ = FileList1_->indexOfTopLevelItem(row);
     listChoosing_ = true;
     showFileDetails(listTag_ + name);
     platform::desktop().processEvents();
@@ -518,18 +530,19 @@ void frmAIL::setPanelInfo(const std::string& text, int panel, const std::string&
 // ---- thumbnails --------------------------------------------------------------------------------
 
 void frmAIL::resetThumbnails() {
-    // Highest first; a thumbnail may be in the middle of its own click, so it goes later.
-    for (size_t i = thn_.size() - 1; i >= 1; --i) {
-        thn_[i]->hide();
-        thn_[i]->deleteLater();
+    for (size_t k = 0; k < slots_.size(); ++k) {
+        slots_[k]->hide();
+        slots_[k]->clear();
+        slotIndex_[k] = 0;
     }
-    thn_.resize(1);
+    kept_.clear();
+    unreadable_.clear();
+    made_ = 0;
 }
 
 void frmAIL::buildThumbnails() {
     if (thumbState_ != 0) return;
     QPointer<frmAIL> self(this);
-    std::vector<std::string> names;
     try {
         mQV4UTIL::clearEscKey();
         stopRequested_ = 0;
@@ -542,26 +555,18 @@ void frmAIL::buildThumbnails() {
         scr_->setRange(1, thumbCount_);
         scr_->setValue(1);
         scr_->blockSignals(false);
-        names = file1_.names();
+        thumbNames_ = file1_.names();
+        thumbFolder_ = browseFolder_;
     } catch (...) {
         return;
     }
     thumbState_ = 1;
-    const std::string folder = browseFolder_;
+    layoutThumbnails();
+    if (!self) return;
     // After every look at pending events: a closed window, or a folder change that removed
     // the thumbnails, ends the build before anything of it is touched.
     auto goneOrChanged = [&] { return !self || thumbState_ != 1; };
     for (int i = 1; i <= thumbCount_; ++i) {
-        auto* t = new QLabel(pb2_);
-        t->setObjectName(QString("thn%1").arg(i));
-        t->setGeometry(static_cast<int>((i - scr_->value()) * (thumbWidth_ + 5) + 2), thn_[0]->y(),
-                       static_cast<int>(thumbWidth_), static_cast<int>(thumbHeight_));
-        t->setToolTip(QString::fromStdString(
-            ail::thumbnailTip(names[static_cast<size_t>(i - 1)], i, thumbCount_)));
-        t->setCursor(Qt::PointingHandCursor);
-        t->installEventFilter(this);
-        t->hide();
-        thn_.push_back(t);
         platform::desktop().processEvents();
         if (goneOrChanged()) break;
         if (i % 10 == 0) {
@@ -569,7 +574,8 @@ void frmAIL::buildThumbnails() {
             if (goneOrChanged()) break;
         }
         setPanelInfo(ail::progressText(i, thumbCount_), 1, "");
-        drawThumbnail(folder + names[static_cast<size_t>(i - 1)], i);
+        drawThumbnail(thumbFolder_ + thumbNames_[static_cast<size_t>(i - 1)], i);
+        made_ = i;
         platform::desktop().processEvents();
         if (goneOrChanged()) break;
         // The thumbnail in hand is finished: only now may Esc or a click stop the build.
@@ -588,57 +594,112 @@ void frmAIL::buildThumbnails() {
     }
 }
 
-void frmAIL::drawThumbnail(const std::string& path, int i) {
-    QLabel* t = thumbnail(i);
-    if (!t) return;
+QPixmap frmAIL::makeThumbnail(const std::string& path, std::string& why) {
     const int cw = static_cast<int>(thumbWidth_), ch = static_cast<int>(thumbHeight_);
     QImage cell(cw, ch, QImage::Format_RGB32);
     cell.fill(sheetColour_);
-    QImage mem;
-    std::string why;
-    const bool drawn = loadThumbnail(path, mem, why);
-    {
-        QPainter p(&cell);
-        if (drawn) p.drawImage((cw - mem.width()) / 2, (ch - mem.height()) / 2, mem);
-        p.setPen(Qt::white);
-        p.drawRect(0, 0, cw - 1, ch - 1);
+    QPainter p(&cell);
+    int32_t handle = 0;
+    // Read straight at the thumbnail's size: a JPEG decodes at a reduced scale, nothing is
+    // read at full size and then thrown away.
+    const auto size = [this](int w, int h) {
+        const ail::PixelSize s = ail::thumbnailSize(w, h, thumbWidth_, thumbHeight_);
+        return QSize(s.width, s.height);
+    };
+    if (imageLib_->loadImageFile(path, handle, size)) {
+        imageLib_->drawImage(handle, p, (cw - imageLib_->imageWidth(handle)) / 2,
+                             (ch - imageLib_->imageHeight(handle)) / 2);
+        imageLib_->freeImage(handle);
+    } else {
+        why = imageLib_->lastErrorText();
     }
-    t->setPixmap(QPixmap::fromImage(cell));
-    // A picture that cannot be read keeps its empty frame and says why.
-    if (!drawn) t->setToolTip(t->toolTip() + "\n" + QString::fromStdString(why));
-    t->show();
+    p.setPen(Qt::white);
+    p.drawRect(0, 0, cw - 1, ch - 1);
+    p.end();
+    return QPixmap::fromImage(std::move(cell));
 }
 
-bool frmAIL::loadThumbnail(const std::string& path, QImage& mem, std::string& why) {
-    int32_t handle = 0;
-    if (!loadPicture(path, handle, why)) return false;
-    const ail::PixelSize size = ail::thumbnailSize(
-        imageLib_->imageWidth(handle), imageLib_->imageHeight(handle), thumbWidth_, thumbHeight_);
-    bool drawn = false;
-    if (imageLib_->resizeImage(handle, size.width, size.height)) {
-        mem = QImage(size.width, size.height, QImage::Format_RGB32);
-        mem.fill(sheetColour_);
-        QPainter p(&mem);
-        drawn = imageLib_->drawImage(handle, p, 0, 0);
+void frmAIL::drawThumbnail(const std::string& path, int i) {
+    std::string why;
+    Thumb t{makeThumbnail(path, why), ++useClock_};
+    if (!why.empty()) unreadable_[i] = why;
+    // The sheet keeps a bounded number: the longest unused one out of view goes first.
+    while (static_cast<int>(kept_.size()) >= kKeptThumbnails) {
+        auto oldest = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            const bool inView =
+                std::find(slotIndex_.begin(), slotIndex_.end(), it->first) != slotIndex_.end();
+            if (!inView && (oldest == kept_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        }
+        if (oldest == kept_.end()) break;
+        kept_.erase(oldest);
     }
-    if (!drawn) {
-        why = imageLib_->lastErrorText();
-        mem = QImage();
+    const QPixmap& cell = (kept_[i] = std::move(t)).cell;
+    // A thumbnail whose place is in view shows there at once.
+    const int k = i - scr_->value();
+    const int n = ail::visibleThumbnails(static_cast<float>(pb2_->width()), thumbWidth_);
+    if (k >= 0 && k <= n && k < static_cast<int>(slots_.size())) {
+        QLabel* place = slots_[static_cast<size_t>(k)];
+        slotIndex_[static_cast<size_t>(k)] = i;
+        place->setPixmap(cell);
+        place->setToolTip(thumbnailTipOf(i));
+        place->move(static_cast<int>(k * (thumbWidth_ + 5) + 2), thn0_->y());
+        place->show();
     }
-    imageLib_->freeImage(handle);
-    return drawn;
+}
+
+const QPixmap& frmAIL::keptThumbnail(int i) {
+    auto it = kept_.find(i);
+    if (it == kept_.end()) {
+        drawThumbnail(thumbFolder_ + thumbNames_[static_cast<size_t>(i - 1)], i);
+        it = kept_.find(i);
+    }
+    it->second.used = ++useClock_;
+    return it->second.cell;
+}
+
+QString frmAIL::thumbnailTipOf(int i) const {
+    QString tip = QString::fromStdString(ail::thumbnailTip(
+        thumbNames_[static_cast<size_t>(i - 1)], i, static_cast<int>(thumbNames_.size())));
+    // A picture that cannot be read keeps its empty frame and says why.
+    if (auto u = unreadable_.find(i); u != unreadable_.end())
+        tip += "\n" + QString::fromStdString(u->second);
+    return tip;
 }
 
 void frmAIL::layoutThumbnails() {
-    const int made = thumbnailsMade();
     const int n = ail::visibleThumbnails(static_cast<float>(pb2_->width()), thumbWidth_);
     const int v = scr_->value();
-    for (int i = 1; i <= made; ++i)
-        if (i < v || i >= v + n) thn_[static_cast<size_t>(i)]->hide();
-    for (int i = v; i <= v + n && i <= made; ++i) {
-        QLabel* t = thn_[static_cast<size_t>(i)];
-        t->move(static_cast<int>((i - v) * (thumbWidth_ + 5) + 2), t->y());
-        if (i <= thumbCount_ && !t->pixmap().isNull()) t->show();
+    // One image per place in view, made once and given the thumbnail of its place.
+    while (static_cast<int>(slots_.size()) < n + 1) {
+        auto* t = new QLabel(pb2_);
+        t->setObjectName(QString("thn%1").arg(slots_.size() + 1));
+        t->resize(static_cast<int>(thumbWidth_), static_cast<int>(thumbHeight_));
+        t->setCursor(Qt::PointingHandCursor);
+        t->installEventFilter(this);
+        t->hide();
+        slots_.push_back(t);
+        slotIndex_.push_back(0);
+    }
+    for (size_t k = 0; k < slots_.size(); ++k) {
+        QLabel* t = slots_[k];
+        const int i = v + static_cast<int>(k);
+        if (static_cast<int>(k) > n || i > made_ || i > thumbCount_ ||
+            i > static_cast<int>(thumbNames_.size())) {
+            t->hide();
+            slotIndex_[k] = 0;
+            continue;
+        }
+        t->move(static_cast<int>((i - v) * (thumbWidth_ + 5) + 2), thn0_->y());
+        if (slotIndex_[k] != i || t->pixmap().isNull()) {
+            slotIndex_[k] = i;
+            t->setPixmap(keptThumbnail(i));
+            t->setToolTip(thumbnailTipOf(i));
+        } else {
+            keptThumbnail(i);
+        }
+        t->show();
     }
     platform::desktop().processEvents();
 }
@@ -646,9 +707,9 @@ void frmAIL::layoutThumbnails() {
 bool frmAIL::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-        for (size_t i = 1; i < thn_.size(); ++i)
-            if (watched == thn_[i]) {
-                const int index = static_cast<int>(i);
+        for (size_t k = 0; k < slots_.size(); ++k)
+            if (watched == slots_[k] && slotIndex_[k] > 0) {
+                const int index = slotIndex_[k];
                 // The click's own handling ends before the list and the sheet change.
                 QTimer::singleShot(0, this, [this, index] { thn_Click(index); });
                 return true;
@@ -656,19 +717,28 @@ bool frmAIL::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
+void frmAIL::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Escape) return QWidget::keyPressEvent(e);
+    // Esc stops a running build first; with none running it closes the window.
+    if (thumbState_ != 0)
+        stopRequested_ = 1;
+    else
+        close();
+}
+
 // ---- pictures ----------------------------------------------------------------------------------
 
 bool frmAIL::loadPicture(const std::string& path, int32_t& handle, std::string& why) {
     handle = 0;
-    if (!imageLib_->loadImageFile(path, handle)) {
+    // Read at the size the preview shows it at: a photograph larger than the screen costs
+    // the memory of what is shown.
+    const auto size = [this](int w, int h) {
+        const ail::PreviewPlacement at = ail::previewPlacement(pb1_->width(), pb1_->height(), w, h);
+        return at.scaled && at.width >= 1 && at.height >= 1 ? QSize(at.width, at.height)
+                                                            : QSize(w, h);
+    };
+    if (!imageLib_->loadImageFile(path, handle, size)) {
         why = imageLib_->lastErrorText();
-        return false;
-    }
-    const int w = imageLib_->imageWidth(handle), h = imageLib_->imageHeight(handle);
-    if (w > ail::kMaxPictureSide || h > ail::kMaxPictureSide) {
-        imageLib_->freeImage(handle);
-        handle = 0;
-        why = "The picture " + path + " is too large: " + ail::pixelSizeText(w, h) + " pixels";
         return false;
     }
     return true;
@@ -688,16 +758,14 @@ void frmAIL::showFileDetails(const std::string& path) {
         return;
     }
     currentImagePath_ = path;
-    pictureWidth_ = static_cast<int16_t>(imageLib_->imageWidth(imageHandle_));
-    pictureHeight_ = static_cast<int16_t>(imageLib_->imageHeight(imageHandle_));
+    pictureWidth_ = static_cast<int16_t>(imageLib_->fileWidth(imageHandle_));
+    pictureHeight_ = static_cast<int16_t>(imageLib_->fileHeight(imageHandle_));
     std::error_code ec;
     const uintmax_t bytes = fs::file_size(path, ec);
     setPanelInfo(path, 1, fileName(path));
     setPanelInfo(fileDateText(path), 2, "File Date");
     setPanelInfo(ail::fileSizeText(ec ? 0 : bytes), 3, "File Size");
-    setPanelInfo(ail::pixelSizeText(imageLib_->imageWidth(imageHandle_),
-                                    imageLib_->imageHeight(imageHandle_)),
-                 4, "Pixel Dimensions");
+    setPanelInfo(ail::pixelSizeText(pictureWidth_, pictureHeight_), 4, "Pixel Dimensions");
     setPanelInfo(ail::colourDepthText(imageLib_->imageBitsPerPixel(imageHandle_)), 5,
                  "Color Depth");
     setPanelInfo(ail::fileTypeText(path), 6, "File Type");
@@ -727,16 +795,19 @@ void frmAIL::showPreview() {
     }
     const ail::PreviewPlacement at =
         ail::previewPlacement(pb1_->width(), pb1_->height(), pictureWidth_, pictureHeight_);
-    if (at.scaled) {
-        // The scaled copy takes the loaded picture's place; the file is read again for it.
+    // The picture held is the one last shown; for another size it is read again at that size.
+    if (imageLib_->imageWidth(imageHandle_) != at.width ||
+        imageLib_->imageHeight(imageHandle_) != at.height) {
         releaseImage();
-        if (at.width < 1 || at.height < 1 ||
-            !imageLib_->loadImageFile(currentImagePath_, imageHandle_)) {
+        std::string why;
+        if (at.width < 1 || at.height < 1 || !loadPicture(currentImagePath_, imageHandle_, why)) {
             imageHandle_ = 0;
             pb1_->update();
             return;
         }
-        imageLib_->resizeImage(imageHandle_, at.width, at.height);
+        if (imageLib_->imageWidth(imageHandle_) != at.width ||
+            imageLib_->imageHeight(imageHandle_) != at.height)
+            imageLib_->resizeImage(imageHandle_, at.width, at.height);
     }
     {
         QPainter p(&pb1_->image());
@@ -767,8 +838,11 @@ void frmAIL::copyBrowserImage(const std::string& path) {
     releaseImage();
     {
         PngBusy busy(path);
-        std::string why;
-        if (loadPicture(path, imageHandle_, why)) imageLib_->imageToClipboard(imageHandle_);
+        // The clipboard takes the picture at its full size.
+        if (imageLib_->loadImageFile(path, imageHandle_))
+            imageLib_->imageToClipboard(imageHandle_);
+        else
+            imageHandle_ = 0;
     }
     beep();
 }

@@ -1,12 +1,18 @@
 #pragma once
 // The image browser "Image Browser": the pictures of one folder in a striped list, a large
 // preview and a sheet of thumbnails built one by one (Esc or a click on the status bar stops
-// it), file details in six status panels, stepping with the mouse buttons on the preview and
-// copying the chosen picture to the clipboard.
+// it; Esc with no build running closes the window), file details in six status panels,
+// stepping with the mouse buttons on the preview and copying the chosen picture to the
+// clipboard. Pictures are read at the size they are shown at, and the sheet keeps a bounded
+// number of thumbnails: a folder of ten thousand photographs costs no more memory than one of
+// a few hundred.
+#include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +65,9 @@ class FolderList : public QWidget {
     // The nearest folder that exists, when this one does not. Raises onChange when it moved.
     void setPath(const std::string& folder);
     QListWidget* list() const { return list_; }
+    // The list's background and text colours; every row carries the text colour itself, so
+    // no style or desktop theme draws the names in its own text colour on this background.
+    void setColours(const QColor& background, const QColor& text);
     std::function<void()> onChange;
     std::function<void(Qt::KeyboardModifiers)> onMouseDown;
 
@@ -70,6 +79,7 @@ class FolderList : public QWidget {
     void fill();
     QListWidget* list_ = nullptr;
     std::string path_;
+    QColor text_;
 };
 
 // The status bar: six panels with tooltips; a click on any panel is reported.
@@ -121,10 +131,19 @@ class frmAIL : public QWidget {
     void showPreview();
     void copyBrowserImage(const std::string& path);
 
+    // The most thumbnails kept at once (about 40 KB each); those scrolled away beyond it are
+    // made again when they come into view.
+    static constexpr int kKeptThumbnails = 256;
+
     // State read by tests.
     int16_t thumbState() const { return thumbState_; }
-    int thumbnailsMade() const { return static_cast<int>(thn_.size()) - 1; }
-    QLabel* thumbnail(int i) const;  // 1..made; null when there is none
+    // How far the last build came: thumbnails 1..made were made (some may be dropped since).
+    int thumbnailsMade() const { return made_; }
+    // The image on the sheet that shows thumbnail i; null when it is not in view.
+    QLabel* thumbnail(int i) const;
+    int thumbnailsKept() const { return static_cast<int>(kept_.size()); }
+    // The images of the sheet's places, shown or not.
+    int thumbnailImages() const { return static_cast<int>(slots_.size()); }
     int fileIndex() const { return fileIndex_; }
     const std::string& currentImagePath() const { return currentImagePath_; }
     const std::string& browseFolder() const { return browseFolder_; }
@@ -145,17 +164,27 @@ class frmAIL : public QWidget {
   protected:
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    struct Thumb {
+        QPixmap cell;
+        uint64_t used = 0;  // when it was last made or shown
+    };
     void setPanelInfo(const std::string& text, int panel, const std::string& tooltip);
     void fillBrowserList();
     void resetThumbnails();
     void layoutThumbnails();
+    // Makes thumbnail i and keeps it, dropping the longest unused one out of view when the
+    // sheet holds kKeptThumbnails; shows it when its place is in view.
     void drawThumbnail(const std::string& path, int i);
-    // The picture scaled into the cell buffer mem; false (mem empty) when it cannot be read.
-    bool loadThumbnail(const std::string& path, QImage& mem, std::string& why);
-    // loadImageFile, refusing pictures too large for the 16-bit sides.
+    // The cell of thumbnail i: the picture read at its thumbnail size, centred, framed; only
+    // the frame when it cannot be read, with the reason in `why`.
+    QPixmap makeThumbnail(const std::string& path, std::string& why);
+    const QPixmap& keptThumbnail(int i);  // made again when it was dropped
+    QString thumbnailTipOf(int i) const;
+    // loadImageFile at the size the preview shows the picture at.
     bool loadPicture(const std::string& path, int32_t& handle, std::string& why);
     void releaseImage();
     // The details that can be had of a file that is not a readable picture.
@@ -189,7 +218,15 @@ class frmAIL : public QWidget {
     PictureBox* pb1_ = nullptr;
     PictureBox* pb2_ = nullptr;
     QScrollBar* scr_ = nullptr;
-    std::vector<QLabel*> thn_;  // 0: the template
+    QLabel* thn0_ = nullptr;                 // the template: where the images sit
+    std::vector<QLabel*> slots_;             // the sheet's places, left to right
+    std::vector<int> slotIndex_;             // the thumbnail each place shows; 0 none
+    std::map<int, Thumb> kept_;              // thumbnails by number
+    std::map<int, std::string> unreadable_;  // why a thumbnail shows only its frame
+    std::vector<std::string> thumbNames_;    // the files of the last build
+    std::string thumbFolder_;
+    int made_ = 0;
+    uint64_t useClock_ = 0;
     PanelBar* stb_ = nullptr;
 };
 

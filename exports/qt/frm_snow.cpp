@@ -26,6 +26,7 @@
 #include "exports/jpeg_writer.h"
 #include "exports/qt/dib_qt.h"
 #include "exports/qt/image_conversions.h"
+#include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -426,19 +427,23 @@ void frmSNOW::SaveImage() {
     d.title = "Save Image";
     d.initDir = platform::folders().DIR_IMAGE;
     d.filter = kFilter;
-    d.filterIndex = 1;
+    // The dialog offers the type it saved last, its own choice apart from the main window's.
+    d.filterIndex = snowSaveState().filterIndex;
     d.fileName = "snowflake";
     d.defaultExt = "jpg";
     // The question comes below, about the name with the filter's extension.
     d.overwritePrompt = false;
     if (!platform::dialogs().saveFile(d)) return;
-    const std::string file = withFilterExtension(d.fileName, d.filterIndex);
+    // A typed extension of an offered type decides: "snow.png" is a PNG picture.
+    const int index = typedFilterIndex(d.fileName, kFilter, d.filterIndex);
+    snowSaveState().filterIndex = index >= 1 && index <= 3 ? index : 1;
+    const std::string file = withFilterExtension(d.fileName, index);
     if (!platform::askOverwrite(file)) return;
     std::string why = "-";
     bool written = false;
     {
         BusyPointer busy;
-        written = writePicture(file, d.filterIndex, why);
+        written = writePicture(file, index, why);
     }
     if (written)
         beep();
@@ -479,6 +484,11 @@ frmSNOW* showSnowflakeGenerator(QWidget* owner) {
     w->activateWindow();
     w->remoteDraw();
     return w;
+}
+
+SnowSaveState& snowSaveState() {
+    static SnowSaveState s;
+    return s;
 }
 
 frmSNOW* snowflakeGenerator() {

@@ -114,6 +114,12 @@ class frmSNOW : public QWidget {
     std::unique_ptr<snow::Random> random_;
 };
 
+// The type the generator's save dialog wrote last (1 JPEG, 2 GIF, 3 PNG), offered again.
+struct SnowSaveState {
+    int filterIndex = 1;
+};
+SnowSaveState& snowSaveState();
+
 // Shows the generator over the owner, creating it when it is not open, and draws a flake.
 frmSNOW* showSnowflakeGenerator(QWidget* owner);
 // The open generator, or null.

@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <deque>
+#include <future>
 
 #include "engine/links.h"
 #include "engine/util.h"
@@ -27,6 +29,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/frame.h"
+#include "platform/pictures/qt/image_library.h"
 #include "platform/services.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
@@ -99,14 +102,24 @@ dlgMOVIE::dlgMOVIE(QWidget* owner) : QDialog(owner) {
     frames[0] = frame("Number Of Frames", "Click for text input", slN);
     frames[1] = frame("JPG Image Quality", "Click for text input", slQ);
     frames[2] = frame("Rotation Range [deg]", "Click for text input", slR);
-    frames[3] = frame("Frame Delay [millisec]", nullptr, slD);
+    // Viewers play a GIF delay below 20 msec ten times slower; the dialog says what is stored.
+    auto* delayBox = new QWidget;
+    auto* delayRows = new QVBoxLayout(delayBox);
+    delayRows->setContentsMargins(0, 0, 0, 0);
+    delayRows->addWidget(slD);
+    lbDelay = new QLabel(
+        QString("Stored as at least %1 msec").arg(platform::ImageLibrary::kShortestGifDelay * 10));
+    lbDelay->setObjectName("lbDelay");
+    delayRows->addWidget(lbDelay);
+    frames[3] = frame("Frame Delay [millisec]", nullptr, delayBox);
     for (int i = 0; i < 4; ++i) frames[i]->setObjectName(QString("Frame%1").arg(i + 1));
     for (int i = 0; i < 3; ++i) frames[i]->installEventFilter(this);
 
     // The four directions as a cross around the picture of a turning arrow.
     auto* cross = new QWidget;
     auto* cl = new QGridLayout(cross);
-    static const char* tips[] = {"Rotate to the left", "Rotate up", "Rotate to the right", "Rotate down"};
+    static const char* tips[] = {"Rotate to the left", "Rotate up", "Rotate to the right",
+                                 "Rotate down"};
     for (int i = 0; i < 4; ++i) {
         op[i] = new QRadioButton;
         op[i]->setObjectName(QString("op(%1)").arg(i));
@@ -123,12 +136,16 @@ dlgMOVIE::dlgMOVIE(QWidget* owner) : QDialog(owner) {
     cl->addWidget(op[2], 1, 2, Qt::AlignCenter);
     cl->addWidget(op[3], 2, 1, Qt::AlignCenter);
 
+    // The title and the atom table are kept for what reads them, but no picture uses them:
+    // they are not shown.
     tf = new QLineEdit;
     tf->setObjectName("tf");
     tf->setToolTip("Enter Title");
+    tf->hide();
     cb1 = new QCheckBox("Include Atom Table in HTML File");
     cb1->setObjectName("cb1");
     cb1->setToolTip("List atom coordinate table in HTML file");
+    cb1->hide();
     ta = new QPlainTextEdit;
     ta->setObjectName("ta");
     ta->setReadOnly(true);
@@ -146,22 +163,26 @@ dlgMOVIE::dlgMOVIE(QWidget* owner) : QDialog(owner) {
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(frames[0], 0, 0);
-    grid->addWidget(frames[1], 0, 1);
-    grid->addWidget(cross, 0, 2);
     grid->addWidget(frames[2], 1, 0);
-    grid->addWidget(frames[3], 1, 1);
+    // The JPEG quality and the GIF's delay share the middle column: a type shows one of
+    // them or neither, and the column closes up when it has nothing to show.
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(frames[1]);
+    middle->addWidget(frames[3]);
+    middle->addStretch();
+    grid->addLayout(middle, 0, 1, 2, 1);
+    grid->addWidget(cross, 0, 2);
     grid->addWidget(ta, 1, 2);
-    grid->addWidget(tf, 2, 0, 1, 2);
-    grid->addWidget(cb1, 3, 0, 1, 2);
+
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 2, 2, 2, 1);
+    grid->addLayout(buttons, 2, 2);
     auto* gifRow = new QHBoxLayout;
     gifRow->addWidget(lb1);
     gifRow->addWidget(tfW);
     gifRow->addStretch();
-    grid->addLayout(gifRow, 4, 0, 1, 3);
+    grid->addLayout(gifRow, 2, 0, 1, 2, Qt::AlignBottom);
 
     for (QSlider* s : {slQ, slR, slD, slN}) {
         connect(s, &QSlider::valueChanged, this, [this, s] { sliderMoved(s); });
@@ -176,9 +197,18 @@ dlgMOVIE::dlgMOVIE(QWidget* owner) : QDialog(owner) {
 }
 
 void dlgMOVIE::setGif(bool gifMode) {
+    setType(gifMode ? 3 : 1);
+}
+
+void dlgMOVIE::setType(int type) {
+    const bool gifMode = type == 3;
+    type_ = type;
     animationSettings().bGIF = gifMode;
     lb1->setVisible(gifMode);
     tfW->setVisible(gifMode);
+    frames[1]->setVisible(type == 1);
+    frames[3]->setVisible(gifMode);
+    showMovieSummary();
     const int tpp = std::max(1, platform::desktop().twipsPerPixelY());
     const int twips = gifMode ? property("tag").toString().toInt() : 3120;
     // The rows decide the height the dialog needs; the twips set the least it gets.
@@ -199,9 +229,13 @@ void dlgMOVIE::sliderMoved(QSlider* s) {
 }
 
 void dlgMOVIE::showMovieSummary() {
-    const QString step = QString::fromStdString(conv::format(double(slR->value()) / slN->value(), "0.0#"));
-    ta->setPlainText("Quality:  " + QString::number(slQ->value()) + " %\r\nFrames:  " + QString::number(slN->value()) +
-                     "\r\nRange:   " + QString::number(slR->value()) + " deg\r\nStep:   " + step + " deg");
+    const QString step =
+        QString::fromStdString(conv::format(double(slR->value()) / slN->value(), "0.0#"));
+    // The quality is a JPEG frame's only.
+    const QString quality =
+        type_ == 1 ? "Quality:  " + QString::number(slQ->value()) + " %\r\n" : QString();
+    ta->setPlainText(quality + "Frames:  " + QString::number(slN->value()) + "\r\nRange:   " +
+                     QString::number(slR->value()) + " deg\r\nStep:   " + step + " deg");
     OKButton->setFocus();
 }
 
@@ -222,8 +256,11 @@ bool dlgMOVIE::eventFilter(QObject* watched, QEvent* e) {
 
 void dlgMOVIE::Frame_Click(int frame) {
     QSlider* s = frame == 1 ? slN : frame == 2 ? slQ : slR;
-    const char* prompt = frame == 1 ? "Enter value [2-100]" : frame == 2 ? "Enter value [70-100]" : "Enter value [5-360]";
-    const auto answer = platform::dialogs().inputBox(prompt, "Custom Value", std::to_string(s->value()));
+    const char* prompt = frame == 1   ? "Enter value [2-100]"
+                         : frame == 2 ? "Enter value [70-100]"
+                                      : "Enter value [5-360]";
+    const auto answer =
+        platform::dialogs().inputBox(prompt, "Custom Value", std::to_string(s->value()));
     if (!answer || answer->empty()) return;
     // The slider keeps to its range: a number outside it (or no number) takes the nearest end.
     s->setValue(static_cast<int>(conv::roundHalfEven(typedNumber(*answer))));
@@ -243,16 +280,20 @@ void dlgMOVIE::OKButton_Click() {
     accept();
 }
 
-void dlgMOVIE::CancelButton_Click() { reject(); }
+void dlgMOVIE::CancelButton_Click() {
+    reject();
+}
 
 void dlgMOVIE::reject() {
     animationSettings().jN = -1;
     QDialog::reject();
 }
 
-std::vector<std::string> sequenceFrameNames(const std::string& base, int frames, const std::string& extension) {
+std::vector<std::string> sequenceFrameNames(const std::string& base, int frames,
+                                            const std::string& extension) {
     std::vector<std::string> names(1);
-    for (int i = 1; i <= frames; ++i) names.push_back(base + "_" + conv::format(i, "000") + extension);
+    for (int i = 1; i <= frames; ++i)
+        names.push_back(base + "_" + conv::format(i, "000") + extension);
     return names;
 }
 
@@ -263,11 +304,20 @@ namespace {
 void turn(int16_t direction, float w, bool noRedraw) {
     if (!views::glScene) return;
     switch (direction) {
-        case 0: views::glScene->keyRotate(1, -w, noRedraw); break;
-        case 1: views::glScene->keyRotate(2, -w, noRedraw); break;
-        case 2: views::glScene->keyRotate(1, w, noRedraw); break;
-        case 3: views::glScene->keyRotate(2, w, noRedraw); break;
-        default: break;
+        case 0:
+            views::glScene->keyRotate(1, -w, noRedraw);
+            break;
+        case 1:
+            views::glScene->keyRotate(2, -w, noRedraw);
+            break;
+        case 2:
+            views::glScene->keyRotate(1, w, noRedraw);
+            break;
+        case 3:
+            views::glScene->keyRotate(2, w, noRedraw);
+            break;
+        default:
+            break;
     }
 }
 
@@ -280,14 +330,18 @@ void SaveMovie(int16_t fileType) {
         platform::Dialogs::FileDialog d;
         d.title = "Save Crystal Animation";
         d.initDir = platform::folders().DIR_IMAGE;
-        d.fileName = mQV4UTIL::stripExtension(mQV4UTIL::getFileName(links::documentState().currentFile)) + "_sequence";
+        d.fileName =
+            mQV4UTIL::stripExtension(mQV4UTIL::getFileName(links::documentState().currentFile)) +
+            "_sequence";
         d.filter =
-            "JPEG Image Sequence (*.jpg)|*.jpg|Transparent PNG Sequence (*.png)|*.png|Animated GIF Image (*.gif)|*.gif";
-        d.filterIndex = fileType > 0 ? fileType : pictureCommandState().filterIndex;
+            "JPEG Image Sequence (*.jpg)|*.jpg|Transparent PNG Sequence (*.png)|*.png|Animated GIF "
+            "Image (*.gif)|*.gif";
+        d.filterIndex = fileType > 0 ? fileType : animationSettings().filterIndex;
         if (!platform::dialogs().saveFile(d) || d.fileName.empty()) return;
         platform::desktop().processEvents();
-        const int index = d.filterIndex >= 1 && d.filterIndex <= 3 ? d.filterIndex : 1;
-        pictureCommandState().filterIndex = static_cast<int16_t>(index);
+        int index = typedFilterIndex(d.fileName, d.filter, d.filterIndex);
+        if (index < 1 || index > 3) index = 1;
+        animationSettings().filterIndex = static_cast<int16_t>(index);
         const std::string E = index == 2 ? ".png" : index == 3 ? ".gif" : ".jpg";
         const std::string B = pictureBaseName(d.fileName);
         // The question is about a file the command writes: the GIF, or the first frame.
@@ -295,26 +349,58 @@ void SaveMovie(int16_t fileType) {
         if (!platform::askOverwrite(target)) return;
 
         dlgMOVIE dlg(QApplication::activeWindow());
-        dlg.setGif(index == 3);
-        if (pictureHooks().runMovieDialog) pictureHooks().runMovieDialog(dlg);
-        else dlg.exec();
+        dlg.setType(index);
+        if (pictureHooks().runMovieDialog)
+            pictureHooks().runMovieDialog(dlg);
+        else
+            dlg.exec();
         const AnimationSettings a = animationSettings();
         if (a.jN < 0 || dlg.result() != QDialog::Accepted) return;
         const int N = a.jN;
         const int16_t delay = static_cast<int16_t>(conv::roundHalfEven(mQV4UTIL::max2(a.jD, 10)));
         const float w = static_cast<float>(a.jR) / static_cast<float>(N - 1) / 5.0f;
 
-        const std::vector<std::string> frames = sequenceFrameNames(B, N, E);
-        for (int i = 1; i <= N; ++i) mQV4UTIL::deleteFile(frames[i]);
+        // The frames of an animated GIF are only its makings: they are kept in memory, reduced
+        // to their colours as they come, and no frame file is ever written.
+        const bool gif = E == ".gif";
+        std::vector<platform::gif::IndexedImage> gifFrames(gif ? N : 0);
+        // Frames being made on worker threads, the oldest first; at most two wait while the
+        // next one renders. (Declared after the frames: they are waited for before those go.)
+        std::deque<std::future<std::string>> making;
+        std::vector<std::string> frames;
+        if (!gif) {
+            frames = sequenceFrameNames(B, N, E);
+            for (int i = 1; i <= N; ++i) mQV4UTIL::deleteFile(frames[i]);
+        }
 
         int turned = 0;
         bool complete = true;
-        std::string failure;
+        std::string failure, libraryFailure;
+        // Waits for the frames being made until at most `keep` are left; a frame that could
+        // not be made ends the sequence.
+        auto settle = [&](size_t keep) {
+            while (making.size() > keep) {
+                std::string why;
+                try {
+                    why = making.front().get();
+                } catch (const std::exception& e) {
+                    why = e.what();
+                }
+                making.pop_front();
+                if (!why.empty() && libraryFailure.empty()) libraryFailure = why;
+            }
+            if (!libraryFailure.empty()) complete = false;
+        };
         for (int i = 1; i <= N && complete; ++i) {
             platform::mainFrame().Msg("Saving Frame " + std::to_string(i) + " ...");
-            target = frames[i];
+            target = gif ? B + ".gif" : frames[i];
             try {
-                complete = writePictureFile(frames[i], a.jQ, a.jW, true);
+                if (gif) {
+                    making.push_back(gifFrameOfView(a.jW, gifFrames[static_cast<size_t>(i - 1)]));
+                    settle(2);
+                } else {
+                    complete = writePictureFile(frames[i], a.jQ, a.jW, true);
+                }
             } catch (const std::exception& e) {
                 complete = false;
                 failure = e.what();
@@ -324,17 +410,18 @@ void SaveMovie(int16_t fileType) {
                 ++turned;
             }
         }
+        settle(0);
+        if (!libraryFailure.empty()) showLibraryError(libraryFailure);
         platform::mainFrame().Msg("");
         // Back to where the sequence started, also when a frame failed on the way.
         turn(a.jX, -w * static_cast<float>(turned), false);
         if (!complete) {
-            if (!failure.empty()) reportFailure("The picture sequence stopped at a frame that could not be saved:", target, failure);
-            // Frames of a GIF are only its makings: none stays behind.
-            if (E == ".gif")
-                for (int i = 1; i <= N; ++i) mQV4UTIL::deleteFile(frames[i]);
+            if (!failure.empty())
+                reportFailure("The picture sequence stopped at a frame that could not be saved:",
+                              target, failure);
             return;
         }
-        if (E == ".gif") makeAnimatedGIF(frames, B + ".gif", delay);
+        if (gif) makeAnimatedGIF(gifFrames, B + ".gif", delay);
     } catch (const std::exception& e) {
         reportFailure("The picture sequence could not be saved:", target, e.what());
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Picture sequences and animated GIFs: SaveMovie turns the scene step by step and saves a
 // picture of every step (JPEG or transparent PNG frames), or assembles the frames into one
-// animated GIF; dlgMOVIE ("  Animation Options") asks for frames, quality, range, direction,
-// delay and the GIF's width.
+// animated GIF (its frames are made in the private scratch folder and go with the command);
+// dlgMOVIE ("  Animation Options") asks for frames, quality, range, direction, delay and the
+// GIF's width, each only where it applies.
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -31,15 +32,21 @@ struct AnimationSettings {
     int16_t jX = 0;  // direction 0 left, 1 up, 2 right, 3 down
     int16_t jW = 0;  // GIF width 16..800
     bool bGIF = false;
+    // The type the sequence dialog last chose (1 JPEG, 2 PNG, 3 animated GIF): its own,
+    // apart from the Save Image dialog's, whose types are numbered differently.
+    int16_t filterIndex = 1;
 };
 AnimationSettings& animationSettings();
 
 class dlgMOVIE : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit dlgMOVIE(QWidget* owner = nullptr);
     // GIF mode shows the width row: the dialog is 3960 twips high, else 3120.
     void setGif(bool gifMode);
+    // Shows what applies to the type (1 JPEG, 2 PNG, 3 animated GIF): the JPEG quality for
+    // JPEG frames only, the delay and the width for the animated GIF only.
+    void setType(int type);
 
     QSlider* slN = nullptr;
     QSlider* slQ = nullptr;
@@ -51,6 +58,7 @@ public:
     QPlainTextEdit* ta = nullptr;
     QLabel* lb1 = nullptr;
     QLineEdit* tfW = nullptr;
+    QLabel* lbDelay = nullptr;  // the shortest delay a GIF stores, under the delay slider
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
     std::array<QGroupBox*, 4> frames{};  // Frame1 .. Frame4
@@ -62,19 +70,21 @@ public:
     // The text a slider shows while it is dragged ("90 %", "180 deg", ...).
     static QString tipText(const QSlider* s);
 
-protected:
+  protected:
     void reject() override;  // Esc and the window's close box are Cancel
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void showMovieSummary();
     void sliderMoved(QSlider* s);
+    int type_ = 1;
 };
 
 // fileType 1 JPEG, 2 PNG, 3 animated GIF preselects the type; 0 keeps the dialog's last.
 void SaveMovie(int16_t fileType);
 
 // The frame files of a sequence: element 0 unused, then base_001.ext .. base_NNN.ext.
-std::vector<std::string> sequenceFrameNames(const std::string& base, int frames, const std::string& extension);
+std::vector<std::string> sequenceFrameNames(const std::string& base, int frames,
+                                            const std::string& extension);
 
 }  // namespace exports

@@ -145,7 +145,7 @@ void WritePDF(const std::string& pictureFile, const std::string& subtitle, int w
     pdf.EndPage();
     pdf.Close();
     if (platform::dialogs().msgBox("PDF generated, do you want view it ?", platform::vbYesNo) == platform::vbYes)
-        platform::desktop().openWithAssociated(m.file);
+        platform::openOnDesktop(m.file);
 }
 
 void exportPDFFile() {

@@ -1,10 +1,11 @@
 #include "exports/qt/picture_support.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/errors.h"
@@ -17,7 +18,6 @@ PictureHooks& pictureHooks() {
     static PictureHooks h;
     return h;
 }
-
 
 FolderGuard::FolderGuard() {
     std::error_code ec;
@@ -33,6 +33,8 @@ FolderGuard::~FolderGuard() {
 
 ScratchFile::ScratchFile(const std::string& extension) {
     std::string folder = platform::folders().TMP;
+    // A logout's clean-up may have taken the private folder while the program ran.
+    if (!folder.empty()) platform::ensureScratchFolder(folder);
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string() + "/";
     std::string pattern = folder + "picture_XXXXXX" + extension;
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -43,13 +45,19 @@ ScratchFile::ScratchFile(const std::string& extension) {
     path_ = name.data();
 }
 
-ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+ScratchFile::~ScratchFile() {
+    ::unlink(path_.c_str());
+}
 
-void showLibraryError(const std::string& text) { platform::dialogs().msgBox("Error - " + text, platform::vbOKOnly); }
+void showLibraryError(const std::string& text) {
+    platform::dialogs().msgBox("Error - " + text, platform::vbOKOnly);
+}
 
 void beep() {
-    if (pictureHooks().beep) pictureHooks().beep();
-    else QApplication::beep();
+    if (pictureHooks().beep)
+        pictureHooks().beep();
+    else
+        QApplication::beep();
 }
 
 }  // namespace exports

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/apply.h"
+#include "engine/grid.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "engine/util.h"
+#include "files/native_file.h"
 #include "files/qt/data_browser.h"
-#include "files/qt/documents.h"
+#include "files/record_model.h"
 #include "files/text_file.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 
 namespace mQV4IMPORT {
@@ -33,15 +38,65 @@ bool numeric(const std::string& item) {
     return i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]));
 }
 
-// Why a text crystal file is no crystal, before the editor is touched; empty when it is one.
+// Why a text crystal file is no crystal, before the engine is touched; empty when it is one.
 std::string notACrystal(const TextCrystal& t) {
     if (t.count == 0) return "it holds no faces";
+    if (t.count > mBFDHQV4::kMaxFaces)
+        return "it holds " + conv::str(t.count) + " faces, more than a crystal may have (" +
+               conv::str(mBFDHQV4::kMaxFaces) + ")";
     for (const std::string& v : t.cell)
         if (!numeric(v)) return "its cell is not six numbers";
     for (const auto& f : t.faces)
         if (!numeric(f.h) || !numeric(f.k) || !numeric(f.l) || !numeric(f.d))
             return "its faces are not numbers";
     return {};
+}
+
+// The open document while files are converted: the engine's crystal, the table's callback
+// into the window, the edited mark and the status line come back as they were, however the
+// run ends. The files are calculated in a table of their own, so the window's table, fields
+// and view never change.
+class DocumentKept {
+  public:
+    DocumentKept()
+        : engine_(mBFDHQV4::engine()),
+          doneEditCell_(links::mainWindow().doneEditCell),
+          dataEdited_(links::documentState().dataEdited),
+          status_(platform::mainFrame().panelText(1)) {
+        // Neither the cell being typed into the window's table nor the BFDH viewer belongs
+        // to the files being converted.
+        links::mainWindow().doneEditCell = [] {};
+        mBFDHQV4::engine().bfdhOptions.launchViewer = 0;
+    }
+    ~DocumentKept() {
+        mBFDHQV4::engine() = engine_;
+        links::mainWindow().doneEditCell = doneEditCell_;
+        links::documentState().dataEdited = dataEdited_;
+        platform::mainFrame().setPanelText(1, status_);
+    }
+    DocumentKept(const DocumentKept&) = delete;
+    DocumentKept& operator=(const DocumentKept&) = delete;
+
+  private:
+    mBFDHQV4::EngineState engine_;
+    std::function<void()> doneEditCell_;
+    int16_t dataEdited_;
+    std::string status_;
+};
+
+// The crystal of a text crystal file, calculated as the editor would: rows of h, k, l and
+// the distance with the file's colours (white without one). HabError when it cannot be built.
+void calculate(const TextCrystal& t) {
+    links::MemoryGrid grid(t.count + 1);
+    for (int r = 0; r < t.count; ++r) {
+        const auto& f = t.faces[static_cast<size_t>(r)];
+        grid.setFace(r + 1, f.h, f.k, f.l, f.d, f.colour.value_or(0xFFFFFF));
+    }
+    mBFDHQV4::CellArray cell{};
+    for (int i = 0; i < 6; ++i)
+        cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(t.cell[i])));
+    mBFDHQV4::setPointGroup(t.pointGroup);
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
 }
 
 struct Skipped {
@@ -64,7 +119,7 @@ std::string report(long count, const std::vector<Skipped>& skipped) {
 
 }  // namespace
 
-long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
+long convertToHBR(FileListBox& File1) {
     const std::string current = links::documentState().currentFile;
     const std::string tail4 = current.size() >= 4 ? current.substr(current.size() - 4) : current;
     if (caseOf(tail4, std::toupper) == ".HBR") {
@@ -91,6 +146,7 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
     std::vector<Skipped> skipped;
     bool stopped = false;
     {
+        DocumentKept kept;
         // Esc stops the run: between two files, or inside a file's build (which it stops too;
         // that file is then not written).
         platform::Interruptible stoppable;
@@ -120,7 +176,12 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
                 continue;
             }
             if (!platform::askOverwrite(target)) continue;
-            docs.loadTextCrystal(source, t);
+            try {
+                calculate(t);
+            } catch (const HabError& e) {
+                skipped.push_back({name, e.description});
+                continue;
+            }
             platform::desktop().processEvents();
             if (platform::escPressed()) {
                 stopped = true;
@@ -131,7 +192,7 @@ long convertToHBR(DocumentCommands& docs, FileListBox& File1) {
                 continue;
             }
             try {
-                docs.EXPORT_editorHBR(target, false);
+                saveNativeFile(target, collectRecord(t.title, t.pointGroup));
             } catch (const HabError& e) {
                 skipped.push_back({name, "not written: " + e.description});
                 continue;

@@ -22,10 +22,15 @@ namespace mQV4IMPORT {
 
 namespace {
 
-// The reasons of a refused file that say only that it is no crystal: the one message
-// covers them. Anything else (no such file, no permission, too large, not cleanable) is said.
-bool plainRefusal(const std::string& status) {
-    return status.empty() || status == "No Atoms" || status == "No Spacegroup" || status == "No xyz found";
+// Why the reader refused a file, in the user's words. Its other reasons (no such file, no
+// permission, too large, not cleanable) say so themselves.
+std::string refusalReason(const std::string& status) {
+    if (status == "No Atoms") return "It lists no atom positions (_atom_site_fract_x).";
+    if (status == "No Spacegroup")
+        return "It names no space group (_symmetry_space_group_name_H-M), and its symmetry "
+               "operators give none.";
+    if (status == "No xyz found") return "Its atom list gives no coordinates.";
+    return status;
 }
 
 // The list's point group, when the cell is already in that group's axes: selecting it
@@ -53,13 +58,17 @@ std::string withoutExtension(const std::string& path) {
 
 }  // namespace
 
-void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* owner) {
-    if (!mCIF::readCIF(path)) {
-        const std::string& why = mCIF::cifRecord().status;
-        platform::dialogs().msgBox(
-            "An error occurred reading the CIF file." + (plainRefusal(why) ? std::string() : "\n" + why),
-            platform::vbOKOnly | platform::vbCritical, "CIF Import");
-        return;
+bool importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* owner) {
+    std::string why;
+    if (!mCIF::readCIF(path))
+        why = refusalReason(mCIF::cifRecord().status);
+    else if (!mCIF::cifRecord().cellLengthGiven)
+        // A cell made up of the defaults would be a crystal the file does not describe.
+        why = "It gives no unit cell (_cell_length_a).";
+    if (!why.empty()) {
+        platform::dialogs().msgBox("An error occurred reading the CIF file.\n" + path + "\n" + why,
+                                   platform::vbOKOnly | platform::vbCritical, "CIF Import");
+        return false;
     }
     const mCIF::CIFRecord& r = mCIF::cifRecord();
     const auto& c = editor.controls();
@@ -84,13 +93,14 @@ void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
         if (views::glScene) {
             views::glScene->setBFDHData();
             views::glScene->setCellFrameData();
-            views::glScene->Refresh();
+            views::glScene->fitView();
         }
         editor.BFDH2Editor();
     }
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     // The source data beside the shape: the desktop's program for the file, never a shell.
-    platform::desktop().openWithAssociated(path);
+    platform::openOnDesktop(path);
+    return true;
 }
 
 }  // namespace mQV4IMPORT

@@ -10,8 +10,8 @@ class FaceEditor;
 
 namespace mQV4IMPORT {
 
-// OpenFile0 calls this for every ".CIF" path. A file the reader refuses shows one message
-// and changes nothing else.
-void importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* owner = nullptr);
+// OpenFile0 calls this for every ".CIF" path. A file the reader refuses, or one without a
+// cell, is told with the reason and changes nothing else (false).
+bool importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* owner = nullptr);
 
 }  // namespace mQV4IMPORT

@@ -89,6 +89,8 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     connect(cbOPEN_, &QCheckBox::toggled, this, [this](bool) { cbOPEN_Click(); });
     connect(btOPEN_, &QPushButton::clicked, this, [this] { btOPEN_Click(); });
     connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { FileList1_ItemClick(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { FileList1_DblClick(); });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int) { FileList1_ColumnClick(); });
 
     fillFilterList();
@@ -228,6 +230,12 @@ void DataBrowser::FileList1_ItemClick() {
     file1_.tag.clear();
 }
 
+void DataBrowser::FileList1_DblClick() {
+    // With Auto-load the click of the pair has opened the file already.
+    if (file1_.tag == "!" || cbOPEN_->isChecked()) return;
+    btOPEN_Click();
+}
+
 void DataBrowser::FileList1_ColumnClick() {
     const std::string text = conv::str(file1_.listCount()) + " Files in \n\n" + file1_.path();
     platform::mainFrame().Msg(text, "");
@@ -241,7 +249,7 @@ void DataBrowser::mnuEXPLORE_Click(int index) {
                                          &f.DIR_VRML, &f.DIR_NETS, &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
         if (index < 0 || index > 8) return;
         const std::string& folder = *folders[index];
-        if (!folder.empty() && platform::folderExists(folder)) platform::desktop().openWithAssociated(folder);
+        if (!folder.empty() && platform::folderExists(folder)) platform::openOnDesktop(folder);
     } catch (const std::exception& e) {
         platform::writeLog(std::string("Error in mnuEXPLORE_Click: ") + e.what());
     }

@@ -71,6 +71,8 @@ class DataBrowser : public QObject {
     void cbOPEN_Click();
     void btOPEN_Click();
     void FileList1_ItemClick();
+    // A double click opens the file as the Open button does.
+    void FileList1_DblClick();
     void FileList1_ColumnClick();
     // The File menu's "View" items 0..8.
     static void mnuEXPLORE_Click(int index);

@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "editor/qt/face_editor.h"
+#include "engine/apply.h"
 #include "engine/links.h"
 #include "engine/loaded.h"
 #include "engine/model.h"
@@ -30,6 +32,11 @@ constexpr char kOpenFilter[] =
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -77,16 +84,32 @@ struct BusyTable {
 
 using platform::BusyPointer;
 
+// The commands whose document the engine's edited mark follows (the newest window's).
+const DocumentCommands* g_judging = nullptr;
+
 }  // namespace
 
 DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks)
-    : editor_(editor), hooks_(std::move(hooks)) {}
+    : editor_(editor), hooks_(std::move(hooks)) {
+    // The window starts with no document: what it shows now is nothing to save.
+    savedContent_ = contentKey();
+    links::documentState().differsFromSaved = [this] { return dataEdited(); };
+    g_judging = this;
+}
+
+DocumentCommands::~DocumentCommands() {
+    if (g_judging != this) return;
+    links::documentState().differsFromSaved = nullptr;
+    g_judging = nullptr;
+}
 
 void DocumentCommands::redrawScene(bool fit) {
     if (!views::glScene) return;
     views::glScene->setBFDHData();
-    if (fit) views::glScene->zoomOrtho();
-    views::glScene->Refresh();
+    if (fit)
+        views::glScene->fitView();
+    else
+        views::glScene->Refresh();
 }
 
 bool DocumentCommands::askOverwrite(const std::string& path) {
@@ -105,32 +128,45 @@ void DocumentCommands::showFailure(const std::string& action, const std::string&
 // ---- opening ---------------------------------------------------------------------------------
 
 void DocumentCommands::OpenFile0(const std::string& path, int flag) {
-    auto& doc = links::documentState();
+    // The question comes before anything changes: Cancel leaves the program as it was, the
+    // number being typed into the table included (it is committed, so it counts as an edit).
+    editor_.doneEditCell();
+    if (!askSaveEditedData()) return;
+    const std::string ext = path.size() >= 4 ? upper(path.substr(path.size() - 4)) : upper(path);
     auto& e = mBFDHQV4::engine();
+    const int16_t twinApplied = e.twinApplied;
+    bool read = false;
     {
         BusyPointer busy;
         if (hooks_.hideTwinDialog) hooks_.hideTwinDialog();
-        e.twinApplied = 0;
         editor_.hideCellEditor();
-        if (!askSaveEditedData()) return;
-        std::string ext = path.size() >= 4 ? upper(path.substr(path.size() - 4)) : upper(path);
+        // The new crystal is no twin: its calculation must not offer the old one's twin again.
+        e.twinApplied = 0;
         try {
             if (ext == ".HBR") {
                 readHBRFile(path);
+                read = true;
             } else if (ext == ".CIF") {
-                if (hooks_.importCIF) hooks_.importCIF(path);
-            } else if (ext != ".FAC" && ext != ".SHP") {
-                readTextDataFile(path);
+                read = hooks_.importCIF && hooks_.importCIF(path);
+            } else if (ext == ".FAC" || ext == ".SHP") {
+                err::raise(err::InvalidCall,
+                           "This version of Habitor does not read *" + lower(ext) + " files.");
+            } else {
+                read = readTextDataFile(path);
             }
         } catch (const HabError& ex) {
             showFailure("Unable to open", path, ex.description);
-            return;
         }
+    }
+    // A file that cannot be opened leaves the document as it was, edits and all, and does not
+    // join History.
+    if (!read) {
+        e.twinApplied = twinApplied;
+        return;
     }
     if (hooks_.pointFileList) hooks_.pointFileList(folderOf(path));
     addToHistory(path);
     if (platform::shellState().sidePage == 5 && hooks_.drawStereoNet) hooks_.drawStereoNet();
-    doc.dataEdited = 0;
     if (hooks_.fillFolderList) hooks_.fillFolderList(path, flag);
     auto* g = editor_.controls().grid1;
     // Filling and tinting the rows left the current cell far down, where the table scrolls
@@ -139,6 +175,7 @@ void DocumentCommands::OpenFile0(const std::string& path, int flag) {
     if (g->rowCount() > 1) g->setRow(1);
     g->scrollToTop();
     editor_.grid1_LeaveCell();
+    markSaved();
     try {
         if (hooks_.closeFormDialogs) hooks_.closeFormDialogs();
     } catch (...) {
@@ -147,7 +184,8 @@ void DocumentCommands::OpenFile0(const std::string& path, int flag) {
 
 void DocumentCommands::readHBRFile(const std::string& path) {
     std::optional<FileRecord> record = readNativeFile(path);
-    if (record) loadFileRecord(path, *record);
+    if (!record) err::raise(err::FileNotFound, err::describe(err::FileNotFound));
+    loadFileRecord(path, *record);
 }
 
 void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord& r) {
@@ -194,18 +232,24 @@ std::string textFileProblem(const HabError& e) {
     return "Error: " + e.description;
 }
 
-void DocumentCommands::readTextDataFile(const std::string& path) {
+bool DocumentCommands::readTextDataFile(const std::string& path) {
     TextCrystal t;
     try {
         t = readTextCrystalFile(path);
+        // More faces than a crystal may have is refused here, while the open document is
+        // still whole, not by the calculation after the table has been filled.
+        if (t.count > mBFDHQV4::kMaxFaces)
+            err::raise(err::Overflow, "Too many faces: a crystal holds at most " +
+                                          conv::str(mBFDHQV4::kMaxFaces) +
+                                          " faces, the file holds " + conv::str(t.count));
     } catch (const HabError& e) {
         // The whole file is read and checked before the editor changes, so a broken one (or
         // one that cannot be read: missing, no permission, too large) leaves it alone.
         platform::dialogs().msgBox(textFileProblem(e), platform::vbOKOnly, "");
-        editor_.controls().tfGRID->setEnabled(true);
-        return;
+        return false;
     }
     loadTextCrystal(path, t);
+    return true;
 }
 
 void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrystal& t) {
@@ -231,6 +275,8 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
         g->scrollToTop();
     }
     editor_.applyEditor(0);
+    // A crystal opened shows whole, whatever the zoom of the one before.
+    if (views::glScene) views::glScene->fitView();
     platform::mainFrame().Msg(path, fileNameOf(path));
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     c.tfGRID->setEnabled(true);
@@ -239,15 +285,73 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
 
 // ---- New, Open, Reload ---------------------------------------------------------------------
 
+std::string DocumentCommands::contentKey() const {
+    const auto& c = editor_.controls();
+    // Texts as the editor reads them: blanks around and decimal commas do not count.
+    auto text = [](const std::string& t) { return conv::fixDecimalPoint(trimmed(t)); };
+    std::string key =
+        text(c.tfTIT->text().toStdString()) + "\n" + std::to_string(c.cmbPG->currentIndex()) + "\n";
+    for (auto* f : c.tfUC) key += text(f->text().toStdString()) + " ";
+    key += "\n";
+    const auto* g = c.grid1;
+    std::string rows, pending;
+    for (int r = 1; r < g->rowCount(); ++r) {
+        std::string row;
+        for (int col = 2; col <= 5; ++col) row += text(g->textMatrix(r, col)) + " ";
+        pending += row;
+        if (row == "    ") {
+            pending += "\n";
+            continue;
+        }
+        // Only a filled row has a colour of the document's; empty rows at the end are no rows.
+        rows += pending + std::to_string(g->backColor(r, kColourCol)) + "\n";
+        pending.clear();
+    }
+    key += rows;
+    // A twin lives in the crystal only, not in the table.
+    const auto& e = mBFDHQV4::engine();
+    if (e.twinApplied != 0) {
+        const auto& t = e.twinSettings;
+        key += "twin " + std::to_string(t.twinType) + " " + std::to_string(t.randomShift) + " " +
+               std::to_string(t.useTwinColor) + " " + std::to_string(t.twinColor) + " " +
+               conv::str(t.twinAngle) + " " + std::to_string(t.compositionPlane);
+        for (float v : t.twinVector) key += " " + conv::str(v);
+        for (int16_t v : t.twinHKL) key += " " + std::to_string(v);
+        key += " " + std::to_string(e.faceCount);
+    }
+    return key;
+}
+
+bool DocumentCommands::holdsNoFaces() const {
+    const auto* g = editor_.controls().grid1;
+    return mBFDHQV4::engine().faceCount == 0 && (g->rowCount() < 2 || g->textMatrix(1, 5).empty());
+}
+
+bool DocumentCommands::dataEdited() const {
+    // A document without faces that is still without them holds nothing a save could write
+    // (a title or cell typed into a new document); a crystal whose faces were all cleared
+    // away is an edit like any other, or its file's faces would go without a question.
+    if (!savedHeldFaces_ && holdsNoFaces()) return false;
+    return contentKey() != savedContent_;
+}
+
+void DocumentCommands::markSaved() {
+    savedContent_ = contentKey();
+    savedHeldFaces_ = !holdsNoFaces();
+    links::documentState().dataEdited = 0;
+}
+
 bool DocumentCommands::askSaveEditedData() {
     auto& doc = links::documentState();
-    if (mBFDHQV4::engine().faceCount == 0) doc.dataEdited = 0;
+    doc.dataEdited = dataEdited() ? -1 : 0;
     if (doc.dataEdited == 0) return true;
+    // Cancel, Esc and the box's close button keep everything as it is.
     const int answer = platform::dialogs().msgBox(
-        "Do you want to save edited data?", platform::vbYesNo | platform::vbQuestion,
+        "Do you want to save edited data?", platform::vbYesNoCancel | platform::vbQuestion,
         "Data was edited!  [" + fileNameOf(doc.currentFile) + "]");
+    if (answer == platform::vbNo) return true;
     // A save that failed or was cancelled keeps the edits: going on would throw them away.
-    return answer != platform::vbYes || SaveFile();
+    return answer == platform::vbYes && SaveFile();
 }
 
 void DocumentCommands::newDocument() {
@@ -255,7 +359,6 @@ void DocumentCommands::newDocument() {
     auto& e = mBFDHQV4::engine();
     editor_.doneEditCell();
     if (!askSaveEditedData()) return;
-    links::documentState().dataEdited = 0;
     editor_.setupGrid();
     e.twinApplied = 0;
     // The previous crystal must not be what a Save of the new document writes.
@@ -282,6 +385,7 @@ void DocumentCommands::newDocument() {
     if (platform::shellState().sidePage != 1 && hooks_.showEditorPage) hooks_.showEditorPage();
     mBFDHQV4::CellArray cell = editor_.getUnitCell();
     mBFDHQV4::setCellParameters(cell);
+    markSaved();
     if (hooks_.beep) hooks_.beep();
 }
 
@@ -375,7 +479,7 @@ bool DocumentCommands::SaveFile() {
     }
     addToHistory(path);
     doc.currentFile = path;
-    doc.dataEdited = 0;
+    markSaved();
     if (hooks_.pointFileList) hooks_.pointFileList(folderOf(path));
     if (hooks_.refreshFileList) hooks_.refreshFileList();
     if (hooks_.fillFolderList) hooks_.fillFolderList(path, 1);
@@ -387,8 +491,8 @@ bool DocumentCommands::SaveFile() {
 bool DocumentCommands::exportQVR() {
     auto& doc = links::documentState();
     std::string path;
-    if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr", withoutExtension(fileNameOf(doc.currentFile)),
-                     path))
+    if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr",
+                     withoutExtension(fileNameOf(doc.currentFile)), path))
         return false;
 
     try {
@@ -398,7 +502,7 @@ bool DocumentCommands::exportQVR() {
         showFailure("Unable to export", path, ex.description);
         return false;
     }
-    doc.dataEdited = 0;
+    markSaved();
     if (hooks_.refreshFileList) hooks_.refreshFileList();
     if (hooks_.fillFolderList) hooks_.fillFolderList(path, 1);
     platform::mainFrame().Msg("Exported " + path, "");
@@ -417,8 +521,18 @@ void DocumentCommands::addToHistory(const std::string& path) {
 }
 
 void DocumentCommands::mnu5_Click(int index) {
-    bool changed = historyList().click(index, existsNotEmpty,
-                                       [this](const std::string& p) { OpenFile0(p, 0); });
+    const bool changed = historyList().click(
+        index,
+        [](const std::string& p) {
+            if (existsNotEmpty(p)) return true;
+            std::error_code ec;
+            const std::string what =
+                std::filesystem::exists(p, ec) ? "The file is empty" : "File not found";
+            platform::dialogs().msgBox(what + "\n" + p + "\n\nIt is taken off the History list.",
+                                       platform::vbOKOnly | platform::vbExclamation, "History");
+            return false;
+        },
+        [this](const std::string& p) { OpenFile0(p, 0); });
     if (changed && hooks_.historyChanged) hooks_.historyChanged();
 }
 
@@ -430,7 +544,6 @@ std::map<std::string, std::function<void()>> documentCommandTable(DocumentComman
     t["mnu1(1)"] = [&docs] { docs.openFileDialog(); };
     t["mnu1(2)"] = [&docs] { docs.SaveFile(); };
     t["mnu1(3)"] = [&docs] { docs.reloadDocument(); };
-    t["mnu1(11)"] = [&docs] { docs.import3DFile(); };
     t["mnuE3D(3)"] = [&docs] { docs.exportQVR(); };
     for (int i = 0; i <= 11; ++i)
         t["mnu5(" + std::to_string(i) + ")"] = [&docs, i] { docs.mnu5_Click(i); };

@@ -11,9 +11,9 @@
 
 #include "files/file_record.h"
 #include "files/history.h"
-#include "platform/errors.h"
 #include "files/native_file.h"
 #include "files/text_file.h"
+#include "platform/errors.h"
 
 class QLineEdit;
 
@@ -39,8 +39,9 @@ struct DocumentHooks {
     std::function<void()> historyChanged;
     // Close dlgEditForm and dlgEBSDColors when they are open.
     std::function<void()> closeFormDialogs;
-    // CIF import of a path (".CIF").
-    std::function<void(const std::string& path)> importCIF;
+    // CIF import of a path (".CIF"); false when the file gave no crystal (the user was told
+    // why and nothing changed).
+    std::function<bool(const std::string& path)> importCIF;
     // The 3D canvas's tag: "!" while the open dialog is shown.
     std::function<void(const std::string& tag)> setCanvasTag;
     // The system beep of New.
@@ -50,6 +51,9 @@ struct DocumentHooks {
 class DocumentCommands {
   public:
     explicit DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks = {});
+    ~DocumentCommands();
+    DocumentCommands(const DocumentCommands&) = delete;
+    DocumentCommands& operator=(const DocumentCommands&) = delete;
 
     DocumentHooks& hooks() { return hooks_; }
 
@@ -60,21 +64,24 @@ class DocumentCommands {
     void reloadDocument();
     // True when the document was written.
     bool SaveFile();
-    // Before the open crystal goes (Open, New, Exit, the close box): when it was edited, asks
-    // "Do you want to save edited data?"; Yes saves. True when the caller may go on: no
-    // edits, No, or a save that was written; false after a failed or cancelled save.
+    // Before the open crystal goes (Open, New, Reload, History, Exit, the close box): when it
+    // was edited, asks "Do you want to save edited data?" with Yes, No and Cancel; Yes saves.
+    // True when the caller may go on: no edits, No, or a save that was written; false after
+    // Cancel (Esc, the box's close button) or a failed or cancelled save.
     bool askSaveEditedData();
+    // The document differs from the one last opened, saved or started: its title, point
+    // group, cell, face rows and their colours, or a twin. A recomputation alone changes none.
+    bool dataEdited() const;
     // True when the text file was written.
     bool exportQVR();
-    // The 3D import of the File menu: nothing is read.
-    void import3DFile() {}
 
     // ---- readers and writer ----
-    // Throws HabError when the file is refused; the open document is then unchanged.
+    // Throws HabError when the file is refused or missing; the open document is then unchanged.
     void readHBRFile(const std::string& path);
-    // Reads the text crystal file whole; a file that cannot be read or is broken is told
-    // and changes nothing. Otherwise loadTextCrystal.
-    void readTextDataFile(const std::string& path);
+    // Reads the text crystal file whole; a file that cannot be read, is broken or holds more
+    // faces than a crystal may have is told and changes nothing (false). Otherwise
+    // loadTextCrystal.
+    bool readTextDataFile(const std::string& path);
     // Puts a read text crystal file into the editor and applies it; path becomes current.
     void loadTextCrystal(const std::string& path, const TextCrystal& crystal);
     void loadFileRecord(const std::string& path, const FileRecord& record);
@@ -97,10 +104,18 @@ class DocumentCommands {
     bool askOverwrite(const std::string& path);
     void showFailure(const std::string& action, const std::string& path, const std::string& why);
     void redrawScene(bool fit);
+    // What a save would keep of the document, as one text to compare.
+    std::string contentKey() const;
+    // The document shown now is the one on disk (opened, saved, started anew).
+    void markSaved();
+    // No face in the table and no crystal built.
+    bool holdsNoFaces() const;
 
     mQV4EDITOR::FaceEditor& editor_;
     DocumentHooks hooks_;
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
+    std::string savedContent_;     // contentKey() when the document was last opened or saved
+    bool savedHeldFaces_ = false;  // that document had faces
 };
 
 // The message of a text crystal file that cannot be opened: "Error: Input File Format Error"
@@ -112,8 +127,8 @@ std::string textFileProblem(const HabError& e);
 void showTitle(QLineEdit* box, const std::string& title);
 
 // The commands by the main window's control ids, for its command table: "mnu1(0)" New,
-// "mnu1(1)" Open, "mnu1(2)" Save, "mnu1(3)" Reload, "mnuE3D(3)" the text export, "mnu1(11)"
-// the 3D import (nothing), "mnu5(0)" .. "mnu5(11)" the History menu.
+// "mnu1(1)" Open, "mnu1(2)" Save, "mnu1(3)" Reload, "mnuE3D(3)" the text export,
+// "mnu5(0)" .. "mnu5(11)" the History menu.
 std::map<std::string, std::function<void()>> documentCommandTable(DocumentCommands& docs);
 
 // Loads the cipher control from the program folder (libsealkit1.so beside the executable)

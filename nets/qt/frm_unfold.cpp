@@ -61,7 +61,7 @@ using Busy = platform::BusyPointer;
 
 // Pen, brush and text of a QPainter kept as the old drawing surfaces kept them.
 class PainterSurface : public NetSurface {
-public:
+  public:
     explicit PainterSurface(QPainter& p) : p_(p) { apply(); }
     void setDrawWidth(int w) override {
         width_ = w;
@@ -94,7 +94,7 @@ public:
         h = static_cast<float>(fm.height());
     }
 
-private:
+  private:
     void apply() {
         QPen pen(rgb(fore_));
         pen.setWidth(width_);
@@ -109,8 +109,10 @@ private:
 
 QIcon buttonIcon(int index, QStyle* style) {
     switch (index) {
-        case 1: return style->standardIcon(QStyle::SP_DialogOpenButton);
-        case 2: return style->standardIcon(QStyle::SP_DialogSaveButton);
+        case 1:
+            return style->standardIcon(QStyle::SP_DialogOpenButton);
+        case 2:
+            return style->standardIcon(QStyle::SP_DialogSaveButton);
         case 3:
             return paintedIcon([](QPainter& p) {
                 p.setPen(Qt::black);
@@ -162,12 +164,20 @@ QIcon buttonIcon(int index, QStyle* style) {
                 p.drawLine(16, 4, 16, 9);
                 p.drawLine(16, 9, 11, 9);
             });
-        default: return {};
+        default:
+            return {};
     }
 }
 
-const char* const kTips[10] = {"Open Net File", "Save Net ", "Print Net", "Use Black/White", "Use Mono Color",
-                               "Show Labels", "Show Log", "Show Paper Outline", "",
+const char* const kTips[10] = {"Open Net File",
+                               "Save Net ",
+                               "Print Net",
+                               "Use Black/White",
+                               "Use Mono Color",
+                               "Show Labels",
+                               "Show Log",
+                               "Show Paper Outline",
+                               "",
                                "L- Next Starting face; R- Previous Starting Face"};
 
 std::string trimmed(const std::string& s) {
@@ -197,10 +207,14 @@ void NetPreview::paintEvent(QPaintEvent*) {
 }
 
 void NetPreview::mousePressEvent(QMouseEvent* e) {
-    if (onDown) onDown(static_cast<int>(e->button()), static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+    if (onDown)
+        onDown(static_cast<int>(e->button()), static_cast<float>(e->position().x()),
+               static_cast<float>(e->position().y()));
 }
 void NetPreview::mouseMoveEvent(QMouseEvent* e) {
-    if (onMove) onMove(static_cast<int>(e->buttons()), static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+    if (onMove)
+        onMove(static_cast<int>(e->buttons()), static_cast<float>(e->position().x()),
+               static_cast<float>(e->position().y()));
 }
 void NetPreview::mouseReleaseEvent(QMouseEvent*) {
     if (onUp) onUp();
@@ -221,7 +235,8 @@ QPrinter& netPrinter() {
     return printer;
 }
 
-frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::Window), ctx_(std::move(ctx)) {
+frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx)
+    : QWidget(owner, Qt::Window), ctx_(std::move(ctx)) {
     setObjectName("frmUNFOLD");
     setWindowTitle("Polyhedral Net");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -320,16 +335,23 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx) : QWidget(owner, Qt::
 frmUNFOLD::~frmUNFOLD() = default;
 
 void frmUNFOLD::showSwatch() {
-    btCOL_->setStyleSheet("QLabel { border: 1px solid black; background-color: " + rgb(monoColour_).name() + "; }");
+    btCOL_->setStyleSheet(
+        "QLabel { border: 1px solid black; background-color: " + rgb(monoColour_).name() + "; }");
 }
 
 QString frmUNFOLD::panelText(int panel) const {
     return panel >= 1 && panel <= 3 ? panels_[panel - 1]->text() : QString();
 }
-QString frmUNFOLD::caption() const { return Label1_->text(); }
-QAction* frmUNFOLD::button(int index) const { return index >= 1 && index <= 10 ? buttons_[index - 1] : nullptr; }
+QString frmUNFOLD::caption() const {
+    return Label1_->text();
+}
+QAction* frmUNFOLD::button(int index) const {
+    return index >= 1 && index <= 10 ? buttons_[index - 1] : nullptr;
+}
 
-std::string frmUNFOLD::headerPath() const { return ctx_.programFolder + kPaperHeaderFile; }
+std::string frmUNFOLD::headerPath() const {
+    return ctx_.programFolder + kPaperHeaderFile;
+}
 
 void frmUNFOLD::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -370,8 +392,12 @@ void frmUNFOLD::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmUNFOLD::Form_KeyDown(int key) {
-    if (key == Qt::Key_Up || key == Qt::Key_Right) rotateNet(0.0872664625f);
-    else if (key == Qt::Key_Down || key == Qt::Key_Left) rotateNet(-0.0872664625f);
+    if (key == Qt::Key_Up || key == Qt::Key_Right)
+        rotateNet(0.0872664625f);
+    else if (key == Qt::Key_Down || key == Qt::Key_Left)
+        rotateNet(-0.0872664625f);
+    else if (key == Qt::Key_Escape)
+        close();
 }
 
 void frmUNFOLD::rotateNet(float angle) {
@@ -395,7 +421,9 @@ void frmUNFOLD::pb_MouseMove(int buttons, float x, float y) {
     dragLastY_ = y;
 }
 
-void frmUNFOLD::pb_MouseUp() { pb_->unsetCursor(); }
+void frmUNFOLD::pb_MouseUp() {
+    pb_->unsetCursor();
+}
 
 void frmUNFOLD::stb_PanelClick(int panel) {
     if (panel == 1) PolyNet();
@@ -413,8 +441,11 @@ bool frmUNFOLD::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (me->button() == Qt::RightButton && widget && (widget == Toolbar1_ || widget->parentWidget() == Toolbar1_)) {
-            const QPoint inBar = widget == Toolbar1_ ? me->position().toPoint() : widget->mapTo(Toolbar1_, me->position().toPoint());
+        if (me->button() == Qt::RightButton && widget &&
+            (widget == Toolbar1_ || widget->parentWidget() == Toolbar1_)) {
+            const QPoint inBar = widget == Toolbar1_
+                                     ? me->position().toPoint()
+                                     : widget->mapTo(Toolbar1_, me->position().toPoint());
             Toolbar1_MouseDown(2, inBar.x());
             return true;
         }
@@ -428,8 +459,10 @@ void frmUNFOLD::Toolbar1_MouseDown(int button, int x) {
     if (!b10 || !buttons_[9]->isEnabled()) return;
     const int left = b10->geometry().left();
     if (x > left && x < left + b10->width()) {
-        net_.startFace = net_.startFace > 0 ? static_cast<int16_t>(net_.startFace - 1)
-                                            : static_cast<int16_t>(net_.netFaceCount > 0 ? net_.netFaceCount - 1 : 0);
+        net_.startFace =
+            net_.startFace > 0
+                ? static_cast<int16_t>(net_.startFace - 1)
+                : static_cast<int16_t>(net_.netFaceCount > 0 ? net_.netFaceCount - 1 : 0);
         PolyNet();
     }
 }
@@ -438,9 +471,15 @@ void frmUNFOLD::Toolbar1_ButtonClick(int index) {
     Toolbar1_->repaint();
     auto pressed = [this](int i) { return buttons_[i - 1]->isChecked(); };
     switch (index) {
-        case 1: openNetFile(); break;
-        case 2: saveNetFile(); break;
-        case 3: printNet(); break;
+        case 1:
+            openNetFile();
+            break;
+        case 2:
+            saveNetFile();
+            break;
+        case 3:
+            printNet();
+            break;
         case 4:
             fillColours_ = !pressed(4);
             NetDrawPage();
@@ -469,7 +508,8 @@ void frmUNFOLD::Toolbar1_ButtonClick(int index) {
             if (net_.startFace >= net_.netFaceCount) net_.startFace = 0;
             PolyNet();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -528,7 +568,8 @@ void frmUNFOLD::NetDrawPage() {
     }
     const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
     const float pbW = static_cast<float>(pb_->width()), pbH = static_cast<float>(pb_->height());
-    page_ = pageGeometry(static_cast<float>(paper.width()), static_cast<float>(paper.height()), pbW, pbH);
+    page_ = pageGeometry(static_cast<float>(paper.width()), static_cast<float>(paper.height()), pbW,
+                         pbH);
     if (pb_->width() <= 0 || pb_->height() <= 0) return;
 
     QImage img(pb_->width(), pb_->height(), QImage::Format_RGB32);
@@ -548,7 +589,8 @@ void frmUNFOLD::NetDrawPage() {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF((pbW - W) / 2, (pbH - H) / 2, W, H));
-        font.setPointSizeF(std::max(0.5, 6.0 * page_.previewZoom * screenTwipsY() / printerTwips(printer)));
+        font.setPointSizeF(
+            std::max(0.5, 6.0 * page_.previewZoom * screenTwipsY() / printerTwips(printer)));
     } else {
         img.fill(Qt::white);
         font.setPointSizeF(8);
@@ -587,12 +629,14 @@ void frmUNFOLD::drawPaperHeader(QPainter& p, float cx, float cy, float pw, float
         font.setBold(h.bold);
         font.setItalic(h.italic);
     }
-    if (h.settingsRead >= 3 && h.fontSize > 0) font.setPointSizeF(h.fontSize * toPreview > 0.5 ? h.fontSize * toPreview : 0.5);
+    if (h.settingsRead >= 3 && h.fontSize > 0)
+        font.setPointSizeF(h.fontSize * toPreview > 0.5 ? h.fontSize * toPreview : 0.5);
     p.setFont(font);
     if (!h.complete() || mm.width() <= 0 || mm.height() <= 0) return;
     const double xp = h.x / mm.width() * pw;
     double y = cy - ph / 2 + h.y / mm.height() * ph;
-    for (const std::string& line : h.lines) y += textAt(cx - pw / 2 + xp, y, QString::fromStdString(line));
+    for (const std::string& line : h.lines)
+        y += textAt(cx - pw / 2 + xp, y, QString::fromStdString(line));
 }
 
 void frmUNFOLD::printPaperHeader(QPainter& p, QPrinter& printer) {
@@ -619,7 +663,8 @@ void frmUNFOLD::printPaperHeader(QPainter& p, QPrinter& printer) {
 void frmUNFOLD::printNetPage(QPrinter& printer) {
     if (!net_.netReady) return;
     Busy busy;
-    printer.setPageOrientation(pb_->width() > pb_->height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(pb_->width() > pb_->height() ? QPageLayout::Landscape
+                                                            : QPageLayout::Portrait);
     QPainter p;
     if (!p.begin(&printer)) err::raise(err::PathFileAccess, "The printer cannot be used");
     QFont font("Arial");
@@ -632,8 +677,9 @@ void frmUNFOLD::printNetPage(QPrinter& printer) {
     }
     const float W = static_cast<float>(printer.width()), H = static_cast<float>(printer.height());
     fitNet(net_, W, H, W / 2, H / 2);
-    const float depth = flapDepth(static_cast<float>(pb_->width()), static_cast<float>(pb_->height())) *
-                        screenTwipsX() / printerTwips(printer);
+    const float depth =
+        flapDepth(static_cast<float>(pb_->width()), static_cast<float>(pb_->height())) *
+        screenTwipsX() / printerTwips(printer);
     PainterSurface surface(p);
     drawNet(surface, net_, true, faceStyle(depth));
     if (headerFileExists(headerPath())) printPaperHeader(p, printer);
@@ -693,7 +739,8 @@ void frmUNFOLD::writeNetFile(const std::string& path) {
     try {
         nets::writeNetFile(path, net_.netFaces, net_.unfoldedCount, net_.netTitle);
     } catch (const HabError& e) {
-        platform::dialogs().msgBox("An Error occurred:" + e.description, platform::vbOKOnly | platform::vbCritical, "Open Net");
+        platform::dialogs().msgBox("An Error occurred:" + e.description,
+                                   platform::vbOKOnly | platform::vbCritical, "Open Net");
     }
 }
 
@@ -702,7 +749,8 @@ bool frmUNFOLD::readNetFile(const std::string& path) {
     try {
         c = nets::readNetFile(path);
     } catch (const HabError& e) {
-        platform::dialogs().msgBox("An Error occurred:" + e.description, platform::vbOKOnly | platform::vbCritical, "Open Net");
+        platform::dialogs().msgBox("An Error occurred:" + e.description,
+                                   platform::vbOKOnly | platform::vbCritical, "Open Net");
         return false;
     }
     const int F = static_cast<int>(c.faces.size());
@@ -715,12 +763,15 @@ bool frmUNFOLD::readNetFile(const std::string& path) {
     panels_[0]->setText(QString::fromStdString(detailsText(F, c.edges, c.maxId)));
     panels_[1]->setText(QString::fromStdString(net_.netTitle + "  (rotate with mouse)"));
     const auto slash = path.find_last_of('/');
-    Label1_->setText(QString::fromStdString("Net File  [" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "]"));
+    Label1_->setText(QString::fromStdString(
+        "Net File  [" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "]"));
     NetDrawPage();
     return true;
 }
 
-frmUNFOLD* netWindow() { return theWindow(); }
+frmUNFOLD* netWindow() {
+    return theWindow();
+}
 
 frmUNFOLD* showNetWindow(QWidget* owner, const NetWindowContext& ctx) {
     frmUNFOLD* w = theWindow();

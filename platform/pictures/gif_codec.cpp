@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -11,11 +12,16 @@ namespace platform::gif {
 
 namespace {
 
-uint32_t key(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
-uint32_t key(Rgb c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+uint32_t key(const uint8_t* p) {
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+uint32_t key(Rgb c) {
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
 
 size_t pixelCount(int width, int height) {
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) throw Error("picture size not accepted");
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
+        throw Error("picture size not accepted");
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
@@ -29,7 +35,8 @@ ColorMapObject* makeMap(const std::vector<Rgb>& palette) {
     int size = 2;
     while (size < static_cast<int>(palette.size())) size *= 2;
     std::vector<GifColorType> colours(size, GifColorType{0, 0, 0});
-    for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+    for (size_t i = 0; i < palette.size(); ++i)
+        colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     ColorMapObject* map = GifMakeMapObject(size, colours.data());
     if (!map) throw Error("out of memory for a colour table");
     return map;
@@ -46,6 +53,36 @@ int appendBytes(GifFileType* g, const GifByteType* data, int length) {
     return length;
 }
 
+// At most 256 colours by their 24-bit value, with their order of finding: a small open
+// hash table, far quicker than a node-based map for the one lookup a pixel takes.
+class ColourTable {
+  public:
+    ColourTable() { slots_.fill(kEmpty); }
+    size_t size() const { return count_; }
+    uint32_t colour(size_t i) const { return colours_[i]; }
+    int find(uint32_t k) const {
+        for (size_t s = hash(k);; s = (s + 1) & kMask) {
+            if (slots_[s] == kEmpty) return -1;
+            if (colours_[slots_[s]] == k) return slots_[s];
+        }
+    }
+    int add(uint32_t k) {
+        size_t s = hash(k);
+        while (slots_[s] != kEmpty) s = (s + 1) & kMask;
+        colours_[count_] = k;
+        slots_[s] = static_cast<uint16_t>(count_);
+        return static_cast<int>(count_++);
+    }
+
+  private:
+    static constexpr size_t kSlots = 1024, kMask = kSlots - 1;
+    static constexpr uint16_t kEmpty = 0xFFFF;
+    static size_t hash(uint32_t k) { return (k * 2654435761u) >> 22; }
+    std::array<uint16_t, kSlots> slots_;
+    std::array<uint32_t, 256> colours_{};
+    size_t count_ = 0;
+};
+
 struct Reader {
     const std::vector<uint8_t>* bytes;
     size_t at = 0;
@@ -53,7 +90,8 @@ struct Reader {
 
 int readBytes(GifFileType* g, GifByteType* data, int length) {
     auto* r = static_cast<Reader*>(g->UserData);
-    const size_t n = std::min<size_t>(static_cast<size_t>(std::max(length, 0)), r->bytes->size() - r->at);
+    const size_t n =
+        std::min<size_t>(static_cast<size_t>(std::max(length, 0)), r->bytes->size() - r->at);
     std::memcpy(data, r->bytes->data() + r->at, n);
     r->at += n;
     return static_cast<int>(n);
@@ -70,23 +108,43 @@ IndexedImage quantize(const uint8_t* rgb, int width, int height, std::optional<R
     const size_t room = transparent ? 255 : 256;
     const uint32_t clear = transparent ? key(*transparent) : 0xFFFFFFFFu;
 
-    // Few colours (the usual rendering of a crystal on a plain background) stay exact.
-    std::unordered_map<uint32_t, uint8_t> exact;
+    // Few colours (the usual rendering of a crystal on a plain background) stay exact. Each
+    // pixel's index is noted as the colours are found, so a picture that fits is done in one
+    // pass; the search gives up at the first colour too many.
+    ColourTable exact;
     bool fits = true;
+    const uint8_t t = static_cast<uint8_t>(room);  // the transparent index, when it fits
+    uint32_t last = 0xFFFFFFFFu;
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < n && fits; ++i) {
         const uint32_t k = key(rgb + 3 * i);
-        if (k == clear || exact.count(k)) continue;
-        if (exact.size() == room) fits = false;
-        else exact.emplace(k, static_cast<uint8_t>(exact.size()));
+        if (k != last) {
+            last = k;
+            if (k == clear) {
+                lastIndex = t;
+            } else {
+                int found = exact.find(k);
+                if (found < 0) {
+                    if (exact.size() == room)
+                        fits = false;
+                    else
+                        found = exact.add(k);
+                }
+                lastIndex = static_cast<uint8_t>(found);
+            }
+        }
+        out.pixels[i] = lastIndex;
     }
     if (fits) {
         out.palette.resize(exact.size());
-        for (auto [k, i] : exact) out.palette[i] = {uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k)};
-        const uint8_t t = static_cast<uint8_t>(exact.size());
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t k = key(rgb + 3 * i);
-            out.pixels[i] = k == clear ? t : exact[k];
+        for (size_t i = 0; i < exact.size(); ++i) {
+            const uint32_t k = exact.colour(i);
+            out.palette[i] = {uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k)};
         }
+        // The transparent index comes right after the colours.
+        if (transparent && exact.size() < room)
+            for (uint8_t& p : out.pixels)
+                if (p == t) p = static_cast<uint8_t>(exact.size());
     } else {
         // Median cut over the opaque pixels only, so the transparent colour keeps its entry.
         std::vector<GifByteType> r, g, b;
@@ -99,8 +157,8 @@ IndexedImage quantize(const uint8_t* rgb, int width, int height, std::optional<R
         std::vector<GifByteType> index(r.size());
         GifColorType map[256];
         int size = static_cast<int>(room);
-        if (GifQuantizeBuffer(static_cast<unsigned>(r.size()), 1, &size, r.data(), g.data(), b.data(), index.data(),
-                              map) != GIF_OK)
+        if (GifQuantizeBuffer(static_cast<unsigned>(r.size()), 1, &size, r.data(), g.data(),
+                              b.data(), index.data(), map) != GIF_OK)
             throw Error("colour reduction failed");
         out.palette.resize(size);
         for (int i = 0; i < size; ++i) out.palette[i] = {map[i].Red, map[i].Green, map[i].Blue};
@@ -116,15 +174,18 @@ IndexedImage quantize(const uint8_t* rgb, int width, int height, std::optional<R
     return out;
 }
 
-IndexedImage mapToPalette(const uint8_t* rgb, int width, int height, const std::vector<Rgb>& palette,
-                          int transparentIndex) {
+IndexedImage mapToPalette(const uint8_t* rgb, int width, int height,
+                          const std::vector<Rgb>& palette, int transparentIndex) {
     const size_t n = pixelCount(width, height);
     if (palette.empty() || palette.size() > 256) throw Error("a palette needs 1 to 256 colours");
     IndexedImage out;
     out.width = width;
     out.height = height;
     out.palette = palette;
-    out.transparentIndex = transparentIndex >= 0 && transparentIndex < static_cast<int>(palette.size()) ? transparentIndex : -1;
+    out.transparentIndex =
+        transparentIndex >= 0 && transparentIndex < static_cast<int>(palette.size())
+            ? transparentIndex
+            : -1;
     out.pixels.resize(n);
     std::unordered_map<uint32_t, uint8_t> seen;
     for (size_t i = 0; i < n; ++i) {
@@ -135,9 +196,11 @@ IndexedImage mapToPalette(const uint8_t* rgb, int width, int height, const std::
             int best = 0;
             long bestDistance = -1;
             for (size_t j = 0; j < palette.size(); ++j) {
-                const long dr = long(p[0]) - palette[j].r, dg = long(p[1]) - palette[j].g, db = long(p[2]) - palette[j].b;
+                const long dr = long(p[0]) - palette[j].r, dg = long(p[1]) - palette[j].g,
+                           db = long(p[2]) - palette[j].b;
                 const long d = dr * dr + dg * dg + db * db;
-                if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = static_cast<int>(j);
+                if (bestDistance < 0 || d < bestDistance)
+                    bestDistance = d, best = static_cast<int>(j);
                 if (d == 0) break;
             }
             it = seen.emplace(k, static_cast<uint8_t>(best)).first;
@@ -171,11 +234,13 @@ std::vector<uint8_t> encode(const std::vector<Frame>& frames, bool animated, int
     };
     EGifSetGifVersion(g, animated || transparent);
     MapGuard global{makeMap(frames[0].image->palette)};
-    if (EGifPutScreenDesc(g, screenW, screenH, 8, 0, global.map) == GIF_ERROR) abandon("cannot write the screen");
+    if (EGifPutScreenDesc(g, screenW, screenH, 8, 0, global.map) == GIF_ERROR)
+        abandon("cannot write the screen");
     if (animated) {
         const uint8_t loop[3] = {1, uint8_t(loopCount & 0xFF), uint8_t((loopCount >> 8) & 0xFF)};
         if (EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-            EGifPutExtensionBlock(g, 11, "NETSCAPE2.0") == GIF_ERROR || EGifPutExtensionBlock(g, 3, loop) == GIF_ERROR ||
+            EGifPutExtensionBlock(g, 11, "NETSCAPE2.0") == GIF_ERROR ||
+            EGifPutExtensionBlock(g, 3, loop) == GIF_ERROR ||
             EGifPutExtensionTrailer(g) == GIF_ERROR)
             abandon("cannot write the looping extension");
     }
@@ -186,10 +251,12 @@ std::vector<uint8_t> encode(const std::vector<Frame>& frames, bool animated, int
             gcb.DisposalMode = im.transparentIndex >= 0 ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
             gcb.UserInputFlag = false;
             gcb.DelayTime = std::clamp(f.delay, 0, 65535);
-            gcb.TransparentColor = im.transparentIndex >= 0 ? im.transparentIndex : NO_TRANSPARENT_COLOR;
+            gcb.TransparentColor =
+                im.transparentIndex >= 0 ? im.transparentIndex : NO_TRANSPARENT_COLOR;
             GifByteType ext[4];
             const size_t len = EGifGCBToExtension(&gcb, ext);
-            if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext) == GIF_ERROR)
+            if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext) ==
+                GIF_ERROR)
                 abandon("cannot write a frame's delay");
         }
         const bool own = im.palette != frames[0].image->palette;
@@ -197,8 +264,10 @@ std::vector<uint8_t> encode(const std::vector<Frame>& frames, bool animated, int
         if (EGifPutImageDesc(g, 0, 0, im.width, im.height, false, local.map) == GIF_ERROR)
             abandon("cannot write a frame");
         for (int y = 0; y < im.height; ++y)
-            if (EGifPutLine(g, const_cast<GifPixelType*>(im.pixels.data() + static_cast<size_t>(y) * im.width),
-                            im.width) == GIF_ERROR)
+            if (EGifPutLine(
+                    g,
+                    const_cast<GifPixelType*>(im.pixels.data() + static_cast<size_t>(y) * im.width),
+                    im.width) == GIF_ERROR)
                 abandon("cannot write a frame's pixels");
     }
     if (EGifCloseFile(g, &code) == GIF_ERROR) fail("cannot finish the GIF file", code);
@@ -217,9 +286,17 @@ IndexedImage decodeFirst(const std::vector<uint8_t>& bytes, size_t maxPixels) {
             DGifCloseFile(g, &c);
         }
     } closer{g};
-    if (g->SWidth <= 0 || g->SHeight <= 0 || static_cast<size_t>(g->SWidth) * g->SHeight > maxPixels)
+    if (g->SWidth <= 0 || g->SHeight <= 0 ||
+        static_cast<size_t>(g->SWidth) * g->SHeight > maxPixels)
         throw Error("GIF picture size not accepted");
-    if (DGifSlurp(g) == GIF_ERROR) fail("damaged GIF picture", g->Error);
+    if (DGifSlurp(g) == GIF_ERROR) {
+        // giflib leaves its code at 0 for some damage (a file cut off before the picture's
+        // data, a picture of no size); its own words for the like are given then.
+        int code = g->Error;
+        if (code == 0)
+            code = reader.at >= bytes.size() ? D_GIF_ERR_READ_FAILED : D_GIF_ERR_IMAGE_DEFECT;
+        fail("damaged GIF picture", code);
+    }
     if (g->ImageCount < 1) throw Error("GIF file without a picture");
     const SavedImage& s = g->SavedImages[0];
     const ColorMapObject* map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : g->SColorMap;
@@ -236,7 +313,8 @@ IndexedImage decodeFirst(const std::vector<uint8_t>& bytes, size_t maxPixels) {
         out.transparentIndex = gcb.TransparentColor;
     const int colours = static_cast<int>(out.palette.size());
     const uint8_t ground = static_cast<uint8_t>(
-        out.transparentIndex >= 0 ? out.transparentIndex : (g->SBackGroundColor < colours ? g->SBackGroundColor : 0));
+        out.transparentIndex >= 0 ? out.transparentIndex
+                                  : (g->SBackGroundColor < colours ? g->SBackGroundColor : 0));
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, ground);
     const GifImageDesc& d = s.ImageDesc;
     for (int y = 0; y < d.Height; ++y) {

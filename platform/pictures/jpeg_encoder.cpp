@@ -26,11 +26,17 @@ void errorExit(j_common_ptr cinfo) {
 
 void silent(j_common_ptr, int) {}
 
+// A warning of the decoder (data cut short, a corrupt segment) ends the check as an error.
+void warningIsError(j_common_ptr cinfo, int level) {
+    if (level < 0) errorExit(cinfo);
+}
+
 }  // namespace
 
-std::vector<uint8_t> encodeBottomUpBGR(const uint8_t* bits, int width, int height, int stride, int quality) {
-    if (!bits || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
-        stride < 3 * width)
+std::vector<uint8_t> encodeBottomUpBGR(const uint8_t* bits, int width, int height, int stride,
+                                       int quality) {
+    if (!bits || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION ||
+        height > JPEG_MAX_DIMENSION || stride < 3 * width)
         throw Error(Error::Init, -1, "picture size not accepted");
     const int q = quality < 1 ? 1 : quality > 100 ? 100 : quality;
 
@@ -68,12 +74,41 @@ std::vector<uint8_t> encodeBottomUpBGR(const uint8_t* bits, int width, int heigh
     cinfo.X_density = cinfo.Y_density = 75;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows.data() + cinfo.next_scanline, cinfo.image_height - cinfo.next_scanline);
+        jpeg_write_scanlines(&cinfo, rows.data() + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
     jpeg_finish_compress(&cinfo);
     std::vector<uint8_t> bytes(out, out + outSize);
     jpeg_destroy_compress(&cinfo);
     std::free(out);
     return bytes;
+}
+
+void checkDecodable(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) throw Error(Error::Write, -1, "the picture file is empty");
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.emit_message = warningIsError;
+    // The one row buffer comes from libjpeg's own pool, so nothing of C++ lives across setjmp.
+    if (setjmp(err.back)) {
+        const int code = err.pub.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        throw Error(Error::Write, code, err.message);
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    // Only whether every row decodes counts: the smallest scale decodes the least.
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.dct_method = JDCT_IFAST;
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                cinfo.output_width * cinfo.output_components, 1);
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
 }
 
 }  // namespace platform::jpeg

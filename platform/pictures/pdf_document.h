@@ -1,8 +1,9 @@
 #pragma once
-// The PDF component on libharu: one document at a time, built page by page with text in a
-// standard font and JPEG pictures placed as they are, and written (PDF 1.3) when it is
-// closed, through a temporary file renamed over the target, so a failed export leaves no
-// half-written file. Positions are points from the page's lower-left corner.
+// The PDF component on libharu: one document at a time, built page by page with text and JPEG
+// pictures placed as they are, and written (PDF 1.3) when it is closed, through a temporary
+// file renamed over the target, so a failed export leaves no half-written file. Text is UTF-8
+// in an embedded TrueType font, so every letter the font has (Greek mineral names, say) is
+// written as typed. Positions are points from the page's lower-left corner.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,7 @@
 namespace platform {
 
 class PDFGenX {
-public:
+  public:
     struct Error : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
@@ -34,8 +35,9 @@ public:
     // target then stays as it was.
     void Close();
 
-    // A standard font by name ("Arial" is Helvetica, metric-compatible); the identifier, 0 or
-    // more, becomes current. Negative for a font it does not know.
+    // A TrueType font by name, found through fontconfig ("Arial" is Liberation Sans,
+    // metric-compatible, or DejaVu Sans) and embedded with the letters used; the identifier,
+    // 0 or more, becomes current. Negative for a font that cannot be found.
     int32_t InitFont(const std::string& name);
     void setFontID(int32_t id);
     void setFontSize(float size) { fontSize_ = size; }
@@ -57,10 +59,12 @@ public:
     void setImageQuality(int32_t q) { imageQuality_ = q; }
     void setImageScaleX(float s) { imageScaleX_ = s; }
     void setImageScaleY(float s) { imageScaleY_ = s; }
-    // Draws a JPEG file with its lower-left corner at (x, y), one point per pixel times the scale.
+    // Draws a JPEG file with its lower-left corner at (x, y), one point per pixel times the
+    // scale. A file that is not a whole, readable JPEG picture throws Error: the page never
+    // goes out with a hole where its picture should be.
     void ImageOut(float x, float y, const std::string& pictureFile);
 
-private:
+  private:
     void requirePage() const;
     void check(const char* what);
     void discardDocument();
@@ -69,7 +73,10 @@ private:
     void* page_ = nullptr;  // HPDF_Page
     std::string file_;
     std::string title_;
-    std::string fonts_[8];
+    void* currentFont();  // HPDF_Font
+
+    std::string fonts_[8];      // libharu's names of the loaded fonts
+    std::string fontNames_[8];  // the names they were asked for by
     int fontCount_ = 0;
     int32_t font_ = -1;
     float fontSize_ = 10;

@@ -109,6 +109,10 @@ public:
         opened.push_back(p);
         return true;
     }
+    // Opened as above; the opener never reports an ending.
+    bool openWithAssociatedWatched(const std::string& p, OpenerFinished) override {
+        return openWithAssociated(p);
+    }
     bool startProgram(const std::string& prog, const std::vector<std::string>& args) override {
         std::vector<std::string> v{prog};
         v.insert(v.end(), args.begin(), args.end());

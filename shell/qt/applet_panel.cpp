@@ -40,11 +40,15 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AppletPanel* appletPanel() { return g_panel; }
+AppletPanel* appletPanel() {
+    return g_panel;
+}
 
 AppletPanel::AppletPanel(frmQV4* w) : QObject(w), w_(w) {
     const int tx = w->twipsX(), ty = w->twipsY();
-    auto place = [tx, ty](QWidget* c, int l, int t, int wd, int h) { c->setGeometry(l / tx, t / ty, wd / tx, h / ty); };
+    auto place = [tx, ty](QWidget* c, int l, int t, int wd, int h) {
+        c->setGeometry(l / tx, t / ty, wd / tx, h / ty);
+    };
     QWidget* size = w->control("frHTM(0)");
     QWidget* page = w->control("frHTM(1)");
     QWidget* note = w->control("frHTM(2)");
@@ -98,16 +102,23 @@ AppletPanel::AppletPanel(frmQV4* w) : QObject(w), w_(w) {
 
 void AppletPanel::getAppletOptions() {
     exports::AppletOptions& a = exports::appletOptions();
-    // A size that does not fit is told and leaves the applied size as it was.
-    auto size = [](const QLineEdit* field, int32_t& into) {
+    // A size that does not fit is told, by the field's name and what it takes, and leaves the
+    // applied size as it was. A text without a number still gives 0: the page then takes its
+    // default size.
+    auto size = [](const QLineEdit* field, const char* name, int32_t& into) {
+        const conv::Field f{.name = name, .low = 0, .high = 32767};
         try {
-            into = conv::clng(conv::val(field->text().toStdString()));
+            into = conv::asField(f, [&] {
+                const double v = conv::val(field->text().toStdString());
+                if (!(v >= f.low && v <= f.high)) throw HabError(err::Overflow, "Overflow");
+                return conv::clng(v);
+            });
         } catch (const HabError& e) {
-            platform::dialogs().msgBox(e.description + ": " + field->text().toStdString(), platform::vbCritical, "");
+            platform::showError(e, platform::kProgramTitle);
         }
     };
-    size(tfHTM[0], a.width);
-    size(tfHTM[1], a.height);
+    size(tfHTM[0], "Applet width", a.width);
+    size(tfHTM[1], "Applet height", a.height);
     a.useBgImage = optHTM[0]->isChecked() ? -1 : 0;
     a.animate = optHTM[1]->isChecked() ? -1 : 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = views::backColour(lbHTM[i]);
@@ -132,8 +143,8 @@ bool AppletPanel::showPicture(const QString& path) {
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) return false;
-    imgHTM->setPixmap(QPixmap::fromImage(
-        image.scaled(imgHTM->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imgHTM->setPixmap(QPixmap::fromImage(image.scaled(
+        imgHTM->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     return true;
 }
 
@@ -155,7 +166,8 @@ void AppletPanel::imgHTM_Click() {
     try {
         platform::writeFileReplacing(target, platform::readWholeFile(source));
     } catch (const HabError& e) {
-        platform::dialogs().msgBox("Error: " + e.description + "\n" + target, platform::vbCritical, "");
+        platform::dialogs().msgBox("Error: " + e.description + "\n" + target, platform::vbCritical,
+                                   "");
     }
 }
 
@@ -171,7 +183,8 @@ void AppletPanel::fillFromSettings(const StoredSettings& s) {
 }
 
 bool AppletPanel::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+    if (e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int i = 0; i < 4; ++i)
             if (watched == lbHTM[i]) {
                 lbHTM_Click(i);
@@ -191,7 +204,8 @@ void connectAppletPanel(frmQV4* w) {
     g_panel = panel;
     Hooks& h = hooks();
     if (!h.getAppletOptions) h.getAppletOptions = [panel] { panel->getAppletOptions(); };
-    if (!h.fillAppletPanel) h.fillAppletPanel = [panel, w] { panel->fillFromSettings(w->settings()); };
+    if (!h.fillAppletPanel)
+        h.fillAppletPanel = [panel, w] { panel->fillFromSettings(w->settings()); };
 }
 
 }  // namespace shell::qt

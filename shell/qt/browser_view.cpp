@@ -3,30 +3,32 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLibrary>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <memory>
 #include <unistd.h>
+
+#include "shell/qt/web_surface.h"
 
 namespace shell::qt {
 
 namespace {
 
-class GuardedPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    // Links on pages and typed addresses never reach another program: schemes other than
-    // http, https, file and about are refused here, before the engine would hand them to
-    // the desktop.
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (!BrowserView::isShownScheme(url.scheme())) return false;
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+// The web engine's module beside the program, loaded once, on first use; it stays loaded.
+MakeWebSurface webSurfaceMaker(QString* why) {
+    static MakeWebSurface make = nullptr;
+    static QString error;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto* module = new QLibrary(QCoreApplication::applicationDirPath() + "/" + kWebSurfaceModule);
+        make = reinterpret_cast<MakeWebSurface>(module->resolve(kWebSurfaceEntry));
+        if (!make) error = module->errorString();
     }
-};
+    if (!make && why) *why = error;
+    return make;
+}
 
 }  // namespace
 
@@ -37,11 +39,6 @@ BrowserView::BrowserView(const QString& name, QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAutoFillBackground(true);
-}
-
-bool BrowserView::isShownScheme(const QString& scheme) {
-    const QString s = scheme.toLower();
-    return s == "http" || s == "https" || s == "file" || s == "about";
 }
 
 QString BrowserView::engineUnavailableReason() {
@@ -57,8 +54,14 @@ QString BrowserView::engineUnavailableReason() {
 }
 
 bool BrowserView::ensureView() {
-    if (view_) return true;
-    const QString reason = engineUnavailableReason();
+    if (surface_) return true;
+    QString reason = engineUnavailableReason();
+    MakeWebSurface make = nullptr;
+    if (reason.isEmpty()) {
+        QString why;
+        make = webSurfaceMaker(&why);
+        if (!make) reason = QStringLiteral("Web pages cannot be shown: the web engine's module could not be loaded.\n\n") + why;
+    }
     if (!reason.isEmpty()) {
         if (!notice_) {
             notice_ = new QLabel(reason, this);
@@ -70,24 +73,24 @@ bool BrowserView::ensureView() {
         }
         return false;
     }
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(objectName() + ".view");
-    view_->setPage(new GuardedPage(view_));
-    layout()->addWidget(view_);
-    connect(view_, &QWebEngineView::loadFinished, this,
-            [this](bool) { emit navigateComplete(view_->url().toString()); });
+    surface_ = make(this, [this] { emit navigateComplete(surface_->url().toString()); });
+    QWidget* view = surface_->widget();
+    view->setObjectName(objectName() + ".view");
+    layout()->addWidget(view);
     return true;
 }
 
+QWidget* BrowserView::view() const { return surface_ ? surface_->widget() : nullptr; }
+
 void BrowserView::navigate(const QString& address) {
     if (!ensureView()) return;
-    view_->load(QUrl::fromUserInput(address));
+    surface_->load(QUrl::fromUserInput(address));
 }
 
-QString BrowserView::address() const { return view_ ? view_->url().toString() : QString(); }
+QString BrowserView::address() const { return surface_ ? surface_->url().toString() : QString(); }
 
-QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
-    if (!view_) return {};
+QVariant BrowserView::evaluate(const QString& script, int timeoutMs, quint32 world) {
+    if (!surface_) return {};
     // The answer may come after the wait has given up; it then lands in the shared state.
     struct Answer {
         QVariant value;
@@ -96,7 +99,7 @@ QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
     };
     auto answer = std::make_shared<Answer>();
     std::weak_ptr<Answer> weak = answer;
-    view_->page()->runJavaScript(script, [weak](const QVariant& v) {
+    surface_->runJavaScript(script, world, [weak](const QVariant& v) {
         if (auto a = weak.lock()) {
             a->value = v;
             a->done = true;
@@ -111,7 +114,7 @@ QVariant BrowserView::evaluate(const QString& script, int timeoutMs) {
 }
 
 void BrowserView::focusPage() {
-    if (view_) view_->setFocus();
+    if (surface_) surface_->widget()->setFocus();
 }
 
 }  // namespace shell::qt

@@ -1,9 +1,10 @@
 #pragma once
 // One of the main window's two web browsers (the applet preview ie5, the web page ie5b): a
-// Qt WebEngine view, made when the browser first has something to show, so the program
-// starts without the web engine's processes. The view goes only to http, https, file and
-// about addresses. Where the web engine cannot run (the superuser without its sandbox
-// switched off) the browser says so instead of going anywhere.
+// Qt WebEngine view, made when the browser first has something to show (its tab is shown),
+// so the program starts without the web engine, its library or its processes (see
+// web_surface.h). The view goes only to http, https, file and about addresses. Where the web
+// engine cannot run (the superuser without its sandbox switched off, its module missing) the
+// browser says so instead of going anywhere.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,10 @@
 #include <QWidget>
 
 class QLabel;
-class QWebEngineView;
 
 namespace shell::qt {
+
+class WebSurface;
 
 class BrowserView : public QWidget {
     Q_OBJECT
@@ -24,16 +26,17 @@ public:
     // The address of the shown page ("" before the first navigation).
     QString address() const;
     // Runs a script in the shown page and waits for its answer (invalid when there is no
-    // page or no answer in time).
-    QVariant evaluate(const QString& script, int timeoutMs = 10000);
+    // page or no answer in time). World 0 is the page's own; another one (the program's,
+    // kProgramWorld) sees the page's document but none of its scripts.
+    QVariant evaluate(const QString& script, int timeoutMs = 10000, quint32 world = 0);
+    // The web engine's application world (QWebEngineScript::ApplicationWorld).
+    static constexpr quint32 kProgramWorld = 1;
     // The engine's view, null while none was needed (or the engine cannot run).
-    QWebEngineView* view() const { return view_; }
+    QWidget* view() const;
     void focusPage();
 
     // Why the web engine cannot run here ("" when it can).
     static QString engineUnavailableReason();
-    // Only these kinds of address are shown.
-    static bool isShownScheme(const QString& scheme);
 
 signals:
     // A navigation finished (also when the page failed to load), with the page's address.
@@ -42,7 +45,7 @@ signals:
 private:
     bool ensureView();
 
-    QWebEngineView* view_ = nullptr;  // a child, gone with this view
+    WebSurface* surface_ = nullptr;  // its widget is a child, gone with this view
     QLabel* notice_ = nullptr;
 };
 

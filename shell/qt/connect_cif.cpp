@@ -27,7 +27,7 @@ void connectCif(frmQV4* w, mQV4EDITOR::FaceEditor* ed, mQV4IMPORT::DocumentComma
     auto* b = new mQV4IMPORT::DataBrowser(page, bh);
 
     auto& dh = docs->hooks();
-    dh.importCIF = [w, ed](const std::string& path) { mQV4IMPORT::importCIF(path, *ed, w); };
+    dh.importCIF = [w, ed](const std::string& path) { return mQV4IMPORT::importCIF(path, *ed, w); };
     dh.pointFileList = [b](const std::string& folder) { b->File1().setPath(folder); };
     auto refresh = [b] {
         b->File1().refresh();
@@ -49,7 +49,7 @@ void connectCif(frmQV4* w, mQV4EDITOR::FaceEditor* ed, mQV4IMPORT::DocumentComma
             std::string none;
             b->fillFolderList(none, 0);
         };
-    h.commands.emplace("mnu4(7)", [docs, b] { mQV4IMPORT::convertToHBR(*docs, b->File1()); });
+    h.commands.emplace("mnu4(7)", [b] { mQV4IMPORT::convertToHBR(b->File1()); });
     for (int i = 0; i <= 8; ++i)
         h.commands.emplace("mnuEXPLORE(" + std::to_string(i) + ")",
                            [i] { mQV4IMPORT::DataBrowser::mnuEXPLORE_Click(i); });

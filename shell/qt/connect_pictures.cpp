@@ -23,8 +23,7 @@ void connectPictures(frmQV4* w) {
         if (hooks().Refresh) hooks().Refresh();
     };
     ph.remoteShowUrl = [w](const std::string& url) { w->remoteShowUrl(url); };
-    // The document code's import reads nothing yet; its command stands for it.
-    ph.import3DFile = [](const std::string&) { runCommand("mnu1(11)"); };
+    // No reader of OBJ or OFF files joins: the import items say so.
 
     if (!h.SaveImage)
         h.SaveImage = [](const std::string& f, int q, int width, bool resize) {

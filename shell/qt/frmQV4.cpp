@@ -264,6 +264,7 @@ void frmQV4::setDefaults() {
     s.windowState = 0;
     s.placementStored = false;
     writeStoredSettings(s);
+    reportSettingsNotWritten();
 }
 
 void frmQV4::SaveRegistry() {
@@ -288,6 +289,7 @@ void frmQV4::SaveRegistry() {
     for (int i = 0; i < 4; ++i) s.appletColors[i] = a.colors[i];
     s.appletBgImage = a.bgImage;
     writeStoredSettings(s);
+    reportSettingsNotWritten(property("terminating").toBool());
     settings_ = s;
 }
 
@@ -354,6 +356,7 @@ void frmQV4::layOut() {
         const QSize need = b->sizeHint().expandedTo(b2->sizeHint());
         fitDistanceButtons(L_, need.width() * tppX_, need.height() * tppY_);
     }
+    fitStatusBar(L_, stb_->sizeHint().height() * tppY_);
     auto message = formResize(L_, in);
     if (!in.minimized) {
         applyGeometry();

@@ -8,10 +8,12 @@
 #include "engine/util.h"
 #include "platform/com/com.h"
 #include "platform/folders.h"
+#include "platform/frame.h"
 #include "platform/services.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
+#include "shell/qt/web_page.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
 #include "views/qt/cxxx.h"
@@ -63,20 +65,30 @@ void dlgUPDATE::setText(const std::string& text) {
 }
 
 void checkUpdate(QWidget* owner) {
-    platform::desktop().setBusy(true);
     std::string text;
+    bool stopped = false;
     try {
-        text = checkUpdateText(webAddresses().versionFile);
+        // The transfer keeps the pointer busy and takes Esc while it waits.
+        text = checkUpdateText(webAddresses().versionFile, &stopped);
     } catch (const std::exception& e) {
         text = std::string("- Update Check Failed -\r\n\r\n") + e.what();
     }
-    platform::desktop().setBusy(false);
+    if (stopped) {
+        platform::mainFrame().Msg("Check for Update stopped");
+        return;
+    }
     dlgUPDATE dialog(owner);
     dialog.setText(text);
     dialog.exec();
 }
 
-void showHelp(int) { platform::desktop().openWithAssociated(platform::folders().helpFile); }
+void showHelp(int) {
+    const std::string& manual = platform::folders().helpFile;
+    if (WebPage* page = webPage())
+        page->openOrShowHere(manual);
+    else
+        platform::openOnDesktop(manual);
+}
 
 void connectHelpMenu(frmQV4* w) {
     Hooks& h = hooks();

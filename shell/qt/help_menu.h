@@ -24,7 +24,8 @@ public:
 
 // Help "Check for Update": fetches the version file and shows the dialog over owner.
 void checkUpdate(QWidget* owner);
-// Help "Contents": the manual installed with the program, in the desktop's browser.
+// Help "Contents": the manual installed with the program, in the desktop's browser, or on
+// the Web tab when the desktop has none.
 void showHelp(int topic);
 
 void connectHelpMenu(frmQV4* window);

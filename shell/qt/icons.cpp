@@ -1,9 +1,16 @@
 #include "shell/qt/icons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
+#include <functional>
 
 namespace shell::qt {
 
@@ -150,37 +157,67 @@ void drawButton(QPainter& p, int n) {
     }
 }
 
-QPixmap render(int n, int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    drawButton(p, n);
-    return pm;
-}
+// A picture drawn on the 32-unit grid at the size it is asked for, when it is first asked
+// for: the window is built without drawing every picture at every size, and a toolbar draws
+// each of its pictures once, at the size it shows.
+class DrawnIcon : public QIconEngine {
+public:
+    DrawnIcon(std::function<void(QPainter&)> draw, QList<QSize> sizes)
+        : draw_(std::move(draw)), sizes_(std::move(sizes)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const quint64 key = (quint64(side) << 8) | quint64(mode);
+        if (auto it = cache_.constFind(key); it != cache_.constEnd()) return *it;
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(side / 32.0, side / 32.0);
+            draw_(p);
+        }
+        if (mode != QIcon::Normal) {
+            // Greyed as the style greys any picture of a disabled button.
+            QStyleOption opt;
+            opt.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+        }
+        cache_.insert(key, pm);
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * dpr, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+    QIconEngine* clone() const override { return new DrawnIcon(draw_, sizes_); }
+    QString key() const override { return QStringLiteral("DrawnIcon"); }
+
+private:
+    std::function<void(QPainter&)> draw_;
+    QList<QSize> sizes_;
+    QHash<quint64, QPixmap> cache_;
+};
 
 }  // namespace
 
 QIcon toolIcon(int button) {
-    QIcon icon;
-    for (int s : {16, 24, 32}) icon.addPixmap(render(button, s));
-    return icon;
+    return QIcon(new DrawnIcon([button](QPainter& p) { drawButton(p, button); },
+                               {QSize(16, 16), QSize(24, 24), QSize(32, 32)}));
 }
 
 QIcon programIcon() {
-    QIcon icon;
-    for (int s : {16, 32, 48, 64}) {
-        QPixmap pm(s, s);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(s / 32.0, s / 32.0);
-        p.setPen(QPen(QColor(30, 30, 60), 1.2));
-        crystal(p, QRectF(5, 1, 22, 30), QColor(0, 155, 155));
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return QIcon(new DrawnIcon(
+        [](QPainter& p) {
+            p.setPen(QPen(QColor(30, 30, 60), 1.2));
+            crystal(p, QRectF(5, 1, 22, 30), QColor(0, 155, 155));
+        },
+        {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 }
 
 }  // namespace shell::qt

@@ -1,10 +1,13 @@
 #include "shell/qt/startup_qt.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
-#include <unistd.h>
+#include <memory>
 
 #include "platform/conv.h"
 #include "platform/folders.h"
@@ -19,23 +22,33 @@ namespace shell::qt {
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+bool g_terminateAsked = false;
+// The window a termination closes; set once its load has read the settings, so a close
+// never saves the settings of a window that has not read them.
+QPointer<frmQV4> g_closeOnTerminate;
 
 void onTerminate(int) {
     char c = 1;
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// A logout or kill asks the program to end: it closes its main window as the close box
-// does, so the settings are saved and the scratch files removed.
-void closeOnTerminate(QWidget* mainWindow) {
+// The system is ending the program: no question can wait for an answer.
+void closeForTermination(frmQV4* window) {
+    window->setProperty("terminating", true);
+    window->close();
+}
+
+// A logout or kill asks the program to end: it closes its main window as the close box does,
+// so the settings are saved and the scratch files removed. Caught from the very start, so
+// that one that comes before the window is loaded ends the start instead of the process.
+void catchTermination() {
     if (::pipe(g_signalPipe) != 0) return;
-    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, mainWindow);
-    QObject::connect(n, &QSocketNotifier::activated, mainWindow, [mainWindow] {
+    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(n, &QSocketNotifier::activated, qApp, [] {
         char c;
         [[maybe_unused]] auto r = ::read(g_signalPipe[0], &c, 1);
-        // The system is ending the program: no question can wait for an answer.
-        mainWindow->setProperty("terminating", true);
-        mainWindow->close();
+        g_terminateAsked = true;
+        if (g_closeOnTerminate) closeForTermination(g_closeOnTerminate);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
@@ -66,11 +79,12 @@ int runHabitor(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Habitor");
     QApplication::setOrganizationName("QuarvelSoft");
+    catchTermination();
     // Numbers the user sees use the locale's separator; files always use a point.
     QString dp = QLocale().decimalPoint();
     if (!dp.isEmpty()) conv::setDecimalSeparator(dp.at(0).toLatin1() ? dp.at(0).toLatin1() : '.');
 
-    auto* splash = new frmSplash;
+    std::unique_ptr<frmSplash> splash(new frmSplash);
     splash->show();
     QCoreApplication::processEvents();
 
@@ -78,30 +92,48 @@ int runHabitor(int argc, char** argv) {
     platform::deleteFile(platform::folders().logFile);
     platform::clearStaleScratchFiles();
 
-    auto* main = new frmQV4;  // installs the Qt services and the frame
+    // Every step of the start processes events, and a close may come in any of them (a
+    // logout, the close box under the splash): the window is not deleted on close before
+    // the start is over, so no step finds it gone from under it. A window closed meanwhile
+    // ends the start with the steps that are left undone.
+    std::unique_ptr<frmQV4> main(new frmQV4);  // installs the Qt services and the frame
+    bool shown = false;
+    auto gone = [&] { return g_terminateAsked || (shown && !main->isVisible()); };
     checkDataDir();
-
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnTerminate(main);
-    main->Form_Load();
-    main->showRestored();
-    QCoreApplication::processEvents();
-
-    splash->show();
-    splash->raise();
-    QCoreApplication::processEvents();
-
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    openStartFile(main, args);
-    QCoreApplication::processEvents();
-    platform::desktop().pause(1.0);
+    if (!gone()) {
+        main->Form_Load();
+        g_closeOnTerminate = main.get();
+        if (g_terminateAsked) closeForTermination(main.get());
+    }
+    if (!gone()) {
+        main->showRestored();
+        shown = true;
+        QCoreApplication::processEvents();
+    }
+    if (!gone()) {
+        splash->show();
+        splash->raise();
+        QCoreApplication::processEvents();
+    }
+    if (!gone()) {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        openStartFile(main.get(), args);
+        QCoreApplication::processEvents();
+    }
+    if (!gone()) platform::desktop().pause(1.0);
     splash->close();
-    delete splash;
-    // A close asked for during the start (a logout, a kill, the close box under the splash)
-    // came before the event loop ran, when quitting does nothing: end here instead of
-    // running on without a window.
-    if (!main->isVisible()) return 0;
+    splash.reset();
+    if (gone()) {
+        // A close held back while a calculation ran has not happened yet: it comes now, so
+        // the settings are saved as at any other end.
+        if (g_closeOnTerminate && main->isVisible()) closeForTermination(main.get());
+        // Quitting before the event loop runs does nothing: end here instead of running on
+        // without a window.
+        return 0;
+    }
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main.release();
     return app.exec();
 }
 

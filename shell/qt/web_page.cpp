@@ -31,7 +31,9 @@ QPointer<WebPage> g_page;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// The script that lists a page's images and links as the download reads them.
+// The script that lists a page's images and links as the download reads them. It runs in the
+// program's own script world: the page's scripts cannot change what it sees of the document
+// (a page that replaced Array.from could hand the download any address it likes).
 const char* kPageContentScript =
     "[document.contentType,"
     " Array.from(document.images, function (i) { return i.src; }),"
@@ -81,13 +83,10 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     connect(tfIE5_, &QLineEdit::returnPressed, this, &WebPage::imageSearch);
 
     const char* tips[3] = {"Google Image Search", "Download Embedded/Linked Images ", "View Download Folder"};
-    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,
-                                                QStyle::SP_DirOpenIcon};
     for (int i = 0; i < 3; ++i) {
         btIE5_[i] = new QToolButton(frIE5B);
         btIE5_[i]->setObjectName(QString("btIE5(%1)").arg(i));
         btIE5_[i]->setToolTip(tips[i]);
-        btIE5_[i]->setIcon(btIE5_[i]->style()->standardIcon(pictures[i]));
         btIE5_[i]->setAutoRaise(true);
         connect(btIE5_[i], &QToolButton::clicked, this, [this, i] { btIE5_Click(i); });
     }
@@ -96,6 +95,21 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     prbIE5_->setRange(0, 100);
     prbIE5_->setTextVisible(false);
     prbIE5_->setVisible(false);
+    // The buttons' pictures are looked up in the desktop's icon themes, a search through their
+    // folders: done when the link bar is first shown, not at every start.
+    if (frIE5B) {
+        linkBar_ = frIE5B;
+        frIE5B->installEventFilter(this);
+    } else {
+        showLinkBarPictures();
+    }
+}
+
+void WebPage::showLinkBarPictures() {
+    if (!btIE5_[0]->icon().isNull()) return;
+    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,
+                                                QStyle::SP_DirOpenIcon};
+    for (int i = 0; i < 3; ++i) btIE5_[i]->setIcon(btIE5_[i]->style()->standardIcon(pictures[i]));
 }
 
 // ---- the link list and navigation ----------------------------------------------------------
@@ -156,11 +170,24 @@ void WebPage::remoteShowUrl(const std::string& url) {
     }
 }
 
+void WebPage::openOrShowHere(const std::string& target) {
+    QPointer<WebPage> self = this;
+    platform::openOnDesktop(target, [self, target](const std::string& why) {
+        if (!self) {
+            platform::tellOpenFailure(target, why);
+            return;
+        }
+        self->remoteShowUrl(target);
+        self->w_->Msg(why + " Shown on the Web tab instead: " + target);
+    });
+}
+
 void WebPage::lbIE5_Click() {
     if (platform::fileExists(platform::folders().previewPageFile)) mQV4UTIL::openURL(platform::folders().previewPageFile);
 }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == linkBar_ && e->type() == QEvent::Show) showLinkBarPictures();
     if (watched == cmbCombo_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -179,11 +206,18 @@ bool WebPage::eventFilter(QObject* watched, QEvent* e) {
 
 void WebPage::downloadImages(const QString& pageUrl) {
     if (downloading_) return;
-    const QVariant answer = ie5b_->evaluate(kPageContentScript);
+    const QVariant answer =
+        ie5b_->evaluate(kPageContentScript, 10000, BrowserView::kProgramWorld);
     const QVariantList parts = answer.toList();
-    if (parts.size() != 3) return;
+    if (parts.size() != 3) {
+        w_->Msg("No pictures saved: no page is shown");
+        return;
+    }
     const QString type = parts[0].toString();
-    if (type != "text/html" && type != "application/xhtml+xml") return;
+    if (type != "text/html" && type != "application/xhtml+xml") {
+        w_->Msg("No pictures saved: the page shown is not an HTML page");
+        return;
+    }
     PageContent page{texts(parts[1]), texts(parts[2])};
     downloading_ = true;
     shell::downloadImages(pageUrl.toStdString(), page, platform::folders().DIR_DOWNLOAD, [this](int percent) {
@@ -235,7 +269,7 @@ void WebPage::mnuLINK_Click(int index) {
     }
     const auto& links = webAddresses().links;
     if (index >= 0 && index < static_cast<int>(links.size()) && !links[index].empty())
-        mQV4UTIL::openURL(links[index]);
+        openOrShowHere(links[index]);
 }
 
 void WebPage::editUrlList() {
@@ -246,7 +280,7 @@ void WebPage::editUrlList() {
         platform::dialogs().msgBox("Error: " + e.description, platform::vbCritical, "");
         return;
     }
-    platform::desktop().openWithAssociated(file);
+    platform::openOnDesktop(file);
     platform::dialogs().msgBox("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor",
                                platform::vbInformation, "");
 }

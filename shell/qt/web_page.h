@@ -25,6 +25,9 @@ public:
     // Public methods of the main window.
     void ie5_remoteLoad(const std::string& path, bool force);
     void remoteShowUrl(const std::string& url);
+    // Opens a page of the program's own (the manual, a web link) with the desktop's program
+    // for it, or, when the desktop cannot, shows it here on the Web tab.
+    void openOrShowHere(const std::string& target);
 
     // Handlers, public so tests drive them as the user would.
     void loadUrlList();
@@ -48,6 +51,7 @@ private:
     void ie5_NavigateComplete(const QString& url);
     void ie5b_NavigateComplete(const QString& url);
     void showInBrowser(const QString& address);
+    void showLinkBarPictures();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     frmQV4* w_;
@@ -60,6 +64,7 @@ private:
     // Compared, never followed, in the event filter (it also sees the window being torn down).
     const QObject* cmbCombo_ = nullptr;
     const QObject* lbIE5_ = nullptr;
+    const QObject* linkBar_ = nullptr;
     QString currentPageUrl_;
     bool downloading_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's wheel: every notch (or every 120 of a touchpad's smaller steps) zooms
 // the 3D view one step through the window's HookAction, whatever the display shows. Only
-// turns that no control under the pointer used for itself reach the window.
+// turns that no control under the pointer used for itself reach the window: a list, number
+// box, slider or tab strip uses them only while it has the focus, a view that scrolls always.
 #include <cstdint>
 
 namespace shell::qt {

@@ -1,5 +1,6 @@
 // The angle calculator's window: each frame's "?" reads its two fields, refuses a malformed one
 // with that field's own box, and writes the angle.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,46 @@ class AngleDialogTest : public QObject {
         QCOMPARE(QString::fromStdString(s->dialogs.shown[0].prompt), text);
         QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
         QVERIFY(d->output[frame]->text().isEmpty());
+    }
+
+    // Enter in either field of a frame runs that frame's calculation, and no other.
+    void enterRunsTheFramesOwnCalculation_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("planes, second field") << 0 << 1 << "45.0 deg";
+        QTest::newRow("directions, first field") << 1 << 0 << "54.7356 deg";
+        QTest::newRow("directions, second field") << 1 << 1 << "54.7356 deg";
+        QTest::newRow("mixed, second field") << 2 << 1 << "0.0 deg";
+    }
+    void enterRunsTheFramesOwnCalculation() {
+        QFETCH(int, frame);
+        QFETCH(int, field);
+        QFETCH(QString, shown);
+        const char* inputs[3][2] = {{"1 0 0", "110"}, {"1 1 1", "1 0 0"}, {"001", "0 0 1"}};
+        for (int f = 0; f < 3; ++f)
+            for (int k = 0; k < 2; ++k) d->input[f][k]->setText(inputs[f][k]);
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->input[frame][field]->setFocus();
+        QTRY_VERIFY(d->input[frame][field]->hasFocus());
+        QTest::keyClick(d->input[frame][field], Qt::Key_Return);
+        for (int f = 0; f < 3; ++f) QCOMPARE(d->output[f]->text(), f == frame ? shown : QString());
+        QVERIFY(s->dialogs.shown.empty());
+    }
+
+    // A number the calculator cannot use names the field and what it takes, under the
+    // calculator's own title.
+    void unusableNumberNamesItsField() {
+        d->input[1][0]->setText("1 0 0");
+        d->input[1][1]->setText("1e39 0 0");
+        d->btCalc[1]->click();
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 std::string("uvw2: three numbers from -3.402823E+38 to 3.402823E+38"));
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].title), d->windowTitle());
+        QVERIFY(d->output[1]->text().isEmpty());
     }
 
     void cellThatClosesNothingIsReported() {

@@ -278,6 +278,25 @@ class FaceEditorTest : public QObject {
         QCOMPARE(g()->col(), 1);
     }
 
+    // The table's own current cell, where its keyboard moves start, ends where the program
+    // left the current cell, also after passes that moved it while the table was not drawn
+    // (the tints after each build).
+    void tableCurrentCellFollowsUndrawnMoves() {
+        fill(kCube);
+        fill({{"1", "1", "1", "5", kRed}}, 7);
+        ed->applyEditor(-1);
+        QCOMPARE(g()->currentIndex(), g()->model()->index(g()->row() - 1, g()->col()));
+        g()->setRedraw(false);
+        g()->setRow(4);
+        g()->setCol(3);
+        g()->setRedraw(true);
+        QCOMPARE(g()->currentIndex(), g()->model()->index(3, 3));
+        g()->setFocus();
+        QTest::keyClick(g(), Qt::Key_Down);
+        QCOMPARE(g()->row(), 5);
+        QCOMPARE(g()->col(), 3);
+    }
+
     // Enter, arrows and leaving the cell all store the same filtered text, and nothing when
     // no number character is left.
     void committedTextIsFiltered_data() {

@@ -145,9 +145,16 @@ class FormDialogsTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("distance 0") << 1 << "1 0 0" << "0" << "Invalid Distance" << "" << false;
-        QTest::newRow("no distance") << 2 << "1 0 0" << "x" << "Invalid Distance" << "" << false;
-        QTest::newRow("negative") << 0 << "1 0 0" << "-1" << "Invalid Distance" << "" << false;
+        // A number a field cannot use is answered with the field's name and what it takes,
+        // under the dialog's own title (an empty title in this table).
+        const QString distance = "Distance: a number above 0, up to 32767";
+        const QString index = "H K L: three numbers from -32768 to 32767";
+        QTest::newRow("distance 0") << 1 << "1 0 0"
+                                    << "0" << distance << "" << false;
+        QTest::newRow("no distance") << 2 << "1 0 0"
+                                     << "x" << distance << "" << false;
+        QTest::newRow("negative") << 0 << "1 0 0"
+                                  << "-1" << distance << "" << false;
         QTest::newRow("create 1 1") << 0 << "1 1" << "1" << "Please type SPACE between h k l"
                                     << "Invalid input: HKL" << false;
         QTest::newRow("face 1 1") << 1 << "1 1"
@@ -155,21 +162,15 @@ class FormDialogsTest : public QObject {
                                   << "Please type SPACE between h k l"
                                   << "Invalid input: HKL(1)" << false;
         QTest::newRow("form list of a bad index") << 2 << "1 0 0"
-                                                  << "1"
-                                                  << "Overflow"
-                                                  << "" << false;
+                                                  << "1" << index << "" << false;
         QTest::newRow("create 1e39") << 0 << "1e39 0 0"
-                                     << "1"
-                                     << "Overflow"
-                                     << "" << false;
+                                     << "1" << index << "" << false;
         QTest::newRow("face NaN") << 1 << "NaN"
-                                  << "1"
-                                  << "Type mismatch"
-                                  << "" << false;
+                                  << "1" << index << "" << false;
         QTest::newRow("distance 1e999") << 1 << "1 0 0"
-                                        << "1e999"
-                                        << "Overflow"
-                                        << "" << false;
+                                        << "1e999" << distance << "" << false;
+        QTest::newRow("distance beyond the table") << 1 << "1 0 0"
+                                                   << "40000" << distance << "" << false;
     }
     void badInputGetsTheStopBox() {
         QFETCH(int, button);
@@ -188,7 +189,8 @@ class FormDialogsTest : public QObject {
         d.bt_Click(button);
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(lastBox().prompt), message);
-        QCOMPARE(QString::fromStdString(lastBox().title), title);
+        QCOMPARE(QString::fromStdString(lastBox().title),
+                 title.isEmpty() ? d.windowTitle() : title);
         QVERIFY(lastBox().style & platform::vbCritical);
         QCOMPARE(faceRows(), 6);
         QCOMPARE(d.ta->toPlainText(), list);
@@ -206,7 +208,7 @@ class FormDialogsTest : public QObject {
         d.tfHKL[0]->setText("1 0 0");
         for (int button : {0, 2, 1}) {
             d.bt_Click(button);
-            QCOMPARE(lastBox().prompt, std::string("Invalid unit cell parameters"));
+            QCOMPARE(lastBox().prompt, std::string("Angle gamma: a number above 0, below 180"));
             QCOMPARE(d.ta->toPlainText(), QString());
             QCOMPARE(d.result(), int(QDialog::Rejected));
         }
@@ -392,7 +394,8 @@ class FormDialogsTest : public QObject {
         d.init(kGreen, 32, entry(), g(), "");
         d.tfHKL[1]->setText("0");
         d.bt_Click(1);
-        QCOMPARE(lastBox().prompt, std::string("Invalid Distance"));
+        QCOMPARE(lastBox().prompt, std::string("Distance: a number above 0, up to 32767"));
+        QCOMPARE(QString::fromStdString(lastBox().title), d.windowTitle());
         QCOMPARE(faceRows(), 6);
         d.tfHKL[0]->setText("1 1");
         d.tfHKL[1]->setText("1");
@@ -406,7 +409,7 @@ class FormDialogsTest : public QObject {
         QVERIFY(!d.isClosed());
         d.tfHKL[0]->setText("1e39 0 0");
         d.bt_Click(1);
-        QCOMPARE(lastBox().prompt, std::string("Overflow"));
+        QCOMPARE(lastBox().prompt, std::string("H K L: three numbers from -32768 to 32767"));
         QCOMPARE(faceRows(), 6);
         QCOMPARE(d.tfHKL[0]->text(), QString("1e39 0 0"));
     }
@@ -552,7 +555,8 @@ class FormDialogsTest : public QObject {
         QCOMPARE(d.formColours, before);
         d.tf[0]->setText("1e999 0 0");
         d.InitColors();
-        QCOMPARE(lastBox().prompt, std::string("Overflow"));
+        QCOMPARE(lastBox().prompt, std::string("H K L: three numbers from -32768 to 32767"));
+        QCOMPARE(QString::fromStdString(lastBox().title), d.windowTitle());
         QCOMPARE(d.formColours, before);
     }
 

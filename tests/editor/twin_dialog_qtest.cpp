@@ -159,13 +159,20 @@ class TwinDialogTest : public QObject {
                                                     << "Invalid Rotation Angle";
         QTest::newRow("parallel zero shift")
             << 0 << QStringList{"0", "0", " 0", "0.5"} << "Invalid Vector !";
-        QTest::newRow("letters for a number")
-            << 0 << QStringList{"0", "x", " 0", "0.5"} << "Type mismatch";
-        QTest::newRow("empty angle") << 1 << QStringList{"1", "0", "0", ""} << "Type mismatch";
+        QTest::newRow("letters for a number") << 0 << QStringList{"0", "x", " 0", "0.5"}
+                                              << "Shift [uvw]: three numbers from -32768 to 32767";
+        QTest::newRow("empty angle") << 1 << QStringList{"1", "0", "0", ""}
+                                     << "Angle: a number from -3.402823E+38 to 3.402823E+38";
+        QTest::newRow("empty shift distance")
+            << 0 << QStringList{"1", "0", "0", ""}
+            << "Shift distance: a number from -3.402823E+38 to 3.402823E+38";
+        QTest::newRow("axis beyond 16 bits") << 1 << QStringList{"0", "0", "33000", "90"}
+                                             << "Axis [uvw]: three numbers from -32768 to 32767";
         QTest::newRow("reflection zero plane") << 2 << QStringList{"0", "0", "0"} << "Invalid Vector !";
-        QTest::newRow("plane beyond 16 bits") << 2 << QStringList{"40000", "0", "0"} << "Overflow";
-        QTest::newRow("shift beyond a float")
-            << 0 << QStringList{"1e39", "0", "0", "1"} << "Overflow";
+        QTest::newRow("plane beyond 16 bits") << 2 << QStringList{"40000", "0", "0"}
+                                              << "Plane (hkl): three numbers from -32768 to 32767";
+        QTest::newRow("shift beyond a float") << 0 << QStringList{"1e39", "0", "0", "1"}
+                                              << "Shift [uvw]: three numbers from -32768 to 32767";
     }
     void refusedInputKeepsDialogOpen() {
         QFETCH(int, twinType);
@@ -188,7 +195,7 @@ class TwinDialogTest : public QObject {
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(s->dialogs.shown[0].prompt), message);
         QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
-        QCOMPARE(s->dialogs.shown[0].title, std::string());
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].title), d->windowTitle());
         QCOMPARE(applied, 1);
         QVERIFY(d->isVisible());
         QCOMPARE(f[0]->text(), vector[0]);

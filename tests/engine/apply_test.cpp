@@ -229,7 +229,8 @@ TEST_F(ApplyTest, NumberTooLargeForARowChangesNothing) {
             apply(rows, 0);
             FAIL() << bad;
         } catch (const HabError& e) {
-            EXPECT_EQ(e.description, "Overflow in row 7") << bad;
+            EXPECT_EQ(e.description, "Row 7 Distance: a number from -3.402823E+38 to 3.402823E+38")
+                << bad;
         }
         EXPECT_EQ(engine().faceCount, 6) << bad;
         EXPECT_EQ(engine().solidValid, 1) << bad;

@@ -30,7 +30,7 @@ class BFDHDialogTest : public QObject {
         QCOMPARE(d.Text1[1]->text(), QStringLiteral("2"));
         QCOMPARE(d.Text1[1]->toolTip(),
                  QStringLiteral("Maximum HKL index: '0' for automatic value"));
-        QCOMPARE(d.Check1[2]->text(), QStringLiteral("Also launch Windows VRML viewer"));
+        QCOMPARE(d.Check1[2]->text(), QStringLiteral("Also write each solid as VRML (BFDH.wrl)"));
         for (auto* c : d.Check1) QVERIFY(!c->isChecked());
         QCOMPARE(d.ok, int16_t(0));
     }
@@ -94,24 +94,23 @@ class BFDHDialogTest : public QObject {
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
 
-    // A number the options cannot hold is refused with the program's message; the dialog
-    // stays open with what was typed and takes the next OK.
+    // A number the options cannot hold is refused with a message that names the field and
+    // what it takes, under the dialog's title; the dialog stays open with what was typed and
+    // takes the next OK.
     void unusableNumbersAreRefused_data() {
         QTest::addColumn<QString>("kText");
         QTest::addColumn<QString>("maxText");
         QTest::addColumn<QString>("message");
+        const QString index = "max hkl: a number from -32768 to 32767";
+        const QString k = "k: a number from -3.402823E+38 to 3.402823E+38";
         QTest::newRow("index beyond 16 bits") << "0.5"
-                                              << "40000"
-                                              << "Overflow";
+                                              << "40000" << index;
         QTest::newRow("k overflows") << "1e999"
-                                     << "2"
-                                     << "Overflow";
+                                     << "2" << k;
         QTest::newRow("no number") << "abc"
-                                   << "2"
-                                   << "Type mismatch";
+                                   << "2" << k;
         QTest::newRow("empty index") << "0.5"
-                                     << ""
-                                     << "Type mismatch";
+                                     << "" << index;
     }
     void unusableNumbersAreRefused() {
         QFETCH(QString, kText);
@@ -129,6 +128,7 @@ class BFDHDialogTest : public QObject {
         QCOMPARE(d.Text1[1]->text(), maxText);
         QCOMPARE(int(s.dialogs.shown.size()), 1);
         QCOMPARE(QString::fromStdString(s.dialogs.shown[0].prompt), message);
+        QCOMPARE(QString::fromStdString(s.dialogs.shown[0].title), d.windowTitle());
         QVERIFY(s.dialogs.shown[0].style & platform::vbCritical);
         d.Text1[0]->setText(QStringLiteral("0.5"));
         d.Text1[1]->setText(QStringLiteral("3"));

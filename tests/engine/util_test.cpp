@@ -226,10 +226,10 @@ TEST_F(UtilDesktopTest, FilesAndShell) {
     ASSERT_EQ(s.desktop.opened.size(), 1u);
     EXPECT_EQ(s.desktop.opened[0], "https://example.org/a b");
     exploreFolder(dir + "none/");
-    EXPECT_TRUE(s.desktop.started.empty());
+    EXPECT_EQ(s.desktop.opened.size(), 1u);
     exploreFolder(dir);
-    ASSERT_EQ(s.desktop.started.size(), 1u);
-    EXPECT_EQ(s.desktop.started[0], (std::vector<std::string>{"xdg-open", dir}));
+    ASSERT_EQ(s.desktop.opened.size(), 2u);
+    EXPECT_EQ(s.desktop.opened[1], dir);
     deleteFile(empty);
     deleteFile(dir);  // a folder is not a file
     EXPECT_EQ(folderExists(dir), -1);

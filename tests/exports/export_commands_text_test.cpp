@@ -163,7 +163,9 @@ TEST_F(ExportCommands, PovraySceneThatCannotBeWrittenIsReported) {
     s.dialogs.fileAnswers.push_back(f);
     exports::exportPOVFile();
     ASSERT_EQ(s.dialogs.shown.size(), 2u);  // materials, failure
-    EXPECT_EQ(s.dialogs.shown[1].prompt, "Unable to export lost.pov\nFile not found");
+    EXPECT_EQ(s.dialogs.shown[1].prompt, "Unable to export lost.pov\nThe folder " +
+                                             platform::folders().DIR_POVRAY +
+                                             "gone/ does not exist");
     EXPECT_EQ(s.dialogs.shown[1].style, platform::vbOKOnly | platform::vbCritical);
     EXPECT_TRUE(s.desktop.started.empty());
     EXPECT_TRUE(s.desktop.opened.empty());
@@ -294,7 +296,9 @@ TEST_F(ExportCommands, VrmlWritesTheChosenFileAndOpensIt) {
     // A world that cannot be written is reported, and no viewer is started on a missing file.
     s.dialogs.fileAnswers.push_back(platform::folders().DIR_VRML + "gone/lost.wrl");
     exports::exportVRMLFile();
-    EXPECT_EQ(s.dialogs.shown.back().prompt, "Unable to export lost.wrl\nFile not found");
+    EXPECT_EQ(s.dialogs.shown.back().prompt, "Unable to export lost.wrl\nThe folder " +
+                                                 platform::folders().DIR_VRML +
+                                                 "gone/ does not exist");
     EXPECT_EQ(s.desktop.opened.size(), 1u);
 }
 

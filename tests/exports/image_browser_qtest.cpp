@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -347,12 +349,149 @@ class ImageBrowserTest : public QObject {
         QCOMPARE(w->currentImagePath(), path("d.png"));
         QCOMPARE(w->FileList1()->currentItem()->text(1), QString("d.png"));
 
-        // A row chosen in the list shows that file; stepping goes on from the list's index.
+        // A row chosen in the list shows that file, and a click on the preview steps on from it.
         w->FileList1()->setCurrentItem(w->FileList1()->topLevelItem(6));
         QCOMPARE(w->currentImagePath(), path("g_huge.bmp"));
-        QCOMPARE(w->fileIndex(), 3);
-        w->stepImage(+1);
-        QCOMPARE(w->currentImagePath(), path("e_damaged.jpg"));
+        QCOMPARE(w->fileIndex(), 6);
+        QTest::mouseClick(w->preview(), Qt::LeftButton);
+        QCOMPARE(w->currentImagePath(), path("h_wide.png"));
+        QCOMPARE(w->FileList1()->currentItem()->text(1), QString("h_wide.png"));
+        w->FileList1()->setCurrentItem(w->FileList1()->topLevelItem(1));
+        QTest::mouseClick(w->preview(), Qt::RightButton);
+        QCOMPARE(w->currentImagePath(), path("a.jpg"));
+    }
+
+    // A photograph of 7000 x 5000 (35 megapixels, over Qt's own limit of 128 MiB) is shown,
+    // measured, made a thumbnail and copied whole; only a picture beyond the stated cap is
+    // refused, and the message says how large it is and what the cap is.
+    void aLargePhotographOpensAndOnlyPicturesBeyondTheCapAreRefused() {
+        const QString big = tmp.path() + "/big";
+        QDir().mkpath(big);
+        {
+            QImage photo(7000, 5000, QImage::Format_RGB32);
+            QPainter p(&photo);
+            QLinearGradient g(0, 0, 7000, 5000);
+            g.setColorAt(0, QColor(30, 90, 160));
+            g.setColorAt(1, QColor(220, 180, 40));
+            p.fillRect(photo.rect(), g);
+            p.end();
+            QVERIFY(photo.save(big + "/a_photo.jpg", "JPG", 60));
+        }
+        // A BMP header of 12000 x 12000 (144 megapixels), nothing after it.
+        std::string header = hugeBmpHeader();
+        for (int at : {18, 22})
+            for (int i = 0; i < 4; ++i) header[at + i] = char((12000u >> (8 * i)) & 0xFF);
+        writeBytes(big + "/b_beyond.bmp", header);
+
+        std::unique_ptr<frmAIL> w(open(big));
+        QVERIFY(centre(w->thumbnail(1)) != kSheet);
+        w->selectListRow(0);
+        QCOMPARE(w->panelText(1), big + "/a_photo.jpg");
+        QCOMPARE(w->panelText(4), QString("7000 x 5000"));
+        QCOMPARE(w->panelText(5), QString("24 Bits/Pixel"));
+        QCOMPARE(w->pictureWidth(), 7000);
+        const QImage shown = w->preview()->image();
+        const auto at = exports::ail::previewPlacement(shown.width(), shown.height(), 7000, 5000);
+        QVERIFY(at.scaled);
+        QCOMPARE(shown.pixelColor(at.x - 1, at.y - 1), QColor(Qt::white));
+        QVERIFY(qAbs(shown.pixelColor(at.x + at.width / 2, at.y + at.height / 2).red() - 125) < 20);
+
+        w->bt_Click(0);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(7000, 5000));
+        QGuiApplication::clipboard()->clear();
+
+        w->selectListRow(1);
+        QVERIFY2(w->panelText(1).contains("too large: 12000 x 12000 pixels"),
+                 qPrintable(w->panelText(1)));
+        QVERIFY2(w->panelText(1).contains("128 megapixels"), qPrintable(w->panelText(1)));
+        QVERIFY(w->thumbnail(2)->toolTip().contains("too large"));
+    }
+
+    // A damaged GIF says what giflib found, in giflib's words.
+    void aDamagedGifSaysWhyInGiflibsWords() {
+        const QString gifs = tmp.path() + "/gifs";
+        QDir().mkpath(gifs);
+        platform::ImageLibrary lib;
+        const int32_t g = lib.addImage(gradient(30, 40));
+        QVERIFY(
+            lib.saveImageFile(g, (gifs + "/whole.gif").toStdString(), platform::ImageLibrary::GIF));
+        QFile whole(gifs + "/whole.gif");
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        // Cut just before the picture's data: after its descriptor (which follows the screen,
+        // the colour table and the extensions), before the code size. giflib gives no code for
+        // this damage.
+        const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+        qsizetype descriptor = 13 + ((at(10) & 0x80) ? 3 << ((at(10) & 7) + 1) : 0);
+        while (at(descriptor) == 0x21) {
+            descriptor += 2;
+            while (at(descriptor) != 0) descriptor += at(descriptor) + 1;
+            ++descriptor;
+        }
+        QCOMPARE(at(descriptor), 0x2C);
+        writeBytes(gifs + "/cut.gif", bytes.left(descriptor + 10).toStdString());
+
+        std::unique_ptr<frmAIL> w(open(gifs));
+        QCOMPARE(w->File1().names().front(), std::string("cut.gif"));
+        w->selectListRow(0);
+        QVERIFY2(w->panelText(1).contains("Failed to read from given file"),
+                 qPrintable(w->panelText(1)));
+        QVERIFY2(!w->panelText(1).contains("GIF error"), qPrintable(w->panelText(1)));
+        QVERIFY(w->thumbnail(1)->toolTip().contains("Failed to read from given file"));
+    }
+
+    // Esc ends a running build first (the window stays); with no build running it closes the
+    // window. The key reaches the window from the control that has the focus.
+    void escStopsTheBuildThenClosesTheWindow() {
+        std::unique_ptr<frmAIL> w(open(dir, 1000, 700, false));
+        w->show();
+        desktop.onEvents = [&] {
+            if (w->panelText(1).startsWith("Creating thumbnail 4 ")) {
+                desktop.onEvents = nullptr;
+                QTest::keyClick(w->FileList1(), Qt::Key_Escape);
+            }
+        };
+        w->buildThumbnails();
+        QCOMPARE(w->thumbnailsMade(), 4);
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->FileList1(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
+    // A folder of many pictures: the sheet keeps at most kKeptThumbnails thumbnails and one
+    // image per place in view, whatever the folder holds; a thumbnail scrolled back into view
+    // is made again from its own picture.
+    void aLargeFolderKeepsABoundedNumberOfThumbnails() {
+        const QString many = tmp.path() + "/many";
+        QDir().mkpath(many);
+        const int count = frmAIL::kKeptThumbnails + 60;
+        auto colourOf = [](int i) { return QColor(40 + i % 200, 200 - i % 150, (7 * i) % 256); };
+        for (int i = 0; i < count; ++i) {
+            QImage img(4, 3, QImage::Format_RGB32);
+            img.fill(colourOf(i));
+            QVERIFY(img.save(many + QString("/p%1.png").arg(i, 3, 10, QChar('0'))));
+        }
+        std::unique_ptr<frmAIL> w(open(many));
+        QCOMPARE(w->thumbnailsMade(), count);
+        QVERIFY2(w->thumbnailsKept() <= frmAIL::kKeptThumbnails,
+                 qPrintable(QString::number(w->thumbnailsKept())));
+        const int places = exports::ail::visibleThumbnails(float(w->sheet()->width()), 100) + 1;
+        const int images = int(w->sheet()->findChildren<QLabel*>().size());
+        QVERIFY2(images <= places + 1,
+                 qPrintable(QString("%1 images for %2 places").arg(images).arg(places)));
+
+        // The first thumbnails were dropped while the build went on; in view they come back.
+        QCOMPARE(centre(w->thumbnail(1)), colourOf(0));
+        w->scrollBar()->setValue(count - 2);
+        QVERIFY(w->thumbnail(count));
+        QCOMPARE(centre(w->thumbnail(count)), colourOf(count - 1));
+        QVERIFY(w->thumbnail(count)->toolTip().startsWith(
+            QString("p%1.png [%2/%2]").arg(count - 1).arg(count)));
+        w->scrollBar()->setValue(1);
+        QCOMPARE(centre(w->thumbnail(2)), colourOf(1));
+        QVERIFY(w->thumbnailsKept() <= frmAIL::kKeptThumbnails);
+        QTest::mouseClick(w->thumbnail(3), Qt::LeftButton);
+        QTRY_COMPARE(w->fileIndex(), 2);
     }
 
     void copyPutsThePictureOnTheClipboardAndBeeps() {
@@ -374,7 +513,8 @@ class ImageBrowserTest : public QObject {
             QHeaderView* h = e->FileList1()->header();
             const int dateEnd = h->sectionPosition(2) + h->fontMetrics().horizontalAdvance("Date");
             QVERIFY2(dateEnd <= e->FileList1()->viewport()->width(),
-                     qPrintable(QString("%1 > %2").arg(dateEnd).arg(e->FileList1()->viewport()->width())));
+                     qPrintable(
+                         QString("%1 > %2").arg(dateEnd).arg(e->FileList1()->viewport()->width())));
         }
         std::unique_ptr<frmAIL> w(open(dir));
         const QString lastDetails = w->panelText(4);

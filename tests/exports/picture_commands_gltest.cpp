@@ -2,10 +2,15 @@
 // Save Image and the 2D Export items, Copy and Print Image, the image sequence and the
 // animated GIF with the Animation Options dialog, the PDF export with its text dialog and the
 // 3D Import items. Every file is read back by a real reader.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -14,12 +19,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <sstream>
-#include <unistd.h>
-#include <fstream>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <sstream>
 
 #include "engine/links.h"
 #include "engine/model.h"
@@ -28,9 +34,10 @@
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
 #include "peer_tools.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/pictures/gif_codec.h"
-#include "platform/file_io.h"
+#include "platform/pictures/pdf_document.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -59,6 +66,23 @@ struct OrientationFrame : platform::testing::RecordingFrame {
     }
 };
 
+// Scripted dialogs that also run a look of the test's at every box, while it is shown.
+struct WatchingDialogs : platform::testing::ScriptedDialogs {
+    std::function<void(const std::string& prompt)> onBox;
+    int msgBox(const std::string& prompt, int style, const std::string& title) override {
+        if (onBox) onBox(prompt);
+        return ScriptedDialogs::msgBox(prompt, style, title);
+    }
+};
+
+// Files of a folder, by name.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Angle in degrees of the rotation that takes a to b (3x3 parts, column order).
 double turnBetween(const std::array<float, 16>& a, const std::array<float, 16>& b) {
     double trace = 0;
@@ -78,7 +102,9 @@ std::vector<Word> words(const std::string& pdf) {
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
         if (line.find("<word ") == std::string::npos) continue;
-        auto num = [&](const char* key) { return std::stod(line.substr(line.find(key) + std::strlen(key) + 2)); };
+        auto num = [&](const char* key) {
+            return std::stod(line.substr(line.find(key) + std::strlen(key) + 2));
+        };
         const size_t b = line.find('>') + 1, e = line.find("</word>");
         out.push_back({line.substr(b, e - b), num("xMin"), num("yMin"), num("xMax"), num("yMax")});
     }
@@ -119,8 +145,12 @@ class PictureCommandsTest : public QObject {
         QVERIFY2(a, id);
         a->trigger();
     }
-    std::string identify(const std::string& f) { return peers::run("identify", {"-verbose", f}).out; }
-    std::string geometry() const { return std::to_string(cw()) + "x" + std::to_string(ch()) + "+0+0"; }
+    std::string identify(const std::string& f) {
+        return peers::run("identify", {"-verbose", f}).out;
+    }
+    std::string geometry() const {
+        return std::to_string(cw()) + "x" + std::to_string(ch()) + "+0+0";
+    }
     // No scratch picture anywhere: neither in the private folder nor under a fixed name.
     void noScratchLeft() {
         for (auto& e : fs::directory_iterator(platform::folders().TMP))
@@ -128,7 +158,7 @@ class PictureCommandsTest : public QObject {
         QVERIFY(!fs::exists(platform::folders().DIR_APP + "tmp.bmp"));
     }
 
-private slots:
+  private slots:
     void init() {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
@@ -149,7 +179,9 @@ private slots:
         beeps = 0;
         shownUrls.clear();
         exports::pictureHooks().beep = [this] { ++beeps; };
-        exports::pictureHooks().remoteShowUrl = [this](const std::string& u) { shownUrls.push_back(u); };
+        exports::pictureHooks().remoteShowUrl = [this](const std::string& u) {
+            shownUrls.push_back(u);
+        };
         dir = platform::folders().DIR_IMAGE;
         fs::create_directories(dir);
         links::documentState().currentFile = "/data/crystals/quartz.hbr";
@@ -172,24 +204,49 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("format");
-        QTest::newRow("dots in the file name") << "quartz.old.jpg" << "quartz.jpg" << "JPEG";
-        QTest::newRow("bmp name gives jpeg") << "view.bmp" << "view.jpg" << "JPEG";
-        QTest::newRow("upper-case PNG gives jpeg") << "x.PNG" << "x.jpg" << "JPEG";
-        QTest::newRow("no extension") << "plain" << "plain.jpg" << "JPEG";
-        QTest::newRow("png") << "pic.png" << "pic.png" << "PNG";
-        QTest::newRow("gif") << "pic.gif" << "pic.gif" << "GIF";
-        QTest::newRow("dot in the folder") << "john.doe/pic.png" << "john.doe/pic.png" << "PNG";
-        QTest::newRow("dot in the folder, none in the name") << "john.doe/pic" << "john.doe/pic.jpg" << "JPEG";
+        QTest::newRow("dots in the file name") << "quartz.old.jpg"
+                                               << "quartz.jpg"
+                                               << "JPEG";
+        QTest::newRow("bmp name gives jpeg") << "view.bmp"
+                                             << "view.jpg"
+                                             << "JPEG";
+        QTest::newRow("upper-case PNG gives jpeg") << "x.PNG"
+                                                   << "x.jpg"
+                                                   << "JPEG";
+        QTest::newRow("no extension") << "plain"
+                                      << "plain.jpg"
+                                      << "JPEG";
+        QTest::newRow("png") << "pic.png"
+                             << "pic.png"
+                             << "PNG";
+        QTest::newRow("gif") << "pic.gif"
+                             << "pic.gif"
+                             << "GIF";
+        QTest::newRow("dot in the folder") << "john.doe/pic.png"
+                                           << "john.doe/pic.png"
+                                           << "PNG";
+        QTest::newRow("dot in the folder, none in the name") << "john.doe/pic"
+                                                             << "john.doe/pic.jpg"
+                                                             << "JPEG";
+        // Only the name's own extension counts: ".gif" or ".png" elsewhere says nothing.
+        QTest::newRow("gif in the folder's name") << "my.gifts/pic.jpg"
+                                                  << "my.gifts/pic.jpg"
+                                                  << "JPEG";
+        QTest::newRow("png inside the name") << "view.png.jpg"
+                                             << "view.jpg"
+                                             << "JPEG";
+        QTest::newRow("gif inside the name, png its own") << "view.gif.png"
+                                                          << "view.png"
+                                                          << "PNG";
     }
     void givenNamesDecideTheTypeByExtension() {
         QFETCH(QString, given);
         QFETCH(QString, written);
         QFETCH(QString, format);
         fs::create_directories(img("john.doe"));
+        fs::create_directories(img("my.gifts"));
         const std::string out = img(written.toStdString());
-        {
-            std::ofstream(out) << "an older picture";
-        }
+        { std::ofstream(out) << "an older picture"; }
         w->SaveImage(img(given.toStdString()), 0, 0, false);
         QVERIFY(s->dialogs.shown.empty());  // no question, even over an existing file
         QVERIFY(s->dialogs.fileDialogs.empty());
@@ -215,7 +272,7 @@ private slots:
         QFETCH(QString, written);
         const std::string out = img(written.toStdString());
         std::ofstream(out) << "old";
-        // The dialog hands back its filter index; the typed name's extension does not count.
+        // The dialog hands back its filter index; an extension it does not offer does not count.
         exports::pictureCommandState().filterIndex = static_cast<int16_t>(index);
         s->dialogs.fileAnswers = {img("a.b.xyz"), img("a.b.xyz")};
         s->dialogs.msgAnswers = {platform::vbNo, platform::vbYes};
@@ -225,7 +282,8 @@ private slots:
         QCOMPARE(s->dialogs.fileDialogs[0].filterIndex, index);
         QCOMPARE(s->dialogs.fileDialogs[0].initDir, dir);
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
-        QVERIFY2(s->dialogs.shown[0].prompt.find(out) != std::string::npos, s->dialogs.shown[0].prompt.c_str());
+        QVERIFY2(s->dialogs.shown[0].prompt.find(out) != std::string::npos,
+                 s->dialogs.shown[0].prompt.c_str());
         QCOMPARE(peers::run("cat", {out}).out, std::string("old"));  // No: untouched
         trigger("mnu1(6)");
         const std::string id = identify(out);
@@ -250,7 +308,8 @@ private slots:
         w->SaveImage(img("small.gif"), 0, 200, true);
         const auto gt = peers::run("giftext", {img("small.gif")}).out;
         const int h = static_cast<int>(std::nearbyint(ch() * (200.0f / cw())));
-        QVERIFY2(gt.find("Width = 200, Height = " + std::to_string(h) + ".") != std::string::npos, gt.c_str());
+        QVERIFY2(gt.find("Width = 200, Height = " + std::to_string(h) + ".") != std::string::npos,
+                 gt.c_str());
     }
 
     void exportItemsWriteTheirTypeAndBeep() {
@@ -260,7 +319,8 @@ private slots:
         for (const char* id : {"mnuE2D(0)", "mnuE2D(1)", "mnuE2D(2)", "mnuE2D(3)"}) trigger(id);
         QCOMPARE(w->displayMode(), 1);
         QCOMPARE(s->dialogs.fileDialogs[1].filter, std::string("GIF Image (*.gif)|*.gif"));
-        QCOMPARE(peers::field(identify(img("e1.jpg")), "Format:").substr(0, 4), std::string("JPEG"));
+        QCOMPARE(peers::field(identify(img("e1.jpg")), "Format:").substr(0, 4),
+                 std::string("JPEG"));
         QCOMPARE(peers::field(identify(img("e2.gif")), "Format:").substr(0, 3), std::string("GIF"));
         QCOMPARE(peers::field(identify(img("e3.bmp")), "Format:").substr(0, 3), std::string("BMP"));
         QCOMPARE(peers::field(identify(img("e4.png")), "Format:").substr(0, 3), std::string("PNG"));
@@ -278,7 +338,8 @@ private slots:
         const auto cwd = fs::current_path();
         w->SaveImage(img("no/such/folder/pic.jpg"));
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
-        QVERIFY2(s->dialogs.shown[0].prompt.find("could not be saved") != std::string::npos, s->dialogs.shown[0].prompt.c_str());
+        QVERIFY2(s->dialogs.shown[0].prompt.find("could not be saved") != std::string::npos,
+                 s->dialogs.shown[0].prompt.c_str());
         QVERIFY(s->dialogs.shown[0].prompt.find("Speichern fehlgeschlagen") != std::string::npos);
         QVERIFY(!s->desktop.busy);
         QCOMPARE(fs::current_path(), cwd);
@@ -329,15 +390,19 @@ private slots:
         const Word* head = findWord(ws, "[Habitor");
         QVERIFY(head);
         const double margin = 10 / 25.4 * 72;
-        QVERIFY2(std::abs(head->xMin - margin) < 2 && head->yMin - margin < 3, std::to_string(head->xMin).c_str());
+        QVERIFY2(std::abs(head->xMin - margin) < 2 && head->yMin - margin < 3,
+                 std::to_string(head->xMin).c_str());
         QVERIFY(head->yMax - head->yMin < 8);  // six points high
         QVERIFY(findWord(ws, "Quartz"));
         const auto list = peers::run("pdfimages", {"-list", pdf}).out;
         std::ostringstream size;
         size << cw() << " " << ch();
-        QVERIFY2(QString::fromStdString(list).simplified().contains(QString::fromStdString(size.str())), list.c_str());
+        QVERIFY2(
+            QString::fromStdString(list).simplified().contains(QString::fromStdString(size.str())),
+            list.c_str());
         // The picture: 90 % of the printable width (or height), centred on it.
-        QVERIFY(peers::run("pdftoppm", {"-r", "36", "-png", "-singlefile", pdf, img("printed")}).exitCode == 0);
+        QVERIFY(peers::run("pdftoppm", {"-r", "36", "-png", "-singlefile", pdf, img("printed")})
+                    .exitCode == 0);
         const QImage page(QString::fromStdString(img("printed.png")));
         const double pxPerPt = 36.0 / 72.0, m = margin * pxPerPt;
         const double PW = (595.276 - 2 * margin) * pxPerPt, PH = (841.89 - 2 * margin) * pxPerPt;
@@ -346,8 +411,14 @@ private slots:
         QVERIFY2(std::abs(ink.left() - want.x) <= 2 && std::abs(ink.width() - want.w) <= 3 &&
                      std::abs(ink.top() - want.y) <= 2 && std::abs(ink.height() - want.h) <= 3,
                  qPrintable(QString("ink %1,%2 %3x%4 want %5,%6 %7x%8")
-                                .arg(ink.left()).arg(ink.top()).arg(ink.width()).arg(ink.height())
-                                .arg(want.x).arg(want.y).arg(want.w).arg(want.h)));
+                                .arg(ink.left())
+                                .arg(ink.top())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(want.x)
+                                .arg(want.y)
+                                .arg(want.w)
+                                .arg(want.h)));
         noScratchLeft();
         // A cancelled printer dialog prints nothing.
         exports::pictureHooks().printerDialog = [](QPrinter&) { return false; };
@@ -360,7 +431,8 @@ private slots:
     void animationOptionsDialog() {
         exports::dlgMOVIE d;
         QCOMPARE(d.windowTitle(), QString("  Animation Options"));
-        QCOMPARE(d.ta->toPlainText(), QString("Quality:  90 %\nFrames:  10\nRange:   180 deg\nStep:   18.0 deg"));
+        QCOMPARE(d.ta->toPlainText(),
+                 QString("Quality:  90 %\nFrames:  10\nRange:   180 deg\nStep:   18.0 deg"));
         d.slN->setValue(7);
         QCOMPARE(d.ta->toPlainText().split('\n').last(), QString("Step:   25.71 deg"));
         QCOMPARE(exports::dlgMOVIE::tipText(d.slD), QString("150 msec"));
@@ -380,15 +452,21 @@ private slots:
         QCOMPARE(d.slR->value(), 180);
         // Numbers past a double's reach take the nearest end too, instead of an "Overflow"
         // thrown through the dialog's event loop.
-        s->dialogs.inputAnswers = {std::string("1e999"), std::string("-1e999"), std::string("1e-400")};
+        s->dialogs.inputAnswers = {std::string("1e999"), std::string("-1e999"),
+                                   std::string("1e-400")};
         d.Frame_Click(1);
         QCOMPARE(d.slN->value(), 100);
         d.Frame_Click(2);
         QCOMPARE(d.slQ->value(), 70);
         d.Frame_Click(3);
         QCOMPARE(d.slR->value(), 5);
-        for (auto [typed, kept] : {std::pair{"5", 16}, {"1000", 800}, {" 320 ", 320}, {"abc", 16}, {"1e999", 800},
-                                   {"-1E999", 16}, {"2e-999", 16}}) {
+        for (auto [typed, kept] : {std::pair{"5", 16},
+                                   {"1000", 800},
+                                   {" 320 ", 320},
+                                   {"abc", 16},
+                                   {"1e999", 800},
+                                   {"-1E999", 16},
+                                   {"2e-999", 16}}) {
             d.tfW->setText(typed);
             d.op[3]->setChecked(true);
             d.OKButton_Click();
@@ -420,9 +498,11 @@ private slots:
                      std::to_string(turnBetween(frame.matrices[i - 1], frame.matrices[i])).c_str());
         std::array<float, 16> after{};
         views::glScene->CX_GetMatrix(after);
-        for (int k = 0; k < 16; ++k) QVERIFY2(std::abs(before[k] - after[k]) < 1e-4, std::to_string(k).c_str());
+        for (int k = 0; k < 16; ++k)
+            QVERIFY2(std::abs(before[k] - after[k]) < 1e-4, std::to_string(k).c_str());
         for (int i = 1; i <= 10; ++i) {
-            const std::string f = img("quartz_sequence_" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".jpg");
+            const std::string f = img("quartz_sequence_" + std::string(i < 10 ? "00" : "0") +
+                                      std::to_string(i) + ".jpg");
             const std::string id = identify(f);
             QCOMPARE(peers::field(id, "Quality:"), std::string("75"));
             QCOMPARE(peers::field(id, "Geometry:"), geometry());
@@ -430,7 +510,9 @@ private slots:
         QCOMPARE(frame.panels[1], std::string(""));
         QVERIFY(!fs::exists(img("quartz_sequence.jpg")));
         // Every frame went through a given name: the next dialog opens with JPEG.
-        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) { d.CancelButton_Click(); };
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.CancelButton_Click();
+        };
         s->dialogs.fileAnswers = {img("again.png")};
         trigger("mnu4(0)");
         QCOMPARE(s->dialogs.fileDialogs[1].filterIndex, 1);
@@ -447,7 +529,8 @@ private slots:
             d.OKButton_Click();
         };
         exports::SaveMovie(2);
-        const QImage a(QString::fromStdString(img("turn_001.png"))), b(QString::fromStdString(img("turn_002.png")));
+        const QImage a(QString::fromStdString(img("turn_001.png"))),
+            b(QString::fromStdString(img("turn_002.png")));
         QCOMPARE(a.size(), QSize(cw(), ch()));
         int differ = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -472,12 +555,15 @@ private slots:
         QCOMPARE(peers::count(gt, "Image #"), size_t(12));
         QCOMPARE(peers::count(gt, "DelayTime: 20\n"), size_t(12));
         const int h = static_cast<int>(std::nearbyint(ch() * (200.0f / cw())));
-        QVERIFY(gt.find("Screen Size - Width = 200, Height = " + std::to_string(h) + ".") != std::string::npos);
+        QVERIFY(gt.find("Screen Size - Width = 200, Height = " + std::to_string(h) + ".") !=
+                std::string::npos);
         QCOMPARE(peers::field(identify(gif), "Iterations:"), std::string("0"));
-        QCOMPARE(s->dialogs.shown[0].prompt, std::string("Habitor will now assemble the Animated GIF file"));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 std::string("Habitor will now assemble the Animated GIF file"));
         QCOMPARE(shownUrls, std::vector<std::string>{gif});
         for (int i = 1; i <= 12; ++i)
-            QVERIFY(!fs::exists(img("movie_" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".gif")));
+            QVERIFY(!fs::exists(
+                img("movie_" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".gif")));
         QVERIFY(!s->desktop.busy);
         noScratchLeft();
     }
@@ -505,11 +591,143 @@ private slots:
             d.OKButton_Click();
         };
         exports::SaveMovie(3);
-        QVERIFY(s->dialogs.shown.back().prompt.rfind("Error - Cannot write " + img("blocked.gif"), 0) == 0);
+        QVERIFY(s->dialogs.shown.back().prompt.rfind("Error - Cannot write " + img("blocked.gif"),
+                                                     0) == 0);
         QVERIFY(fs::is_directory(img("blocked.gif")) && fs::is_empty(img("blocked.gif")));
         for (auto& e : fs::directory_iterator(dir))
             QVERIFY2(e.path().filename() == "blocked.gif", e.path().c_str());
         QVERIFY(!s->desktop.busy);
+    }
+
+    // A JPEG sequence saved into a folder whose name holds ".gif" is a JPEG sequence.
+    void aSequenceInAFolderNamedLikeAGifIsOfTheChosenType() {
+        fs::create_directories(img("my.gifts"));
+        s->dialogs.fileAnswers = {img("my.gifts/turn")};
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.slN->setValue(3);
+            d.OKButton_Click();
+        };
+        exports::SaveMovie(1);
+        QCOMPARE(filesIn(img("my.gifts")),
+                 (std::vector<std::string>{"turn_001.jpg", "turn_002.jpg", "turn_003.jpg"}));
+        for (const std::string& f : filesIn(img("my.gifts")))
+            QCOMPARE(peers::field(identify(img("my.gifts/" + f)), "Format:").substr(0, 4),
+                     std::string("JPEG"));
+    }
+
+    // A typed extension that names a type the dialog offers decides the type; each dialog
+    // offers the type it last wrote, its own (Save Image and the sequence number their types
+    // differently).
+    void theTypedExtensionDecidesAndEachDialogKeepsItsOwnChoice() {
+        s->dialogs.fileAnswers = {img("a.png"), img("b.bmp"), img("c"), img("seq.png"), img("d")};
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.slN->setValue(2);
+            d.OKButton_Click();
+        };
+        trigger("mnu1(6)");  // offered JPEG, typed a.png
+        QCOMPARE(s->dialogs.fileDialogs[0].filterIndex, 1);
+        QCOMPARE(peers::field(identify(img("a.png")), "Format:").substr(0, 3), std::string("PNG"));
+        QVERIFY(!fs::exists(img("a.jpg")));
+        trigger("mnu1(6)");  // offered PNG now, typed b.bmp
+        QCOMPARE(s->dialogs.fileDialogs[1].filterIndex, 4);
+        QCOMPARE(peers::field(identify(img("b.bmp")), "Format:").substr(0, 3), std::string("BMP"));
+        trigger("mnu4(0)");  // the sequence's own choice: JPEG, not Save Image's BMP
+        QCOMPARE(s->dialogs.fileDialogs[2].filterIndex, 1);
+        QVERIFY(fs::exists(img("c_001.jpg")) && fs::exists(img("c_002.jpg")));
+        trigger("mnu4(0)");  // typed seq.png with JPEG offered: a PNG sequence
+        QVERIFY(fs::exists(img("seq_001.png")) && !fs::exists(img("seq_001.jpg")));
+        QCOMPARE(peers::field(identify(img("seq_002.png")), "Format:").substr(0, 3),
+                 std::string("PNG"));
+        trigger("mnu1(6)");  // Save Image still offers BMP, its own last type
+        QCOMPARE(s->dialogs.fileDialogs[4].filterIndex, 3);
+        QVERIFY(fs::exists(img("d.bmp")));
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.CancelButton_Click();
+        };
+        s->dialogs.fileAnswers = {img("e")};
+        trigger("mnu4(0)");
+        QCOMPARE(s->dialogs.fileDialogs[5].filterIndex, 2);  // the sequence remembers PNG
+    }
+
+    // The Animation Options show what applies to the type: the JPEG quality for JPEG frames,
+    // the delay (with the shortest a GIF stores) and the width for the animated GIF, neither
+    // the unused title nor the atom table.
+    void animationOptionsShowWhatAppliesToTheType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("quality");
+        QTest::addColumn<bool>("gif");
+        QTest::newRow("jpeg sequence") << 1 << true << false;
+        QTest::newRow("png sequence") << 2 << false << false;
+        QTest::newRow("animated gif") << 3 << false << true;
+    }
+    void animationOptionsShowWhatAppliesToTheType() {
+        QFETCH(int, type);
+        QFETCH(bool, quality);
+        QFETCH(bool, gif);
+        s->dialogs.fileAnswers = {img("options")};
+        bool looked = false;
+        exports::pictureHooks().runMovieDialog = [&](exports::dlgMOVIE& d) {
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QCOMPARE(d.frames[0]->isVisible(), true);
+            QCOMPARE(d.frames[2]->isVisible(), true);
+            QCOMPARE(d.frames[1]->isVisible(), quality);
+            QCOMPARE(d.frames[3]->isVisible(), gif);
+            QCOMPARE(d.tfW->isVisible(), gif);
+            QCOMPARE(d.lb1->isVisible(), gif);
+            QVERIFY(!d.tf->isVisible());
+            QVERIFY(!d.cb1->isVisible());
+            if (gif) QCOMPARE(d.lbDelay->text(), QString("Stored as at least 20 msec"));
+            QCOMPARE(d.ta->toPlainText().startsWith("Quality:"), quality);
+            // Every control shown lies inside the dialog, none over another.
+            QList<QWidget*> shown;
+            for (QWidget* c : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible()) {
+                    QVERIFY2(d.rect().contains(c->geometry()), qPrintable(c->objectName()));
+                    for (QWidget* o : shown)
+                        QVERIFY2(!o->geometry().intersects(c->geometry()),
+                                 qPrintable(o->objectName() + " " + c->objectName()));
+                    shown << c;
+                }
+            looked = true;
+            d.CancelButton_Click();
+        };
+        exports::SaveMovie(static_cast<int16_t>(type));
+        QVERIFY(looked);
+    }
+
+    // The fastest frame delay, 10 msec, is stored as 2 hundredths: viewers play 1 as 10. No
+    // frame file is ever beside the GIF or in the scratch folder, not even while the
+    // questions are shown.
+    void animatedGifStoresTheShortestDelayAndLeavesNoFrames() {
+        WatchingDialogs watching;
+        watching.fileAnswers = {img("fast.gif")};
+        watching.msgAnswers = {platform::vbOK, platform::vbNo};
+        std::vector<std::string> seen;
+        watching.onBox = [&](const std::string&) {
+            for (const std::string& f : filesIn(dir)) seen.push_back(f);
+            for (const std::string& f : filesIn(platform::folders().TMP))
+                if (f.rfind("picture_", 0) == 0) seen.push_back("scratch " + f);
+        };
+        platform::installDialogs(&watching);
+        exports::pictureHooks().runMovieDialog = [](exports::dlgMOVIE& d) {
+            d.slN->setValue(5);
+            d.slD->setValue(10);
+            d.OKButton_Click();
+        };
+        trigger("mnuE3D(4)");
+        platform::installDialogs(&s->dialogs);
+        QCOMPARE(watching.shown.size(), size_t(2));
+        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?"));
+        QVERIFY2(seen == std::vector<std::string>{"fast.gif"},
+                 qPrintable(QString::fromStdString(std::accumulate(
+                     seen.begin(), seen.end(), std::string(),
+                     [](std::string a, const std::string& b) { return a + " " + b; }))));
+        const auto gt = peers::run("giftext", {img("fast.gif")}).out;
+        QCOMPARE(peers::count(gt, "Image #"), size_t(5));
+        QCOMPARE(peers::count(gt, "DelayTime: 2\n"), size_t(5));
+        QCOMPARE(filesIn(dir), std::vector<std::string>{"fast.gif"});
+        noScratchLeft();
     }
 
     // ---- PDF -----------------------------------------------------------------------------------
@@ -528,7 +746,8 @@ private slots:
         trigger("mnuE2D(4)");
         QCOMPARE(s->dialogs.fileDialogs[0].title, std::string("Export PDF File"));
         QCOMPARE(s->dialogs.fileDialogs[0].fileName, std::string("quartz.pdf"));
-        QCOMPARE(s->dialogs.shown.back().prompt, std::string("PDF generated, do you want view it ?"));
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string("PDF generated, do you want view it ?"));
         QVERIFY(s->desktop.opened.empty());
         const std::string pdf = img("quartz.pdf");
         const auto info = peers::run("pdfinfo", {pdf}).out;
@@ -542,7 +761,8 @@ private slots:
         const auto ws = words(pdf);
         const Word* title = findWord(ws, "Quartz");
         QVERIFY(title);
-        QVERIFY2(std::abs((title->xMin + title->xMax) / 2 - 297.5) < 4, std::to_string(title->xMin).c_str());
+        QVERIFY2(std::abs((title->xMin + title->xMax) / 2 - 297.5) < 4,
+                 std::to_string(title->xMin).c_str());
         QVERIFY(title->yMin < 842 - 792 && title->yMax > 842 - 792 - 2);  // base line at 792
         const Word* sub = findWord(ws, "Rock");
         QVERIFY(sub);
@@ -552,13 +772,26 @@ private slots:
         QVERIFY(std::abs(foot->xMin - x0) < 1 && std::abs(foot->yMax - (842 - 15)) < 3);
         const auto list = peers::run("pdfimages", {"-list", pdf}).out;
         QVERIFY2(list.find("jpeg") != std::string::npos, list.c_str());
-        QVERIFY(QString::fromStdString(list).simplified().contains(QString("%1 %2").arg(cw()).arg(ch())));
+        QVERIFY(QString::fromStdString(list).simplified().contains(
+            QString("%1 %2").arg(cw()).arg(ch())));
 
-        QCOMPARE(peers::run("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, img("page")}).exitCode, 0);
+        QCOMPARE(
+            peers::run("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, img("page")}).exitCode,
+            0);
         const QImage page(QString::fromStdString(img("page.png")));
         // The picture on white: its corner is white, its middle is the crystal.
-        QCOMPARE(page.pixel(static_cast<int>(x0) + 3, static_cast<int>(842 - y0 - ch() * sc) + 3), qRgb(255, 255, 255));
-        QVERIFY(qGray(page.pixel(297, static_cast<int>(842 - y0 - ch() * sc / 2))) < 250);
+        QCOMPARE(page.pixel(static_cast<int>(x0) + 3, static_cast<int>(842 - y0 - ch() * sc) + 3),
+                 qRgb(255, 255, 255));
+        // (A face turned to the light is nearly white too: a share of the picture is looked at,
+        // not one pixel.)
+        const QRect picture(static_cast<int>(x0), static_cast<int>(842 - y0 - ch() * sc),
+                            static_cast<int>(cw() * sc), static_cast<int>(ch() * sc));
+        int inked = 0;
+        for (int y = picture.top(); y <= picture.bottom(); y += 2)
+            for (int x = picture.left(); x <= picture.right(); x += 2)
+                inked += qGray(page.pixel(x, y)) < 245;
+        QVERIFY2(inked > picture.width() * picture.height() / 4 / 10,
+                 std::to_string(inked).c_str());
         // The view on screen keeps its background.
         QCOMPARE(views::viewState().sceneColors[1], bg);
         QCOMPARE(QColor(views::glCanvas->grabFramebuffer().pixel(2, 2)).rgb(), qRgb(0, 155, 155));
@@ -569,7 +802,8 @@ private slots:
     // Texts longer than their boxes show from their start in the dialog.
     void pdfTextDialogShowsLongTextsFromTheirStart() {
         exports::dlgPDF d;
-        const std::string title = "Alum KAl(SO4)2.12H2O (octahedron, cube and dodecahedron) and a much longer note";
+        const std::string title =
+            "Alum KAl(SO4)2.12H2O (octahedron, cube and dodecahedron) and a much longer note";
         d.setText(title, title + ".hbr");
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -597,7 +831,8 @@ private slots:
         s->dialogs.fileAnswers = {img("missing/quartz.pdf")};
         exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.reject(); };
         exports::exportPDFFile();
-        QCOMPARE(s->dialogs.shown.back().prompt, "Could not open PDF file : " + img("missing/quartz.pdf"));
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 "Could not open PDF file : " + img("missing/quartz.pdf"));
         QVERIFY(!s->desktop.busy);
         noScratchLeft();
         // A dialog closed without OK leaves the texts empty, and the page is still written.
@@ -605,22 +840,116 @@ private slots:
         s->dialogs.fileAnswers = {img("empty.pdf")};
         s->dialogs.msgAnswers = {platform::vbYes};
         exports::exportPDFFile();
-        QCOMPARE(peers::field(peers::run("pdfinfo", {img("empty.pdf")}).out, "Pages:"), std::string("1"));
+        QCOMPARE(peers::field(peers::run("pdfinfo", {img("empty.pdf")}).out, "Pages:"),
+                 std::string("1"));
         QCOMPARE(s->desktop.opened, std::vector<std::string>{img("empty.pdf")});
+    }
+
+    // Greek letters and umlauts in the heading and the subtitle come out as typed: poppler reads
+    // them back, the font is embedded.
+    void pdfKeepsEveryLetterOfTheTexts() {
+        s->dialogs.fileAnswers = {img("greek.pdf")};
+        s->dialogs.msgAnswers = {platform::vbNo};
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) {
+            d.Text1[0]->setText("α-Quarz");
+            d.Text1[1]->setText("Größe α-quartz");
+            d.OKButton_Click();
+        };
+        trigger("mnuE2D(4)");
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string("PDF generated, do you want view it ?"));
+        const std::string pdf = img("greek.pdf");
+        QCOMPARE(peers::field(peers::run("pdfinfo", {pdf}).out, "Title:"), std::string("α-Quarz"));
+        const std::string text = peers::run("pdftotext", {"-q", pdf, "-"}).out;
+        QVERIFY2(text.find("α-Quarz\n") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("Größe α-quartz\n") != std::string::npos, text.c_str());
+        QVERIFY2(text.find(exports::kPdfFooter) != std::string::npos, text.c_str());
+        QVERIFY2(text.find('?') == std::string::npos || text.find("?-") == std::string::npos,
+                 text.c_str());
+        QVERIFY(peers::run("pdffonts", {pdf}).out.find("CID TrueType") != std::string::npos);
+    }
+
+    // A scratch folder whose path holds ".gif" or ".png" still gives the page its picture.
+    void pdfHasItsPictureWhateverTheScratchFolderIsCalled() {
+        const std::string scratch = platform::folders().TMP;
+        platform::folders().TMP = dir + "scratch.gif.png/";
+        fs::create_directories(platform::folders().TMP);
+        s->dialogs.fileAnswers = {img("pictured.pdf")};
+        s->dialogs.msgAnswers = {platform::vbNo};
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.OKButton_Click(); };
+        trigger("mnuE2D(4)");
+        const std::string tmp = platform::folders().TMP;
+        platform::folders().TMP = scratch;
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string("PDF generated, do you want view it ?"));
+        const auto list = peers::run("pdfimages", {"-list", img("pictured.pdf")}).out;
+        QVERIFY2(list.find("jpeg") != std::string::npos, list.c_str());
+        QVERIFY(QString::fromStdString(list).simplified().contains(
+            QString("%1 %2").arg(cw()).arg(ch())));
+        QVERIFY(fs::is_empty(tmp));
+    }
+
+    // The private scratch folder taken away while the program runs (a logout's clean-up) is
+    // made again for the snapshot, so pictures are still saved.
+    void aLostScratchFolderIsMadeAgainForThePicture() {
+        const std::string tmp = platform::folders().TMP;
+        fs::remove_all(tmp);
+        w->SaveImage(img("again.png"), 0, 0, false);
+        QCOMPARE(peers::field(identify(img("again.png")), "Geometry:"), geometry());
+        QCOMPARE(fs::status(tmp).permissions() & fs::perms::all, fs::perms::owner_all);
+        noScratchLeft();
+    }
+
+    // The page is never written without its picture: an empty or unreadable JPEG is refused
+    // with the reason, no file is written and no success is told.
+    void pdfRefusesABrokenPicture_data() {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("\xFF\xD8\xFF\xE0 nothing after the marker");
+    }
+    void pdfRefusesABrokenPicture() {
+        QFETCH(QByteArray, picture);
+        std::ofstream(img("broken.jpg"), std::ios::binary)
+            .write(picture.constData(), picture.size());
+        exports::OpenPDF(img("broken.pdf"), "Quartz");
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 exports::WritePDF(img("broken.jpg"), "Rock crystal", cw(), ch()));
+        QVERIFY(!fs::exists(img("broken.pdf")));
+        QVERIFY(s->dialogs.shown.empty());
+        // A picture the command cannot make (a scratch folder that cannot be made) is told the
+        // same way.
+        exports::pdfModule() = {};
+        s->dialogs.fileAnswers = {img("broken.pdf")};
+        exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.OKButton_Click(); };
+        const std::string scratch = platform::folders().TMP;
+        platform::folders().TMP = img("broken.jpg") + "/under a file/";
+        trigger("mnuE2D(4)");
+        platform::folders().TMP = scratch;
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QVERIFY2(s->dialogs.shown[0].prompt.rfind("The PDF file could not be written:", 0) == 0,
+                 s->dialogs.shown[0].prompt.c_str());
+        QVERIFY(!fs::exists(img("broken.pdf")));
+        QVERIFY(!s->desktop.busy);
     }
 
     // ---- 3D Import -----------------------------------------------------------------------------
 
-    void importItemsReadNothingAndChangeNothing() {
+    // Neither format is read: the user is told so at once, instead of choosing a file for nothing.
+    void importItemsSayTheFormatIsNotRead() {
         const int faces = mBFDHQV4::engine().faceCount;
         w->selectDisplayTab(3);
-        s->dialogs.fileAnswers = {img("model.obj"), img("model.off")};
         trigger("mnuI3D(0)");
         trigger("mnuI3D(1)");
         QCOMPARE(w->displayMode(), 1);
-        QCOMPARE(s->dialogs.fileDialogs[0].title, std::string("Import 3D-Data"));
-        QCOMPARE(s->dialogs.fileDialogs[0].filter, std::string("Wavefront OBJ File (*.obj)|*.obj"));
-        QCOMPARE(s->dialogs.fileDialogs[1].filter, std::string("Object File Format (*.off)|*.off"));
+        QVERIFY(s->dialogs.fileDialogs.empty());
+        QCOMPARE(s->dialogs.shown.size(), size_t(2));
+        QCOMPARE(s->dialogs.shown[0].title, std::string("Import 3D-Data"));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 std::string("This version of Habitor does not read the format Wavefront OBJ File "
+                             "(*.obj): nothing is imported."));
+        QCOMPARE(s->dialogs.shown[1].prompt,
+                 std::string("This version of Habitor does not read the format Object File Format "
+                             "(*.off): nothing is imported."));
         QCOMPARE(mBFDHQV4::engine().faceCount, faces);
         QVERIFY(fs::is_empty(dir));
         QVERIFY(!s->desktop.busy);

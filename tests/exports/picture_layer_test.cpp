@@ -8,6 +8,7 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "exports/dib_section.h"
 #include "exports/jpeg_writer.h"
@@ -34,7 +35,8 @@ std::vector<uint8_t> snapshot(int w, int h, uint32_t bgRGB, uint32_t insideRGB) 
     std::vector<uint8_t> rows(static_cast<size_t>(r) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool in = x >= w / 4 && x < 3 * w / 4 && y >= h / 4 && y < 3 * h / 4 && !(x == w / 2 && y == h / 2);
+            const bool in = x >= w / 4 && x < 3 * w / 4 && y >= h / 4 && y < 3 * h / 4 &&
+                            !(x == w / 2 && y == h / 2);
             const uint32_t c = in ? insideRGB : bgRGB;
             uint8_t* p = rows.data() + static_cast<size_t>(y) * r + 3 * x;
             p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
@@ -43,11 +45,14 @@ std::vector<uint8_t> snapshot(int w, int h, uint32_t bgRGB, uint32_t insideRGB) 
 }
 
 void writeBytes(const fs::path& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // Colour in the program's form: red in the low byte.
-int32_t colour(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+int32_t colour(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 struct PictureLayer : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("picture_layer_" + std::to_string(::getpid()));
@@ -82,11 +87,13 @@ TEST(DibSection, ScanLinesArePaddedToFourBytes) {
 }
 
 void setPixel(cDIBSection& d, int x, int rowFromBottom, uint8_t b, uint8_t g, uint8_t r) {
-    uint8_t* q = d.DIBSectionBitsPtr() + static_cast<size_t>(rowFromBottom) * d.BytesPerScanLine() + 3 * x;
+    uint8_t* q =
+        d.DIBSectionBitsPtr() + static_cast<size_t>(rowFromBottom) * d.BytesPerScanLine() + 3 * x;
     q[0] = b, q[1] = g, q[2] = r;
 }
 const uint8_t* pixel(const cDIBSection& d, int x, int rowFromBottom) {
-    return d.DIBSectionBitsPtr() + static_cast<size_t>(rowFromBottom) * d.BytesPerScanLine() + 3 * x;
+    return d.DIBSectionBitsPtr() + static_cast<size_t>(rowFromBottom) * d.BytesPerScanLine() +
+           3 * x;
 }
 
 TEST(DibSection, ResampleToTheSameSizeCopiesAndTwoByTwoInterpolates) {
@@ -126,7 +133,8 @@ TEST(DibSection, ResampleOfAOnePixelWideOrHighSourceRepeatsTheEdge) {
             for (int x = 0; x < c.w; ++x) setPixel(d, x, y, 90, 60, 30);
         // Bytes beyond the picture, where a read past the edge would land, hold another value.
         for (int y = 0; y < c.h; ++y)
-            for (int b = 3 * c.w; b < d.BytesPerScanLine(); ++b) d.DIBSectionBitsPtr()[y * d.BytesPerScanLine() + b] = 255;
+            for (int b = 3 * c.w; b < d.BytesPerScanLine(); ++b)
+                d.DIBSectionBitsPtr()[y * d.BytesPerScanLine() + b] = 255;
         auto r = d.Resample(c.nh, c.nw);
         ASSERT_TRUE(r);
         for (int y = 0; y < c.nh; ++y)
@@ -207,9 +215,7 @@ TEST_F(PictureLayer, JpegFailuresRaiseTheComponentErrorsAndLeaveNoFile) {
         EXPECT_EQ(e.description, "IJL-Library kann nicht initialisiert werden: -1");
     }
     // A read-only picture is not replaced behind the user's back.
-    {
-        std::ofstream(p("kept.jpg")) << "old";
-    }
+    { std::ofstream(p("kept.jpg")) << "old"; }
     ::chmod(p("kept.jpg").c_str(), 0444);
     EXPECT_THROW(exports::writeJPEG(d, p("kept.jpg"), 90), HabError);
     std::ifstream in(p("kept.jpg"));
@@ -237,7 +243,9 @@ TEST(GifCodec, FewColoursStayExactAndTheTransparentColourOwnsItsIndex) {
 TEST(GifCodec, ManyColoursAreReducedToAPaletteOfAtMost256) {
     const int w = 64, h = 64;
     std::vector<uint8_t> px(w * h * 3);
-    for (int i = 0; i < w * h; ++i) px[3 * i] = static_cast<uint8_t>(i), px[3 * i + 1] = static_cast<uint8_t>(i / 16), px[3 * i + 2] = 77;
+    for (int i = 0; i < w * h; ++i)
+        px[3 * i] = static_cast<uint8_t>(i), px[3 * i + 1] = static_cast<uint8_t>(i / 16),
+               px[3 * i + 2] = 77;
     px[0] = 0, px[1] = 155, px[2] = 155;
     const auto g = platform::gif::quantize(px.data(), w, h, platform::gif::Rgb{0, 155, 155});
     EXPECT_LE(g.palette.size(), 256u);
@@ -257,12 +265,59 @@ TEST(GifCodec, DamagedOrHugeFilesAreRefused) {
     const uint8_t px[] = {1, 2, 3};
     const auto g = platform::gif::quantize(px, 1, 1);
     std::vector<uint8_t> bytes = platform::gif::encode({{&g, 0}}, false);
-    EXPECT_THROW(platform::gif::decodeFirst(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12)),
-                 platform::gif::Error);
+    EXPECT_THROW(
+        platform::gif::decodeFirst(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12)),
+        platform::gif::Error);
     EXPECT_THROW(platform::gif::decodeFirst({'G', 'I', 'F'}), platform::gif::Error);
     bytes[6] = 0xFF, bytes[7] = 0xFF, bytes[8] = 0xFF, bytes[9] = 0xFF;  // 65535 x 65535 screen
     EXPECT_THROW(platform::gif::decodeFirst(bytes, 1u << 20), platform::gif::Error);
 }
+
+// A damaged GIF is refused with giflib's own words for what is wrong, also where giflib
+// itself leaves no error code.
+struct GifDamage {
+    const char* name;
+    // The damage done to a whole 8 x 6 GIF, given where its picture's descriptor starts.
+    std::function<void(std::vector<uint8_t>&, size_t)> damage;
+    const char* reason;
+};
+
+class GifDamaged : public ::testing::TestWithParam<GifDamage> {};
+
+TEST_P(GifDamaged, IsRefusedWithGiflibsReason) {
+    std::vector<uint8_t> rgb(8 * 6 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37);
+    const auto g = platform::gif::quantize(rgb.data(), 8, 6);
+    std::vector<uint8_t> bytes = platform::gif::encode({{&g, 0}}, false);
+    // The picture's descriptor follows the screen, its colour table and any extensions.
+    size_t descriptor = 13 + ((bytes[10] & 0x80) ? 3u << ((bytes[10] & 7) + 1) : 0u);
+    while (bytes[descriptor] == 0x21) {
+        descriptor += 2;
+        while (bytes[descriptor] != 0) descriptor += bytes[descriptor] + 1u;
+        ++descriptor;
+    }
+    ASSERT_EQ(bytes[descriptor], 0x2C);
+    GetParam().damage(bytes, descriptor);
+    try {
+        platform::gif::decodeFirst(bytes);
+        FAIL() << "a damaged GIF was read";
+    } catch (const platform::gif::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("GIF error"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, GifDamaged,
+                         ::testing::Values(GifDamage{"cutBeforeThePicturesData",
+                                                     [](auto& b, size_t d) { b.resize(d + 10); },
+                                                     "Failed to read from given file"},
+                                           GifDamage{"cutInsideThePicturesData",
+                                                     [](auto& b, size_t d) { b.resize(d + 13); },
+                                                     "Failed to read from given file"},
+                                           GifDamage{"codeSizeOverEightBits",
+                                                     [](auto& b, size_t d) { b[d + 10] = 12; },
+                                                     "Failed to read from given file"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // ---- image-file library and conversions ------------------------------------------------------
 
@@ -295,7 +350,9 @@ TEST_F(PictureLayer, PngAndGifGetTheBackgroundTransparentInsideToo) {
 TEST_F(PictureLayer, LibraryFailuresAreShownAndLeaveNothingBehind) {
     EXPECT_FALSE(exports::convertToPNG(p("absent.bmp"), p("out.png"), 0));
     ASSERT_EQ(s.dialogs.shown.size(), 1u);
-    EXPECT_EQ(s.dialogs.shown[0].prompt.rfind("Error - Cannot open the picture " + p("absent.bmp"), 0), 0u)
+    EXPECT_EQ(
+        s.dialogs.shown[0].prompt.rfind("Error - Cannot open the picture " + p("absent.bmp"), 0),
+        0u)
         << s.dialogs.shown[0].prompt;
     writeBytes(p("snap.bmp"), snapshot(8, 8, 0, 0xFFFFFF));
     EXPECT_FALSE(exports::convertToGIF(p("snap.bmp"), p("no/such/out.gif"), 0));
@@ -354,7 +411,8 @@ TEST_F(PictureLayer, AnimatedGifHasTheFramesDelayAndLoopAndTheFramesGo) {
     EXPECT_EQ(peers::count(gt.out, "Transparency on: yes"), 3u);
     const auto id = peers::run("identify", {"-format", "%T %wx%h\n", p("seq.gif")});
     EXPECT_EQ(id.out, "15 30x20\n15 30x20\n15 30x20\n");
-    EXPECT_EQ(peers::field(peers::run("identify", {"-verbose", p("seq.gif")}).out, "Iterations:"), "0");
+    EXPECT_EQ(peers::field(peers::run("identify", {"-verbose", p("seq.gif")}).out, "Iterations:"),
+              "0");
     EXPECT_TRUE(strays({"seq.gif"}).empty());
 }
 
@@ -385,7 +443,9 @@ TEST_F(PictureLayer, FailedAssemblyLeavesNoGifAndDeletesTheFrames) {
     writeBytes(p("f.bmp"), snapshot(10, 10, 0, 0xFFFFFF));
     ASSERT_TRUE(exports::convertToGIF(p("f.bmp"), p("b_001.gif"), 0));
     EXPECT_FALSE(exports::makeAnimatedGIF({"", p("b_001.gif"), p("b_002.gif")}, p("b.gif"), 100));
-    EXPECT_EQ(s.dialogs.shown.back().prompt.rfind("Error - Cannot open the picture " + p("b_002.gif"), 0), 0u);
+    EXPECT_EQ(
+        s.dialogs.shown.back().prompt.rfind("Error - Cannot open the picture " + p("b_002.gif"), 0),
+        0u);
     EXPECT_FALSE(fs::exists(p("b.gif")));
     EXPECT_FALSE(fs::exists(p("b_001.gif")));
 }
@@ -405,7 +465,9 @@ TEST_F(PictureLayer, PdfComponentWritesOnePageWithTextAndTheJpegAsItIs) {
     const int32_t f = pdf.InitFont("Arial");
     ASSERT_GE(f, 0);
     pdf.setFontSize(20);
-    EXPECT_NEAR(pdf.StringWidth("Quartz"), 20 * 0.001 * (778 + 556 + 556 + 333 + 278 + 500), 0.01);
+    // Arial's measures, within the rounding of the embedded font's units (a unit a letter).
+    EXPECT_NEAR(pdf.StringWidth("Quartz"), 20 * 0.001 * (778 + 556 + 556 + 333 + 278 + 500),
+                20 * 0.001 * 6);
     pdf.setFontItalicAngle(-15);
     pdf.TextOutXY(100, 700, "Quartz");
     pdf.setImageScaleX(2);
@@ -423,6 +485,102 @@ TEST_F(PictureLayer, PdfComponentWritesOnePageWithTextAndTheJpegAsItIs) {
     EXPECT_NE(images.out.find(" 120    80 "), std::string::npos) << images.out;
     EXPECT_NE(peers::run("pdftotext", {p("doc.pdf"), "-"}).out.find("Quartz"), std::string::npos);
     EXPECT_TRUE(strays({"doc.pdf", "pic.jpg"}).empty());
+}
+
+// Letters outside Windows-1252 come out as typed: the title entry, and the text drawn in the
+// embedded TrueType font, which poppler reads back.
+TEST_F(PictureLayer, PdfTextKeepsEveryLetterAndTheFontIsEmbedded) {
+    const std::string title = "α-quartz and β-cristobalite";
+    const std::string line = "Größe α-quartz";
+    platform::PDFGenX pdf;
+    ASSERT_GE(pdf.Open(p("greek.pdf")), 0);
+    pdf.setTitle(title);
+    pdf.NewPage();
+    ASSERT_GE(pdf.InitFont("Arial"), 0);
+    pdf.setFontSize(25);
+    pdf.setFontItalicAngle(-15);
+    EXPECT_GT(pdf.StringWidth(line), pdf.StringWidth("Größe -quartz"));
+    pdf.TextOutXY(60, 700, title);
+    pdf.setFontSize(10);
+    pdf.TextOutXY(60, 600, line);
+    pdf.EndPage();
+    pdf.Close();
+    EXPECT_EQ(peers::field(peers::run("pdfinfo", {p("greek.pdf")}).out, "Title:"), title);
+    const std::string text = peers::run("pdftotext", {"-q", p("greek.pdf"), "-"}).out;
+    EXPECT_NE(text.find(title + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    const std::string fonts = peers::run("pdffonts", {p("greek.pdf")}).out;
+    EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find(" yes yes yes "), std::string::npos)
+        << fonts;  // embedded, subset, Unicode
+}
+
+// A picture file that is no whole JPEG picture is refused where it would be placed: the page
+// is not written with a hole in it, and no PDF file appears.
+struct BrokenPicture {
+    const char* name;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>& whole)> bytes;
+};
+
+class PdfPicture : public PictureLayer, public ::testing::WithParamInterface<BrokenPicture> {};
+
+TEST_P(PdfPicture, ThatIsBrokenIsRefusedAndNoFileIsWritten) {
+    cDIBSection d;
+    d.Create(64, 48);
+    d.RandomiseBits(false);
+    ASSERT_TRUE(exports::writeJPEG(d, p("whole.jpg"), 90));
+    writeBytes(p("pic.jpg"), GetParam().bytes(platform::readWholeFile(p("whole.jpg"))));
+    platform::PDFGenX pdf;
+    ASSERT_GE(pdf.Open(p("doc.pdf")), 0);
+    pdf.NewPage();
+    try {
+        pdf.ImageOut(50, 100, p("pic.jpg"));
+        FAIL() << "a broken picture was placed";
+    } catch (const platform::PDFGenX::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(p("pic.jpg")), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(p("doc.pdf")));
+    EXPECT_TRUE(strays({"whole.jpg", "pic.jpg"}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PdfPicture,
+    ::testing::Values(BrokenPicture{"empty", [](const auto&) { return std::vector<uint8_t>{}; }},
+                      BrokenPicture{"notAJpeg",
+                                    [](const auto&) {
+                                        const std::string t =
+                                            "\xFF\xD8\xFF\xE0 not a picture at all";
+                                        return std::vector<uint8_t>(t.begin(), t.end());
+                                    }},
+                      BrokenPicture{"cutInHalf",
+                                    [](const auto& w) {
+                                        return std::vector<uint8_t>(w.begin(),
+                                                                    w.begin() + w.size() / 2);
+                                    }},
+                      BrokenPicture{"aGifUnderAJpegName",
+                                    [](const auto&) {
+                                        const uint8_t px[] = {1, 2, 3};
+                                        const auto g = platform::gif::quantize(px, 1, 1);
+                                        return platform::gif::encode({{&g, 0}}, false);
+                                    }}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// Browsers and viewers play a GIF delay of 0 or 1 hundredth as 10: the shortest delay the
+// animated GIF stores is 2 hundredths, whatever shorter one is asked for.
+TEST_F(PictureLayer, AnimatedGifStoresAtLeastTwoHundredthsAFrame) {
+    platform::ImageLibrary lib;
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const int32_t a = lib.addImage(img);
+    img.fill(Qt::blue);
+    const int32_t b = lib.addImage(img);
+    ASSERT_TRUE(lib.saveAnimatedGif({a, b, a, b}, {10, 14, 0, 26}, p("fast.gif")));
+    const auto gt = peers::run("giftext", {p("fast.gif")});
+    ASSERT_EQ(gt.exitCode, 0) << gt.out;
+    EXPECT_EQ(peers::count(gt.out, "DelayTime: 2\n"), 3u) << gt.out;
+    EXPECT_EQ(peers::count(gt.out, "DelayTime: 3\n"), 1u) << gt.out;
+    EXPECT_EQ(peers::count(gt.out, "DelayTime: 1\n") + peers::count(gt.out, "DelayTime: 0\n"), 0u);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ class SnowflakeTest : public QObject {
         dialogs = FilterDialogs();
         platform::installDesktop(&desktop);
         platform::installDialogs(&dialogs);
+        exports::qt::snowSaveState() = {};
         beeps = 0;
         exports::pictureHooks().beep = [this] { ++beeps; };
         QDir(image("")).removeRecursively();
@@ -125,7 +126,8 @@ class SnowflakeTest : public QObject {
         QCOMPARE(w->drawings(), 0);
 
         // The generator seeds itself from the clock at every drawing, and a rare flake leaves
-        // its very centre dim: a fixed seed draws the same flake at whatever moment the click comes.
+        // its very centre dim: a fixed seed draws the same flake at whatever moment the click
+        // comes.
         w->setRandom(std::make_unique<exports::snow::Random>(1));
         QTest::mouseClick(w->display(), Qt::LeftButton);
         QCOMPARE(w->drawings(), 1);
@@ -215,9 +217,10 @@ class SnowflakeTest : public QObject {
         auto w = open();
         w->remoteDraw();
         const QString base = image("flake");
-        dialogs.fileAnswers = {base.toStdString(), (base + ".jpg").toStdString(),
+        // The second name's own extension names an offered type: it decides over the filter.
+        dialogs.fileAnswers = {base.toStdString(), (base + ".gif").toStdString(),
                                (base + ".txt").toStdString()};
-        dialogs.filters = {1, 2, 3};
+        dialogs.filters = {1, 1, 3};
         for (int i = 0; i < 3; ++i) w->Toolbar1_ButtonClick(1);
         QCOMPARE(dialogs.fileDialogs.front().title, std::string("Save Image"));
         QCOMPARE(dialogs.fileDialogs.front().fileName, std::string("snowflake"));
@@ -251,7 +254,8 @@ class SnowflakeTest : public QObject {
             QCOMPARE(parts[3], QString("1"));
         }
         // The scratch picture the conversions read lived in the private scratch folder, and went.
-        QVERIFY(!QFileInfo::exists(QString::fromStdString(platform::folders().DIR_APP) + "tmp.bmp"));
+        QVERIFY(
+            !QFileInfo::exists(QString::fromStdString(platform::folders().DIR_APP) + "tmp.bmp"));
         QVERIFY(QDir(QString::fromStdString(platform::folders().TMP))
                     .entryList({"*.bmp"}, QDir::Files)
                     .isEmpty());

@@ -82,7 +82,7 @@ class CifBrowserTest : public QObject {
         ed->initPointGroupList();
         ed->installLinks();
         DocumentHooks h;
-        h.importCIF = [this](const std::string& p) { importCIF(p, *ed); };
+        h.importCIF = [this](const std::string& p) { return importCIF(p, *ed); };
         docs = std::make_unique<DocumentCommands>(*ed, h);
         savedFolders = platform::folders();
     }
@@ -143,9 +143,11 @@ class CifBrowserTest : public QObject {
         c.tfTIT->setText("Before");
         const std::string path = *dir + "bad.cif";
         putText(path, "_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n");
-        importCIF(path, *ed);
+        QVERIFY(!importCIF(path, *ed));
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
-        QCOMPARE(s->dialogs.shown[0].prompt, std::string("An error occurred reading the CIF file."));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 "An error occurred reading the CIF file.\n" + path +
+                     "\nIt lists no atom positions (_atom_site_fract_x).");
         QCOMPARE(s->dialogs.shown[0].title, std::string("CIF Import"));
         QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
         QCOMPARE(c.tfUC[0]->text(), QString("7"));
@@ -171,7 +173,7 @@ class CifBrowserTest : public QObject {
         putText(*dir + "c.txt", qvr("Gamma", "7"));
         links::documentState().currentFile = *dir + "a.qvr";
         FileListBox File1;
-        QCOMPARE(convertToHBR(*docs, File1), 2L);
+        QCOMPARE(convertToHBR(File1), 2L);
         QCOMPARE(s->dialogs.shown.front().title, std::string("Convert File to HBR Format"));
         QCOMPARE(s->dialogs.shown.back().prompt, std::string("2 Files converted to (*.hbr)"));
         auto a = readNativeFile(*dir + "a.hbr");
@@ -187,20 +189,20 @@ class CifBrowserTest : public QObject {
         // an existing target asks; No skips it and it is not counted
         s->dialogs.shown.clear();
         s->dialogs.msgAnswers = {platform::vbYes, platform::vbNo, platform::vbYes};
-        QCOMPARE(convertToHBR(*docs, File1), 1L);
+        QCOMPARE(convertToHBR(File1), 1L);
         QCOMPARE(s->dialogs.shown.back().prompt, std::string("1 Files converted to (*.hbr)"));
 
         // a type no file has: every file of the folder; native ones are skipped as their own target
         s->dialogs.shown.clear();
         s->dialogs.msgAnswers = {platform::vbYes, platform::vbNo, platform::vbNo};
         links::documentState().currentFile = *dir + "moved.xyz";
-        QCOMPARE(convertToHBR(*docs, File1), 1L);
+        QCOMPARE(convertToHBR(File1), 1L);
         QCOMPARE(File1.pattern(), std::string("*.*"));
         QVERIFY(fs::exists(*dir + "c.hbr"));
 
         s->dialogs.shown.clear();
         links::documentState().currentFile = *dir + "a.HBR";
-        QCOMPARE(convertToHBR(*docs, File1), -1L);
+        QCOMPARE(convertToHBR(File1), -1L);
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
         QCOMPARE(s->dialogs.shown[0].prompt, std::string("Current file already in *.hbr format"));
     }

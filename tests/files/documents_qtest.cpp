@@ -317,10 +317,10 @@ class DocumentsTest : public QObject {
         QCOMPARE(links::documentState().currentFile, dir->path + "doc.hbr");
         QVERIFY(historyList().entries == history);
 
-        // The exported text reopens (without the point group).
+        // The exported text reopens, with its point group.
         docs->OpenFile0(dir->path + "doc.qvr", 0);
         QCOMPARE(c.tfTIT->text(), QString("Exported"));
-        QCOMPARE(c.cmbPG->currentIndex(), 0);
+        QCOMPARE(c.cmbPG->currentIndex(), 32);
         QCOMPARE(t(7, 5), std::string("1.5"));
         QCOMPARE(g()->backColor(7, 1), 0x808080);
         QCOMPARE(s->frame.messages.back().first, dir->path + "doc.qvr");
@@ -328,13 +328,19 @@ class DocumentsTest : public QObject {
         // Reload opens the current document again.
         t(1, 5);
         g()->setTextMatrix(1, 5, "3");
+        s->dialogs.msgAnswers = {platform::vbNo};  // the edit need not be saved
         docs->reloadDocument();
         QCOMPARE(t(1, 5), std::string("1"));
 
-        // ".fac" reads nothing yet enters the list; a broken text file says so and stays.
+        // ".fac" is not read, which is said, and stays out of the list; a broken text file
+        // says so and stays.
         putText(dir->path + "x.fac", "anything");
+        const auto listed = historyList().entries;
         docs->OpenFile0(dir->path + "x.fac", 0);
-        QCOMPARE(historyList().entries.front(), dir->path + "x.fac");
+        QCOMPARE(s->dialogs.shown.back().prompt,
+                 std::string(
+                     "Unable to open x.fac\nThis version of Habitor does not read *.fac files."));
+        QVERIFY(historyList().entries == listed);
         QCOMPARE(c.tfTIT->text(), QString("Exported"));
         putText(dir->path + "broken.txt", "T\r\n5 5 5\r\n");
         docs->OpenFile0(dir->path + "broken.txt", 0);
@@ -372,7 +378,7 @@ class DocumentsTest : public QObject {
         QVERIFY(historyRebuilds > 0);
         table.at("mnu1(0)")();
         QCOMPARE(c.tfTIT->text(), QString("New Document"));
-        for (const char* id : {"mnu1(1)", "mnu1(2)", "mnu1(3)", "mnuE3D(3)", "mnu1(11)", "mnu5(0)"})
+        for (const char* id : {"mnu1(1)", "mnu1(2)", "mnu1(3)", "mnuE3D(3)", "mnu5(0)"})
             QVERIFY(table.count(id));
     }
 };

@@ -20,12 +20,16 @@ TEST(TextFile, WriterLayoutIsExact) {
     r.rows = {1, 0, 0, 1.5f, -1, 0, 0, 0.25f};
     std::string expected =
         "Halite cube\r\n"
-        " 5.64  5.64  5.64  90  90  90 \r\n"
+        " 5.64  5.64  5.64  90  90  90  32 \r\n"
         " 2 \r\n"
         " 1  0  0  1.5  255  0  0 \r\n"
         "-1  0  0  " +
         conv::str(0.25f) + "  32  64  128 \r\n";
     EXPECT_EQ(formatTextCrystal(r), expected);
+    // A point-group list without a selection is written as no symmetry.
+    r.pointGroup = -1;
+    EXPECT_NE(formatTextCrystal(r).find("\r\n 5.64  5.64  5.64  90  90  90  0 \r\n"),
+              std::string::npos);
 }
 
 TEST(TextFile, WrittenFileReadsBack) {
@@ -36,7 +40,7 @@ TEST(TextFile, WrittenFileReadsBack) {
     TextCrystal c = readTextCrystalFile(dir + "f.qvr");
     EXPECT_EQ(c.title, "Fluorite");
     EXPECT_EQ(c.cell[0], "5");
-    EXPECT_EQ(c.pointGroup, 0);  // the writer writes none
+    EXPECT_EQ(c.pointGroup, 32);  // m-3m, as the record had it
     ASSERT_EQ(c.faces.size(), 6u);
     EXPECT_EQ(c.faces[1].h, "-1");
     EXPECT_EQ(c.faces[1].d, "1");

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
@@ -24,7 +25,8 @@ using nets::qt::frmUNFOLD;
 namespace {
 
 double edgeDirection(const nets::NetFace& f) {
-    return std::atan2(double(f.points[1][1]) - f.points[0][1], double(f.points[1][0]) - f.points[0][0]);
+    return std::atan2(double(f.points[1][1]) - f.points[0][1],
+                      double(f.points[1][0]) - f.points[0][0]);
 }
 
 QString run(const QString& program, const QStringList& args) {
@@ -54,7 +56,7 @@ class NetWindowTest : public QObject {
         return win;
     }
 
-private slots:
+  private slots:
     void init() {
         scripted = std::make_unique<platform::testing::Scripted>();
         nettest::cube();
@@ -123,7 +125,8 @@ private slots:
         auto pixelAtFace = [&](int i) {
             const auto& f = w->net().netFaces[i];
             float x = 0, y = 0;
-            for (int k = 0; k < f.vertexCount; ++k) x += f.points[k][0] / f.vertexCount, y += f.points[k][1] / f.vertexCount;
+            for (int k = 0; k < f.vertexCount; ++k)
+                x += f.points[k][0] / f.vertexCount, y += f.points[k][1] / f.vertexCount;
             return w->preview()->picture().pixelColor(int(x), int(y));
         };
         const int32_t c0 = w->net().netFaces[0].color;
@@ -161,11 +164,14 @@ private slots:
         w->pb_MouseUp();
         w->pb_MouseDown(1, cx - 50, 100);
         w->pb_MouseMove(1, cx - 40, 110);
-        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0, 2 * M_PI)) < 1e-4);
+        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0, 2 * M_PI)) <
+                1e-4);
         w->Form_KeyDown(Qt::Key_Right);
-        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0 - 5 * M_PI / 180, 2 * M_PI)) < 1e-4);
+        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0 - 5 * M_PI / 180,
+                                         2 * M_PI)) < 1e-4);
         w->Form_KeyDown(Qt::Key_Down);
-        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0, 2 * M_PI)) < 1e-4);
+        QVERIFY(std::fabs(std::remainder(edgeDirection(w->net().netFaces[0]) - a0, 2 * M_PI)) <
+                1e-4);
     }
 
     void pageViewAndLog() {
@@ -178,7 +184,8 @@ private slots:
         // The page is white where the net leaves it free: just inside its top-left corner.
         const float pw = w->page().pageWidthPx * w->page().previewZoom * 0.95f;
         const float ph = pw * w->page().pageAspect;
-        QCOMPARE(img.pixelColor(int((img.width() - pw) / 2) + 3, int((img.height() - ph) / 2) + 3), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(int((img.width() - pw) / 2) + 3, int((img.height() - ph) / 2) + 3),
+                 QColor(Qt::white));
         // Labels: the face label; with the log shown the index and the corner ids.
         w->button(6)->trigger();
         QVERIFY(w->showLabels());
@@ -194,7 +201,8 @@ private slots:
         w->button(2)->trigger();
         QCOMPARE(scripted->dialogs.fileDialogs.back().title, std::string("Save Net File"));
         QCOMPARE(scripted->dialogs.fileDialogs.back().fileName, std::string("halite"));
-        QCOMPARE(scripted->dialogs.fileDialogs.back().filter, std::string("Habitor Net Files (*.hbn)|*.hbn"));
+        QCOMPARE(scripted->dialogs.fileDialogs.back().filter,
+                 std::string("Habitor Net Files (*.hbn)|*.hbn"));
         QVERIFY(QFile::exists(QString::fromStdString(path)));
         const auto saved = w->net().netFaces;
 
@@ -210,7 +218,8 @@ private slots:
         QCOMPARE(w->net().unfoldedCount, int16_t(6));
         for (int i = 0; i < 6; ++i)
             for (int k = 0; k <= 4; ++k) {
-                QVERIFY(std::fabs(w->net().netFaces[i].points[k][0] - saved[i].points[k][0]) < 0.01);
+                QVERIFY(std::fabs(w->net().netFaces[i].points[k][0] - saved[i].points[k][0]) <
+                        0.01);
                 QCOMPARE(w->net().netFaces[i].points[k][2], saved[i].points[k][2]);
             }
 
@@ -221,7 +230,8 @@ private slots:
         }
         scripted->dialogs.fileAnswers.push_back(tmp.path().toStdString() + "/bad.hbn");
         w->button(1)->trigger();
-        QCOMPARE(scripted->dialogs.shown.back().prompt, std::string("An Error occurred:Input past end of file"));
+        QCOMPARE(scripted->dialogs.shown.back().prompt,
+                 std::string("An Error occurred:Input past end of file"));
         QCOMPARE(scripted->dialogs.shown.back().title, std::string("Open Net"));
         QCOMPARE(scripted->dialogs.shown.back().style, 16);
         QCOMPARE(w->net().unfoldedCount, int16_t(6));
@@ -268,7 +278,8 @@ private slots:
             for (QLabel* l : stb->findChildren<QLabel*>()) {
                 if (!l->isVisible()) continue;
                 QVERIFY2(l->geometry().right() < stb->width(), qPrintable(l->text()));
-                for (const QRect& r : panels) QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
+                for (const QRect& r : panels)
+                    QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
                 panels << l->geometry();
             }
             QCOMPARE(panels.size(), 3);
@@ -289,7 +300,8 @@ private slots:
         std::reverse(polygon.begin(), polygon.end());
         auto w = open();
         QVERIFY(w->net().netReady);
-        QCOMPARE(w->panelText(2), QString("Cube of salt  (faces overlap: try another starting face)"));
+        QCOMPARE(w->panelText(2),
+                 QString("Cube of salt  (faces overlap: try another starting face)"));
         nettest::cube();
         w->stb_PanelClick(1);
         QCOMPARE(w->panelText(2), QString("Cube of salt  (rotate with mouse)"));
@@ -321,6 +333,33 @@ private slots:
         platform::installDesktop(&scripted->desktop);
     }
 
+    // Esc closes the window the View menu shows, wherever the keyboard focus is in it; the
+    // arrow keys still turn the net, and the next showing unfolds afresh.
+    void escapeClosesTheWindow() {
+        nets::qt::NetWindowContext ctx;
+        ctx.titleText = [] { return std::string("Cube"); };
+        for (bool inLog : {false, true}) {
+            QPointer<frmUNFOLD> w = nets::qt::showNetWindow(nullptr, ctx);
+            QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+            QVERIFY(w->net().netReady);
+            QWidget* target = w.data();
+            if (inLog) {
+                w->button(7)->setEnabled(true);
+                w->button(7)->trigger();
+                w->logBox()->setFocus();
+                target = w->logBox();
+            }
+            const double before = edgeDirection(w->net().netFaces[0]);
+            QTest::keyClick(w.data(), Qt::Key_Right);
+            QVERIFY(std::fabs(std::remainder(
+                        edgeDirection(w->net().netFaces[0]) - before - 5 * M_PI / 180, 2 * M_PI)) <
+                    1e-4);
+            QTest::keyClick(target, Qt::Key_Escape);
+            QTRY_VERIFY(w.isNull());
+            QVERIFY(!nets::qt::netWindow());
+        }
+    }
+
     void failedUnfoldingShowsTheReason() {
         auto& list = mBFDHQV4::engine().faceList;
         for (size_t i = 1; i < list.size(); ++i) list[i].present = 0;
@@ -336,7 +375,8 @@ private slots:
     void printsOnePageWithTheHeader() {
         {
             std::ofstream f(tmp.path().toStdString() + "/papermodel.txt", std::ios::binary);
-            f << "Arial\r\nBold\r\n14\r\n20\r\n15\r\nCut along the outline\r\n\r\nGlue the flaps\r\n";
+            f << "Arial\r\nBold\r\n14\r\n20\r\n15\r\nCut along the outline\r\n\r\nGlue the "
+                 "flaps\r\n";
         }
         auto w = open();
         w->button(6)->trigger();
@@ -358,9 +398,11 @@ private slots:
         QVERIFY2(text.contains("Habitor Net"), qPrintable(text));
         QVERIFY2(text.contains("Cut along the outline"), qPrintable(text));
         QVERIFY2(text.contains("Glue the flaps"), qPrintable(text));
-        QVERIFY2(text.contains(QString::fromStdString(w->net().netFaces[0].label)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(w->net().netFaces[0].label)),
+                 qPrintable(text));
         // Wider than tall: a landscape page.
-        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)")),
+                 qPrintable(info));
         const auto m = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(info);
         QVERIFY(m.captured(1).toDouble() > m.captured(2).toDouble());
         QCOMPARE(scripted->desktop.busy, false);

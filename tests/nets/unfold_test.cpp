@@ -38,7 +38,8 @@ std::vector<const mBFDHQV4::FaceRecord*> presentFaces() {
 }
 
 double dist3(const mBFDHQV4::PolygonVertex& a, const mBFDHQV4::PolygonVertex& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
 }
 
 // Every face congruent to its polygon at one scale, none mirrored, the closing row on row 0,
@@ -48,7 +49,8 @@ void expectSoundNet(const NetState& net, bool expectNoOverlap) {
     ASSERT_TRUE(net.netReady);
     ASSERT_EQ(net.unfoldedCount, static_cast<int>(present.size()));
     const auto& f0 = net.netFaces[0];
-    const double s = dist2(f0.points[1], f0.points[0]) / dist3(present[0]->polygon[1], present[0]->polygon[0]);
+    const double s =
+        dist2(f0.points[1], f0.points[0]) / dist3(present[0]->polygon[1], present[0]->polygon[0]);
     ASSERT_GT(s, 0);
     const double tol = 1e-3 * s * mBFDHQV4::engine().maxDistance + 1e-3;
     int sign = 0;
@@ -60,7 +62,8 @@ void expectSoundNet(const NetState& net, bool expectNoOverlap) {
         for (int p = 0; p < f.vertexCount; ++p) {
             EXPECT_EQ(f.points[p][2], rec.polygon[p].vertex);
             for (int q = p + 1; q < f.vertexCount; ++q)
-                EXPECT_NEAR(dist2(f.points[p], f.points[q]) / s, dist3(rec.polygon[p], rec.polygon[q]),
+                EXPECT_NEAR(dist2(f.points[p], f.points[q]) / s,
+                            dist3(rec.polygon[p], rec.polygon[q]),
                             2e-3 * mBFDHQV4::engine().maxDistance)
                     << "face " << i << " corners " << p << "," << q;
         }
@@ -75,8 +78,10 @@ void expectSoundNet(const NetState& net, bool expectNoOverlap) {
             const auto &a = net.netFaces[i], &b = net.netFaces[j];
             for (int k = 1; k <= a.vertexCount; ++k)
                 for (int m = 1; m <= b.vertexCount; ++m)
-                    if (a.points[k - 1][2] == b.points[m][2] && a.points[k][2] == b.points[m - 1][2] &&
-                        dist2(a.points[k - 1], b.points[m]) < tol && dist2(a.points[k], b.points[m - 1]) < tol) {
+                    if (a.points[k - 1][2] == b.points[m][2] &&
+                        a.points[k][2] == b.points[m - 1][2] &&
+                        dist2(a.points[k - 1], b.points[m]) < tol &&
+                        dist2(a.points[k], b.points[m - 1]) < tol) {
                         joined[i].push_back(j);
                         joined[j].push_back(i);
                     }
@@ -94,15 +99,17 @@ void expectSoundNet(const NetState& net, bool expectNoOverlap) {
                 todo.push(j);
             }
     }
-    for (int i = 0; i < net.unfoldedCount; ++i) EXPECT_TRUE(reached[i]) << "face " << i << " is not joined";
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        EXPECT_TRUE(reached[i]) << "face " << i << " is not joined";
     if (!expectNoOverlap) return;
     for (int i = 0; i < net.unfoldedCount; ++i)
         for (int j = i + 1; j < net.unfoldedCount; ++j)
-            EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], tol)) << "faces " << i << " and " << j;
+            EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], tol))
+                << "faces " << i << " and " << j;
 }
 
 class UnfoldTest : public ::testing::Test {
-protected:
+  protected:
     platform::testing::Scripted scripted;
 };
 
@@ -135,7 +142,8 @@ TEST_F(UnfoldTest, EveryStartingFaceKeepsItsPlaceAndTheNetStaysSound) {
         SCOPED_TRACE(s);
         expectSoundNet(u.net, true);
         double cx = 0, cy = 0;
-        for (int k = 0; k < 4; ++k) cx += u.net.netFaces[s].points[k][0] / 4, cy += u.net.netFaces[s].points[k][1] / 4;
+        for (int k = 0; k < 4; ++k)
+            cx += u.net.netFaces[s].points[k][0] / 4, cy += u.net.netFaces[s].points[k][1] / 4;
         EXPECT_NEAR(cx, kW / 2, 1e-3);
         EXPECT_NEAR(cy, kH / 2, 1e-3);
     }
@@ -170,7 +178,8 @@ int overlappingPairs(const NetState& net) {
     const double tol = count ? 1e-3 * edges / count : 0;
     int pairs = 0;
     for (int i = 0; i < net.unfoldedCount; ++i)
-        for (int j = i + 1; j < net.unfoldedCount; ++j) pairs += overlap(net.netFaces[i], net.netFaces[j], tol);
+        for (int j = i + 1; j < net.unfoldedCount; ++j)
+            pairs += overlap(net.netFaces[i], net.netFaces[j], tol);
     return pairs;
 }
 
@@ -195,7 +204,8 @@ TEST_F(UnfoldTest, SamplesFromEveryStartingFace) {
             }
         }
         overlapping += here;
-        listing += path.substr(path.rfind('/') + 1) + " " + std::to_string(here) + "/" + std::to_string(F) + "  ";
+        listing += path.substr(path.rfind('/') + 1) + " " + std::to_string(here) + "/" +
+                   std::to_string(F) + "  ";
     }
     std::printf("overlapping nets: %d of %d  (%s)\n", overlapping, nets, listing.c_str());
 }
@@ -219,6 +229,28 @@ TEST_F(UnfoldTest, UnavoidableOverlapIsReportedOnTheTitlePanel) {
     EXPECT_EQ(unfold(0, "Cube").net.overlapPairs, 0);
 }
 
+// The overlap count against the test of every pair, on squares apart, touching along an edge
+// or at a corner, overlapping, lying on each other or one inside another; and with a point
+// that is not a number, which leaves no tolerance and no pair apart.
+TEST(NetOverlaps, CountMatchesEveryPairTested) {
+    auto square = [](float x, float y, float side) {
+        nets::NetFace f;
+        f.vertexCount = 4;
+        f.points = {
+            {x, y, 0}, {x + side, y, 1}, {x + side, y + side, 2}, {x, y + side, 3}, {x, y, 0}};
+        return f;
+    };
+    NetState net;
+    net.netFaces = {square(0, 0, 10), square(10, 0, 10),    square(20, 10, 10), square(5, 5, 10),
+                    square(5, 5, 10), square(100, 100, 10), square(105, 102, 3)};
+    net.unfoldedCount = net.netFaceCount = static_cast<int16_t>(net.netFaces.size());
+    EXPECT_EQ(nets::countOverlaps(net), 6);
+    EXPECT_EQ(nets::countOverlaps(net), overlappingPairs(net));
+    net.netFaces[5].points[2][0] = std::nanf("");
+    EXPECT_EQ(nets::countOverlaps(net), 21);
+    EXPECT_EQ(nets::countOverlaps(net), overlappingPairs(net));
+}
+
 TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
     cube();
     auto& e = mBFDHQV4::engine();
@@ -226,7 +258,8 @@ TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
         SCOPED_TRACE(angle);
         cube();
         mBFDHQV4::FaceRecord twin = e.faceList[0];
-        const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+        const float c = static_cast<float>(std::cos(angle)),
+                    s = static_cast<float>(std::sin(angle));
         const auto n = twin.normal;
         twin.normal = {c * n[0] - s * n[1], s * n[0] + c * n[1], n[2]};
         twin.setLabel("dup");
@@ -302,7 +335,8 @@ TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
     ASSERT_EQ(net.unfoldedCount, 12);
     EXPECT_TRUE(net.netReady);
     for (int i = 0; i < 12; ++i)
-        for (int j = i + 1; j < 12; ++j) EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], 1e-2)) << i << "," << j;
+        for (int j = i + 1; j < 12; ++j)
+            EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], 1e-2)) << i << "," << j;
 }
 
 TEST_F(UnfoldTest, RotationTurnsAboutTheOrigin) {
@@ -312,7 +346,8 @@ TEST_F(UnfoldTest, RotationTurnsAboutTheOrigin) {
     nets::rotateNet(u.net, 0.5f);
     const auto& after = u.net.netFaces[2].points;
     for (size_t k = 0; k < before.size(); ++k) {
-        EXPECT_NEAR(std::hypot(after[k][0], after[k][1]), std::hypot(before[k][0], before[k][1]), 1e-3);
+        EXPECT_NEAR(std::hypot(after[k][0], after[k][1]), std::hypot(before[k][0], before[k][1]),
+                    1e-3);
         EXPECT_EQ(after[k][2], before[k][2]);
     }
     EXPECT_NEAR(after[0][0], before[0][0] * std::cos(0.5) - before[0][1] * std::sin(0.5), 1e-3);
@@ -337,6 +372,86 @@ TEST_F(UnfoldTest, NeighboursOfACubeFaceInEdgeOrderAndLogged) {
     for (int16_t j : n) expected += std::to_string(j) + " (" + u.net.netWorkFaces[j].label + ")\t";
     EXPECT_EQ(u.net.log, expected + "\r\n");
 }
+
+// Neighbour lists on faces joined in every way the engine's polygons may join them, against
+// the plain search of every other face for every edge.
+struct NeighbourCase {
+    const char* name;
+    std::vector<std::vector<int16_t>> faces;  // corner ids of each face in polygon order
+};
+
+NetState netOfIds(const std::vector<std::vector<int16_t>>& faces) {
+    NetState net;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        nets::NetFace f;
+        f.vertexCount = static_cast<int16_t>(faces[i].size());
+        for (size_t k = 0; k <= faces[i].size(); ++k)
+            f.points.push_back({float(k), float(i), float(faces[i][k % faces[i].size()])});
+        net.netFaces.push_back(f);
+        net.netWorkFaces.push_back({});
+        net.netWorkFaces.back().label = "f" + std::to_string(i);
+    }
+    net.netFaceCount = static_cast<int16_t>(faces.size());
+    return net;
+}
+
+std::vector<int16_t> searchedNeighbours(const NetState& net, int i) {
+    std::vector<int16_t> list;
+    const auto& fi = net.netFaces[i];
+    for (int k = 1; k <= fi.vertexCount; ++k)
+        for (int j = 0; j < net.netFaceCount; ++j) {
+            if (j == i) continue;
+            const auto& fj = net.netFaces[j];
+            for (int m = 1; m <= fj.vertexCount; ++m) {
+                const float a = fi.points[k - 1][2], b = fi.points[k][2];
+                const float c = fj.points[m - 1][2], d = fj.points[m][2];
+                if ((a == c && b == d) || (a == d && b == c)) {
+                    list.push_back(static_cast<int16_t>(j));
+                    break;
+                }
+            }
+        }
+    return list;
+}
+
+class NeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(NeighbourTest, ListsMatchTheSearchOfEveryFace) {
+    NetState net = netOfIds(GetParam().faces);
+    net.logShown = true;
+    for (int16_t i = 0; i < net.netFaceCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto expected = searchedNeighbours(net, i);
+        net.log.clear();
+        if (expected.empty()) {
+            EXPECT_THROW(nets::getNeighbors(net, i), HabError);
+            EXPECT_EQ(net.log, "");
+            continue;
+        }
+        EXPECT_EQ(nets::getNeighbors(net, i), expected);
+        std::string line = std::to_string(i) + " (f" + std::to_string(i) +
+                           ") Neighbors = " + std::to_string(expected.size()) + "\t";
+        for (int16_t j : expected) line += std::to_string(j) + " (f" + std::to_string(j) + ")\t";
+        EXPECT_EQ(net.log, line + "\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, NeighbourTest,
+    ::testing::Values(
+        // a tetrahedron: every edge between two faces running it opposite ways
+        NeighbourCase{"Tetrahedron", {{0, 1, 2}, {1, 0, 3}, {2, 1, 3}, {0, 2, 3}}},
+        // an edge along three faces, one of them running it the same way as the first
+        NeighbourCase{"EdgeOfThreeFaces", {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {2, 1, 3}}},
+        // two faces sharing two edges: listed once for each
+        NeighbourCase{"TwoEdgesShared", {{0, 1, 2, 3}, {1, 0, 3, 2}}},
+        // a polygon running along one edge twice counts once for it
+        NeighbourCase{"EdgeRunTwice", {{0, 1, 0, 2}, {1, 0, 5}, {2, 0, 6}}},
+        // faces listed in index order along an edge, whatever order they come in
+        NeighbourCase{"IndexOrder", {{7, 8, 9}, {9, 8, 4}, {8, 7, 5}, {7, 8, 6}, {8, 9, 3}}},
+        // a face that shares no edge: its list fails
+        NeighbourCase{"LoneFace", {{0, 1, 2}, {1, 0, 3}, {10, 11, 12}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetGeometry, AnglesAndVectors) {
     EXPECT_EQ(nets::netArcCos(1), 0);

@@ -146,6 +146,64 @@ TEST(Conv, FixDecimalPointAndHex) {
     EXPECT_EQ(conv::hex(0), "0");
 }
 
+// A typed number a field cannot use: the message names the field and what it takes, the
+// error keeps its kind (13 no number, 6 beyond a float, 5 outside the field's range).
+struct FieldCase {
+    const char* name;
+    conv::Field field;
+    const char* text;
+    int number;  // 0: taken
+    const char* message;
+};
+class FieldEntry : public ::testing::TestWithParam<FieldCase> {};
+TEST_P(FieldEntry, NamesTheFieldAndWhatItTakes) {
+    const FieldCase& c = GetParam();
+    try {
+        const float x = conv::entry(c.text, c.field);
+        EXPECT_EQ(c.number, 0) << x;
+        EXPECT_FLOAT_EQ(x, static_cast<float>(conv::val(c.text)));
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.description, c.message);
+    }
+}
+const conv::Field kDistance{.name = "Distance", .low = 0, .high = 32767, .aboveLow = true};
+const conv::Field kAngle{
+    .name = "Angle alpha", .low = 0, .high = 180, .aboveLow = true, .belowHigh = true};
+const conv::Field kAny{.name = "k"};
+const conv::Field kHKL{.name = "H K L", .low = -32768, .high = 32767, .count = 3};
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldEntry,
+    ::testing::Values(
+        FieldCase{"DistanceTaken", kDistance, "2.5", 0, ""},
+        FieldCase{"DistanceAtItsTop", kDistance, "32767", 0, ""},
+        FieldCase{"DistanceZero", kDistance, "0", 5, "Distance: a number above 0, up to 32767"},
+        FieldCase{"DistanceTooLarge", kDistance, "40000", 5,
+                  "Distance: a number above 0, up to 32767"},
+        FieldCase{"DistanceNoNumber", kDistance, "abc", 13,
+                  "Distance: a number above 0, up to 32767"},
+        FieldCase{"AngleStraight", kAngle, "180", 5, "Angle alpha: a number above 0, below 180"},
+        FieldCase{"AngleTaken", kAngle, "179.9", 0, ""},
+        FieldCase{"AnyNumberBeyondAFloat", kAny, "1e39", 6,
+                  "k: a number from -3.402823E+38 to 3.402823E+38"},
+        FieldCase{"AnyNumberEmpty", kAny, "", 13, "k: a number from -3.402823E+38 to 3.402823E+38"},
+        FieldCase{"IndicesBelowTheRange", kHKL, "-40000", 5,
+                  "H K L: three numbers from -32768 to 32767"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Conv, FieldKeepsTheNumberOfAnErrorItWraps) {
+    const conv::Field f{.name = "max hkl", .low = -32768, .high = 32767};
+    try {
+        conv::entryInt16("40000", f);
+        ADD_FAILURE();
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::Overflow);
+        EXPECT_EQ(e.description, "max hkl: a number from -32768 to 32767");
+    }
+    EXPECT_EQ(conv::entryInt16("2.5", f), 2);
+    EXPECT_EQ(conv::asField(f, [] { return 7; }), 7);
+}
+
 TEST(Errors, NumbersAndTexts) {
     try {
         err::raise(err::Subscript);

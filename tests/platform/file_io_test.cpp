@@ -171,4 +171,78 @@ TEST(FileDialogText, SavedNameGetsTheChosenFiltersExtension) {
         EXPECT_EQ(platform::withFilterExtension(c.typed, f, c.index, c.ext), c.expected) << c.typed;
 }
 
+// ---- what a killed writer left ------------------------------------------------------------
+
+// The writer's temporary names are the ones its clean-up looks for.
+TEST_F(FileIoTest, TheWritersTemporaryNamesAreKnownAsItsOwn) {
+    platform::ReplacingFile f((dir / "doc.hbr").string());
+    const std::string temp = fs::path(f.tempPath()).filename().string();
+    EXPECT_TRUE(platform::isWriterLeftoverName(temp)) << temp;
+    EXPECT_EQ(temp.rfind(".~doc.hbr.", 0), 0u) << temp;
+}
+
+struct LeftoverCase {
+    const char* name;
+    const char* file;
+    enum Kind { plainFile, link, folder } kind;
+    bool removed;
+};
+class Leftovers : public ::testing::TestWithParam<LeftoverCase> {};
+
+// Only whole copies of the writer's own naming go; what merely looks like one stays.
+TEST_P(Leftovers, OnlyTheWritersOwnGo) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("habitor_leftovers_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const LeftoverCase& c = GetParam();
+    const fs::path p = dir / c.file;
+    std::ofstream(dir / "elsewhere") << "linked to";
+    if (c.kind == LeftoverCase::plainFile) std::ofstream(p) << "a whole copy";
+    if (c.kind == LeftoverCase::link) fs::create_symlink(dir / "elsewhere", p);
+    if (c.kind == LeftoverCase::folder) fs::create_directory(p);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), now), c.removed ? 1 : 0);
+    EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
+    EXPECT_TRUE(fs::exists(dir / "elsewhere"));
+    fs::remove_all(dir);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Names, Leftovers,
+    ::testing::Values(
+        LeftoverCase{"Document", ".~doc.hbr.Ab3xYz", LeftoverCase::plainFile, true},
+        LeftoverCase{"Settings", ".~registry.ini.0a9Z8q", LeftoverCase::plainFile, true},
+        LeftoverCase{"OldStyleName", "doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"UsersBackup", "doc.hbr.backup", LeftoverCase::plainFile, false},
+        LeftoverCase{"FiveLetters", ".~doc.hbr.Ab3xY", LeftoverCase::plainFile, false},
+        LeftoverCase{"SevenLetters", ".~doc.hbr.Ab3xYzQ", LeftoverCase::plainFile, false},
+        LeftoverCase{"NotALetter", ".~doc.hbr.Ab-xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"NoName", ".~.Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"WithoutTilde", ".doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"Link", ".~doc.hbr.Ab3xYz", LeftoverCase::link, false},
+        LeftoverCase{"Folder", ".~doc.hbr.Ab3xYz", LeftoverCase::folder, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy made after the cut-off (another copy of the program writing now) is not a leftover.
+TEST_F(FileIoTest, ACopyNewerThanTheRunStays) {
+    struct timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    before.tv_sec -= 1;
+    std::ofstream(dir / ".~doc.hbr.Ab3xYz") << "being written";
+    EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), before), 0);
+    EXPECT_TRUE(fs::exists(dir / ".~doc.hbr.Ab3xYz"));
+}
+
+// A missing folder is named as one, never taken for a missing file.
+TEST_F(FileIoTest, AMissingFolderIsSaidToBeMissing) {
+    try {
+        platform::writeFileReplacing((dir / "gone" / "doc.hbr").string(), std::string_view("x"));
+        FAIL() << "written into no folder";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::PathNotFound);
+        EXPECT_EQ(e.description, "The folder " + (dir / "gone").string() + "/ does not exist");
+    }
+}
+
 }  // namespace

@@ -1,16 +1,17 @@
+#include "platform/folders.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "platform/com/com.h"
-#include "platform/folders.h"
+#include "platform/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,38 @@ TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
     for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"}) EXPECT_FALSE(fs::exists(tmp + n)) << n;
     EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
     EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Gone while the program runs: made again, private, with this copy counted as running there
+// again (another copy starting now must not clear its scratch files).
+TEST_F(TempHome, ALostScratchFolderIsMadeAgainAndKeepsThisCopyCounted) {
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    fs::create_directories(root / "run");
+    platform::initFolders("/opt/hab");
+    const std::string tmp = platform::folders().TMP;
+    platform::clearStaleScratchFiles();
+    fs::remove_all(tmp);
+    platform::ensureScratchFolder(tmp);
+    struct stat st {};
+    ASSERT_EQ(::lstat(tmp.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    // Where it cannot be made, the error names it.
+    fs::remove_all(tmp);
+    std::ofstream(tmp.substr(0, tmp.size() - 1)) << "a file in the way";
+    try {
+        platform::ensureScratchFolder(tmp);
+        FAIL() << "no folder, and no word of it";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.number, err::PathNotFound);
+        EXPECT_NE(e.description.find(tmp), std::string::npos) << e.description;
+    }
     unsetenv("XDG_RUNTIME_DIR");
 }
 

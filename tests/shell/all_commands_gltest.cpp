@@ -73,7 +73,7 @@ class RecordingDesktop final : public platform::Desktop {
 class RecordingTransfer final : public platform::Transfer {
   public:
     std::vector<std::string> asked;
-    platform::Download openURL(const std::string& url, size_t) override {
+    platform::Download openURL(const std::string& url, size_t, int) override {
         asked.push_back(url);
         return {false, {}, "no network in the test"};
     }

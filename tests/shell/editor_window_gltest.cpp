@@ -49,17 +49,6 @@ void typeLargeCrystal(Window& win) {
             }
 }
 
-// Adds the form of hkl at distance d through the Add dialog, as the user does.
-void addFormThroughTheDialog(Window& win, const QString& hkl, const QString& d) {
-    win.whenShown<mQV4EDITOR::dlgHKL>([hkl, d](mQV4EDITOR::dlgHKL* dlg) {
-        dlg->tfHKL[0]->setText(hkl);
-        dlg->tfHKL[1]->setText(d);
-        dlg->bt[0]->click();  // Create Form
-        dlg->bt[2]->click();  // Add Form
-    });
-    win.ed->controls().btADD->click();
-}
-
 }  // namespace
 
 class EditorWindowTest : public QObject {
@@ -103,6 +92,31 @@ class EditorWindowTest : public QObject {
         QVERIFY(win->presentFaces() >= 6);
     }
 
+    // A calculation puts the crystal on the screen once, when it is done: the view is not
+    // drawn while the builds run (a frame of a large crystal costs as much as many builds).
+    void theViewIsDrawnOnceWhenTheCalculationEnds_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Recalculate") << "mnu2(0)";
+        QTest::newRow("Auto-Adjust Distances") << "mnu2(10)";
+    }
+    void theViewIsDrawnOnceWhenTheCalculationEnds() {
+        QFETCH(QString, command);
+        typeLargeCrystal(*win);
+        int shown = 0;
+        auto counting = connect(views::glCanvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
+        win->choose("mnu2(0)");
+        QTRY_VERIFY(shown > 0);
+        QTest::qWait(50);
+        shown = 0;
+        const long rendered = views::glCanvas->framesRendered();
+        win->choose(command.toStdString());
+        QCOMPARE(shown, 0);
+        QCOMPARE(views::glCanvas->framesRendered(), rendered + 1);
+        QTRY_VERIFY(shown > 0);
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
+        disconnect(counting);
+    }
+
     // Clicks and keys other than Esc wait while a calculation runs; closing the window stops
     // it, and the window closes once it has stopped.
     void closingTheWindowStopsALongBuild() {
@@ -113,6 +127,7 @@ class EditorWindowTest : public QObject {
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
+        win->dialogs.msgAnswers = {platform::vbNo};  // the typed crystal need not be saved
         win->choose("mnu2(10)");
         QVERIFY(clickedDuring);
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
@@ -211,7 +226,8 @@ class EditorWindowTest : public QObject {
         QTest::keyClicks(editor, typed);
         if (refused) {
             QTest::keyClick(editor, Qt::Key_Return);
-            QCOMPARE(win->prompts(), std::vector<std::string>{"Type mismatch"});
+            QCOMPARE(win->prompts(), std::vector<std::string>{
+                                         "Distance: a number from -3.402823E+38 to 3.402823E+38"});
             QVERIFY(editor->isVisible());
         }
         QTest::keyClick(editor, Qt::Key_Escape);
@@ -318,8 +334,8 @@ class EditorWindowTest : public QObject {
         QVERIFY(c.slD->height() > c.frDS->height() / 2);
     }
 
-    // Cancel to the replace question keeps the table and shows the predicted crystal; the
-    // table's rows are not judged absent by the predicted crystal's faces.
+    // Cancel to the replace question keeps the table and the crystal on view; the table's
+    // rows are not judged absent by the predicted crystal's faces.
     void absentFacesAfterAPredictionLeftOutOfTheTable() {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
@@ -332,8 +348,9 @@ class EditorWindowTest : public QObject {
         win->prompts();
         win->choose("mnu2(8)");
         QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
-        const auto& e = mBFDHQV4::engine();
-        QVERIFY(win->presentFaces() < e.faceCount);  // the prediction, with faces cut away
+        QCOMPARE(mBFDHQV4::engine().faceCount,
+                 faces);  // the table's own crystal, not the prediction
+        QCOMPARE(win->presentFaces(), faces);
         for (int r = 1; r <= faces; ++r)
             QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
@@ -506,7 +523,7 @@ class EditorWindowTest : public QObject {
             g->setTextMatrix(r, 4, "0");
             g->setTextMatrix(r, 5, "1");
         }
-        addFormThroughTheDialog(*win, "1 1 1", "2");
+        win->addForm("1 1 1", "2");
         std::set<std::string> added;
         for (int r = full + 1; r < g->rowCount(); ++r)
             if (!win->cell(r, 2).empty())
@@ -549,7 +566,7 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(e.vertexCount), 8);
         QVERIFY(std::abs(volume() - 8) < 1e-4);
 
-        addFormThroughTheDialog(*win, "111", "1.5");
+        win->addForm("111", "1.5");
         // Each corner loses a tetrahedron of leg 3 - 1.5 sqrt 3.
         const double leg = 3 - 1.5 * std::sqrt(3.0);
         QCOMPARE(win->presentFaces(), 14);

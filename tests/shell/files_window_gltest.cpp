@@ -253,7 +253,8 @@ class FilesWindowTest : public QObject {
         openByDialog(dir + "first.qvr");
         s->dialogs.shown.clear();
         openByDialog(path);
-        QCOMPARE(lastBox(), std::string("An error occurred reading the CIF file.\nThe file cannot be cleaned: Permission denied"));
+        QCOMPARE(lastBox(), "An error occurred reading the CIF file.\n" + path +
+                                "\nThe file cannot be cleaned: Permission denied");
         QCOMPARE(slurp(path), original);
         QCOMPARE(modeOf(path), 0444u);
         QVERIFY(!fs::exists(path + ".bak"));
@@ -323,6 +324,38 @@ class FilesWindowTest : public QObject {
         QCOMPARE(said, std::string("Unable to save doc.hbr\nDisk full"));
         QCOMPARE(saved, std::string("old"));
         QCOMPARE(left, 2);  // doc.hbr and the filler: no temporary file stayed
+    }
+
+    // The private scratch folder, gone while the program runs (a logout's clean-up): the next
+    // save makes it again, private as before; where it cannot be made, the message names it.
+    void aLostScratchFolderIsMadeAgainOrNamed() {
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        const std::string tmp = platform::folders().TMP;
+        fs::remove_all(tmp);
+        s->dialogs.fileAnswers.push_back(dir + "doc.hbr");
+        trigger("mnu1(2)");
+        QCOMPARE(lastBox(), std::string());
+        QVERIFY(mQV4IMPORT::readNativeFile(dir + "doc.hbr"));
+        QCOMPARE(modeOf(tmp), 0700u);
+
+        fs::remove_all(tmp);
+        put(tmp.substr(0, tmp.size() - 1), "a file where the folder was");
+        s->dialogs.fileAnswers.push_back(dir + "again.hbr");
+        trigger("mnu1(2)");
+        const std::string said = lastBox();
+        QVERIFY2(said.rfind("Unable to save again.hbr\nThe scratch folder " + tmp + " ", 0) == 0,
+                 said.c_str());
+        QVERIFY(!fs::exists(dir + "again.hbr"));
+    }
+
+    // A folder that is not there is said to be missing, not taken for a missing file.
+    void aMissingFolderIsNamed() {
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        s->dialogs.fileAnswers.push_back(dir + "gone/doc.hbr");
+        trigger("mnu1(2)");
+        QCOMPARE(lastBox(), "Unable to save doc.hbr\nThe folder " + dir + "gone/ does not exist");
     }
 
     // The add-face dialog keeps its list of multiple forms in "forms.ini" when it closes: a

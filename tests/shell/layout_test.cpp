@@ -55,6 +55,20 @@ TEST(Layout, NumbersForAnEightHundredBySixHundredClientArea) {
     EXPECT_EQ(L.Tree1.width, L.fr24.width - 2 * 75);
 }
 
+// The auto-load box shows its caption: a row of its own under the filter and the Open
+// button, as wide as the list, and the page still holds it.
+TEST(Layout, AutoLoadBoxHasARowOfItsOwn) {
+    MainLayout L;
+    shell::formResize(L, window(12000, 9000));
+    shell::formResize(L, window(12000, 9000));
+    EXPECT_GE(L.cbOPEN.top, L.btOPEN.bottom());
+    EXPECT_GE(L.cbOPEN.top, L.cmbFILTER.bottom());
+    EXPECT_EQ(L.cbOPEN.left, L.FileList1.left);
+    EXPECT_EQ(L.cbOPEN.width, L.FileList1.width);
+    EXPECT_LE(L.cbOPEN.bottom(), L.fr[1].height);
+    EXPECT_EQ(L.btOPEN.top, L.cmbFILTER.top);
+}
+
 TEST(Layout, OpenButtonLinesUpAfterTheSecondRun) {
     MainLayout L;
     shell::formResize(L, window(12000, 9000));

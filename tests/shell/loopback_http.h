@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 class LoopbackHttp : public QObject {
 public:
@@ -21,6 +23,13 @@ public:
         qint64 claimedLength = -1;   // a Content-Length other than the body's
         bool silent = false;         // never answers
         std::function<void()> onServe;
+        // Hostile replies: the head and body one byte every trickleMs (from trickleFrom on,
+        // 0 = the head too); a body that never ends, chunked or closed by nothing; more lines
+        // for the head ("Content-Encoding: gzip\r\n").
+        int trickleMs = 0;
+        qsizetype trickleFrom = 0;
+        enum class Endless { no, chunked, unsized } endless = Endless::no;
+        QByteArray headers;
     };
     static Reply reply(int status, const QByteArray& type, const QByteArray& body, const QByteArray& location = {}) {
         Reply r;
@@ -67,13 +76,56 @@ private:
         if (r.onServe) r.onServe();
         if (r.silent) return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 300 ? " OK" : " Other") + "\r\n";
-        head += "Content-Type: " + r.type + "\r\nConnection: close\r\n";
+        head += "Content-Type: " + r.type + "\r\nConnection: close\r\n" + r.headers;
         if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
-        if (r.claimedLength >= 0) head += "Content-Length: " + QByteArray::number(r.claimedLength) + "\r\n";
-        else if (r.withLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        if (r.endless == Reply::Endless::chunked) head += "Transfer-Encoding: chunked\r\n";
+        if (r.endless == Reply::Endless::no) {
+            if (r.claimedLength >= 0)
+                head += "Content-Length: " + QByteArray::number(r.claimedLength) + "\r\n";
+            else if (r.withLength)
+                head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        }
+        if (r.endless != Reply::Endless::no) {
+            s->write(head + "\r\n");
+            endless(s, r.endless == Reply::Endless::chunked);
+            return;
+        }
+        if (r.trickleMs > 0) {
+            trickle(s, head + "\r\n" + r.body, r.trickleFrom, r.trickleMs);
+            return;
+        }
         s->write(head + "\r\n" + r.body);
         s->flush();
         s->disconnectFromHost();
+    }
+
+    // Writes as fast as the peer reads, never more than a few pieces ahead, until it hangs up.
+    static void endless(QTcpSocket* s, bool chunked) {
+        auto feed = [s, chunked] {
+            const QByteArray piece(64 * 1024, 'x');
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024)
+                s->write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
+                                 : piece);
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, feed);
+        feed();
+    }
+
+    // Sends the first `from` bytes at once and the rest one byte per tick.
+    static void trickle(QTcpSocket* s, const QByteArray& all, qsizetype from, int everyMs) {
+        s->write(all.left(from));
+        auto* tick = new QTimer(s);
+        auto at = std::make_shared<qsizetype>(from);
+        QObject::connect(tick, &QTimer::timeout, s, [s, all, at, tick] {
+            if (s->state() != QAbstractSocket::ConnectedState) return tick->stop();
+            if (*at >= all.size()) {
+                tick->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(all.mid((*at)++, 1));
+        });
+        tick->start(everyMs);
     }
 
     QTcpServer server_;

@@ -342,7 +342,7 @@ private slots:
         };
         auto& L = w->layoutModel();
         QWidget* client = w->centralWidget();
-        QCOMPARE(L.stb.top, client->height() * ty - 300.0);
+        QCOMPARE(L.stb.top, client->height() * ty - L.stb.height);
         check("glxCtl1", L.glxCtl1);
         check("grid1", L.grid1);
         check("tab2", L.tab2);
@@ -536,12 +536,14 @@ private slots:
         QCOMPARE(w->settings().windowState, int16_t(2));
         w->showRestored();
         QTRY_VERIFY(w->isMaximized());
-        QTRY_COMPARE(w->layoutModel().stb.top, w->centralWidget()->height() * w->twipsY() - 300.0);
+        QTRY_COMPARE(w->layoutModel().stb.top,
+                     w->centralWidget()->height() * w->twipsY() - w->layoutModel().stb.height);
         // restoring it returns to the stored normal size, not to a size of the toolkit's own
         QCOMPARE(w->normalGeometry().size(), QSize(900, 640));
         w->showNormal();
         QTRY_COMPARE(w->size(), QSize(900, 640));
-        QTRY_COMPARE(w->layoutModel().stb.top, w->centralWidget()->height() * w->twipsY() - 300.0);
+        QTRY_COMPARE(w->layoutModel().stb.top,
+                     w->centralWidget()->height() * w->twipsY() - w->layoutModel().stb.height);
     }
 
     void aSizeThatComesDuringTheLayoutIsLaidOutToo() {
@@ -562,10 +564,10 @@ private slots:
         QCOMPARE(client->width(), 1100);
         const int tx = w->twipsX(), ty = w->twipsY();
         auto& L = w->layoutModel();
-        QCOMPARE(L.stb.top, client->height() * ty - 300.0);
+        QCOMPARE(L.stb.top, client->height() * ty - L.stb.height);
         QWidget* canvas = w->control("glxCtl1");
         QCOMPARE(canvas->geometry().right() + 1, client->width() - px(120, tx));
-        QCOMPARE(canvas->geometry().bottom() + 1, client->height() - px(300 + 60, ty));
+        QCOMPARE(canvas->geometry().bottom() + 1, client->height() - px(L.stb.height + 60, ty));
         // the message names the canvas's own pixels less the 4 the display keeps for its border
         QCOMPARE(QString::fromStdString(w->messageArea()).trimmed(),
                  QString("Display: %1 x %2 Pixel").arg(canvas->width() - 4).arg(canvas->height() - 4));

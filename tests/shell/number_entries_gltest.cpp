@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolBar>
+#include <map>
 
 #include "editor/qt/dlg_angle.h"
 #include "editor/qt/dlg_color_key.h"
@@ -228,6 +229,40 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
     return list;
 }
 
+// What each entry's message says of its field, and the title it comes under: the window the
+// number was typed into.
+struct Said {
+    const char* field;
+    const char* title;
+};
+const std::map<std::string, Said>& said() {
+    static const std::map<std::string, Said> m = {
+        {"face table", {"Distance: a number from -3.402823E+38 to 3.402823E+38", "Habitor"}},
+        {"cell field", {"Lattice parameter b: a number above 0, up to 3.402823E+38", "Habitor"}},
+        {"add-face distance",
+         {"Distance: a number above 0, up to 32767", " Add a Face, Form or Multiple Forms"}},
+        {"add-face hkl",
+         {"H K L: three numbers from -32768 to 32767", " Add a Face, Form or Multiple Forms"}},
+        {"add-face form row",
+         {"#2 Distance: a number above 0, up to 32767", " Add a Face, Form or Multiple Forms"}},
+        {"edit-form distance", {"Distance: a number above 0, up to 32767", " Form Editor"}},
+        {"edit-form hkl", {"H K L: three numbers from -32768 to 32767", " Form Editor"}},
+        {"colour key", {"H K L: three numbers from -32768 to 32767", " Apply Color Key   (test)"}},
+        {"angle calculator",
+         {"hkl1: three numbers from -3.402823E+38 to 3.402823E+38", " Angle Calculator"}},
+        {"twin dialog",
+         {"Angle: a number from -3.402823E+38 to 3.402823E+38", " Twinning Options"}},
+        {"scale factor", {"Scale factor: a number from", "Scale Central Distances"}},
+        {"distance slider",
+         {"Row 3 Distance: a number from -3.402823E+38 to 3.402823E+38", "Habitor"}},
+        {"BFDH options k",
+         {"k: a number from -3.402823E+38 to 3.402823E+38", " BFDH-Morphology Prediction"}},
+        {"BFDH options max hkl",
+         {"max hkl: a number from -32768 to 32767", " BFDH-Morphology Prediction"}},
+    };
+    return m;
+}
+
 }  // namespace
 
 class NumberEntriesTest : public QObject {
@@ -256,15 +291,18 @@ class NumberEntriesTest : public QObject {
         QTest::qWait(20);
         const auto shown = win.prompts();
         QVERIFY2(!shown.empty(), "no message");
-        const std::string& message = shown.back();
-        static const std::vector<std::string> known = {
-            "Overflow", "Type mismatch", "Invalid Distance", "Please type SPACE between h k l",
-            "Invalid HKL", "Invalid unit cell parameters", "Overflow in row 3"};
-        bool isKnown = false;
-        for (const std::string& k : known)
-            isKnown = isKnown || message == k || message == "#2: " + k;
-        QVERIFY2(isKnown, message.c_str());
-        QVERIFY(win.dialogs.shown.back().style & platform::vbCritical);
+        const platform::testing::ShownBox& box = win.dialogs.shown.back();
+        const std::string& message = box.prompt;
+        // A field whose text does not split into its three numbers says so in its own words;
+        // any number it cannot use is answered with the field's name and what it takes.
+        const bool unsplit =
+            message == "Please type SPACE between h k l" || message == "Invalid HKL";
+        if (!(unsplit && value.isEmpty())) {
+            const Said& s = said().at(entries()[static_cast<size_t>(entry)].first);
+            QVERIFY2(message.rfind(s.field, 0) == 0, message.c_str());
+            QCOMPARE(box.title, std::string(s.title));
+        }
+        QVERIFY(box.style & platform::vbCritical);
         QVERIFY(snapshot(win) == before);
         QVERIFY(win.w->isVisible());
     }

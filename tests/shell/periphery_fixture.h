@@ -12,23 +12,14 @@
 #include <QtTest>
 #include <functional>
 
+#include "loopback_http.h"
+#include "web_test_main.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "shell/web_addresses.h"
-
-// main() of a test that shows web pages.
-#define HABITOR_WEB_TEST_MAIN(TestClass)                                  \
-    int main(int argc, char** argv) {                                     \
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                      \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);       \
-        QApplication app(argc, argv);                                     \
-        TestClass t;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                        \
-        return QTest::qExec(&t, argc, argv);                              \
-    }
 
 struct WindowFixture {
     QTemporaryDir home;
@@ -90,6 +81,20 @@ inline QTimer* onModal(std::function<void(QWidget*)> f) {
     });
     timer->start();
     return timer;
+}
+
+// A reply that never comes: while the program waits for it, the user stops the wait, with
+// Esc on the window or by closing it.
+inline LoopbackHttp::Reply stoppedByTheUser(QWidget* window, bool closing) {
+    LoopbackHttp::Reply r;
+    r.silent = true;
+    r.onServe = [window, closing] {
+        if (closing)
+            window->close();
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+    };
+    return r;
 }
 
 // Waits until the browser finished a navigation whose address contains part.

@@ -3,19 +3,22 @@
 // its preview.
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QScrollBar>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 
 #include "exports/applet_options.h"
+#include "gzip_bomb.h"
 #include "loopback_http.h"
+#include "periphery_fixture.h"
+#include "platform/qt/transfer_qt.h"
 #include "shell/qt/applet_panel.h"
 #include "shell/qt/help_menu.h"
 #include "shell/qt/splash.h"
@@ -23,10 +26,15 @@
 #include "shell/qt/wheel_hook.h"
 #include "shell/registry.h"
 #include "views/qt/light_colors.h"
-#include "periphery_fixture.h"
 
 using shell::qt::hooks;
 namespace fs = std::filesystem;
+
+// What the update check says of a first line that is no version number, before the text.
+const QString kNoVersion =
+    "- Update Check Failed -\n\nThe version information does not begin with a version number "
+    "(three whole "
+    "numbers joined by points, such as 1.4.0):\n\n";
 
 namespace {
 
@@ -231,7 +239,14 @@ private slots:
         QTest::newRow("older") << QByteArray("1.3.9\r\n") << "- No Update Available -";
         QTest::newRow("newer") << QByteArray("1.4.1\nFaster nets.\nFixed PDF.")
                                << "- Update Available -\n\n1.4.1\nFaster nets.\nFixed PDF.";
-        QTest::newRow("malformed") << QByteArray("1.4\r\nnotes") << "1.4\nnotes";
+        QTest::newRow("malformed") << QByteArray("1.4\r\nnotes") << kNoVersion + "1.4\nnotes";
+        QTest::newRow("huge exponent")
+            << QByteArray("1e999.0.0\r\nnotes") << kNoVersion + "1e999.0.0\nnotes";
+        QByteArray notes = "1.5.0\r\n";
+        while (notes.size() < 40000) notes += "A release note line of the version file.\r\n";
+        QTest::newRow("long notes")
+            << notes
+            << "- Update Available -\n\n" + QString::fromLatin1(notes).replace("\r\n", "\n");
         QTest::newRow("windows text") << QByteArray("1.5.0\r\nGr\xFC\xDF" "e") << "- Update Available -\n\n1.5.0\nGr\u00fc\u00dfe";
     }
     void updateCheckAgainstALoopbackServer() {
@@ -242,6 +257,61 @@ private slots:
         auto [caption, text] = updateDialog();
         QCOMPARE(caption, QString(" Update Check   (you have version 1.4.0)"));
         QCOMPARE(text, shown);
+    }
+
+    // Replies no version can be read from: the check says why in plain words.
+    void oddUpdateRepliesSayWhy_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("gzip bomb") << 0 << "(refused as a decompression bomb)";
+        QTest::newRow("over a megabyte") << 1 << "The reply is larger than 1 MB";
+        QTest::newRow("a byte now and then") << 2 << "(timed out)";
+    }
+    void oddUpdateRepliesSayWhy() {
+        QFETCH(int, kind);
+        QFETCH(QString, said);
+        LoopbackHttp::Reply r = LoopbackHttp::reply(200, "text/plain", "1.5.0\r\nnotes");
+        if (kind == 0) {
+            r.body = gzipOfZeros(qint64(256) << 20);
+            r.headers = "Content-Encoding: gzip\r\n";
+        } else if (kind == 1) {
+            r.body = "1.5.0\r\n" + QByteArray(2 << 20, 'n');
+        } else {
+            r.trickleMs = 100;
+        }
+        http.serve("/version.txt", r);
+        shell::webAddresses().versionFile = http.url("/version.txt").toStdString();
+        platform::qt::capTransferDeadline(kind == 2 ? 800 : 0);
+        auto [caption, text] = updateDialog();
+        platform::qt::capTransferDeadline(0);
+        QVERIFY2(text.startsWith("- Update Check Failed -"), qPrintable(text));
+        QVERIFY2(text.contains(said), qPrintable(text));
+    }
+
+    // Esc, or the window's close, stops the check at once: no dialog, a word on the status line.
+    void updateCheckStopsAtOnce_data() {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("the window's close") << true;
+    }
+    void updateCheckStopsAtOnce() {
+        QFETCH(bool, closing);
+        http.serve("/version.txt", stoppedByTheUser(w, closing));
+        shell::webAddresses().versionFile = http.url("/version.txt").toStdString();
+        bool dialogShown = false;
+        QTimer* watch = onModal([&](QWidget* m) {
+            dialogShown = true;
+            m->close();
+        });
+        w->menuAction("mnu6(1)")->trigger();
+        QTest::qWait(100);
+        delete watch;
+        QVERIFY(!dialogShown);
+        QVERIFY(!QApplication::overrideCursor());
+        if (closing)
+            QTRY_VERIFY(!w->isVisible());
+        else
+            QCOMPARE(QString::fromStdString(w->panelText(1)), QString("Check for Update stopped"));
     }
 
     void updateCheckWithoutAServerSaysItFailed() {
@@ -313,6 +383,22 @@ private slots:
         QVERIFY(QString::fromStdString(htm1).contains(" 1193046 "));
     }
 
+    // Settings that cannot be written are told, once a run, with the file and why.
+    void settingsThatCannotBeWrittenAreToldOnce() {
+        const QString folder = home.path() + "/config/Habitor";
+        QDir(folder).removeRecursively();
+        QFile f(folder);  // a file where the settings' folder belongs
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        w->SaveRegistry();
+        w->SaveRegistry();
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt),
+                 "The settings could not be saved in\n" + folder + "/registry.ini\nThe folder " +
+                     folder + "/ does not exist");
+        QCOMPARE(dialogs.shown[0].style, platform::vbOKOnly | platform::vbExclamation);
+    }
+
     void storedSettingsFillThePanel() {
         shell::reg::saveSettingHKCU(shell::reg::kSettingsKey, "HTM1", "640abc 480 1 0 255 65280 16711680 8421504");
         close();
@@ -375,13 +461,32 @@ private slots:
         QCOMPARE(fog, 1);
     }
 
-    void tooLargeAWidthIsToldAndKeepsTheSize() {
+    // A size the page cannot take is told by the field's name and what it takes, and keeps
+    // the applied size.
+    void unusableSizeIsToldByItsFieldAndKeepsTheSize_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        const QString width = "Applet width: a number from 0 to 32767";
+        QTest::newRow("width beyond any size") << 0 << "99999999999" << width;
+        QTest::newRow("width 1e999") << 0 << "1e999" << width;
+        QTest::newRow("negative height") << 1 << "-5" << "Applet height: a number from 0 to 32767";
+    }
+    void unusableSizeIsToldByItsFieldAndKeepsTheSize() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
         exports::appletOptions().width = 450;
-        panel()->tfHTM[0]->setText("99999999999");
+        exports::appletOptions().height = 350;
+        panel()->tfHTM[0]->setText("450");
+        panel()->tfHTM[1]->setText("350");
+        panel()->tfHTM[field]->setText(typed);
         panel()->getAppletOptions();
         QCOMPARE(exports::appletOptions().width, 450);
+        QCOMPARE(exports::appletOptions().height, 350);
         QCOMPARE(dialogs.shown.size(), size_t(1));
-        QVERIFY(QString::fromStdString(dialogs.shown[0].prompt).contains("Overflow"));
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt), said);
+        QCOMPARE(QString::fromStdString(dialogs.shown[0].title), QString("Habitor"));
     }
 };
 

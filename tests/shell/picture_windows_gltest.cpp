@@ -1,17 +1,25 @@
 // The image browser and the snowflake generator reached from the main window's menus.
 #include <QAction>
 #include <QImage>
+#include <QImageReader>
+#include <QListWidget>
 #include <QPointer>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
+#include <filesystem>
 
 #include "exports/qt/frm_ail.h"
 #include "exports/qt/frm_snow.h"
+#include "exports/qt/picture_commands.h"
 #include "platform/folders.h"
+#include "platform/testing/scripted.h"
 #include "shell/menus.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
+namespace fs = std::filesystem;
 using shell::qt::frmQV4;
 
 class PictureWindowsTest : public QObject {
@@ -82,6 +90,66 @@ class PictureWindowsTest : public QObject {
         QCOMPARE(exports::qt::imageBrowser()->browseFolder(), platform::folders().DIR_DOWNLOAD);
         QCOMPARE(exports::qt::imageBrowser()->thumbnailsMade(), 0);
         exports::qt::imageBrowser()->close();
+    }
+
+    // The folder names are drawn light on the browser's teal, whatever the desktop's style
+    // would give its lists; Esc in the window closes it.
+    void theBrowserShowsReadableFoldersAndEscClosesIt() {
+        w->menuAction("mnu4(2)")->trigger();
+        QPointer<exports::qt::frmAIL> b = exports::qt::imageBrowser();
+        QVERIFY(b);
+        QListWidget* folders = b->Dir1()->list();
+        const QColor teal(0, 128, 128);
+        const QImage shot = folders->viewport()->grab().toImage();
+        int light = 0, dark = 0;
+        for (int row = 0; row < folders->count(); ++row) {
+            QListWidgetItem* item = folders->item(row);
+            if (item->isSelected()) continue;
+            // The text of the row, right of its icon.
+            const int icon = folders->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+            const QRect r = folders->visualItemRect(item).adjusted(icon, 0, 0, 0);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= std::min(r.right(), shot.width() - 1); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qAbs(c.red() - teal.red()) + qAbs(c.green() - teal.green()) +
+                            qAbs(c.blue() - teal.blue()) <
+                        60)
+                        continue;  // the background
+                    if (qGray(c.rgb()) > qGray(teal.rgb()))
+                        ++light;
+                    else
+                        ++dark;
+                }
+        }
+        QVERIFY2(light > 50 && dark < light / 20,
+                 qPrintable(QString("%1 light, %2 dark").arg(light).arg(dark)));
+
+        b->activateWindow();
+        b->FileList1()->setFocus();
+        QTest::keyClick(b->FileList1(), Qt::Key_Escape);
+        QTRY_VERIFY(b.isNull() || !b->isVisible());
+    }
+
+    // Saved as "snow.png" with the type left at JPEG, the flake is a PNG picture; the next save
+    // offers PNG, the generator's own last choice, and the main window's Save Image keeps its.
+    void theSnowflakesTypedExtensionDecidesItsType() {
+        w->menuAction("mnu3(10)")->trigger();
+        exports::qt::frmSNOW* snow = exports::qt::snowflakeGenerator();
+        QVERIFY(snow);
+        const std::string folder = platform::folders().DIR_IMAGE;
+        platform::testing::Scripted scripted;
+        scripted.dialogs.fileAnswers = {folder + "snow.png", folder + "snow2"};
+        snow->button(1)->trigger();
+        QCOMPARE(scripted.dialogs.fileDialogs.at(0).filterIndex, 1);
+        QVERIFY(!fs::exists(folder + "snow.jpg"));
+        QCOMPARE(QImageReader(QString::fromStdString(folder + "snow.png")).format(),
+                 QByteArray("png"));
+        snow->button(1)->trigger();
+        QCOMPARE(scripted.dialogs.fileDialogs.at(1).filterIndex, 3);
+        QCOMPARE(QImageReader(QString::fromStdString(folder + "snow2.png")).format(),
+                 QByteArray("png"));
+        QCOMPARE(exports::pictureCommandState().filterIndex, int16_t(1));
+        snow->close();
     }
 
     void snowflakeGeneratorShowsOverTheMainWindowWithAFlake() {

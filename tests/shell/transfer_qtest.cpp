@@ -1,9 +1,45 @@
 // The transfer on Qt's network access against a loopback server: whole replies, redirects,
-// HTTP errors, the size cap, the time-out and addresses it must not fetch.
+// HTTP errors, the size cap, the deadline, Esc, servers that trickle, never end or send a
+// bomb, and addresses it must not fetch.
 #include <QtTest>
+#include <fstream>
+#include <string>
 
+#include "gzip_bomb.h"
 #include "loopback_http.h"
 #include "platform/qt/transfer_qt.h"
+#include "platform/testing/scripted.h"
+
+namespace {
+
+using Failure = platform::Download::Failure;
+
+// Under AddressSanitizer memory holds the sanitizer's shadow and its quarantine of freed
+// blocks as well: the figure is shown there, but held to the goal only in a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainMemory = false;
+#else
+constexpr bool kPlainMemory = true;
+#endif
+#else
+constexpr bool kPlainMemory = true;
+#endif
+
+// The most memory the process has held since the last reset, in MB (VmHWM).
+long peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+}  // namespace
 
 class TransferTest : public QObject {
     Q_OBJECT
@@ -62,10 +98,86 @@ private slots:
         LoopbackHttp::Reply r;
         r.silent = true;
         http.serve("/hang", r);
-        platform::qt::setTransferTimeout(300);
+        platform::qt::capTransferDeadline(300);
         platform::Download d = platform::transfer().openURL(http.url("/hang").toStdString());
-        platform::qt::setTransferTimeout(30000);
+        platform::qt::capTransferDeadline(0);
         QVERIFY(!d.ok);
+        QCOMPARE(int(d.failure), int(Failure::timedOut));
+        QVERIFY2(QString::fromStdString(d.error).contains("timed out"), d.error.c_str());
+    }
+
+    // A server that keeps the request alive with a byte now and then, or sends without end,
+    // or a little that unpacks to a lot: the request ends by its deadline or at the cap, and
+    // memory stays far below what the server sends.
+    void hostileServersEndByTheDeadlineOrTheCap_data() {
+        QTest::addColumn<int>("trickleFrom");  // -1: no trickle
+        QTest::addColumn<int>("endless");
+        QTest::addColumn<bool>("bomb");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("said");
+        const int no = int(LoopbackHttp::Reply::Endless::no);
+        QTest::newRow("a head line now and then")
+            << 0 << no << false << int(Failure::timedOut) << "timed out";
+        QTest::newRow("a body byte now and then")
+            << 120 << no << false << int(Failure::timedOut) << "timed out";
+        QTest::newRow("an endless chunked reply")
+            << -1 << int(LoopbackHttp::Reply::Endless::chunked) << false << int(Failure::tooLarge)
+            << "50 MB";
+        QTest::newRow("an endless reply without a length")
+            << -1 << int(LoopbackHttp::Reply::Endless::unsized) << false << int(Failure::tooLarge)
+            << "50 MB";
+        QTest::newRow("a gzip bomb")
+            << -1 << no << true << int(Failure::tooLarge) << "decompression bomb";
+    }
+    void hostileServersEndByTheDeadlineOrTheCap() {
+        QFETCH(int, trickleFrom);
+        QFETCH(int, endless);
+        QFETCH(bool, bomb);
+        QFETCH(int, failure);
+        QFETCH(QString, said);
+        LoopbackHttp::Reply r = LoopbackHttp::reply(200, "image/jpeg", QByteArray(200, 'j'));
+        if (trickleFrom >= 0) {
+            r.trickleMs = 100;
+            r.trickleFrom = trickleFrom;
+        }
+        r.endless = LoopbackHttp::Reply::Endless(endless);
+        if (bomb) {
+            r.body = gzipOfZeros(qint64(512) << 20);
+            r.headers = "Content-Encoding: gzip\r\n";
+        }
+        http.serve("/hostile", r);
+        // Trickling would go on for 20 s; the deadline is cut to one.
+        platform::qt::capTransferDeadline(trickleFrom >= 0 ? 1000 : 0);
+        resetPeak();
+        platform::Download d = platform::transfer().openURL(http.url("/hostile").toStdString());
+        const long peak = peakMegabytes();
+        platform::qt::capTransferDeadline(0);
+        qInfo("peak memory %ld MB (%s)", peak, QTest::currentDataTag());
+        QVERIFY(!d.ok);
+        QVERIFY(d.bytes.empty());
+        QCOMPARE(int(d.failure), failure);
+        QVERIFY2(QString::fromStdString(d.error).contains(said), d.error.c_str());
+        if (kPlainMemory) QVERIFY2(peak < 200, qPrintable(QString("%1 MB").arg(peak)));
+    }
+
+    // Esc (or a close of the window, which the desktop turns into Esc) ends a request at
+    // once; meanwhile the pointer is busy and other input is held back.
+    void escStopsARequestAtOnce() {
+        LoopbackHttp::Reply r;
+        r.silent = true;
+        http.serve("/waits", r);
+        platform::testing::ScriptedDesktop desk;
+        desk.escAfterPolls = 3;
+        platform::installDesktop(&desk);
+        platform::Download d = platform::transfer().openURL(http.url("/waits").toStdString());
+        platform::installDesktop(nullptr);
+        QVERIFY(!d.ok);
+        QCOMPARE(int(d.failure), int(Failure::stopped));
+        QCOMPARE(d.error, std::string("Stopped"));
+        QCOMPARE(desk.polls, 4);
+        QVERIFY(desk.busyOn > 0);
+        QVERIFY(!desk.busy);
+        QVERIFY(desk.holds > 0);
     }
 
     void onlyWebAddressesAreFetched_data() {

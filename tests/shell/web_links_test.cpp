@@ -27,7 +27,7 @@ class TableTransfer : public platform::Transfer {
 public:
     std::map<std::string, platform::Download> replies;
     std::vector<std::string> asked;
-    platform::Download openURL(const std::string& url, size_t maxBytes) override {
+    platform::Download openURL(const std::string& url, size_t maxBytes, int) override {
         asked.push_back(url);
         auto it = replies.find(url);
         if (it == replies.end()) return {false, {}, "not found"};
@@ -220,12 +220,81 @@ TEST_F(Scratch, EscStopsAfterTheCurrentPictureAndKeepsWhatIsSaved) {
     EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 2);
     EXPECT_EQ(files().size(), 2u);
     EXPECT_EQ(transfer.asked.size(), 2u);
+    EXPECT_EQ(scripted.frame.panels[1],
+              "Download stopped: 2 of 5 pictures saved; not saved: 3 stopped");
+}
+
+TEST_F(Scratch, APictureStoppedWhileItComesEndsTheDownloadAtOnce) {
+    shell::PageContent page{{"http://h/a.jpg", "http://h/b.jpg", "http://h/c.jpg"}, {}};
+    transfer.bytes("http://h/a.jpg", 3000);
+    transfer.replies["http://h/b.jpg"] =
+        platform::failedDownload(platform::Download::Failure::stopped, "Stopped");
+    transfer.bytes("http://h/c.jpg", 3000);
+    EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 1);
+    EXPECT_EQ(transfer.asked, (std::vector<std::string>{"http://h/a.jpg", "http://h/b.jpg"}));
+    EXPECT_EQ(scripted.frame.panels[1],
+              "Download stopped: 1 of 3 pictures saved; not saved: 2 stopped");
 }
 
 TEST_F(Scratch, NothingSavedShowsNoMessage) {
     shell::PageContent page{{"http://h/tiny.jpg"}, {}};
     transfer.bytes("http://h/tiny.jpg", 100);
     EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 0);
+    EXPECT_TRUE(scripted.dialogs.shown.empty());
+    // but the status line says why
+    EXPECT_EQ(scripted.frame.panels[1], "0 of 1 pictures saved; not saved: 1 too small");
+}
+
+// Every picture that is not saved is counted under its reason; names that could never be a
+// file of the folder are not even fetched.
+TEST_F(Scratch, StatusLineSaysWhatWasSavedAndWhyNotTheRest) {
+    using Failure = platform::Download::Failure;
+    const std::string longName = std::string(238, 'n') + ".jpg";
+    shell::PageContent page{
+        {"http://h/a.jpg", "http://h/tiny.jpg", "http://h/gone.jpg", "http://h/broken.jpg",
+         "http://h/slow.jpg", "http://h/" + longName, "http://h/.hidden.jpg", "http://h/x.png"},
+        {"http://h/moved.jpg", "http://h/huge.jpg"}};
+    transfer.bytes("http://h/a.jpg", 5000);
+    transfer.bytes("http://h/tiny.jpg", 100);
+    transfer.replies["http://h/gone.jpg"] =
+        platform::failedDownload(Failure::http, "Not Found", 404);
+    transfer.replies["http://h/moved.jpg"] =
+        platform::failedDownload(Failure::http, "Not Found", 404);
+    transfer.replies["http://h/broken.jpg"] =
+        platform::failedDownload(Failure::http, "Server error", 500);
+    transfer.replies["http://h/slow.jpg"] =
+        platform::failedDownload(Failure::timedOut, "timed out");
+    transfer.replies["http://h/huge.jpg"] =
+        platform::failedDownload(Failure::tooLarge, "The reply is larger than 50 MB");
+    transfer.bytes("http://h/" + longName, 5000);
+    EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 1);
+    EXPECT_EQ(scripted.frame.panels[1],
+              "1 of 9 pictures saved; not saved: 1 too small, 3 refused (HTTP 404, 500), 1 timed "
+              "out, 1 too large, 1 unusable name, 1 name over 237 characters");
+    EXPECT_EQ(scripted.frame.tooltip, scripted.frame.panels[1]);
+    EXPECT_EQ(std::count(transfer.asked.begin(), transfer.asked.end(), "http://h/" + longName), 0);
+    ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
+    EXPECT_EQ(scripted.dialogs.shown[0].prompt, "1 images downloaded to folder\n" + folder());
+}
+
+// The longest name kept still leaves room for the writer's temporary name beside it.
+TEST_F(Scratch, ThePictureNameAtTheLimitIsSaved) {
+    const std::string name = std::string(shell::kLongestPictureName - 4, 'n') + ".jpg";
+    transfer.bytes("http://h/" + name, 5000);
+    EXPECT_EQ(shell::fetchPicture("http://h/" + name, folder(), name).outcome,
+              shell::PictureOutcome::saved);
+    EXPECT_EQ(shell::fetchPicture("http://h/n" + name, folder(), "n" + name).outcome,
+              shell::PictureOutcome::nameTooLong);
+}
+
+TEST_F(Scratch, AMissingDownloadFolderIsSaidBeforeAnythingIsFetched) {
+    shell::PageContent page{{"http://h/a.jpg"}, {}};
+    transfer.bytes("http://h/a.jpg", 5000);
+    fs::remove_all(dir / "download");
+    EXPECT_EQ(shell::downloadImages("http://h/", page, folder(), nullptr), 0);
+    EXPECT_TRUE(transfer.asked.empty());
+    EXPECT_EQ(scripted.frame.panels[1],
+              "No pictures saved: the download folder " + folder() + " is missing");
     EXPECT_TRUE(scripted.dialogs.shown.empty());
 }
 
@@ -244,10 +313,15 @@ TEST_F(Scratch, ImageSearchResultsAreNotDownloaded) {
 
 // ---- the update check ----
 
+// What a first line that is no version number is answered with, before the text itself.
+const std::string kNoVersion =
+    "- Update Check Failed -\r\n\r\nThe version information does not begin with a version number "
+    "(three whole numbers joined by points, such as 1.4.0):\r\n\r\n";
+
 struct UpdateCase {
     const char* name;
-    const char* file;
-    const char* shown;
+    std::string file;
+    std::string shown;
 };
 class UpdateVerdict : public ::testing::TestWithParam<UpdateCase> {};
 TEST_P(UpdateVerdict, AgainstVersion140) { EXPECT_EQ(shell::updateText(GetParam().file), GetParam().shown); }
@@ -260,11 +334,25 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"NewerMinor", "1.5.0", "- Update Available -\r\n\r\n1.5.0"},
         UpdateCase{"NewerMajor", "2.0.0\r\n", "- Update Available -\r\n\r\n2.0.0\r\n"},
         UpdateCase{"OlderMajorHigherMinor", "0.9.9", "- No Update Available -"},
-        UpdateCase{"LineFeedsOnly", "1.4.1\nfirst\nsecond", "- Update Available -\r\n\r\n1.4.1\r\nfirst\r\nsecond"},
-        UpdateCase{"TwoNumbers", "1.4\r\nnotes", "1.4\r\nnotes"},
-        UpdateCase{"FourNumbers", "1.4.0.1", "1.4.0.1"},
-        UpdateCase{"NotAVersion", "<html>moved</html>", "<html>moved</html>"}),
+        UpdateCase{"LineFeedsOnly", "1.4.1\nfirst\nsecond",
+                   "- Update Available -\r\n\r\n1.4.1\r\nfirst\r\nsecond"},
+        UpdateCase{"LeadingZeros", "01.04.001", "- Update Available -\r\n\r\n01.04.001"},
+        UpdateCase{"BeyondAnyInteger", "1.4.123456789012345678901234567890",
+                   "- Update Available -\r\n\r\n1.4.123456789012345678901234567890"},
+        UpdateCase{"TwoNumbers", "1.4\r\nnotes", kNoVersion + "1.4\r\nnotes"},
+        UpdateCase{"FourNumbers", "1.4.0.1", kNoVersion + "1.4.0.1"},
+        UpdateCase{"HugeExponent", "1e999.0.0\r\nnotes", kNoVersion + "1e999.0.0\r\nnotes"},
+        UpdateCase{"Signed", "1.-4.0", kNoVersion + "1.-4.0"},
+        UpdateCase{"NotAVersion", "<html>moved</html>", kNoVersion + "<html>moved</html>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Notes of any length: only the first line is read for the version.
+TEST(UpdateCheck, LongNotesAfterANewerVersion) {
+    std::string notes = "1.5.0\r\n";
+    while (notes.size() < 40000) notes += "A release note line of the version file.\r\n";
+    EXPECT_EQ(shell::updateText(notes), "- Update Available -\r\n\r\n" + notes);
+    EXPECT_EQ(shell::updateText(std::string(40000, '7')).rfind(kNoVersion, 0), 0u);
+}
 
 TEST(UpdateCheck, CaptionNamesTheRunningVersion) {
     EXPECT_EQ(shell::updateCaption(), " Update Check   (you have version 1.4.0)");

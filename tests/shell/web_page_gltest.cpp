@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +15,10 @@
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_support.h"
 #include "loopback_http.h"
+#include "periphery_fixture.h"
+#include "platform/qt/transfer_qt.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/web_page.h"
-#include "periphery_fixture.h"
 
 using shell::qt::hooks;
 using shell::qt::webPage;
@@ -28,6 +28,11 @@ namespace {
 
 QString crcName(const QByteArray& b, const QString& name) {
     return QString::asprintf("%08x_", crc32::of(b.constData(), size_t(b.size()))) + name;
+}
+
+bool webEngineLoaded() {
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 QStringList downloaded() {
@@ -110,6 +115,17 @@ private slots:
         platform::installDialogs(nullptr);
         dialogs = {};
         close();
+    }
+
+    // The window opens without the web engine (its library and its processes): it comes with
+    // the first page a browser shows, and the link bar gets its pictures when it is shown.
+    void theWebEngineComesWithTheFirstPage() {
+        QVERIFY(!webEngineLoaded());
+        QVERIFY(!ie5b()->view());
+        showPage("/index.html");
+        QVERIFY(webEngineLoaded());
+        QVERIFY(ie5b()->view() && ie5b()->view()->isVisible());
+        for (int i = 0; i < 3; ++i) QVERIFY(!btIE5(i)->icon().isNull());
     }
 
     void linkListComesFromUrlFileOrTheBuiltIns() {
@@ -197,24 +213,87 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
-    void escStopsTheDownloadAfterTheCurrentPicture() {
+    // Esc, or a close of the window, stops the picture that is coming at once (a server that
+    // never answers it), and the download with it; what was saved stays and is counted.
+    void escOrCloseStopsTheDownloadAtOnce_data() {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("the window's close") << true;
+    }
+    void escOrCloseStopsTheDownloadAtOnce() {
+        QFETCH(bool, closing);
         showPage("/many/index.html");
-        auto r = LoopbackHttp::reply(200, "image/jpeg", jpegOfSize(3000, QColor(40, 0, 0)));
-        r.onServe = [this] { QTest::keyClick(w, Qt::Key_Escape); };
-        http.serve("/many/p1.jpg", r);
+        http.serve("/many/p1.jpg", stoppedByTheUser(w, closing));
         const qsizetype before = http.requested.size();
         QTest::mouseClick(btIE5(1), Qt::LeftButton);
-        QCOMPARE(downloaded().size(), 2);
-        QCOMPARE(http.requested.mid(before), (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
-        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30), QString("2 images downloaded to folder\n"));
+        http.file("/many/p1.jpg", jpegOfSize(3000, QColor(40, 0, 0)), "image/jpeg");
+        QCOMPARE(downloaded().size(), 1);
+        QCOMPARE(http.requested.mid(before).filter(".jpg"),
+                 (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
+        QCOMPARE(QString::fromStdString(w->panelText(1)),
+                 QString("Download stopped: 1 of 5 pictures saved; not saved: 4 stopped"));
+        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30),
+                 QString("1 images downloaded to folder\n"));
+        // the close asked for meanwhile happens once the download is over
+        if (closing) QTRY_VERIFY(!w->isVisible());
+    }
+
+    // A picture that comes a byte now and then ends at its deadline, and the others go on.
+    void aPictureThatTricklesTimesOut() {
+        showPage("/many/index.html");
+        LoopbackHttp::Reply r =
+            LoopbackHttp::reply(200, "image/jpeg", jpegOfSize(3000, QColor(40, 0, 0)));
+        r.trickleMs = 100;
+        r.trickleFrom = 100;
+        http.serve("/many/p1.jpg", r);
+        platform::qt::capTransferDeadline(800);
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        platform::qt::capTransferDeadline(0);
+        http.file("/many/p1.jpg", jpegOfSize(3000, QColor(40, 0, 0)), "image/jpeg");
+        QCOMPARE(downloaded().size(), 4);
+        QCOMPARE(QString::fromStdString(w->panelText(1)),
+                 QString("4 of 5 pictures saved; not saved: 1 timed out"));
+    }
+
+    // The status line says why nothing was saved, where the message box stays away.
+    void aDownloadThatSavesNothingSaysWhy() {
+        http.page(
+            "/poor.html",
+            "<html><body><img src='img/small.jpg'><img src='img/gone.jpg'><img src='img/shape.png'>"
+            "</body></html>");
+        showPage("/poor.html");
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        QVERIFY(downloaded().isEmpty());
+        QVERIFY(dialogs.shown.empty());
+        QCOMPARE(QString::fromStdString(w->panelText(1)),
+                 QString("0 of 2 pictures saved; not saved: 1 too small, 1 refused (HTTP 404)"));
+        QDir(QString::fromStdString(platform::folders().DIR_DOWNLOAD)).removeRecursively();
+        const qsizetype before = http.requested.size();
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        QCOMPARE(http.requested.size(), before);
+        QCOMPARE(QString::fromStdString(w->panelText(1)),
+                 "No pictures saved: the download folder " +
+                     QString::fromStdString(platform::folders().DIR_DOWNLOAD) + " is missing");
+    }
+
+    // What the download lists of a page is read where the page's own scripts cannot reach:
+    // a page that replaced Array.from does not choose what is fetched.
+    void thePagesScriptsDoNotChooseWhatIsFetched() {
+        http.page("/lying.html",
+                  "<html><body><img src='img/red.jpg'><script>"
+                  "Array.from = function () { return ['" +
+                      http.url("/img/planted.jpg").toUtf8() + "']; };</script></body></html>");
+        showPage("/lying.html");
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        QVERIFY(!http.requested.contains("/img/planted.jpg"));
+        QCOMPARE(downloaded(), QStringList{crcName(red, "red.jpg")});
     }
 
     void downloadFolderOpensWithTheDesktopsHandler() {
         DesktopSwap swap;
         w->selectDisplayTab(3);
         QTest::mouseClick(btIE5(2), Qt::LeftButton);
-        QCOMPARE(swap.desk.started.size(), size_t(1));
-        QCOMPARE(swap.desk.started[0], (std::vector<std::string>{"xdg-open", platform::folders().DIR_DOWNLOAD}));
+        QCOMPARE(swap.desk.opened, std::vector<std::string>{platform::folders().DIR_DOWNLOAD});
     }
 
     void linksToOtherProgramsStayInTheBrowser() {

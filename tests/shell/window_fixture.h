@@ -7,13 +7,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "editor/qt/dlg_hkl.h"
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
@@ -24,6 +28,16 @@
 #include "shell/qt/hooks.h"
 
 namespace windowtest {
+
+// A small file of the test's, its folders made as needed; and a file's bytes.
+inline void put(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+inline std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
 
 class Window {
   public:
@@ -98,6 +112,16 @@ class Window {
             }
         });
         t->start();
+    }
+    // Adds the form of hkl at distance d through the Add dialog, as the user does.
+    void addForm(const QString& hkl, const QString& d) {
+        whenShown<mQV4EDITOR::dlgHKL>([hkl, d](mQV4EDITOR::dlgHKL* dlg) {
+            dlg->tfHKL[0]->setText(hkl);
+            dlg->tfHKL[1]->setText(d);
+            dlg->bt[0]->click();  // Create Form
+            dlg->bt[2]->click();  // Add Form
+        });
+        ed->controls().btADD->click();
     }
     // Presses the cell (row >= 1) as the user does.
     void press(int row, int col) {

@@ -148,52 +148,68 @@ TEST(CylinderPose, ParallelCasesUseTheYAxis) {
 
 // ---- projection numbers ----
 
+namespace {
+// The box of a solid centred on the turning centre whose farthest corner is a box corner.
+SceneBox centredBox(const V3& size) {
+    SceneBox b;
+    b.size = size;
+    b.radius = 0.5f * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
+    return b;
+}
+}  // namespace
+
 TEST(Projection, ZoomInStepOnCubeOfTwo) {
-    const V3 size{2, 2, 2};
-    EXPECT_FLOAT_EQ(zoomStep(size), 0.2f);
-    EXPECT_FLOAT_EQ(viewRadius(size), 3.0f);
-    OrthoBox b = orthoBox(size, 0.2f, 300, 400, 0);
+    const SceneBox box = centredBox({2, 2, 2});
+    EXPECT_FLOAT_EQ(zoomStep(box.size), 0.2f);
+    EXPECT_FLOAT_EQ(viewRadius(box.size), 3.0f);
+    const double d = std::sqrt(3.0) * kFitMargin - 0.2;
+    OrthoBox b = orthoBox(box, 0.2f, 300, 400, 0);
     ASSERT_TRUE(b.valid);
-    EXPECT_NEAR(b.left, -1.3, 1e-6);
-    EXPECT_NEAR(b.right, 1.3, 1e-6);
-    EXPECT_NEAR(b.top, 1.3 * 4 / 3, 1e-6);
-    EXPECT_NEAR(b.bottom, -1.3 * 4 / 3, 1e-6);
-    EXPECT_NEAR(b.nearZ, 0.2 - 3.9, 1e-5);
+    EXPECT_NEAR(b.left, -d, 1e-5);
+    EXPECT_NEAR(b.right, d, 1e-5);
+    EXPECT_NEAR(b.top, d * 4 / 3, 1e-5);
+    EXPECT_NEAR(b.bottom, -d * 4 / 3, 1e-5);
+    EXPECT_NEAR(b.nearZ, 0.2 - 3 * d, 1e-4);
     EXPECT_EQ(b.farZ, 99);
 }
 
-// The fit shows the whole box of the solid as the view starts (x across, z up the screen)
-// on any canvas, with one scale across and up; a side-by-side half keeps that scale.
+// The fit shows the whole crystal on any canvas, however it is turned: half the shorter side
+// spans the sphere through its farthest corner, with one scale across and up; a side-by-side
+// half keeps that scale.
 struct FitCase {
     V3 size;
     float w, h;
     int split;
 };
 class OrthoFit : public testing::TestWithParam<FitCase> {};
-TEST_P(OrthoFit, WholeBoxShowsAtOneScale) {
+TEST_P(OrthoFit, WholeCrystalShowsAtOneScale) {
     const FitCase& c = GetParam();
-    OrthoBox b = orthoBox(c.size, 0, c.w, c.h, c.split);
+    const SceneBox box = centredBox(c.size);
+    OrthoBox b = orthoBox(box, 0, c.w, c.h, c.split);
     ASSERT_TRUE(b.valid);
     const bool half = c.split == 1 || c.split == 2;
     const double drawnW = half ? c.w / 2 : c.w;
     EXPECT_NEAR((b.right - b.left) / drawnW, (b.top - b.bottom) / c.h, 1e-9);
-    // Half the shorter side of the whole canvas spans d = R / 2.
     const double wholeHalfW = half ? 2 * b.right : b.right;
-    EXPECT_NEAR(std::min(wholeHalfW, b.top), viewRadius(c.size) / 2.0, 1e-5);
+    EXPECT_NEAR(std::min(wholeHalfW, b.top), box.radius * kFitMargin, 1e-4);
+    EXPECT_GT(std::min(wholeHalfW, b.top), box.radius);
+    // The depth holds the sphere too.
+    EXPECT_LE(b.nearZ, -box.radius);
+    EXPECT_GE(b.farZ, box.radius);
     if (c.split == 0) {
-        EXPECT_GE(b.right, c.size[0] / 2 - 1e-6);
-        EXPECT_GE(b.top, c.size[2] / 2 - 1e-6);
         EXPECT_EQ(b.left, -b.right);
         EXPECT_EQ(b.bottom, -b.top);
     }
 }
 INSTANTIATE_TEST_SUITE_P(
     Canvases, OrthoFit,
-    testing::Values(FitCase{{2, 2.3094f, 8.08355f}, 630, 542, 0},  // quartz, wide canvas
-                    FitCase{{2, 2.3094f, 8.08355f}, 542, 630, 0},  // quartz, tall canvas
-                    FitCase{{8, 2, 2}, 630, 300, 0}, FitCase{{8, 2, 2}, 300, 630, 0},
-                    FitCase{{2, 2, 2}, 400, 300, 0}, FitCase{{2, 2, 2}, 400, 300, 1},
-                    FitCase{{2, 2, 2}, 300, 400, 2}, FitCase{{2, 2, 2}, 400, 300, 3}),
+    testing::Values(
+        FitCase{{2, 2.3094f, 8.08355f}, 630, 542, 0},  // quartz, wide canvas
+        FitCase{{2, 2.3094f, 8.08355f}, 542, 630, 0},  // quartz, tall canvas
+        FitCase{{8, 2, 2}, 630, 300, 0}, FitCase{{8, 2, 2}, 300, 630, 0},
+        FitCase{{2, 2, 2}, 400, 300, 0}, FitCase{{2, 2, 2}, 400, 300, 1},
+        FitCase{{2, 2, 2}, 300, 400, 2}, FitCase{{2, 2, 2}, 400, 300, 3},
+        FitCase{{400, 400, 400}, 400, 300, 0}),  // a crystal far larger than the old far plane
     [](const auto& i) {
         const auto& c = i.param;
         using testnames::number;
@@ -208,42 +224,80 @@ struct BoxCase {
 };
 class OrthoModes : public testing::TestWithParam<BoxCase> {};
 TEST_P(OrthoModes, HalfWidthPerStereoMode) {
-    OrthoBox b = orthoBox({2, 2, 2}, 0, 200, 200, GetParam().split);
+    const double fit = std::sqrt(3.0) * kFitMargin;
+    OrthoBox b = orthoBox(centredBox({2, 2, 2}), 0, 200, 200, GetParam().split);
     EXPECT_EQ(b.valid, GetParam().valid);
     if (b.valid) {
-        EXPECT_NEAR(b.right, GetParam().halfWidth, 1e-6);
-        EXPECT_NEAR(b.top, 1.5, 1e-6);  // the height keeps the whole canvas's scale
+        EXPECT_NEAR(b.right, GetParam().halfWidth * fit, 1e-5);
+        EXPECT_NEAR(b.top, fit, 1e-5);  // the height keeps the whole canvas's scale
     }
 }
 INSTANTIATE_TEST_SUITE_P(Modes, OrthoModes,
-                         testing::Values(BoxCase{0, true, 1.5}, BoxCase{1, true, 0.75},
-                                         BoxCase{2, true, 0.75}, BoxCase{3, true, 1.5},
-                                         BoxCase{4, true, 1.5}, BoxCase{5, false, 0},
+                         testing::Values(BoxCase{0, true, 1}, BoxCase{1, true, 0.5},
+                                         BoxCase{2, true, 0.5}, BoxCase{3, true, 1},
+                                         BoxCase{4, true, 1}, BoxCase{5, false, 0},
                                          BoxCase{-1, false, 0}),
-    [](const auto& i) { return "Split" + testnames::number(i.param.split); });
+                         [](const auto& i) { return "Split" + testnames::number(i.param.split); });
 
 TEST(Projection, ViewRadiusTakesHalfSumWhenLarger) {
     EXPECT_FLOAT_EQ(viewRadius({1, 1, 1}), 1.5f);
     EXPECT_FLOAT_EQ(viewRadius({4, 1, 1}), 4.0f);
 }
 
+TEST(Projection, FitFallsBackOnTheExtentsWithoutCorners) {
+    SceneBox box;
+    box.size = {2, 2, 2};
+    EXPECT_FLOAT_EQ(fitHalfWidth(box), 1.5f);
+    box.radius = 2;
+    EXPECT_FLOAT_EQ(fitHalfWidth(box), 2 * kFitMargin);
+}
+
 TEST(Projection, ZoomingPastTheBoxStopsAtASmallUprightBox) {
-    const V3 size{2, 2, 2};
-    for (float tz : {1.4f, 1.5f, 3.0f, 100.0f}) {
-        OrthoBox b = orthoBox(size, tz, 100, 100, 0);
+    const SceneBox box = centredBox({2, 2, 2});
+    const float fit = fitHalfWidth(box);
+    for (float tz : {fit - 0.1f, fit, 3.0f, 100.0f}) {
+        OrthoBox b = orthoBox(box, tz, 100, 100, 0);
         EXPECT_GT(b.right, 0) << tz;
         EXPECT_LT(b.left, b.right) << tz;
         EXPECT_LT(b.bottom, b.top) << tz;
-        EXPECT_GE(b.right, 3.0 * kMinBoxShare - 1e-7) << tz;
+        EXPECT_GE(b.right, fit * kMinBoxShare - 1e-6) << tz;
     }
-    EXPECT_LT(maxOrthoTranslateZ(size), 1.5f);
-    EXPECT_GT(orthoHalfWidth(size, maxOrthoTranslateZ(size)), 0.0f);
+    EXPECT_LT(maxOrthoTranslateZ(box), fit);
+    EXPECT_GT(orthoHalfWidth(box, maxOrthoTranslateZ(box)), 0.0f);
 }
 
 TEST(Projection, ZeroWidthOrHeightCanvasRaises) {
-    EXPECT_EQ(errorOf([] { orthoBox({2, 2, 2}, 0, 0, 100, 0); }), err::DivisionByZero);
-    EXPECT_EQ(errorOf([] { orthoBox({2, 2, 2}, 0, 100, 0, 0); }), err::DivisionByZero);
+    EXPECT_EQ(errorOf([] { orthoBox(centredBox({2, 2, 2}), 0, 0, 100, 0); }), err::DivisionByZero);
+    EXPECT_EQ(errorOf([] { orthoBox(centredBox({2, 2, 2}), 0, 100, 0, 0); }), err::DivisionByZero);
 }
+
+// The perspective camera sees the fit's sphere touch the shorter side of the canvas, from
+// outside it, with the whole sphere between its near and far planes.
+struct PerspectiveCase {
+    const char* name;
+    float radius;
+    double w, h;
+};
+class PerspectiveFits : public testing::TestWithParam<PerspectiveCase> {};
+TEST_P(PerspectiveFits, SphereTouchesTheShorterSide) {
+    const PerspectiveCase& c = GetParam();
+    SceneBox box;
+    box.size = {2 * c.radius, 2 * c.radius, 2 * c.radius};
+    box.radius = c.radius;
+    const PerspectiveFit f = perspectiveFit(box, 45, c.w, c.h);
+    const double halfY = std::tan(22.5 * M_PI / 180), halfX = halfY * c.w / c.h;
+    const double half = std::atan(std::min(halfX, halfY));
+    EXPECT_NEAR(std::sin(half) * f.eyeDistance, c.radius * kFitMargin, 1e-4 * c.radius);
+    EXPECT_GT(f.nearDist, 0);
+    EXPECT_LT(f.nearDist, f.eyeDistance - c.radius * kFitMargin);
+    EXPECT_GT(f.farDist, f.eyeDistance + c.radius * kFitMargin);
+}
+INSTANTIATE_TEST_SUITE_P(Canvases, PerspectiveFits,
+                         testing::Values(PerspectiveCase{"small crystal wide canvas", 0.5f, 630,
+                                                         542},
+                                         PerspectiveCase{"quartz tall canvas", 4.2f, 300, 630},
+                                         PerspectiveCase{"large crystal", 400, 800, 600}),
+                         [](const auto& i) { return testnames::spell(i.param.name); });
 
 TEST(Stereo, StepsAndTexts) {
     EXPECT_EQ(nextStereoMode(0, 1), 1);
@@ -276,6 +330,7 @@ TEST_F(SceneFixture, SceneBoxOfCubeAndTooFewFaces) {
         EXPECT_NEAR(b.centre[k], 0.0f, 1e-6f);
         EXPECT_FLOAT_EQ(b.range[k][1], 1.0f);
     }
+    EXPECT_FLOAT_EQ(b.radius, std::sqrt(3.0f));  // the cube's corners
     SceneBox kept;
     kept.size = {7, 7, 7};
     EXPECT_FALSE(calcSceneBox(mBFDHQV4::engine().faceList, 3, kept));

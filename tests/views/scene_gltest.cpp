@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "tests/views/frame_pixels.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
+#include "views/qt/frame_hold.h"
 #include "views/qt/frm_fullscreen.h"
 #include "views/qt/glx_ctl.h"
 #include "views/qt/main_view.h"
@@ -408,6 +410,46 @@ class SceneGLTest : public QObject {
                  std::string("Right Mouse Button Drag for <Rotate>     "));
     }
 
+    // A recomputation's redraws become one frame, rendered when its outermost hold ends; the
+    // window meanwhile puts nothing on the screen, unless a box comes up over it.
+    void frameHoldDrawsOnceWhenItEnds() {
+        build();
+        int shown = 0;
+        auto counting = connect(canvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
+        QTRY_VERIFY(shown > 0);
+        const long frames = canvas->framesRendered();
+        {
+            FrameHold hold;
+            {
+                FrameHold inner;
+                scene->Refresh();
+                scene->zoomOrtho();
+            }
+            QCOMPARE(canvas->framesRendered(), frames);
+            shown = 0;
+            win->update();
+            QTest::qWait(100);
+            QCOMPARE(shown, 0);
+            QDialog box(win);
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QTRY_COMPARE(QApplication::activeModalWidget(), &box);
+            win->update();
+            QTRY_VERIFY(shown > 0);
+            box.close();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QTest::qWait(50);
+            shown = 0;
+            win->update();
+            QTest::qWait(100);
+            QCOMPARE(shown, 0);
+            QCOMPARE(canvas->framesRendered(), frames);
+        }
+        QCOMPARE(canvas->framesRendered(), frames + 1);
+        QTRY_VERIFY(shown > 0);
+        disconnect(counting);
+    }
+
     void refreshWithHiddenCanvasRedrawsTheVectorView() {
         build();
         int vectorRedraws = 0;
@@ -488,9 +530,13 @@ class SceneGLTest : public QObject {
         toggleProjection();
         QVERIFY(!viewState().orthoProjection);
         QCOMPARE(platform::mainFrame().panelText(1), std::string("Perspective Projection"));
-        // The cell frame moved the eye to twice the largest corner radius, 2 sqrt 3.
-        QVERIFY(std::fabs(canvas->camera().eye[2] - 2 * std::sqrt(3.0)) < 1e-5);
-        QVERIFY(!near(at(frame(), kW / 2, kH / 2), 0, 155, 155, 6));
+        // The eye stands where the whole cube fills the shorter side, its corners inside.
+        const PerspectiveFit fit = perspectiveFit(scene->box, 45, kW, kH);
+        QVERIFY(std::fabs(canvas->camera().eye[2] - fit.eyeDistance) < 1e-5);
+        const QImage perspective = frame();
+        QVERIFY(!near(at(perspective, kW / 2, kH / 2), 0, 155, 155, 6));
+        for (int x = 0; x < kW; ++x)
+            for (int y : {0, kH - 1}) QVERIFY(near(at(perspective, x, y), 0, 155, 155, 6));
         scene->toggleStereo(1);
         showStereoMode();
         QCOMPARE(platform::mainFrame().panelText(1), std::string("Stereo-Pair (Relaxed-Eye)"));
@@ -509,14 +555,14 @@ class SceneGLTest : public QObject {
                   QPointF(300, 10));
         sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::RightButton,
                   QPointF(300, 290));  // +5.6
-        QVERIFY(scene->m_TranslateZ < 1.5f);
+        QVERIFY(scene->m_TranslateZ < fitHalfWidth(scene->box));
         const QImage img = readBack(canvas);
         const QRgb c = at(img, kW / 2, kH / 2);
         QVERIFY(qRed(c) > qGreen(c) + 40);  // zoomed deep into the front face, not mirrored away
         for (int i = 0; i < 30; ++i) scene->zoomInOut(-1);
-        QVERIFY(orthoHalfWidth(scene->box.size, scene->m_TranslateZ) > 0);
+        QVERIFY(orthoHalfWidth(scene->box, scene->m_TranslateZ) > 0);
         scene->zoomInOut(1);
-        QVERIFY(scene->m_TranslateZ < maxOrthoTranslateZ(scene->box.size));
+        QVERIFY(scene->m_TranslateZ < maxOrthoTranslateZ(scene->box));
     }
 
     void arrowKeysTurnByTheDocumentedAngles_data() {
@@ -712,10 +758,10 @@ class SceneGLTest : public QObject {
     void fullScreenViewKeepsTheSceneAndClosesOnAnyKey() {
         build();
         scene->clinoGraphic();
-        scene->m_TranslateZ = -1;
         const auto orient = scene->orientation.data();
         viewState().lightSettings.lightDistance = 5;
         toggleProjection();  // perspective before, orthographic after the full-screen GL set-up
+        scene->m_TranslateZ = -1;
         QVERIFY(!viewState().orthoProjection);
         glxCtl* fullCanvas = nullptr;
         QTimer::singleShot(300, [&] {

@@ -68,6 +68,12 @@ bool sideBySide(int16_t split) {
     return split == 1 || split == 2;
 }
 
+// The stereo perspectives are half the canvas wide (side by side) or of aspect 0.5
+// (anaglyphs); the camera's fit takes the narrower, so the crystal shows whole in both.
+double stereoWidth(int w, int h) {
+    return std::min(w / 2.0, h * 0.5);
+}
+
 void subscriptCheck(bool ok) {
     if (!ok) err::raise(err::Subscript);
 }
@@ -238,6 +244,7 @@ void CXXX::setFacesData(int32_t monocolor) {
     FacesResult r = buildFacesList(sinkOf(canvas()), lists, monocolor);
     box.centre = r.boxCentre;
     box.size = r.sceneSize;
+    box.radius = cornerRadius(engine().faceList, engine().faceCount);
     platform::mainFrame().setPanelText(2, conv::str(r.count) + " Faces");
 }
 
@@ -248,11 +255,8 @@ void CXXX::setCylinderData() {
 }
 
 void CXXX::setCellFrameData() {
+    // The camera's place follows the crystal at every frame (loadPerspective).
     buildCellFrameList(sinkOf(canvas()), lists);
-    if (glxCtl* cv = glCanvas.data()) {
-        const float r = viewState().cellCorners.radius;
-        cv->camera().eye = {0, 0, r};
-    }
 }
 
 void CXXX::setHauyData() {
@@ -277,9 +281,10 @@ void CXXX::zoomOrtho() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (!vs.orthoProjection && sideBySide(bSplitScreen)) {
-        gluPerspective(45, (double(w) / h) / 2, 1, 425);
+        const PerspectiveFit f = perspectiveFit(box, 45, stereoWidth(w, h), h);
+        gluPerspective(45, (double(w) / h) / 2, f.nearDist, f.farDist);
     } else {
-        const OrthoBox b = orthoBox(box.size, m_TranslateZ, float(w), float(h), bSplitScreen);
+        const OrthoBox b = orthoBox(box, m_TranslateZ, float(w), float(h), bSplitScreen);
         if (b.valid) glOrtho(b.left, b.right, b.bottom, b.top, b.nearZ, b.farZ);
     }
     glMatrixMode(GL_MODELVIEW);
@@ -293,16 +298,12 @@ void CXXX::zoomPers() {
     viewState().cellCorners.radius = viewRadius(box.size);
     if (bSplitScreen != 0 && !viewState().orthoProjection) {
         const int w = cv->canvasWidth(), h = cv->canvasHeight();
-        const double r = viewRadius(box.size);
-        const double d = r / 2 - m_TranslateZ;
-        double nearZ = m_TranslateZ - d * r, farZ = m_TranslateZ + d * r;
-        // A perspective needs a positive near plane in front of the far one.
-        if (nearZ < 0.1) nearZ = 0.1;
-        if (farZ <= nearZ) farZ = nearZ + 100;
+        // Around the whole crystal as the camera sees it from its fitted place.
+        const PerspectiveFit f = perspectiveFit(box, 45, stereoWidth(w, h), h);
         glViewport(0, 0, w, h);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(45, 0.5, nearZ, farZ);
+        gluPerspective(45, 0.5, f.nearDist, f.farDist);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         Refresh();
@@ -318,7 +319,7 @@ void CXXX::zoomInOut(double m) {
     else
         m_TranslateZ = m_TranslateZ - step;
     const bool ortho = viewState().orthoProjection;
-    if (ortho) m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box.size));
+    if (ortho) m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box));
     dragMode = 2;
     Refresh();
     dragMode = 1;
@@ -329,11 +330,22 @@ void CXXX::zoomReset() {
     orientation.Identity();
     orientation.ActiveAxis(3);
     orientation.KeyDown(90);
+    // A box left from a zoom before would show the reset crystal cut off or lost in the view.
+    fitView();
+    if (platform::shellState().sidePage == 5 && sceneHooks().wulffDraw) sceneHooks().wulffDraw();
+}
+
+void CXXX::fitView() {
     m_TranslateZ = 0;
     panX = 0;
     panY = 0;
-    Refresh();
-    if (platform::shellState().sidePage == 5 && sceneHooks().wulffDraw) sceneHooks().wulffDraw();
+    calcSceneBox();
+    // A projection of its own is loaded and drawn at once; the plain perspective's camera is
+    // fitted as the frame is drawn.
+    if (viewState().orthoProjection || bSplitScreen != 0)
+        fitProjection();
+    else
+        Refresh();
 }
 
 void CXXX::resize() {
@@ -500,7 +512,7 @@ void CXXX::MouseMove(int16_t button, int16_t, float x, float y) {
             const float s = largest / 100;
             m_TranslateZ = (y - dragStartY) * s + dragStartZoom;
             if (viewState().orthoProjection) {
-                m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box.size));
+                m_TranslateZ = std::min(m_TranslateZ, maxOrthoTranslateZ(box));
                 zoomOrtho();
                 return;
             }
@@ -559,8 +571,16 @@ void CXXX::ensureFont(int height) {
 void CXXX::loadPerspective() {
     glxCtl* cv = glCanvas.data();
     if (viewState().orthoProjection) return;
-    if (bSplitScreen == 0) cv->camera().applyProjection(cv->canvasWidth(), cv->canvasHeight());
-    cv->camera().applyLookAt();
+    // The camera stands where the whole crystal fills the view at zoom 0, whatever its size.
+    GlxCamera& cam = cv->camera();
+    const int w = cv->canvasWidth(), h = cv->canvasHeight();
+    const PerspectiveFit f =
+        perspectiveFit(box, cam.fieldOfView, bSplitScreen == 0 ? w : stereoWidth(w, h), h);
+    cam.eye = {0, 0, f.eyeDistance};
+    cam.nearDist = f.nearDist;
+    cam.farDist = f.farDist;
+    if (bSplitScreen == 0) cam.applyProjection(w, h);
+    cam.applyLookAt();
 }
 
 void CXXX::draw() {
@@ -753,7 +773,8 @@ std::vector<CXXX::FaceLabel> CXXX::faceLabels(const std::vector<char>& facing) {
     const bool s10 = sw(swBlackWhite), s12 = sw(swCulling);
     const int32_t lc = vs.sceneColors[6];
     int32_t c = rgb(mCOLOR::getBlue(lc), mCOLOR::getGreen(lc), mCOLOR::getRed(lc));
-    if (sw(swGreyscale) || s10) c = 0;
+    // Greyscale, black-and-white and the block model draw on white: yellow would not read there.
+    if (sw(swGreyscale) || s10 || sw(swHauy)) c = 0;
     // Just outside the face's centre, so an opaque face does not hide its own label; with the
     // normals shown, beyond their tips.
     const float out0 = kLabelOffset * static_cast<float>(mBFDHQV4::getMaxRadius());

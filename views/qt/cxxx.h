@@ -106,6 +106,9 @@ class CXXX {
     void calcSceneBox();
     // Sized and loaded projection for the canvas that just changed size (resize events).
     void fitProjection();
+    // The whole crystal in the view: zoom and pan back to 0 and the projection fitted to the
+    // crystal as it is now (a document opened, a new prediction taken over). The turn stays.
+    void fitView();
     // Compiles the lists again when the scene was built before any canvas had a context (a
     // document opened before the window was first shown): the books say built, OpenGL has none.
     void ensureLists();

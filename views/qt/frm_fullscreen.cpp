@@ -15,7 +15,10 @@ namespace views {
 
 frmFULLSCREEN::frmFULLSCREEN(glxCtl* mainCanvas, QWidget* owner)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog), mainCanvas_(mainCanvas) {
-    setWindowTitle("Form1");
+    // The desktop's task bar and window switcher show this title, frameless as the window is.
+    setWindowTitle(owner && !owner->window()->windowTitle().isEmpty()
+                       ? owner->window()->windowTitle()
+                       : QStringLiteral("Habitor"));
     setModal(true);
     canvas_ = new glxCtl(this);
     canvas_->setObjectName("glxCtlFull");

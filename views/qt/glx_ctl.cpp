@@ -217,6 +217,10 @@ void glxCtl::paintGL() {
 }
 
 void glxCtl::redraw() {
+    if (held_ > 0) {
+        wanted_ = true;
+        return;
+    }
     if (!isValid()) {
         update();
         return;
@@ -225,6 +229,16 @@ void glxCtl::redraw() {
     renderFrame();
     fresh_ = true;
     update();
+}
+
+void glxCtl::holdFrames(bool on) {
+    if (on) {
+        ++held_;
+        return;
+    }
+    if (held_ == 0 || --held_ > 0 || !wanted_) return;
+    wanted_ = false;
+    redraw();
 }
 
 int keyCodeOf(int k) {

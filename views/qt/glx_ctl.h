@@ -91,7 +91,11 @@ class glxCtl : public QOpenGLWidget {
     ~glxCtl() override;
 
     // Renders a frame now (the render event runs with the context current), then shows it.
+    // While frames are held it only notes that one is wanted.
     void redraw();
+    // Holds (true) and releases (false) the frames; holds nest. The last release renders the
+    // frame asked for meanwhile, once.
+    void holdFrames(bool on);
     void start();
     void start2();
 
@@ -159,7 +163,9 @@ class glxCtl : public QOpenGLWidget {
     QPixmap pointerImage_;
     int pointer_ = 0;
     bool started_ = false;
-    bool fresh_ = false;  // the frame buffer holds the frame redraw() just rendered
+    bool fresh_ = false;   // the frame buffer holds the frame redraw() just rendered
+    int held_ = 0;         // frame holds alive
+    bool wanted_ = false;  // a redraw was asked for while held
     long frames_ = 0;
 };
 

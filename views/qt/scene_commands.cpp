@@ -14,15 +14,16 @@ void toggleProjection() {
     if (!glScene) return;
     ViewState& vs = viewState();
     vs.orthoProjection = !vs.orthoProjection;
+    // The zoom of one projection means another size in the other: either shows the whole
+    // crystal when it comes up.
+    glScene->m_TranslateZ = 0;
+    glScene->panX = 0;
+    glScene->panY = 0;
     if (vs.orthoProjection) {
-        glScene->m_TranslateZ = 0;
         glScene->zoomOrtho();
     } else {
         glScene->resize();
-        if (glxCtl* cv = glCanvas.data()) {
-            cv->camera().nearDist = 0.9;
-            cv->camera().setting = 0;
-        }
+        if (glxCtl* cv = glCanvas.data()) cv->camera().setting = 0;
         glScene->Refresh();
     }
     glScene->resize();

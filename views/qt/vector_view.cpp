@@ -7,6 +7,7 @@
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
+#include "views/scene_math.h"
 
 namespace views {
 
@@ -105,6 +106,17 @@ VectorView::VectorView(VectorPicture* pb1, QWidget* mainCanvas, QObject* parent)
     : QObject(parent), pb1_(pb1), canvas_(mainCanvas) {
     vectorView.matrixSource = [](std::array<float, 16>& m) {
         if (glScene) glScene->CX_GetMatrix(m);
+    };
+    // The picture shows the crystal at the 3D view's zoom: whole at zoom 0, and the wheel
+    // and the zoom drag work on what is shown.
+    vectorView.zoomSource = [] {
+        clHiddenLine::Zoom z;
+        if (glScene) {
+            glScene->calcSceneBox();
+            z.halfWidth = orthoHalfWidth(glScene->box, glScene->m_TranslateZ);
+            z.radius = glScene->box.radius;
+        }
+        return z;
     };
     vectorView.setControls(pb1);
     connect(pb1, &VectorPicture::Click, this, &VectorView::pb1_Click);

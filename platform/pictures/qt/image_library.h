@@ -10,7 +10,10 @@
 //   lib.freeImage(h);
 //
 // Reading: BMP, PNG and JPEG through QImage, GIF through the GIF codec (palette and
-// transparent index kept, so a GIF frame is written again exactly as it was read).
+// transparent index kept, so a GIF frame is written again exactly as it was read). Pictures of
+// up to 32767 pixels a side and kMaxPixels pixels are read; a larger one is refused with its
+// size. A picture may be read straight at the size it is shown at (JPEG decodes a reduced
+// scale then), so a large photograph costs the memory of what is shown.
 // Writing: PNG with the transparent colour as alpha 0; GIF with its own colour reduction (or
 // a fixed palette) and the transparent colour as its transparent index; the animated GIF
 // with each frame's delay and the looping extension; or the picture's own type. Every file is
@@ -19,6 +22,7 @@
 // why. Handles stay valid until freeImage or the library's end.
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,11 +35,23 @@ class QPainter;
 namespace platform {
 
 class ImageLibrary {
-public:
+  public:
     // Format codes of saveImageFile.
     enum Format : int { OwnType = 0, PNG = 13, GIF = 25 };
+    // The largest picture read whole: 128 megapixels, 512 MiB at 32 bits a pixel (a
+    // photograph of the largest cameras fits); and the longest side.
+    static constexpr int64_t kMaxPixels = int64_t(128) << 20;
+    static constexpr int kMaxSide = 32767;
+    // The shortest frame delay an animated GIF stores, in hundredths of a second: browsers and
+    // viewers play a delay of 0 or 1 as 10, ten times slower than asked.
+    static constexpr int kShortestGifDelay = 2;
+
+    // The size to read a picture at, given the size its file declares; the declared size
+    // itself (or an invalid size) reads it whole.
+    using ReadSize = std::function<QSize(int width, int height)>;
 
     bool loadImageFile(const std::string& path, int32_t& handle);
+    bool loadImageFile(const std::string& path, int32_t& handle, const ReadSize& readSize);
     bool saveImageFile(int32_t handle, const std::string& path, int format);
     bool freeImage(int32_t handle);
     // Scales to width x height pixels, smoothly (bilinear).
@@ -43,11 +59,20 @@ public:
     // Pixels of exactly this colour become transparent in the PNG and GIF files written.
     bool setTransparentColor(int32_t handle, int32_t rgb);
     // One GIF file of the pictures in order, picture i shown for delaysMs[i] milliseconds
-    // (stored in hundredths, rounded), looping for ever. Both lists are of equal length.
+    // (stored in hundredths, rounded, at least kShortestGifDelay), looping for ever. Both
+    // lists are of equal length.
     bool saveAnimatedGif(const std::vector<int32_t>& handles, const std::vector<int32_t>& delaysMs,
                          const std::string& path);
+    // The same of pictures already reduced to their colours (indexedImage): a long animation
+    // is held at one byte a pixel while it is made.
+    bool saveAnimatedGif(const std::vector<gif::IndexedImage>& frames,
+                         const std::vector<int32_t>& delaysMs, const std::string& path);
+    // The picture reduced to at most 256 colours as a GIF file holds it, its transparent
+    // colour an index of its own.
+    bool indexedImage(int32_t handle, gif::IndexedImage& out);
     // GIF with a fixed palette instead of the library's own colours (e.g. a web palette).
-    bool saveGifWithPalette(int32_t handle, const std::string& path, const std::vector<gif::Rgb>& palette);
+    bool saveGifWithPalette(int32_t handle, const std::string& path,
+                            const std::vector<gif::Rgb>& palette);
     std::string lastErrorText() const { return error_; }
 
     // For windows that draw and measure pictures: a copy of the picture (null when the
@@ -56,6 +81,9 @@ public:
     int32_t addImage(const QImage& image);
     int imageWidth(int32_t handle) const;
     int imageHeight(int32_t handle) const;
+    // The size the picture has in its file, also when it was read at another size.
+    int fileWidth(int32_t handle) const;
+    int fileHeight(int32_t handle) const;
     // The colour depth of the file the picture came from (24 for a colour JPEG, 8 for a GIF or
     // a grey JPEG, the header's own for BMP and PNG); 0 when the handle is unknown.
     int imageBitsPerPixel(int32_t handle) const;
@@ -64,13 +92,14 @@ public:
     // Puts the picture on the clipboard, at its full size.
     bool imageToClipboard(int32_t handle);
 
-private:
+  private:
     struct Picture {
-        QImage image;                         // RGB32 or ARGB32
+        QImage image;                          // RGB32 or ARGB32
         std::optional<gif::IndexedImage> gif;  // as read from a GIF file, while unchanged
-        std::optional<uint32_t> transparent;  // 0xRRGGBB
-        std::string type;                     // "bmp", "png", "jpg", "gif": the file it came from
-        int bitsPerPixel = 24;                // of that file
+        std::optional<uint32_t> transparent;   // 0xRRGGBB
+        std::string type;                      // "bmp", "png", "jpg", "gif": the file it came from
+        int bitsPerPixel = 24;                 // of that file
+        int fileWidth = 0, fileHeight = 0;     // the size in that file
     };
     Picture* find(int32_t handle);
     const Picture* find(int32_t handle) const;

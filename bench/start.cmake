@@ -1,0 +1,16 @@
+# Start-up against a minimal Qt 6 OpenGL program built beside the benchmark. Both show windows
+# of their own, so the benchmark runs alone on the shared test display.
+find_package(Qt6 REQUIRED COMPONENTS OpenGLWidgets)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(start_peer_gl ${CMAKE_CURRENT_SOURCE_DIR}/start_peer.cpp)
+target_link_libraries(start_peer_gl PRIVATE Qt6::Widgets Qt6::OpenGLWidgets)
+habitor_bench(start_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/start_bench.cpp LIBS PkgConfig::XCB)
+add_dependencies(start_bench start_peer_gl)
+foreach(t Habitor sealkit1)
+  if(TARGET ${t})
+    add_dependencies(start_bench ${t})
+  endif()
+endforeach()
+if(HABITOR_TESTS)
+  set_tests_properties(bench_start_bench PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "LP_NUM_THREADS=1")
+endif()
