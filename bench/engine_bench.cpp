@@ -28,6 +28,12 @@ struct NamedSet {
     bool straightforward;  // the search over every triple ends in well under a second
 };
 
+// The ratio to qhull each build should stay under: 10 for crystals of every plane a face,
+// 4 for the BFDH sets, whose planes are mostly absent.
+double goalOf(const std::string& name) {
+    return name.rfind("BFDH", 0) == 0 ? 4 : 10;
+}
+
 const std::vector<NamedSet>& namedSets() {
     static const std::vector<NamedSet> sets = [] {
         std::vector<NamedSet> v;
@@ -230,6 +236,7 @@ void BM_SolidVsQhull(benchmark::State& state, int which) {
     const double n = static_cast<double>(state.iterations());
     state.counters["qhull_ms"] = 1e3 * qhullSeconds / n;
     state.counters["ratio"] = qhullSeconds > 0 ? engineSeconds / qhullSeconds : 0;
+    state.counters["goal"] = goalOf(namedSets()[which].name);
 }
 
 const bool registered = [] {
