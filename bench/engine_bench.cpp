@@ -1,14 +1,17 @@
 // The vertex search and the whole solid build, with qhull's half-space intersection of the
-// same planes in the same run as the floor to compare with, timed two ways: the whole library
-// call, and the hull alone with its input already read. Face sets: random Miller planes
-// tangent to the unit sphere (100, 400, 800), whole shells of lattice planes where every
-// plane is a face (400), and the BFDH habit of a platy triclinic cell (about 425 planes).
-// The straightforward search over every triple is timed where it takes well under a second.
+// same planes in the same run as the floor to compare with. Face sets: random Miller planes
+// tangent to the unit sphere and whole shells of lattice planes of a cubic cell (every plane a
+// face in both) from 100 to 3,200 planes, and the BFDH faces of real cells (most of them
+// absent). SolidVsQhull times the engine's build and qhull's whole library call on the same
+// input in each iteration and prints the ratio; qhull's hull alone, with its input already
+// read, is timed apart. The straightforward search over every triple is timed on the small sets.
 #include <benchmark/benchmark.h>
 #include <libqhull_r/qhull_ra.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -19,31 +22,66 @@ using namespace mBFDHQV4;
 
 namespace {
 
-enum Set { Random100, Random400, Random800, Shells400, PlatyBFDH };
+struct NamedSet {
+    std::string name;
+    std::function<benchsets::FaceSet()> make;
+    bool straightforward;  // the search over every triple ends in well under a second
+};
+
+// The ratio to qhull each build should stay under: 10 for crystals of every plane a face,
+// 4 for the BFDH sets, whose planes are mostly absent.
+double goalOf(const std::string& name) {
+    return name.rfind("BFDH", 0) == 0 ? 4 : 10;
+}
+
+const std::vector<NamedSet>& namedSets() {
+    static const std::vector<NamedSet> sets = [] {
+        std::vector<NamedSet> v;
+        for (int n : {100, 400, 800, 1600, 3200}) {
+            const unsigned seed = 2026u + 100u * static_cast<unsigned>(n);
+            v.push_back({"Tangent" + std::to_string(n),
+                         [n, seed] { return benchsets::randomTangent(n, seed); }, n <= 100});
+        }
+        for (int n : {100, 400, 800, 1600, 3200})
+            v.push_back({"Shells" + std::to_string(n), [n] { return benchsets::wholeShells(n); },
+                         n <= 100});
+        using benchsets::bfdhFaces;
+        v.push_back({"BFDHOlivine",
+                     [] {
+                         return bfdhFaces({4.756f, 10.207f, 5.98f, 90, 90, 90}, 0);
+                     },
+                     true});
+        v.push_back({"BFDHMuscovite",
+                     [] {
+                         return bfdhFaces({5.19f, 9.03f, 20.11f, 90, 95.78f, 90}, 0);
+                     },
+                     false});
+        v.push_back({"BFDHStibnite",
+                     [] {
+                         return bfdhFaces({11.23f, 11.31f, 3.84f, 90, 90, 90}, 0);
+                     },
+                     false});
+        v.push_back({"BFDHAnthophyllite",
+                     [] {
+                         return bfdhFaces({18.56f, 18.08f, 5.28f, 90, 90, 90}, 0);
+                     },
+                     false});
+        v.push_back({"BFDHPlatyTriclinic", [] { return benchsets::platyBFDH(); }, false});
+        v.push_back({"BFDHMuscoviteIndex10",
+                     [] {
+                         return bfdhFaces({5.19f, 9.03f, 20.11f, 90, 95.78f, 90}, 10);
+                     },
+                     false});
+        return v;
+    }();
+    return sets;
+}
 
 const benchsets::FaceSet& faceSet(int which) {
     static std::map<int, benchsets::FaceSet> made;
     auto it = made.find(which);
     if (it != made.end()) return it->second;
-    benchsets::FaceSet set;
-    switch (which) {
-        case Random100:
-            set = benchsets::randomTangent(100, 2126);
-            break;
-        case Random400:
-            set = benchsets::randomTangent(400, 2426);
-            break;
-        case Random800:
-            set = benchsets::randomTangent(800, 2826);
-            break;
-        case Shells400:
-            set = benchsets::wholeShells(400);
-            break;
-        default:
-            set = benchsets::platyBFDH();
-            break;
-    }
-    return made.emplace(which, std::move(set)).first->second;
+    return made.emplace(which, namedSets()[which].make()).first->second;
 }
 
 void prepare(benchmark::State& state, int which) {
@@ -82,45 +120,10 @@ void BM_VertexSearchStraightforward(benchmark::State& state, int which) {
     countResult(state);
 }
 
-void BM_SolidBuild(benchmark::State& state, int which) {
-    prepare(state, which);
-    for (auto _ : state) {
-        findVertices();
-        buildFacePolygons();
-        benchmark::DoNotOptimize(engine().vertexCount);
-    }
-    countResult(state);
-}
-
 void freeQhull(qhT* qh) {
     qh_freeqhull(qh, !qh_ALL);
     int curlong = 0, totlong = 0;
     qh_memfreeshort(qh, &curlong, &totlong);
-}
-
-// qhull's intersection of the half-spaces n . x <= D about the origin (inside every one of
-// these solids), as the dual convex hull: the floor for the vertex search.
-void BM_QhullHalfspaces(benchmark::State& state, int which) {
-    prepare(state, which);
-    const auto& planes = faceSet(which).planes;
-    std::vector<coordT> input;
-    for (const auto& p : planes) input.insert(input.end(), {p.nx, p.ny, p.nz, -p.d});
-    std::vector<coordT> points(input.size());
-    char flags[] = "qhull H0";
-    int facets = 0;
-    for (auto _ : state) {
-        points = input;  // qhull transforms its input in place
-        qhT qhT_storage;
-        qhT* qh = &qhT_storage;
-        QHULL_LIB_CHECK
-        qh_zero(qh, stderr);
-        const int code = qh_new_qhull(qh, 4, static_cast<int>(planes.size()), points.data(), False,
-                                      flags, nullptr, stderr);
-        if (code != 0) state.SkipWithError("qhull failed");
-        facets = qh->num_facets;
-        freeQhull(qh);
-    }
-    state.counters["vertices"] = facets;  // a facet of the dual hull is a vertex
 }
 
 // What qh_new_qhull does before it builds the hull: reads the options, turns the half-spaces
@@ -189,24 +192,66 @@ void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
     state.counters["vertices"] = count;
 }
 
+// qhull's whole half-space call on a copy of the input (it transforms its input in place);
+// false when it fails. Returns the number of corners it found.
+int qhullSolid(const std::vector<coordT>& input, std::vector<coordT>& scratch, int count) {
+    scratch = input;
+    char flags[] = "qhull H0";
+    qhT qhT_storage;
+    qhT* qh = &qhT_storage;
+    QHULL_LIB_CHECK
+    qh_zero(qh, stderr);
+    const int code = qh_new_qhull(qh, 4, count, scratch.data(), False, flags, nullptr, stderr);
+    const int facets = code == 0 ? qh->num_facets : -1;
+    freeQhull(qh);
+    return facets;
+}
+
+// The engine's build and qhull's on the same planes, one after the other in every iteration:
+// the time shown is the engine's, beside it qhull's and their ratio.
+void BM_SolidVsQhull(benchmark::State& state, int which) {
+    prepare(state, which);
+    const auto& planes = faceSet(which).planes;
+    std::vector<coordT> input, scratch;
+    for (const auto& p : planes) input.insert(input.end(), {p.nx, p.ny, p.nz, -p.d});
+    using Clock = std::chrono::steady_clock;
+    double engineSeconds = 0, qhullSeconds = 0;
+    int corners = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        findVertices();
+        buildFacePolygons();
+        benchmark::DoNotOptimize(engine().vertexCount);
+        const auto t1 = Clock::now();
+        corners = qhullSolid(input, scratch, static_cast<int>(planes.size()));
+        const auto t2 = Clock::now();
+        if (corners < 0) state.SkipWithError("qhull failed");
+        const double e = std::chrono::duration<double>(t1 - t0).count();
+        engineSeconds += e;
+        qhullSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(e);
+    }
+    countResult(state);
+    state.counters["qhull_vertices"] = corners;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["qhull_ms"] = 1e3 * qhullSeconds / n;
+    state.counters["ratio"] = qhullSeconds > 0 ? engineSeconds / qhullSeconds : 0;
+    state.counters["goal"] = goalOf(namedSets()[which].name);
+}
+
 const bool registered = [] {
-    const std::pair<const char*, int> all[] = {{"Random100", Random100},
-                                               {"Random400", Random400},
-                                               {"Random800", Random800},
-                                               {"Shells400", Shells400},
-                                               {"PlatyBFDH425", PlatyBFDH}};
-    for (const auto& [name, which] : all) {
-        const std::string s = name;
+    const auto& sets = namedSets();
+    for (int which = 0; which < static_cast<int>(sets.size()); ++which) {
+        const std::string& s = sets[which].name;
+        benchmark::RegisterBenchmark(("SolidVsQhull/" + s).c_str(), BM_SolidVsQhull, which)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("VertexSearch/" + s).c_str(), BM_VertexSearch, which)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("SolidBuild/" + s).c_str(), BM_SolidBuild, which)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("QhullHalfspaces/" + s).c_str(), BM_QhullHalfspaces, which)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("QhullHalfspacesHullOnly/" + s).c_str(),
                                      BM_QhullHalfspacesHullOnly, which)
             ->Unit(benchmark::kMillisecond);
-        if (which != Random800 && which != Shells400)
+        if (sets[which].straightforward)
             benchmark::RegisterBenchmark(("VertexSearchStraightforward/" + s).c_str(),
                                          BM_VertexSearchStraightforward, which)
                 ->Unit(benchmark::kMillisecond);

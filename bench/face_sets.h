@@ -3,6 +3,7 @@
 // whole shells of lattice planes (every plane a face), and the BFDH habit of a platy
 // triclinic cell.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -48,8 +49,9 @@ inline Plane millerPlane(int h, int k, int l, float d) {
     return {float(h), float(k), float(l), v[0], v[1], v[2], d};
 }
 
-// Random cell, random reduced Miller indices up to 7, D = 1: every plane touches the unit
-// sphere, so every plane is a face.
+// Random cell, random reduced Miller indices up to 7 (up to 10 where more planes are asked
+// for than that range holds), D = 1: every plane touches the unit sphere, so every plane is a
+// face.
 inline FaceSet randomTangent(int faces, unsigned seed) {
     FaceSet set;
     std::mt19937 rng(seed);
@@ -57,7 +59,8 @@ inline FaceSet randomTangent(int faces, unsigned seed) {
     do {
         set.cell = {length(rng), length(rng), length(rng), angle(rng), angle(rng), angle(rng)};
     } while (!mBFDHQV4::setCellParameters(set.cell));
-    std::uniform_int_distribution<int> index(-7, 7);
+    const int top = faces > 1600 ? 10 : 7;
+    std::uniform_int_distribution<int> index(-top, top);
     std::set<std::array<int, 3>> used;
     while (static_cast<int>(set.planes.size()) < faces) {
         int h = index(rng), k = index(rng), l = index(rng);
@@ -77,9 +80,9 @@ inline FaceSet wholeShells(int faces) {
     set.cell = {10, 10, 10, 90, 90, 90};
     mBFDHQV4::setCellParameters(set.cell);
     std::vector<std::array<int, 3>> all;
-    for (int h = -6; h <= 6; ++h)
-        for (int k = -6; k <= 6; ++k)
-            for (int l = -6; l <= 6; ++l)
+    for (int h = -10; h <= 10; ++h)
+        for (int k = -10; k <= 10; ++k)
+            for (int l = -10; l <= 10; ++l)
                 if (std::gcd(std::gcd(std::abs(h), std::abs(k)), std::abs(l)) == 1)
                     all.push_back({h, k, l});
     auto norm2 = [](const std::array<int, 3>& a) {
@@ -94,14 +97,13 @@ inline FaceSet wholeShells(int faces) {
     return set;
 }
 
-// The BFDH faces of the platy triclinic cell 4 x 14 x 24 <86 93 99>, maximum index 6: about
-// 425 faces, many of them absent, with the D = 1/d law.
-inline FaceSet platyBFDH() {
+// The BFDH faces of a cell (degrees) with the D = 1/d law, as a BFDH run makes them; an index
+// limit of 0 lets the run choose it.
+inline FaceSet bfdhFaces(const mBFDHQV4::CellArray& cell, int16_t maxIndex) {
     FaceSet set;
-    set.cell = {4, 14, 24, 86, 93, 99};
+    set.cell = cell;
     mBFDHQV4::resetEngine();
-    auto& o = mBFDHQV4::engine().bfdhOptions;
-    o.maxIndex = 6;
+    mBFDHQV4::engine().bfdhOptions.maxIndex = maxIndex;
     mBFDHQV4::CellArray scratch = set.cell;
     mBFDHQV4::runBFDH(scratch, nullptr, 1);
     const auto& e = mBFDHQV4::engine();
@@ -109,6 +111,12 @@ inline FaceSet platyBFDH() {
         set.planes.push_back({e.planeH[i], e.planeK[i], e.planeL[i], e.planeNormalX[i],
                               e.planeNormalY[i], e.planeNormalZ[i], e.planeWorkDistance[i]});
     return set;
+}
+
+// The BFDH faces of the platy triclinic cell 4 x 14 x 24 <86 93 99>, maximum index 6: about
+// 425 faces, many of them absent, with the D = 1/d law.
+inline FaceSet platyBFDH() {
+    return bfdhFaces({4, 14, 24, 86, 93, 99}, 6);
 }
 
 }  // namespace benchsets

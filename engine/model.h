@@ -127,6 +127,10 @@ struct EngineState {
     std::vector<Vec3d> solidVertices;  // rows 0 .. 5N of a build
     int16_t vertexCount = 0;
     std::vector<std::string> vertexFaces;  // ".3.7.12." : the planes each vertex lies on
+    // Per plane, the rows of its face's corners counter-clockwise seen from outside, as the
+    // last vertex search found them (empty: no face, or not known); the face polygons follow
+    // them where they name the same corners as vertexFaces.
+    std::vector<std::vector<int16_t>> faceRings;
 
     BFDHOptions bfdhOptions;
 
@@ -194,12 +198,13 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection);
 void buildSolid();
 // Intersects the working planes into the vertices of the convex solid.
 void findVertices();
-// How the vertex search finds the plane triples that make vertices: by trying every triple
-// (kept for small crystals and as the reference), or among the planes that pass near the
-// corners of the solid. Both give the same vertices, in the same order, bit for bit.
-// Automatic tries every triple up to kStraightforwardUpTo planes.
+// How the vertices are found. NearCorners (and Automatic, the same) reads them from the
+// polytope of the half-spaces: a closed solid at any scale and distance from the origin, with
+// corners merged only within the rounding of the 32-bit planes. Straightforward tries every
+// plane triple and merges points within 0.001, leaving out the origin: the loop as first
+// defined, which gives the same vertices for ordinary crystals (kept as their reference, and
+// used for numbers the polytope cannot take).
 enum class VertexSearch { Automatic, Straightforward, NearCorners };
-inline constexpr int kStraightforwardUpTo = 50;
 void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);

@@ -1,8 +1,10 @@
 // Face polygons: the vertices on each face plane, walked into order around the face and
 // turned counter-clockwise as seen from outside.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "engine/model.h"
 #include "engine/twin.h"
@@ -128,6 +130,179 @@ void orderFace(std::vector<int16_t>& list, int n, const Vec3d& centre, const Vec
     if (!walkEdges(list, n, ref)) orderByAngle(list, n, centre, normal);
 }
 
+// Faces that coincide with another within the tolerance of the vertex search: all their
+// corners are corners of one other face with more corners, or of an earlier face with the
+// same. Two faces of a solid share at most an edge, so only planes that coincide do this;
+// the other face has the polygon.
+std::vector<char> coincidingFaces(const std::vector<std::vector<int16_t>>& onFace,
+                                  const std::vector<std::vector<int>>& planesAt) {
+    const int faces = static_cast<int>(onFace.size());
+    std::vector<char> copy(static_cast<size_t>(faces), 0);
+    for (int g = 0; g < faces; ++g) {
+        const auto& mine = onFace[g];
+        if (mine.size() < 3) continue;
+        for (int f : planesAt[mine[0]]) {
+            if (f == g) continue;
+            const auto& other = onFace[f];
+            if (other.size() < mine.size() || (other.size() == mine.size() && f > g)) continue;
+            if (std::includes(other.begin(), other.end(), mine.begin(), mine.end())) {
+                copy[g] = 1;
+                break;
+            }
+        }
+    }
+    return copy;
+}
+
+// The corners of face f in their order round the face, read from the planes they share: two
+// corners are neighbours when another face passes through both (an absent plane touching
+// the face along an edge says nothing new and is skipped). The ring starts at list[0] and
+// goes first to its lower-numbered neighbour, as the edge walk does. False, with list
+// untouched, when the corners do not make one ring that way.
+bool ringOrder(std::vector<int16_t>& list, int n, int f,
+               const std::vector<std::vector<int16_t>>& onFace,
+               const std::vector<std::vector<int>>& planesAt) {
+    const auto& corners = onFace[f];
+    auto onThisFace = [&](int g) {
+        return std::includes(corners.begin(), corners.end(), onFace[g].begin(), onFace[g].end());
+    };
+    std::vector<std::array<int, 2>> next(static_cast<size_t>(n), {-1, -1});
+    for (int a = 0; a < n; ++a) {
+        const auto& pa = planesAt[list[a]];
+        for (int b = a + 1; b < n; ++b) {
+            const auto& pb = planesAt[list[b]];
+            bool shared = false;
+            for (size_t i = 0, j = 0; i < pa.size() && j < pb.size() && !shared;) {
+                if (pa[i] < pb[j])
+                    ++i;
+                else if (pb[j] < pa[i])
+                    ++j;
+                else {
+                    shared = pa[i] != f && !onThisFace(pa[i]);
+                    ++i, ++j;
+                }
+            }
+            if (!shared) continue;
+            for (auto [x, y] : {std::pair{a, b}, {b, a}}) {
+                if (next[x][0] < 0)
+                    next[x][0] = y;
+                else if (next[x][1] < 0)
+                    next[x][1] = y;
+                else
+                    return false;
+            }
+        }
+    }
+    std::vector<int16_t> ring{list[0]};
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    placed[0] = 1;
+    int cur = 0;
+    for (int k = 1; k < n; ++k) {
+        const auto [x, y] = next[cur];
+        if (x < 0 || y < 0) return false;
+        int to = placed[x] ? y : placed[y] ? x : std::min(x, y);
+        if (placed[to]) return false;
+        placed[to] = 1;
+        ring.push_back(list[to]);
+        cur = to;
+    }
+    const auto [x, y] = next[cur];
+    if (x != 0 && y != 0) return false;
+    std::copy(ring.begin(), ring.end(), list.begin());
+    return true;
+}
+
+// Whether the ordered corners turn clockwise about the face's normal: judged by the first two
+// corners from the centre, or, where those barely turn (a tiny face), by the whole polygon.
+bool turnsClockwise(const std::vector<int16_t>& list, int n, const Vec3d& c, const Vec3d& normal) {
+    const Vec3d v0 = cornerOf(list[0]);
+    const Vec3d v1 = cornerOf(list[1]);
+    const Vec3d e1{v0[0] - c[0], v0[1] - c[1], v0[2] - c[2]};
+    const Vec3d e2{v1[0] - c[0], v1[1] - c[1], v1[2] - c[2]};
+    const float turn = tripleProduct(e1, e2, normal);
+    const double scale = std::sqrt(square(e1[0]) + square(e1[1]) + square(e1[2])) *
+                         std::sqrt(square(e2[0]) + square(e2[1]) + square(e2[2]));
+    if (std::fabs(turn) > 1e-9 * scale) return turn < 0;
+    Vec3d sum{0, 0, 0};
+    for (int q = 0; q < n; ++q) {
+        const Vec3d a = cornerOf(list[q]);
+        const Vec3d b = cornerOf(list[(q + 1) % n]);
+        sum[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        sum[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        sum[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    return sum[0] * normal[0] + sum[1] * normal[1] + sum[2] * normal[2] < 0;
+}
+
+// The rings of the last vertex search, when every face's ring names the very corners the
+// vertex texts give that face.
+bool ringsMatch(const EngineState& e, const std::vector<std::vector<int16_t>>& onFace) {
+    const int faces = static_cast<int>(onFace.size());
+    if (static_cast<int>(e.faceRings.size()) < faces) return false;
+    std::vector<int16_t> sorted;
+    for (int f = 0; f < faces; ++f) {
+        const auto& ring = e.faceRings[f];
+        if (ring.empty()) continue;
+        sorted.assign(ring.begin(), ring.end());
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted != onFace[f]) return false;
+    }
+    return true;
+}
+
+// Face f's known ring, counter-clockwise from outside, started as the edge walk and the
+// turn would leave it: from its lowest corner towards the lower of that corner's two
+// neighbours, or else the other way round and then reversed (so that it ends there).
+bool knownRing(std::vector<int16_t>& list, int n, int f, const std::vector<int16_t>& corners) {
+    const auto& ring = engine().faceRings;
+    if (f >= static_cast<int>(ring.size()) || static_cast<int>(ring[f].size()) != n ||
+        corners.empty())
+        return false;
+    const auto& r = ring[f];
+    const int start = static_cast<int>(std::min_element(r.begin(), r.end()) - r.begin());
+    const int16_t after = r[(start + 1) % n], before = r[(start + n - 1) % n];
+    for (int q = 0; q < n; ++q)
+        list[q] = after < before ? r[(start + q) % n] : r[(start + 1 + q) % n];
+    return true;
+}
+
+// Two faces of a closed solid run their common edge in opposite directions. A face too small
+// for its corners' 32-bit coordinates to show which way it turns may have been turned the
+// wrong way; it takes its direction from its larger neighbours. Faces are settled from the
+// largest down, so a sound face is never turned by a doubtful one.
+void agreeOnEdges(std::vector<FaceRecord>& faceList, int faces) {
+    std::vector<std::pair<double, int>> bySize;
+    for (int f = 0; f < faces; ++f) {
+        const FaceRecord& face = faceList[f];
+        if (face.present == 0 || face.cornerCount < 3) continue;
+        Vec3d sum{0, 0, 0};
+        const int n = face.cornerCount;
+        for (int q = 0; q < n; ++q) {
+            const PolygonVertex& a = face.polygon[q];
+            const PolygonVertex& b = face.polygon[(q + 1) % n];
+            sum[0] += (a.y - b.y) * (a.z + b.z);
+            sum[1] += (a.z - b.z) * (a.x + b.x);
+            sum[2] += (a.x - b.x) * (a.y + b.y);
+        }
+        bySize.emplace_back(-std::sqrt(square(sum[0]) + square(sum[1]) + square(sum[2])), f);
+    }
+    std::sort(bySize.begin(), bySize.end());
+    std::unordered_set<uint32_t> settled;  // directed edges of the faces settled so far
+    auto edge = [](int16_t from, int16_t to) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(from)) << 16 | static_cast<uint16_t>(to);
+    };
+    for (const auto& [size, f] : bySize) {
+        FaceRecord& face = faceList[f];
+        const int n = face.cornerCount;
+        bool against = false;
+        for (int q = 0; q < n && !against; ++q)
+            against = settled.count(edge(face.polygon[q].vertex, face.polygon[(q + 1) % n].vertex));
+        if (against) std::reverse(face.polygon.begin(), face.polygon.begin() + n);
+        for (int q = 0; q < n; ++q)
+            settled.insert(edge(face.polygon[q].vertex, face.polygon[(q + 1) % n].vertex));
+    }
+}
+
 }  // namespace
 
 float tripleProduct(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
@@ -176,10 +351,11 @@ void buildFacePolygons() {
     // The planes each vertex lies on, read once from the vertex texts: face f's vertices in
     // ascending vertex order, exactly those whose text holds ".f.".
     std::vector<std::vector<int16_t>> onFace(static_cast<size_t>(std::max(faces, 0)));
+    std::vector<std::vector<int>> planesAt(static_cast<size_t>(std::max<int>(e.vertexCount, 0)));
     for (int v = 0; v < e.vertexCount; ++v) {
         const std::string& text = e.vertexFaces.at(static_cast<size_t>(v));
         size_t pos = 0;
-        std::vector<int> seen;
+        std::vector<int>& seen = planesAt[v];
         while (pos + 1 < text.size()) {
             const size_t next = text.find('.', pos + 1);
             if (next == std::string::npos) break;
@@ -191,7 +367,10 @@ void buildFacePolygons() {
             seen.push_back(f);
             onFace[f].push_back(static_cast<int16_t>(v));
         }
+        std::sort(seen.begin(), seen.end());
     }
+    const std::vector<char> copies = coincidingFaces(onFace, planesAt);
+    const bool ringsKnown = ringsMatch(e, onFace);
 
     std::vector<int16_t> list(kListSize, 0);
     for (int f = 0; f < faces; ++f) {
@@ -210,17 +389,21 @@ void buildFacePolygons() {
             list[count++] = v;
             for (int a = 0; a < 3; ++a) sum[a] += e.solidVertices[v][a];
         }
-        if (count < 3) continue;
+        // With the rings of the vertex search, a plane through three corners or more but with no
+        // face of its own there coincides with the faces it passes; it makes no face.
+        if (count < 3 || (ringsKnown ? e.faceRings[f].empty() : copies[f] != 0)) continue;
 
         const Vec3d c{sum[0] / count, sum[1] / count, sum[2] / count};
         const Vec3d normal{e.planeNormalX.at(f), e.planeNormalY.at(f), e.planeNormalZ.at(f)};
-        if (count > 3) orderFace(list, count, c, normal);
-        const Vec3d& v0 = e.solidVertices[list[0]];
-        const Vec3d& v1 = e.solidVertices[list[1]];
-        const Vec3d e1{v0[0] - c[0], v0[1] - c[1], v0[2] - c[2]};
-        const Vec3d e2{v1[0] - c[0], v1[1] - c[1], v1[2] - c[2]};
-        if (tripleProduct(e1, e2, normal) < 0)
-            reverseIndexList(list, static_cast<int16_t>(count), kListSize - 1);
+        const bool whole = count == static_cast<int>(onFace[f].size());
+        if (whole && knownRing(list, count, f, onFace[f])) {
+            // Counter-clockwise already: only started as the edge walk starts.
+        } else {
+            const bool ring = whole && ringOrder(list, count, f, onFace, planesAt);
+            if (count > 3 && !ring) orderFace(list, count, c, normal);
+            if (turnsClockwise(list, count, c, normal))
+                reverseIndexList(list, static_cast<int16_t>(count), kListSize - 1);
+        }
         face.present = 1;
         face.cornerCount = static_cast<int16_t>(count);
         face.polygon.assign(static_cast<size_t>(count), PolygonVertex{});
@@ -229,6 +412,8 @@ void buildFacePolygons() {
             face.polygon[q] = {p[0], p[1], p[2], list[q]};
         }
     }
+
+    agreeOnEdges(e.faceList, faces);
 
     const int planes = std::min<int>(e.planeCount, faces);
     for (int i = 0; i < planes; ++i) {

@@ -1,5 +1,8 @@
-// The convex solid: every point where three face planes meet and that lies inside all
-// half-spaces becomes a vertex; coincident points merge and collect their planes.
+// The convex solid: its corners come from the polytope of the working half-spaces
+// (half_spaces.cpp); each becomes a vertex at the point where the first three of its planes
+// (in table order) meet, as the loop over every plane triple finds it. That loop, which
+// merges points within an absolute distance, is kept for numbers the polytope cannot take
+// and as the reference for ordinary crystals.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +13,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/half_spaces.h"
 #include "engine/linear.h"
 #include "engine/model.h"
 #include "engine/util.h"
-#include "engine/vertex_search.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/services.h"
@@ -72,6 +76,20 @@ bool isInsideAllPlanes(const Vec3f& p) {
 }
 
 namespace {
+
+// A triple i < j < k packed so that ascending keys are ascending (i, j, k).
+using TripleKey = uint64_t;
+TripleKey tripleKey(int i, int j, int k) {
+    return static_cast<TripleKey>(i) << 42 | static_cast<TripleKey>(j) << 21 |
+           static_cast<TripleKey>(k);
+}
+
+// One working plane as the loop over every triple reads it.
+struct SearchPlane {
+    float x, y, z;  // normal
+    float d;        // central distance D
+    float limit;    // insideLimit(d): the inside test accepts n . p <= limit
+};
 
 // Esc is asked at the sixteenth check and then at most every 100 ms: a long search hears a
 // press soon, and the poll (which lets the window handle its events) costs a short one next
@@ -185,7 +203,7 @@ class VertexCollector {
             wlimit_[f] = planes_[f].limit;
     }
 
-    const std::vector<detail::SearchPlane>& planes() const { return planes_; }
+    const std::vector<SearchPlane>& planes() const { return planes_; }
 
     // The inside test is a conjunction over all planes, so its answer does not depend on the
     // order in which they are tried. The planes that rejected the latest points are tried
@@ -279,9 +297,9 @@ class VertexCollector {
 #if defined(__SSE2__)
         const __m128d px = _mm_set1_pd(p[0]), py = _mm_set1_pd(p[1]), pz = _mm_set1_pd(p[2]);
         auto fails = [&](size_t f) {
-            const __m128d dot = _mm_add_pd(
-                _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&wx_[f]), px), _mm_mul_pd(_mm_loadu_pd(&wy_[f]), py)),
-                _mm_mul_pd(_mm_loadu_pd(&wz_[f]), pz));
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&wx_[f]), px),
+                                                      _mm_mul_pd(_mm_loadu_pd(&wy_[f]), py)),
+                                           _mm_mul_pd(_mm_loadu_pd(&wz_[f]), pz));
             const __m128d rounded = _mm_cvtps_pd(_mm_cvtpd_ps(dot));
             return _mm_movemask_pd(_mm_cmpgt_pd(rounded, _mm_loadu_pd(&wlimit_[f])));
         };
@@ -294,8 +312,8 @@ class VertexCollector {
         return -1;
 #else
         for (size_t f = 0; f < padded; ++f)
-            if (static_cast<double>(static_cast<float>(wx_[f] * p[0] + wy_[f] * p[1] + wz_[f] * p[2])) >
-                wlimit_[f])
+            if (static_cast<double>(
+                    static_cast<float>(wx_[f] * p[0] + wy_[f] * p[1] + wz_[f] * p[2])) > wlimit_[f])
                 return static_cast<int>(f);
         return -1;
 #endif
@@ -304,7 +322,7 @@ class VertexCollector {
     EngineState& e_;
     const int n_;
     const int rows_;
-    std::vector<detail::SearchPlane> planes_;
+    std::vector<SearchPlane> planes_;
     std::vector<double> wx_, wy_, wz_, wlimit_;
     NearIndex index_;
     std::vector<int> near_;
@@ -326,7 +344,7 @@ class TripleEstimate {
         double w0, w1, w2, u0, u1, u2, abNorm, wSum, uScale;
     };
 
-    explicit TripleEstimate(const std::vector<detail::SearchPlane>& planes) : wide_(planes.size()) {
+    explicit TripleEstimate(const std::vector<SearchPlane>& planes) : wide_(planes.size()) {
         for (size_t f = 0; f < planes.size(); ++f) {
             const double x = planes[f].x, y = planes[f].y, z = planes[f].z;
             wide_[f] = {x,
@@ -406,19 +424,145 @@ void straightforwardSearch(VertexCollector& collector, EscPoll& esc) {
     }
 }
 
-// The listed triples in their (i, j, k) order.
-void listedSearch(VertexCollector& collector, EscPoll& esc,
-                  const std::vector<detail::TripleKey>& triples) {
-    const TripleEstimate estimate(collector.planes());
-    TripleEstimate::Pair pair{};
-    int pi = -1, pj = -1;
-    for (size_t t = 0; t < triples.size(); ++t) {
-        if (t % 256 == 255 && esc.pressed()) return;
-        const int i = detail::tripleI(triples[t]), j = detail::tripleJ(triples[t]);
-        const int k = detail::tripleK(triples[t]);
-        if (i != pi || j != pj) pair = estimate.pair(i, j), pi = i, pj = j;
-        if (!estimate.surelyNone(pair, k, collector.recent)) collector.tryTriple(i, j, k);
+// A corner's point is that of its first plane triple whose 32-bit point lies within this
+// share of the solid's size (or these many roundings of its largest coordinate) of the
+// polytope's corner, and on all the corner's planes within ten times that. Without such a
+// triple (its planes meet at small angles, so their 32-bit points stray along their common
+// line) the corner keeps the polytope's point.
+constexpr double kNearCorner = 1e-5;
+constexpr double kNearCornerRoundings = 64;
+constexpr double kOnPlanes = 10;
+// A solid farther than this many times its size from the crystal's origin is computed about
+// a point of its own, so its 32-bit corners keep their precision.
+constexpr double kFarAway = 16;
+
+// The vertices from the corners of the solid's polytope. Each corner's point is that of the
+// first triple of its planes, in table order, whose 32-bit point (computed exactly as the loop
+// over every triple computes it) lies at the corner as said above; its plane list starts with
+// that triple and adds the others as the later triples bring them. The vertices come in the
+// order of those first triples, as that loop creates them.
+detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc) {
+    std::vector<detail::ShapePlane> planes(static_cast<size_t>(n));
+    for (int f = 0; f < n; ++f)
+        planes[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
+                     e.planeWorkDistance[f]};
+    detail::Shape shape;
+    const detail::ShapeResult result =
+        detail::buildShape(planes, shape, [&] { return esc.pressed(); });
+    if (result != detail::ShapeResult::Done) return result;
+    const int count = static_cast<int>(shape.corners.size());
+    if (count > rows) err::raise(err::Subscript);
+
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (int c = 0; c < count; ++c)
+        for (int a = 0; a < 3; ++a) {
+            const double x = shape.corners[c].point[a];
+            lo[a] = c == 0 ? x : std::min(lo[a], x), hi[a] = c == 0 ? x : std::max(hi[a], x);
+        }
+    Vec3f origin{0, 0, 0};
+    const double mid[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    if (std::sqrt(mid[0] * mid[0] + mid[1] * mid[1] + mid[2] * mid[2]) > kFarAway * shape.size)
+        origin = {static_cast<float>(mid[0]), static_cast<float>(mid[1]),
+                  static_cast<float>(mid[2])};
+    std::vector<double> local(static_cast<size_t>(n));
+    for (int f = 0; f < n; ++f)
+        local[f] = static_cast<double>(e.planeWorkDistance[f]) -
+                   (double(e.planeNormalX[f]) * origin[0] + double(e.planeNormalY[f]) * origin[1] +
+                    double(e.planeNormalZ[f]) * origin[2]);
+    const double near =
+        std::max(kNearCorner * shape.size, kNearCornerRoundings * 0x1p-24 * shape.magnitude);
+    const double tolerance = kOnPlanes * near;
+
+    struct Found {
+        TripleKey key;
+        Vec3f point;
+        std::string planes;
+    };
+    std::vector<Found> found(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        if (c % 256 == 255 && esc.pressed()) return detail::ShapeResult::Stopped;
+        const std::vector<int>& P = shape.corners[c].planes;
+        const int m = static_cast<int>(P.size());
+        std::vector<int> listed;
+        bool located = false;
+        Found& out = found[c];
+        const Vec3d& exact = shape.corners[c].point;
+        auto onAll = [&](const Vec3f& p) {
+            for (int r = 0; r < 3; ++r)
+                if (!(std::fabs(double(p[r]) + origin[r] - exact[r]) <= near)) return false;
+            for (int q : P) {
+                if (shape.duplicateOf[q] >= 0) continue;
+                const double s = double(e.planeNormalX[q]) * p[0] +
+                                 double(e.planeNormalY[q]) * p[1] +
+                                 double(e.planeNormalZ[q]) * p[2] - local[q];
+                if (!(std::fabs(s) <= tolerance)) return false;
+            }
+            return true;
+        };
+        for (int a = 0; a < m && static_cast<int>(listed.size()) < m; ++a)
+            for (int b = a + 1; b < m && static_cast<int>(listed.size()) < m; ++b)
+                for (int t = b + 1; t < m && static_cast<int>(listed.size()) < m; ++t) {
+                    const int i = P[a], j = P[b], k = P[t];
+                    const Mat3f A{{{e.planeNormalX[i], e.planeNormalY[i], e.planeNormalZ[i]},
+                                   {e.planeNormalX[j], e.planeNormalY[j], e.planeNormalZ[j]},
+                                   {e.planeNormalX[k], e.planeNormalY[k], e.planeNormalZ[k]}}};
+                    Mat3f inv;
+                    if (!detail::invert3x3(A, inv)) continue;
+                    Vec3f p;
+                    for (int r = 0; r < 3; ++r)
+                        p[r] = static_cast<float>(inv[r][0] * local[i] + inv[r][1] * local[j] +
+                                                  inv[r][2] * local[k]);
+                    if (!onAll(p)) continue;
+                    if (!located) {
+                        located = true;
+                        out.key = tripleKey(i, j, k);
+                        out.point = p;
+                    }
+                    for (int q : {i, j, k})
+                        if (std::find(listed.begin(), listed.end(), q) == listed.end())
+                            listed.push_back(q);
+                }
+        if (!located) {
+            // No triple of its planes meets there within tolerance (they meet at small
+            // angles): the corner keeps the polytope's point.
+            out.key = tripleKey(P[0], P[1], P[2]);
+            for (int r = 0; r < 3; ++r)
+                out.point[r] = static_cast<float>(shape.corners[c].point[r] - origin[r]);
+        }
+        for (int q : P)
+            if (std::find(listed.begin(), listed.end(), q) == listed.end()) listed.push_back(q);
+        out.planes = ".";
+        for (int q : listed) out.planes += conv::str(q) + ".";
     }
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return found[a].key != found[b].key ? found[a].key < found[b].key : a < b;
+    });
+
+    std::vector<int16_t> rowOf(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) rowOf[order[v]] = static_cast<int16_t>(v);
+    e.faceRings.assign(static_cast<size_t>(n), {});
+    for (int f = 0; f < n && f < static_cast<int>(shape.rings.size()); ++f)
+        for (int c : shape.rings[f]) e.faceRings[f].push_back(rowOf[c]);
+
+    double blo[3] = {0, 0, 0}, bhi[3] = {0, 0, 0};
+    for (int v = 0; v < count; ++v) {
+        Found& f = found[order[v]];
+        Vec3d& row = e.solidVertices[v];
+        for (int a = 0; a < 3; ++a) {
+            row[a] = static_cast<double>(f.point[a]) + origin[a];
+            blo[a] = std::min(blo[a], row[a]), bhi[a] = std::max(bhi[a], row[a]);
+        }
+        e.vertexFaces[v] = std::move(f.planes);
+    }
+    e.vertexCount = static_cast<int16_t>(count);
+    // The solid moves so that the centre of its bounding box (seeded with the origin) is the
+    // origin of the polygon coordinates.
+    for (int a = 0; a < 3; ++a) e.solidCentre[a] = static_cast<float>((blo[a] + bhi[a]) / 2);
+    for (int v = 0; v < count; ++v)
+        for (int a = 0; a < 3; ++a) e.solidVertices[v][a] -= e.solidCentre[a];
+    return detail::ShapeResult::Done;
 }
 
 }  // namespace
@@ -432,26 +576,21 @@ void findVertices(VertexSearch search) {
 
     e.solidVertices.assign(static_cast<size_t>(rows), Vec3d{});
     e.vertexFaces.assign(static_cast<size_t>(rows), std::string());
+    e.faceRings.clear();
     e.vertexCount = 0;
 
-    VertexCollector collector(e, n, rows);
     EscPoll esc;
-    bool everyTriple = search == VertexSearch::Straightforward ||
-                       (search == VertexSearch::Automatic && n <= kStraightforwardUpTo);
-    if (!everyTriple) {
-        std::vector<detail::TripleKey> triples;
-        switch (detail::cornerTriples(collector.planes(), triples, [&] { return esc.pressed(); })) {
-            case detail::CornerSearchResult::Done:
-                listedSearch(collector, esc, triples);
-                break;
-            case detail::CornerSearchResult::TryEveryTriple:
-                everyTriple = true;
-                break;
-            case detail::CornerSearchResult::Stopped:
+    if (search != VertexSearch::Straightforward) {
+        switch (cornersOfShape(e, n, rows, esc)) {
+            case detail::ShapeResult::Done:
+            case detail::ShapeResult::Stopped:
+                return;
+            case detail::ShapeResult::Unsupported:
                 break;
         }
     }
-    if (everyTriple) straightforwardSearch(collector, esc);
+    VertexCollector collector(e, n, rows);
+    straightforwardSearch(collector, esc);
     collector.finish();
 }
 

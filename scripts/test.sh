@@ -28,6 +28,20 @@ else
   run_ctest "$@"
 fi
 
+# The engine and file-format tests once more in a Release build (-O3): what the program
+# computes must not depend on the build type. Only those test programs are built, so this
+# stays short on a small machine; the window tests and the checks of the whole tree run above.
+REL_BUILD=${RELEASE_BUILD_DIR:-build-release}
+cmake -S . -B "$REL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHABITOR_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+rel_targets=()
+for src in tests/engine/*_test.cpp tests/files/*_test.cpp; do
+  rel_targets+=("$(basename "$(dirname "$src")")_$(basename "$src" .cpp)")
+done
+cmake --build "$REL_BUILD" -j "$JOBS" --target "${rel_targets[@]}"
+ctest --test-dir "$REL_BUILD" --output-on-failure -j "$JOBS" \
+  -E '(_NOT_BUILT|_qtest|_gltest)$|^(layers_includes_point_down|ctest_names)$'
+
 # The clang build beside the main one, everything in it under AddressSanitizer and UBSan.
 # The readers of outside input run there under libFuzzer for a short while each (FUZZ_SECONDS,
 # 20 by default), seeded with the fixtures that fit; the program's start and its window tests

@@ -1,7 +1,9 @@
-// The vertex search over the triples near the solid's corners gives exactly what trying every
-// triple gives: the same vertices in the same order, the same plane lists, the same
-// coordinates bit for bit, the same centre and the same error, on face sets chosen to be hard
-// for it and on random sets.
+// The vertex search on face sets chosen to be hard for it and on random sets: for every set
+// that closes, a closed solid with the counts of an independent intersection of the
+// half-spaces (solid_check.h); and where the loop over every plane triple is right (it merges
+// points within an absolute distance and drops the origin), exactly what that loop gives: the
+// same vertices in the same order, the same plane lists, the same coordinates bit for bit, the
+// same centre and the same error.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "face_sets.h"
 #include "platform/errors.h"
 #include "platform/testing/scripted.h"
+#include "solid_check.h"
 
 using namespace mBFDHQV4;
 using namespace enginetest;
@@ -64,27 +67,50 @@ class VertexSearchTest : public ::testing::Test {
     platform::testing::Scripted scripted;
 };
 
+// How a set's solid is checked: against the loop over every triple and the reference; against
+// the reference alone (the loop merges corners there that are apart, or drops the origin);
+// against the reference made of the planes without their later copies; open or empty sets
+// against the loop alone.
+enum class Check { PlainLoop, Reference, WithoutCopies, Open, Empty };
+
 struct FaceSetCase {
     const char* name;
     std::function<std::vector<PlaneSpec>(Rng&)> planes;
-    bool hasVertices = true;
+    Check check = Check::PlainLoop;
+    double merge = 1e-9;  // corners of the reference closer than this (relative) are one
 };
 
 void PrintTo(const FaceSetCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The solid of the engine's planes against the reference, as the check says.
+void expectClosedAsReference(const std::string& what, Check check, double merge) {
+    buildFacePolygons();
+    if (check == Check::WithoutCopies)
+        expectAsReference(what, merge, firstOfCoinciding(1e-5));
+    else
+        expectAsReference(what, merge);
+}
+
 class VertexSearchSets : public VertexSearchTest,
                          public ::testing::WithParamInterface<FaceSetCase> {};
 
-TEST_P(VertexSearchSets, SameVerticesAsEveryTriple) {
+TEST_P(VertexSearchSets, ClosedAndAsTheLoopWhereItIsRight) {
     Rng rng(20261101);
     setPlanes(GetParam().planes(rng));
-    const int count = expectSameVertices(GetParam().name);
-    if (GetParam().hasVertices)
-        EXPECT_GT(count, 3);
-    else
-        EXPECT_EQ(count, 0);
+    const Check check = GetParam().check;
+    if (check == Check::PlainLoop || check == Check::Open || check == Check::Empty) {
+        const int count = expectSameVertices(GetParam().name);
+        if (check == Check::Empty)
+            EXPECT_EQ(count, 0);
+        else
+            EXPECT_GT(count, 3);
+    } else {
+        findVertices(VertexSearch::NearCorners);
+    }
+    if (check != Check::Open && check != Check::Empty)
+        expectClosedAsReference(GetParam().name, check, GetParam().merge);
 }
 
 // The BFDH faces of a cell, as the BFDH run builds them.
@@ -117,44 +143,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaceSetCase{"Random60", [](Rng& r) { return randomPlanes(r, 60); }},
         FaceSetCase{"Random160", [](Rng& r) { return randomPlanes(r, 160); }},
-        FaceSetCase{"EveryPlaneAFace150", [](Rng& r) { return tangentPlanes(r, 150); }},
-        FaceSetCase{"FormsThroughOneCorner", [](Rng&) { return formsThroughCorners(); }},
+        FaceSetCase{"EveryPlaneAFace150", [](Rng& r) { return tangentPlanes(r, 150); },
+                    Check::Reference},
+        FaceSetCase{"FormsThroughOneCorner", [](Rng&) { return formsThroughCorners(); },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"FormsThroughOneCornerOffTheOrigin",
-                    [](Rng&) { return shifted(formsThroughCorners(), 0.3f, -0.2f, 0.1f); }},
+                    [](Rng&) { return shifted(formsThroughCorners(), 0.3f, -0.2f, 0.1f); },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"MillerPlanesTriclinic",
                     [](Rng& r) {
                         return millerPlanes({5.2f, 6.9f, 8.3f, 78, 84, 97}, 3, 0, r);
-                    }},
+                    },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"MillerPlanesCubicWholeForms",
                     [](Rng& r) {
                         return millerPlanes({10, 10, 10, 90, 90, 90}, 3, 0, r);
-                    }},
+                    },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"MillerPlanesHexagonalJittered",
                     [](Rng& r) {
                         return millerPlanes({3, 3, 5, 90, 90, 120}, 3, 0.2f, r);
-                    }},
+                    },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"BFDHPlatyCell",
                     [](Rng&) {
                         return bfdhPlanes({4, 14, 24, 86, 93, 99}, 4);
-                    }},
+                    },
+                    Check::PlainLoop, 1e-6},
         FaceSetCase{"BFDHTetragonal",
                     [](Rng&) {
                         return bfdhPlanes({4.5f, 4.5f, 9, 90, 90, 90}, 4);
-                    }},
-        FaceSetCase{"PlanesThroughTheOrigin", [](Rng& r) { return throughOrigin(r, 80, 6); }},
+                    },
+                    Check::PlainLoop, 1e-6},
+        FaceSetCase{"PlanesThroughTheOrigin", [](Rng& r) { return throughOrigin(r, 80, 6); },
+                    Check::Reference},
         FaceSetCase{"NearlyParallelMilliradian",
-                    [](Rng& r) { return nearlyParallel(r, 50, 1e-3f); }},
+                    [](Rng& r) { return nearlyParallel(r, 50, 1e-3f); }, Check::Reference},
         FaceSetCase{"NearlyParallelMicroradian",
-                    [](Rng& r) { return nearlyParallel(r, 50, 1e-6f); }},
-        FaceSetCase{"NearlyOneZoneTilt1in100", [](Rng& r) { return nearZones(r, 90, 1e-2f); }},
-        FaceSetCase{"NearlyOneZoneTilt1in10000", [](Rng& r) { return nearZones(r, 90, 1e-4f); }},
-        FaceSetCase{"OpenSolid", [](Rng& r) { return openSolid(r, 80); }},
-        FaceSetCase{"TinySolid", [](Rng& r) { return scaled(randomPlanes(r, 80), 0.01f); }},
+                    [](Rng& r) { return nearlyParallel(r, 50, 1e-6f); }, Check::WithoutCopies},
+        FaceSetCase{"NearlyOneZoneTilt1in100", [](Rng& r) { return nearZones(r, 90, 1e-2f); },
+                    Check::Reference},
+        FaceSetCase{"NearlyOneZoneTilt1in10000", [](Rng& r) { return nearZones(r, 90, 1e-4f); },
+                    Check::Reference},
+        FaceSetCase{"OpenSolid", [](Rng& r) { return openSolid(r, 80); }, Check::Open},
+        FaceSetCase{"TinySolid", [](Rng& r) { return scaled(randomPlanes(r, 80), 0.01f); },
+                    Check::Reference},
         FaceSetCase{"LargeSolid", [](Rng& r) { return scaled(randomPlanes(r, 80), 300); }},
-        FaceSetCase{"GrazingCorners", [](Rng& r) { return grazingCorners(r, 100, 1); }},
-        FaceSetCase{"GrazingCornersLarge", [](Rng& r) { return grazingCorners(r, 100, 100); }},
+        FaceSetCase{"GrazingCorners", [](Rng& r) { return grazingCorners(r, 100, 1); },
+                    Check::Reference},
+        FaceSetCase{"GrazingCornersLarge", [](Rng& r) { return grazingCorners(r, 100, 100); },
+                    Check::Reference},
         FaceSetCase{"Cube", [](Rng&) { return cube(); }},
-        FaceSetCase{"Octahedron", [](Rng&) { return octahedron(); }},
+        FaceSetCase{"Octahedron", [](Rng&) { return octahedron(); }, Check::PlainLoop, 1e-6},
         FaceSetCase{"MergedPlaneIndex", [](Rng&) { return mergedIndexPlanes(); }},
         FaceSetCase{"ZeroNormalRestrictsNothing",
                     [](Rng&) {
@@ -164,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Rng&) {
                         return with(cube(), {0, 0, 0, -0.001f});
                     },
-                    false},
-        FaceSetCase{"AllDistancesZero", [](Rng&) { return cube(0); }, false},
+                    Check::Empty},
+        FaceSetCase{"AllDistancesZero", [](Rng&) { return cube(0); }, Check::Empty},
         FaceSetCase{"TwoPlanes",
                     [](Rng&) {
                         return std::vector<PlaneSpec>{{1, 0, 0, 1}, {0, 1, 0, 1}};
                     },
-                    false},
+                    Check::Empty},
         FaceSetCase{"Tetrahedron",
                     [](Rng&) {
                         return std::vector<PlaneSpec>{
@@ -179,11 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaceSetCase{"SolidOffTheOrigin", [](Rng&) { return shifted(cube(), 2, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VertexSearchTest, RandomSetsGiveTheSameVertices) {
+TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
     Rng rng(7700);
     for (int round = 0; round < 36; ++round) {
         const int n = 51 + static_cast<int>(rng() % 110);
         std::vector<PlaneSpec> planes;
+        Check check = Check::Reference;
+        double merge = 1e-9;
         switch (round % 9) {
             case 0:
                 planes = randomPlanes(rng, n);
@@ -195,7 +237,10 @@ TEST_F(VertexSearchTest, RandomSetsGiveTheSameVertices) {
                 planes = throughOrigin(rng, n, 1 + round % 5);
                 break;
             case 3:
-                planes = nearlyParallel(rng, n / 2, std::pow(10.0f, -1.0f - round % 6));
+                // Copies turned by a millionth make one face with their plane; by a
+                // hundredth, faces of their own.
+                planes = nearlyParallel(rng, n / 2, round % 2 ? 1e-6f : 1e-2f);
+                if (round % 2) check = Check::WithoutCopies;
                 break;
             case 4:
                 planes = nearZones(rng, n, std::pow(10.0f, -2.0f - 0.5f * (round % 5)));
@@ -205,6 +250,7 @@ TEST_F(VertexSearchTest, RandomSetsGiveTheSameVertices) {
                 break;
             case 6:
                 planes = openSolid(rng, n);
+                check = Check::Open;
                 break;
             case 7:
                 planes = shifted(randomPlanes(rng, n), 1.5f, -2, 0.5f);
@@ -214,21 +260,28 @@ TEST_F(VertexSearchTest, RandomSetsGiveTheSameVertices) {
                                      uniform(rng, 3, 15),   uniform(rng, 70, 110),
                                      uniform(rng, 70, 110), uniform(rng, 70, 110)};
                 planes = millerPlanes(cell, 2 + round % 2, 0.1f * (round % 3), rng);
+                merge = 1e-6;
             }
         }
         setPlanes(planes);
-        expectSameVertices("round " + std::to_string(round));
+        const std::string what = "round " + std::to_string(round);
+        findVertices(VertexSearch::NearCorners);
+        if (check == Check::Open)
+            EXPECT_GT(engine().vertexCount, 3) << what;
+        else
+            expectClosedAsReference(what, check, merge);
     }
 }
 
-// Planes that touch corners within a few times the inside test's tolerance decide by the last
-// rounding whether a triple's point is inside: the search must list those triples too.
-TEST_F(VertexSearchTest, GrazingPlanesGiveTheSameVertices) {
+// Planes that touch corners within a few times the old inside test's tolerance, in small and
+// large crystals: the corners they cut off are faces of their own.
+TEST_F(VertexSearchTest, GrazingPlanesAreClosedAndAsTheReference) {
     Rng rng(4242);
     for (int round = 0; round < 24; ++round) {
         const float scale = round % 3 == 2 ? 100.0f : 0.05f;
         setPlanes(grazingCorners(rng, 100, scale));
-        expectSameVertices("round " + std::to_string(round));
+        findVertices(VertexSearch::NearCorners);
+        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
 
@@ -251,7 +304,8 @@ std::vector<Vec3f> plainVertices() {
                                      e.planeWorkDistance[k]};
                 Vec3f p;
                 for (int r = 0; r < 3; ++r)
-                    p[r] = static_cast<float>(inv[r][0] * d[0] + inv[r][1] * d[1] + inv[r][2] * d[2]);
+                    p[r] =
+                        static_cast<float>(inv[r][0] * d[0] + inv[r][1] * d[1] + inv[r][2] * d[2]);
                 bool inside = true;
                 for (int f = 0; f < n && inside; ++f)
                     inside = detail::planeDot(normal(f)[0], normal(f)[1], normal(f)[2], p) <=
@@ -261,7 +315,8 @@ std::vector<Vec3f> plainVertices() {
                     merged |= static_cast<float>(std::sqrt(square(p[0] - double(v[0])) +
                                                            square(p[1] - double(v[1])) +
                                                            square(p[2] - double(v[2])))) < 0.001f;
-                const bool origin = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}) <= 0.001f;
+                const bool origin =
+                    std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}) <= 0.001f;
                 if (inside && !merged && !origin) points.push_back(p);
             }
     return points;
@@ -283,14 +338,15 @@ std::vector<Vec3d> stored(const std::vector<Vec3f>& points) {
     return out;
 }
 
-// Both searches against the plain definition, on sets with planes laid through vertices so
-// that their dot product there rounds, in 32 bits, exactly onto the inside test's limit: the
-// point is inside only by that rounding.
-TEST_F(VertexSearchTest, BothSearchesGiveThePlainlyDefinedVertices) {
+// Planes laid through vertices so that their dot product there rounds, in 32 bits, exactly
+// onto the old inside test's limit: the loop over every triple keeps the vertex by that
+// rounding alone, as plainly defined; the search sees the corner the plane cuts off (by about
+// that tolerance) and gives the closed solid of the reference.
+TEST_F(VertexSearchTest, CornersInsideByRoundingAlone) {
     Rng rng(9090);
     for (int round = 0; round < 6; ++round) {
-        std::vector<PlaneSpec> base = round % 2 ? grazingCorners(rng, 52 + round, 0.05f)
-                                                : tangentPlanes(rng, 55 + 3 * round);
+        std::vector<PlaneSpec> base =
+            round % 2 ? grazingCorners(rng, 52 + round, 0.05f) : tangentPlanes(rng, 55 + 3 * round);
         setPlanes(base);
         const std::vector<Vec3f> before = plainVertices();
         std::vector<PlaneSpec> through;  // normal and D as they will stand
@@ -302,7 +358,8 @@ TEST_F(VertexSearchTest, BothSearchesGiveThePlainlyDefinedVertices) {
                 for (int c = 0; c < 3; ++c) dir[c] = p[c] / len + uniform(rng, -0.2f, 0.2f);
                 const double dl = std::hypot(dir[0], dir[1], dir[2]);
                 const Vec3f nf{float(dir[0] / dl), float(dir[1] / dl), float(dir[2] / dl)};
-                const double dot = double(nf[0]) * p[0] + double(nf[1]) * p[1] + double(nf[2]) * p[2];
+                const double dot =
+                    double(nf[0]) * p[0] + double(nf[1]) * p[1] + double(nf[2]) * p[2];
                 const float limit = static_cast<float>(dot);
                 if (!(dot > limit)) continue;  // only a dot product that rounds down tells
                 float d = static_cast<float>(double(limit) - 0.0001);
@@ -324,17 +381,17 @@ TEST_F(VertexSearchTest, BothSearchesGiveThePlainlyDefinedVertices) {
             e.planeNormalZ[f] = through[t].nz, e.planeWorkDistance[f] = through[t].d;
         }
         const std::vector<Vec3d> plain = stored(plainVertices());
-        for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::NearCorners}) {
-            findVertices(search);
-            ASSERT_EQ(e.vertexCount, static_cast<int>(plain.size())) << "round " << round;
-            for (int v = 0; v < e.vertexCount; ++v)
-                EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
-                    << "round " << round << " vertex " << v;
-        }
+        findVertices(VertexSearch::Straightforward);
+        ASSERT_EQ(e.vertexCount, static_cast<int>(plain.size())) << "round " << round;
+        for (int v = 0; v < e.vertexCount; ++v)
+            EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
+                << "round " << round << " vertex " << v;
+        findVertices(VertexSearch::NearCorners);
+        expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
 
-// Normals that are not of unit length (a plane set by hand) fall back to trying every triple.
+// Normals that are not of unit length (a plane set by hand) give what the loop gives.
 TEST_F(VertexSearchTest, LongNormalsGiveTheSameVertices) {
     Rng rng(31);
     setPlanes(tangentPlanes(rng, 70));
