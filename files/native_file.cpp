@@ -15,6 +15,8 @@
 namespace mQV4IMPORT {
 namespace {
 
+const char* const kNoControl = "The file cipher control is not available";
+
 class SealkControl final : public FileCipher {
   public:
     explicit SealkControl(std::unique_ptr<sealkid::SealkHost> host) : host_(std::move(host)) {}
@@ -32,6 +34,33 @@ class SealkControl final : public FileCipher {
         return r.text;
     }
     std::unique_ptr<sealkid::SealkHost> host_;
+};
+
+// The library and its own libraries (libzip, libcrypto) take a noticeable part of a start;
+// they are loaded with the first file that needs them instead.
+class ControlOnFirstUse final : public FileCipher {
+  public:
+    explicit ControlOnFirstUse(std::string libraryPath) : libraryPath_(std::move(libraryPath)) {}
+    std::string EncryptFile(const std::string& path, const std::string& key) override {
+        return loaded().EncryptFile(path, key);
+    }
+    std::string DeCryptFile(const std::string& path, const std::string& key) override {
+        return loaded().DeCryptFile(path, key);
+    }
+
+  private:
+    FileCipher& loaded() {
+        if (!control_ && !tried_) {
+            tried_ = true;
+            std::string error;
+            control_ = loadCipherControl(libraryPath_, &error);
+        }
+        if (!control_) err::raise(err::PathFileAccess, kNoControl);
+        return *control_;
+    }
+    std::string libraryPath_;
+    std::unique_ptr<FileCipher> control_;
+    bool tried_ = false;
 };
 
 // A new private file (0600) holding bytes; any old file of the name goes first.
@@ -66,7 +95,7 @@ struct ScratchFile {
 
 FileCipher& control() {
     FileCipher* c = nativeFileContext().cipherControl;
-    if (!c) err::raise(err::PathFileAccess, "The file cipher control is not available");
+    if (!c) err::raise(err::PathFileAccess, kNoControl);
     return *c;
 }
 
@@ -83,6 +112,10 @@ std::unique_ptr<FileCipher> loadCipherControl(const std::string& libraryPath, st
     auto host = sealkid::SealkHost::load(libraryPath, error);
     if (!host) return nullptr;
     return std::make_unique<SealkControl>(std::move(host));
+}
+
+std::unique_ptr<FileCipher> cipherControlOnFirstUse(const std::string& libraryPath) {
+    return std::make_unique<ControlOnFirstUse>(libraryPath);
 }
 
 NativeFileContext& nativeFileContext() {

@@ -24,6 +24,10 @@ class FileCipher {
 // The sealk control of the server library at libraryPath, called by dispatch id
 // (EncryptFile 0x14, DeCryptFile 0x15). Null with *error set when it cannot be made.
 std::unique_ptr<FileCipher> loadCipherControl(const std::string& libraryPath, std::string* error);
+// The same control, its library loaded by the first encryption or decryption asked of it.
+// A library that cannot be loaded then fails that call and every later one, as a missing
+// control does.
+std::unique_ptr<FileCipher> cipherControlOnFirstUse(const std::string& libraryPath);
 
 // The program's control (cipherControl) and the scratch folder the documents use; the main
 // window sets both at load. Without a control every native read and write fails.

@@ -160,12 +160,16 @@ const std::string& lastWriteFailure() {
 }
 
 std::string queryValueHKCU(const std::string& key, const std::string& name) {
-    for (const Section& s : load()) {
-        if (s.key != key) continue;
-        for (const auto& [n, v] : s.values)
-            if (n == name) return v;
-    }
+    for (const auto& [n, v] : queryValuesHKCU(key))
+        if (n == name) return v;
     return {};
+}
+
+std::vector<std::pair<std::string, std::string>> queryValuesHKCU(const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (Section& s : load())
+        if (s.key == key) values.insert(values.end(), s.values.begin(), s.values.end());
+    return values;
 }
 
 }  // namespace shell::reg

@@ -26,5 +26,7 @@ void saveSettingsHKCU(const std::string& key,
 const std::string& lastWriteFailure();
 // Reads a text value; "" for a missing key or value.
 std::string queryValueHKCU(const std::string& key, const std::string& name);
+// Every value of a key in one read, in the file's order; none for a missing key.
+std::vector<std::pair<std::string, std::string>> queryValuesHKCU(const std::string& key);
 
 }  // namespace shell::reg

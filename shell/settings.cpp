@@ -33,7 +33,6 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string q(const char* name) { return reg::queryValueHKCU(reg::kSettingsKey, name); }
 
 int16_t int16Value(const std::string& text, int16_t fallback) {
     try {
@@ -126,14 +125,21 @@ void parseAppletText(const std::string& text, StoredSettings& s) {
 }
 
 StoredSettings readStoredSettings() {
+    // One read of the settings file for all of them.
+    const auto values = reg::queryValuesHKCU(reg::kSettingsKey);
+    auto q = [&values](const std::string& name) {
+        for (const auto& [n, v] : values)
+            if (n == name) return v;
+        return std::string();
+    };
     StoredSettings s;
     s.path = q("PATH");
     s.dataFolder = q("D1");
-    for (int i = 1; i <= 20; ++i) s.sceneColors[i] = colourValue(q(("C" + std::to_string(i)).c_str()));
-    for (int i = 0; i < 3; ++i) s.lights[i] = colourValue(q(("L" + std::to_string(i)).c_str()));
+    for (int i = 1; i <= 20; ++i) s.sceneColors[i] = colourValue(q("C" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i) s.lights[i] = colourValue(q("L" + std::to_string(i)));
     int n = int16Value(q("NLUF"), 0);
     for (int i = 1; i <= n && i <= 100; ++i) {
-        std::string e = trim(q(("LUF" + std::to_string(i)).c_str()));
+        std::string e = trim(q("LUF" + std::to_string(i)));
         if (!e.empty()) s.history.push_back(e);
     }
     std::string htm1 = q("HTM1");

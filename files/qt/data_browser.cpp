@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
@@ -50,7 +51,9 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     btDIR_ = new QPushButton(page);
     btDIR_->setObjectName("btDIR");
     btDIR_->setToolTip("Data File Selector ");
-    btDIR_->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // The folder picture is looked up in the desktop's icon themes, a search through their
+    // index files: done when the button is first shown, not at every start.
+    btDIR_->installEventFilter(this);
 
     cmbDIR_ = new QComboBox(page);
     cmbDIR_->setObjectName("cmbDIR");
@@ -94,6 +97,12 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int) { FileList1_ColumnClick(); });
 
     fillFilterList();
+}
+
+bool DataBrowser::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == btDIR_ && e->type() == QEvent::Show && btDIR_->icon().isNull())
+        btDIR_->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
+    return QObject::eventFilter(watched, e);
 }
 
 void DataBrowser::fillFilterList() {

@@ -77,6 +77,9 @@ class DataBrowser : public QObject {
     // The File menu's "View" items 0..8.
     static void mnuEXPLORE_Click(int index);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
     std::string selectedName() const;
 

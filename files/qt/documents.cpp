@@ -551,9 +551,8 @@ std::map<std::string, std::function<void()>> documentCommandTable(DocumentComman
 }
 
 std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
-                                               const std::string& scratchFolder,
-                                               std::string* error) {
-    auto control = loadCipherControl(programFolder + "libsealkit1.so", error);
+                                               const std::string& scratchFolder) {
+    auto control = cipherControlOnFirstUse(programFolder + "libsealkit1.so");
     auto& ctx = nativeFileContext();
     ctx.cipherControl = control.get();
     ctx.scratchFolder = scratchFolder;

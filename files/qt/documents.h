@@ -131,12 +131,12 @@ void showTitle(QLineEdit* box, const std::string& title);
 // "mnu5(0)" .. "mnu5(11)" the History menu.
 std::map<std::string, std::function<void()>> documentCommandTable(DocumentCommands& docs);
 
-// Loads the cipher control from the program folder (libsealkit1.so beside the executable)
-// and points the native files at it and at the private scratch folder. The pass phrase
-// stays the setting's value (nativeFileContext().passPhrase). Null with *error set when the
-// library cannot be used; native files then cannot be opened or saved.
+// Points the native files at the cipher control of the program folder (libsealkit1.so
+// beside the executable, loaded by the first native file read or written) and at the
+// private scratch folder. The pass phrase stays the setting's value
+// (nativeFileContext().passPhrase). When the library cannot be used, native files cannot be
+// opened or saved.
 std::unique_ptr<FileCipher> startCipherControl(const std::string& programFolder,
-                                               const std::string& scratchFolder,
-                                               std::string* error);
+                                               const std::string& scratchFolder);
 
 }  // namespace mQV4IMPORT

@@ -138,7 +138,8 @@ void AppletPanel::lbHTM_Click(int i) {
     if (i < 3) exports::appletOptions().colors[i] = static_cast<int32_t>(*c);
 }
 
-bool AppletPanel::showPicture(const QString& path) {
+bool AppletPanel::showPicture(QString path) {
+    pendingPicture_.clear();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage image = reader.read();
@@ -178,11 +179,16 @@ void AppletPanel::fillFromSettings(const StoredSettings& s) {
     optHTM[1]->setChecked(s.appletAnimate != 0);
     for (int i = 0; i < 4; ++i) views::setBackColour(lbHTM[i], s.appletColors[i]);
     const std::string& picture = exports::appletOptions().bgImage;
-    if (!picture.empty() && platform::fileExists(platform::folders().DIR_HTML + picture))
-        showPicture(QString::fromStdString(platform::folders().DIR_HTML + picture));
+    // Read and scaled when the page first shows it: most starts never open this page.
+    if (!picture.empty() && platform::fileExists(platform::folders().DIR_HTML + picture)) {
+        pendingPicture_ = QString::fromStdString(platform::folders().DIR_HTML + picture);
+        if (imgHTM->isVisible()) showPicture(pendingPicture_);
+    }
 }
 
 bool AppletPanel::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == imgHTM && e->type() == QEvent::Show && !pendingPicture_.isEmpty())
+        showPicture(pendingPicture_);
     if (e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int i = 0; i < 4; ++i)

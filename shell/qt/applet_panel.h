@@ -43,8 +43,11 @@ public:
 
 private:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    bool showPicture(const QString& path);
+    // By value: the path may be pendingPicture_, which this clears.
+    bool showPicture(QString path);
     frmQV4* w_;
+    // The stored background picture, read when the page first shows it.
+    QString pendingPicture_;
 };
 
 AppletPanel* appletPanel();

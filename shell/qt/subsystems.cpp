@@ -135,8 +135,7 @@ std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
 
 void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
-    std::string err;
-    if (!cipher) cipher = mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP, &err);
+    if (!cipher) cipher = mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP);
     // The control lives as long as the program; a window made anew (tests make several) has
     // scratch folders of its own.
     mQV4IMPORT::nativeFileContext().scratchFolder = platform::folders().TMP;
