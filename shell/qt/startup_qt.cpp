@@ -1,5 +1,6 @@
 #include "shell/qt/startup_qt.h"
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include "platform/conv.h"
 #include "platform/folders.h"
@@ -76,7 +78,12 @@ void openStartFile(frmQV4* main, const std::vector<std::string>& args) {
 int runHabitor(int argc, char** argv) {
     // The canvases share their display lists (main and full-screen view).
     views::prepareOpenGL();
+    // The first text of the start (the splash) waits for the font configuration to be read,
+    // some fifty files and the font caches. That is done on another core while the
+    // application connects to the display and sets up OpenGL, and is over before any text.
+    std::thread fontSetup([] { FcInit(); });
     QApplication app(argc, argv);
+    fontSetup.join();
     QApplication::setApplicationName("Habitor");
     QApplication::setOrganizationName("QuarvelSoft");
     catchTermination();
