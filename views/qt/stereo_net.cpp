@@ -86,6 +86,7 @@ void StereoNetPicture::setPersistent(bool on) {
 }
 
 void StereoNetPicture::layBackgroundPicture() {
+    if (backgroundSource.isNull() && makeBackground) backgroundSource = makeBackground();
     ensureImages();
     picture_.fill(Qt::white);
     {
@@ -174,15 +175,17 @@ StereoNetPage::StereoNetPage(QWidget* fr4, QObject* parent) : QObject(parent) {
     mWULFF::matrixSource() = [](std::array<float, 16>& m) {
         if (glScene) glScene->CX_GetMatrix(m);
     };
-    const QImage sphere = stereoBackgroundPicture();
     imgSP_ = new QLabel(fr4);
     imgSP_->setObjectName("imgSP");
-    imgSP_->setPixmap(QPixmap::fromImage(sphere));
     imgSP_->setVisible(false);
 
     pbSP_ = new StereoNetPicture(fr4);
     pbSP_->setObjectName("pbSP");
-    pbSP_->backgroundSource = sphere;
+    pbSP_->makeBackground = [this] {
+        const QImage sphere = stereoBackgroundPicture();
+        imgSP_->setPixmap(QPixmap::fromImage(sphere));
+        return sphere;
+    };
     pbSP_->move(1, 4);
     connect(pbSP_, &StereoNetPicture::DblClick, this, &StereoNetPage::pbSP_DblClick);
 

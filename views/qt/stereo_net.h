@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "views/wulff_math.h"
 
@@ -26,6 +27,8 @@ class StereoNetPicture : public QWidget, public mWULFF::NetSurface {
     explicit StereoNetPicture(QWidget* parent = nullptr);
 
     QImage backgroundSource;  // what layBackgroundPicture lays (the picture of imgSP)
+    // Makes backgroundSource when it is first laid: most runs never show the net.
+    std::function<QImage()> makeBackground;
     // What the picture shows now.
     const QImage& shown() const { return persistent_ ? image_ : screen_; }
     const QImage& persistentImage() const { return image_; }
