@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/model.h"
+#include "gl_application.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/list_sink.h"
 #include "views/qt/canvas_handlers.h"
@@ -132,11 +133,7 @@ BENCHMARK(BM_FullRedraw800x600)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<QApplication> app;
-    if (std::getenv("DISPLAY")) {
-        views::prepareOpenGL();
-        app = std::make_unique<QApplication>(argc, argv);
-    }
+    const auto app = benchgl::applicationIfDisplayed(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

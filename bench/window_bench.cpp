@@ -21,6 +21,7 @@
 #include "engine/apply.h"
 #include "engine/grid.h"
 #include "face_sets.h"
+#include "gl_application.h"
 #include "platform/conv.h"
 #include "tests/shell/window_fixture.h"
 #include "views/qt/cxxx.h"
@@ -225,11 +226,7 @@ int main(int argc, char** argv) {
     // The figures are taken with llvmpipe drawing on one core.
     setenv("LP_NUM_THREADS", "1", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::unique_ptr<QApplication> app;
-    if (std::getenv("DISPLAY")) {
-        views::prepareOpenGL();
-        app = std::make_unique<QApplication>(argc, argv);
-    }
+    const auto app = benchgl::applicationIfDisplayed(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
