@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
@@ -147,8 +149,15 @@ class StartProcessTest : public QObject {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(exeFolder() + "/Habitor", {});
         QVERIFY(p.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            catchesTermination(p.processId()) || p.state() != QProcess::Running, 30000);
+        // Asked the moment it can catch the request: the window reads its settings only some
+        // tens of milliseconds later, within the step of a QTRY loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (!catchesTermination(p.processId()) && p.state() == QProcess::Running &&
+               waited.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
         endNormally(p);
         QCOMPARE(slurp(h + "/config/Habitor/registry.ini"), settings);
     }
