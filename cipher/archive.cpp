@@ -1,5 +1,6 @@
 #include "cipher/archive.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "platform/com/com.h"
 #include "platform/errors.h"
@@ -28,21 +31,98 @@ constexpr int kArchiveError = err::PathFileAccess;
     throw HabError(kArchiveError, what);
 }
 
+// libzip, and libcrypto behind it, are loaded with the first archive: the crystal files,
+// which are most of what the control reads and writes, need neither, and a start that opens
+// one is spared loading both.
+struct ZipLibrary {
+    decltype(&::zip_close) zip_close = nullptr;
+    decltype(&::zip_delete) zip_delete = nullptr;
+    decltype(&::zip_discard) zip_discard = nullptr;
+    decltype(&::zip_error_fini) zip_error_fini = nullptr;
+    decltype(&::zip_error_init_with_code) zip_error_init_with_code = nullptr;
+    decltype(&::zip_error_strerror) zip_error_strerror = nullptr;
+    decltype(&::zip_fclose) zip_fclose = nullptr;
+    decltype(&::zip_file_add) zip_file_add = nullptr;
+    decltype(&::zip_file_get_external_attributes) zip_file_get_external_attributes = nullptr;
+    decltype(&::zip_file_set_encryption) zip_file_set_encryption = nullptr;
+    decltype(&::zip_file_strerror) zip_file_strerror = nullptr;
+    decltype(&::zip_fopen_index) zip_fopen_index = nullptr;
+    decltype(&::zip_fread) zip_fread = nullptr;
+    decltype(&::zip_get_name) zip_get_name = nullptr;
+    decltype(&::zip_get_num_entries) zip_get_num_entries = nullptr;
+    decltype(&::zip_open) zip_open = nullptr;
+    decltype(&::zip_register_progress_callback_with_state)
+        zip_register_progress_callback_with_state = nullptr;
+    decltype(&::zip_set_default_password) zip_set_default_password = nullptr;
+    decltype(&::zip_set_file_compression) zip_set_file_compression = nullptr;
+    decltype(&::zip_source_file) zip_source_file = nullptr;
+    decltype(&::zip_source_free) zip_source_free = nullptr;
+    decltype(&::zip_stat_index) zip_stat_index = nullptr;
+    decltype(&::zip_stat_init) zip_stat_init = nullptr;
+    decltype(&::zip_strerror) zip_strerror = nullptr;
+    std::string error;  // why it could not be loaded; empty when it was
+};
+
+const ZipLibrary& zipLib() {
+    static const ZipLibrary lib = [] {
+        ZipLibrary l;
+        // The library the program was built against: libzip 1.x, file version 4.
+        void* so = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!so) {
+            const char* why = ::dlerror();
+            l.error = std::string("libzip cannot be loaded: ") + (why ? why : "libzip.so.4");
+            return l;
+        }
+        auto get = [&l, so](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(so, name));
+            if (!fn && l.error.empty()) l.error = std::string("libzip lacks ") + name;
+        };
+        get(l.zip_close, "zip_close");
+        get(l.zip_delete, "zip_delete");
+        get(l.zip_discard, "zip_discard");
+        get(l.zip_error_fini, "zip_error_fini");
+        get(l.zip_error_init_with_code, "zip_error_init_with_code");
+        get(l.zip_error_strerror, "zip_error_strerror");
+        get(l.zip_fclose, "zip_fclose");
+        get(l.zip_file_add, "zip_file_add");
+        get(l.zip_file_get_external_attributes, "zip_file_get_external_attributes");
+        get(l.zip_file_set_encryption, "zip_file_set_encryption");
+        get(l.zip_file_strerror, "zip_file_strerror");
+        get(l.zip_fopen_index, "zip_fopen_index");
+        get(l.zip_fread, "zip_fread");
+        get(l.zip_get_name, "zip_get_name");
+        get(l.zip_get_num_entries, "zip_get_num_entries");
+        get(l.zip_open, "zip_open");
+        get(l.zip_register_progress_callback_with_state,
+            "zip_register_progress_callback_with_state");
+        get(l.zip_set_default_password, "zip_set_default_password");
+        get(l.zip_set_file_compression, "zip_set_file_compression");
+        get(l.zip_source_file, "zip_source_file");
+        get(l.zip_source_free, "zip_source_free");
+        get(l.zip_stat_index, "zip_stat_index");
+        get(l.zip_stat_init, "zip_stat_init");
+        get(l.zip_strerror, "zip_strerror");
+        return l;
+    }();
+    if (!lib.error.empty()) fail(lib.error);
+    return lib;
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const {
-        if (z) zip_discard(z);
+        if (z) zipLib().zip_discard(z);
     }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 ZipPtr openArchive(const std::string& name, int flags) {
     int code = 0;
-    zip_t* z = zip_open(name.c_str(), flags, &code);
+    zip_t* z = zipLib().zip_open(name.c_str(), flags, &code);
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        std::string text = name + ": " + zip_error_strerror(&e);
-        zip_error_fini(&e);
+        zipLib().zip_error_init_with_code(&e, code);
+        std::string text = name + ": " + zipLib().zip_error_strerror(&e);
+        zipLib().zip_error_fini(&e);
         fail(text);
     }
     return ZipPtr(z);
@@ -51,7 +131,7 @@ ZipPtr openArchive(const std::string& name, int flags) {
 // Writes the archive out; libzip builds it in a new file and renames it over the old one
 // only when complete, so a failed run leaves the previous archive as it was.
 void closeArchive(ZipPtr& z, const std::string& name) {
-    if (zip_close(z.get()) != 0) fail(name + ": " + zip_strerror(z.get()));
+    if (zipLib().zip_close(z.get()) != 0) fail(name + ": " + zipLib().zip_strerror(z.get()));
     z.release();
 }
 
@@ -204,27 +284,29 @@ int ZipWriter::Zip() {
     int count = 0;
     for (const fs::path& f : files) {
         if (fs::weakly_canonical(fs::absolute(f, ec), ec) == self) continue;
-        zip_source_t* src = zip_source_file(z.get(), f.c_str(), 0, -1);
-        if (!src) fail(f.string() + ": " + zip_strerror(z.get()));
-        zip_int64_t idx = zip_file_add(z.get(), storedName(f, StorePaths).c_str(), src,
-                                       ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        zip_source_t* src = zipLib().zip_source_file(z.get(), f.c_str(), 0, -1);
+        if (!src) fail(f.string() + ": " + zipLib().zip_strerror(z.get()));
+        zip_int64_t idx = zipLib().zip_file_add(z.get(), storedName(f, StorePaths).c_str(), src,
+                                                ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
-            zip_source_free(src);
-            fail(f.string() + ": " + zip_strerror(z.get()));
+            zipLib().zip_source_free(src);
+            fail(f.string() + ": " + zipLib().zip_strerror(z.get()));
         }
         int level = std::clamp(PackLevel, 0, 9);
         if (level == 0)
-            zip_set_file_compression(z.get(), idx, ZIP_CM_STORE, 0);
+            zipLib().zip_set_file_compression(z.get(), idx, ZIP_CM_STORE, 0);
         else
-            zip_set_file_compression(z.get(), idx, ZIP_CM_DEFLATE, static_cast<uint32_t>(level));
+            zipLib().zip_set_file_compression(z.get(), idx, ZIP_CM_DEFLATE,
+                                              static_cast<uint32_t>(level));
         // Traditional PKWARE encryption: the form every unzip tool reads with a password.
-        if (!Password.empty() &&
-            zip_file_set_encryption(z.get(), idx, ZIP_EM_TRAD_PKWARE, Password.c_str()) != 0)
-            fail(ZipName + ": " + zip_strerror(z.get()));
+        if (!Password.empty() && zipLib().zip_file_set_encryption(z.get(), idx, ZIP_EM_TRAD_PKWARE,
+                                                                  Password.c_str()) != 0)
+            fail(ZipName + ": " + zipLib().zip_strerror(z.get()));
         ++count;
     }
     PercentReporter reporter(events);
-    zip_register_progress_callback_with_state(z.get(), 0.01, progressCallback, nullptr, &reporter);
+    zipLib().zip_register_progress_callback_with_state(z.get(), 0.01, progressCallback, nullptr,
+                                                       &reporter);
     closeArchive(z, ZipName);
     if (events && events->zipComplete) events->zipComplete();
     return count;
@@ -235,12 +317,13 @@ int ZipWriter::DeleteEntries() {
     FilesList.clear();
     ZipPtr z = openArchive(ZipName, 0);
     int count = 0;
-    zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    zip_int64_t n = zipLib().zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* name =
+            zipLib().zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (name && std::find(names.begin(), names.end(), name) != names.end()) {
-            if (zip_delete(z.get(), static_cast<zip_uint64_t>(i)) != 0)
-                fail(ZipName + ": " + zip_strerror(z.get()));
+            if (zipLib().zip_delete(z.get(), static_cast<zip_uint64_t>(i)) != 0)
+                fail(ZipName + ": " + zipLib().zip_strerror(z.get()));
             ++count;
         }
     }
@@ -251,12 +334,13 @@ int ZipWriter::DeleteEntries() {
 void ZipReader::ReadZip() {
     entries_.clear();
     ZipPtr z = openArchive(ZipName, ZIP_RDONLY);
-    zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    zip_int64_t n = zipLib().zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0)
-            fail(ZipName + ": " + zip_strerror(z.get()));
+        zipLib().zip_stat_init(&st);
+        if (zipLib().zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) !=
+            0)
+            fail(ZipName + ": " + zipLib().zip_strerror(z.get()));
         ZipEntryInfo e;
         std::string name = st.name ? st.name : "";
         size_t cut = name.find_last_of("/\\");
@@ -268,8 +352,8 @@ void ZipReader::ReadZip() {
         e.uncompressedSize = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(z.get(), static_cast<zip_uint64_t>(i), 0, &opsys,
-                                             &attr) == 0 &&
+        if (zipLib().zip_file_get_external_attributes(z.get(), static_cast<zip_uint64_t>(i), 0,
+                                                      &opsys, &attr) == 0 &&
             opsys == ZIP_OPSYS_UNIX)
             e.isLink = S_ISLNK((attr >> 16) & 0xFFFF);
         entries_.push_back(std::move(e));
@@ -306,7 +390,7 @@ int ZipReader::UnZip() {
     FilesList.clear();
     ReadZip();
     ZipPtr z = openArchive(ZipName, ZIP_RDONLY);
-    if (!Password.empty()) zip_set_default_password(z.get(), Password.c_str());
+    if (!Password.empty()) zipLib().zip_set_default_password(z.get(), Password.c_str());
 
     std::vector<size_t> chosen;
     uint64_t total = 0;
@@ -345,17 +429,18 @@ int ZipReader::UnZip() {
         for (const std::string& p : parts)
             if (!p.empty() && p != ".") folder += p + "/";
 
-        zip_file_t* zf = zip_fopen_index(z.get(), i, 0);
-        if (!zf) fail(ZipName + ": " + e.fullName() + ": " + zip_strerror(z.get()));
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> zfOwner(zf, zip_fclose);
+        zip_file_t* zf = zipLib().zip_fopen_index(z.get(), i, 0);
+        if (!zf) fail(ZipName + ": " + e.fullName() + ": " + zipLib().zip_strerror(z.get()));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> zfOwner(zf, zipLib().zip_fclose);
 
         // Written beside the target and renamed over it once whole: a wrong password, a
         // damaged entry or a cap never leaves a half-written file or spoils the one there.
         platform::ReplacingFile out(folder + leaf);
         uint64_t written = 0;
         for (;;) {
-            zip_int64_t got = zip_fread(zf, buf.data(), buf.size());
-            if (got < 0) fail(ZipName + ": " + e.fullName() + ": " + zip_file_strerror(zf));
+            zip_int64_t got = zipLib().zip_fread(zf, buf.data(), buf.size());
+            if (got < 0)
+                fail(ZipName + ": " + e.fullName() + ": " + zipLib().zip_file_strerror(zf));
             if (got == 0) break;
             // An entry may inflate to far more than its directory said.
             written += static_cast<uint64_t>(got);
@@ -371,7 +456,8 @@ int ZipReader::UnZip() {
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
         const bool unixEntry =
-            zip_file_get_external_attributes(z.get(), i, 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX;
+            zipLib().zip_file_get_external_attributes(z.get(), i, 0, &opsys, &attr) == 0 &&
+            opsys == ZIP_OPSYS_UNIX;
         out.setMode(extractedMode(RetainAttributes, unixEntry, (attr >> 16) & 0xFFFF));
         if (RetainAttributes && e.dateTime) out.setTimes(e.dateTime);
         out.commit();
