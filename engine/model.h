@@ -198,13 +198,13 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection);
 void buildSolid();
 // Intersects the working planes into the vertices of the convex solid.
 void findVertices();
-// How the vertices are found. NearCorners (and Automatic, the same) reads them from the
-// polytope of the half-spaces: a closed solid at any scale and distance from the origin, with
-// corners merged only within the rounding of the 32-bit planes. Straightforward tries every
+// How the vertices are found. Automatic reads them from the polytope of the half-spaces: a
+// closed solid at any scale and distance from the origin, with corners merged only within
+// the rounding of the 32-bit planes. Straightforward tries every
 // plane triple and merges points within 0.001, leaving out the origin: the loop as first
 // defined, which gives the same vertices for ordinary crystals (kept as their reference, and
 // used for numbers the polytope cannot take).
-enum class VertexSearch { Automatic, Straightforward, NearCorners };
+enum class VertexSearch { Automatic, Straightforward };
 void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);

@@ -52,13 +52,15 @@ class ControlOnFirstUse final : public FileCipher {
     FileCipher& loaded() {
         if (!control_ && !tried_) {
             tried_ = true;
-            std::string error;
-            control_ = loadCipherControl(libraryPath_, &error);
+            control_ = loadCipherControl(libraryPath_, &why_);
         }
-        if (!control_) err::raise(err::PathFileAccess, kNoControl);
+        if (!control_)
+            err::raise(err::PathFileAccess, why_.empty() ? std::string(kNoControl)
+                                                         : std::string(kNoControl) + ": " + why_);
         return *control_;
     }
     std::string libraryPath_;
+    std::string why_;  // why the library could not be loaded
     std::unique_ptr<FileCipher> control_;
     bool tried_ = false;
 };

@@ -48,7 +48,7 @@ Outcome searchWith(VertexSearch search) {
 // Compares both searches on the engine's current planes; returns the vertex count.
 int expectSameVertices(const std::string& what) {
     const Outcome every = searchWith(VertexSearch::Straightforward);
-    const Outcome near = searchWith(VertexSearch::NearCorners);
+    const Outcome near = searchWith(VertexSearch::Automatic);
     EXPECT_EQ(near.error, every.error) << what;
     EXPECT_EQ(near.count, every.count) << what;
     if (near.count != every.count) return every.count;
@@ -107,7 +107,7 @@ TEST_P(VertexSearchSets, ClosedAndAsTheLoopWhereItIsRight) {
         else
             EXPECT_GT(count, 3);
     } else {
-        findVertices(VertexSearch::NearCorners);
+        findVertices(VertexSearch::Automatic);
     }
     if (check != Check::Open && check != Check::Empty)
         expectClosedAsReference(GetParam().name, check, GetParam().merge);
@@ -265,7 +265,7 @@ TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
         }
         setPlanes(planes);
         const std::string what = "round " + std::to_string(round);
-        findVertices(VertexSearch::NearCorners);
+        findVertices(VertexSearch::Automatic);
         if (check == Check::Open)
             EXPECT_GT(engine().vertexCount, 3) << what;
         else
@@ -280,7 +280,7 @@ TEST_F(VertexSearchTest, GrazingPlanesAreClosedAndAsTheReference) {
     for (int round = 0; round < 24; ++round) {
         const float scale = round % 3 == 2 ? 100.0f : 0.05f;
         setPlanes(grazingCorners(rng, 100, scale));
-        findVertices(VertexSearch::NearCorners);
+        findVertices(VertexSearch::Automatic);
         expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
@@ -386,7 +386,7 @@ TEST_F(VertexSearchTest, CornersInsideByRoundingAlone) {
         for (int v = 0; v < e.vertexCount; ++v)
             EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
                 << "round " << round << " vertex " << v;
-        findVertices(VertexSearch::NearCorners);
+        findVertices(VertexSearch::Automatic);
         expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
@@ -404,7 +404,7 @@ TEST_F(VertexSearchTest, LongNormalsGiveTheSameVertices) {
 }
 
 TEST_F(VertexSearchTest, EscStopsALongSearch) {
-    for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::NearCorners}) {
+    for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::Automatic}) {
         Rng rng(5);
         setPlanes(tangentPlanes(rng, 200));
         findVertices(search);

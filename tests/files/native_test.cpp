@@ -152,6 +152,28 @@ struct FailingCipher : FileCipher {
     std::string DeCryptFile(const std::string&, const std::string&) override { return "success"; }
 };
 
+// The cipher library is loaded by the first file that needs it; one that cannot be loaded
+// fails that file and every later one with the reason, and leaves the file as it was.
+TEST_F(NativeFile, ACipherLibraryThatCannotBeLoadedSaysWhyAtEveryUse) {
+    saveNativeFile(dir + "keep.hbr", filestest::cubeRecord("Old"));
+    const auto before = fileBytes(dir + "keep.hbr");
+    auto missing = cipherControlOnFirstUse(dir + "no-such-library.so");
+    nativeFileContext().cipherControl = missing.get();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            saveNativeFile(dir + "keep.hbr", filestest::cubeRecord("New"));
+            ADD_FAILURE() << "saved without a cipher library";
+        } catch (const HabError& e) {
+            EXPECT_NE(e.description.find("The file cipher control is not available: "),
+                      std::string::npos)
+                << e.description;
+            EXPECT_NE(e.description.find("no-such-library.so"), std::string::npos) << e.description;
+        }
+    }
+    nativeFileContext().cipherControl = env.control.get();
+    EXPECT_EQ(fileBytes(dir + "keep.hbr"), before);
+}
+
 TEST_F(NativeFile, AFailedSaveKeepsThePreviousFile) {
     saveNativeFile(dir + "keep.hbr", filestest::cubeRecord("Old"));
     auto before = fileBytes(dir + "keep.hbr");
@@ -296,7 +318,9 @@ struct TwinCase {
     const char* name;
     std::function<void()> twin;
 };
-void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TwinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReopenedTwin : public Collect, public ::testing::WithParamInterface<TwinCase> {
   protected:
@@ -356,20 +380,25 @@ TEST_P(ReopenedTwin, SavedAgainAfterOpeningKeepsBothIndividuals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Twins, ReopenedTwin,
-    ::testing::Values(
-        TwinCase{"ParallelGrowth", [] { mBFDHQV4::twinByTranslation({0.5f, 0.5f, 0.5f}); }},
-        TwinCase{"RotationTwin", [] { mBFDHQV4::twinByRotation({0, 0, 1}, 45); }},
-        TwinCase{"ReflectionTwin",
-                 [] {
-                     mBFDHQV4::engine().twinSettings.twinVector = {0.6f, 0.8f, 0};
-                     mBFDHQV4::twinByHalfTurn(0);
-                 }},
-        TwinCase{"TwinOfATwin",
-                 [] {
-                     mBFDHQV4::twinByTranslation({0.5f, 0, 0});
-                     mBFDHQV4::engine().twinSettings.twinVector = {0, 0, 1};
-                     mBFDHQV4::twinByHalfTurn(0);
-                 }}),
+    ::testing::Values(TwinCase{"ParallelGrowth",
+                               [] {
+                                   mBFDHQV4::twinByTranslation({0.5f, 0.5f, 0.5f});
+                               }},
+                      TwinCase{"RotationTwin",
+                               [] {
+                                   mBFDHQV4::twinByRotation({0, 0, 1}, 45);
+                               }},
+                      TwinCase{"ReflectionTwin",
+                               [] {
+                                   mBFDHQV4::engine().twinSettings.twinVector = {0.6f, 0.8f, 0};
+                                   mBFDHQV4::twinByHalfTurn(0);
+                               }},
+                      TwinCase{"TwinOfATwin",
+                               [] {
+                                   mBFDHQV4::twinByTranslation({0.5f, 0, 0});
+                                   mBFDHQV4::engine().twinSettings.twinVector = {0, 0, 1};
+                                   mBFDHQV4::twinByHalfTurn(0);
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The planes reloaded from the faces (their count differs after a twin) still hold what a
