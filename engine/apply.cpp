@@ -126,7 +126,7 @@ void checkFaceTable(const links::Grid& grid) {
     readRows(grid, countCheckedFaceRows(grid));
 }
 
-void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
+bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     auto& e = engine();
     auto& editor = links::editorState();
     auto& window = links::mainWindow();
@@ -177,7 +177,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         e.solidVertices.clear();
         e.vertexFaces.clear();
         links::documentState().noteChange();
-        return;
+        return true;
     }
 
     int16_t cycles = 0;
@@ -194,7 +194,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
             e.solidValid = 0;
             e.vertexFaces.clear();
             platform::mainFrame().setPanelText(1, kStoppedText);
-            return;
+            return false;
         }
         if (e.vertexCount >= 4) e.solidValid = 1;
 
@@ -252,6 +252,7 @@ void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
 
     e.vertexFaces.clear();
     links::documentState().noteChange();
+    return true;
 }
 
 }  // namespace mBFDHQV4

@@ -24,8 +24,9 @@ inline constexpr const char* kStoppedText = "Calculation stopped (Esc)";
 // Before anything changes, the cell must be usable (checkCell), the table must hold at most
 // kMaxFaces faces and every number must fit a 32-bit float: otherwise HabError and the
 // previous crystal stays. Esc stops the builds: solidValid is then 0, the status line says
-// so and the table keeps its texts and tints.
-void applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust);
+// so and the table keeps its texts and tints. Returns false when Esc stopped it: the engine
+// then holds an unfinished solid that is not the table's crystal.
+bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust);
 // The table checks of applyEditorFaces alone (face count, numbers): HabError when a
 // recomputation would refuse the table. Nothing changes.
 void checkFaceTable(const links::Grid& grid);

@@ -114,6 +114,9 @@ struct EditorHooks {
     std::function<void(const std::array<float, 6>& cell)> showAngleCalculator;
     // The colour the add-face dialog chose last (newFaceColor; 0 none).
     std::function<int32_t()> newFaceColor;
+    // The table was just calculated into the crystal: what the engine holds is what the
+    // table shows (a save writes the engine's crystal).
+    std::function<void()> tableCalculated;
     // The main window that owns the editor's dialogs (BFDH options).
     QWidget* owner = nullptr;
 };

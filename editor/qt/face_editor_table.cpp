@@ -247,7 +247,8 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         {
             // The view shows the new crystal once, when it is built, not at every look for Esc.
             views::FrameHold hold;
-            mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
+            if (mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust) && hooks_.tableCalculated)
+                hooks_.tableCalculated();
             if (e.solidValid != 0) {
                 e.crystalTitle = c_.tfTIT->text().toStdString();
                 // The status bar shows the cell of the crystal on view, not the one it was

@@ -93,11 +93,14 @@ DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks
     : editor_(editor), hooks_(std::move(hooks)) {
     // The window starts with no document: what it shows now is nothing to save.
     savedContent_ = contentKey();
+    calculatedTable_ = tableKey();
+    editor_.hooks().tableCalculated = [this] { calculatedTable_ = tableKey(); };
     links::documentState().differsFromSaved = [this] { return dataEdited(); };
     g_judging = this;
 }
 
 DocumentCommands::~DocumentCommands() {
+    editor_.hooks().tableCalculated = nullptr;
     if (g_judging != this) return;
     links::documentState().differsFromSaved = nullptr;
     g_judging = nullptr;
@@ -215,6 +218,7 @@ void DocumentCommands::loadFileRecord(const std::string& path, const FileRecord&
     loadRecordIntoModel(r);
     mBFDHQV4::CellArray cell = r.cell;
     mBFDHQV4::rebuildFromFileRecord(cell);
+    calculatedTable_ = tableKey();
     redrawScene(true);
     platform::mainFrame().Msg(fileNameOf(path), path);
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
@@ -287,10 +291,27 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
 
 std::string DocumentCommands::contentKey() const {
     const auto& c = editor_.controls();
+    std::string key = conv::fixDecimalPoint(trimmed(c.tfTIT->text().toStdString())) + "\n";
+    key += tableKey();
+    // A twin lives in the crystal only, not in the table.
+    const auto& e = mBFDHQV4::engine();
+    if (e.twinApplied != 0) {
+        const auto& t = e.twinSettings;
+        key += "twin " + std::to_string(t.twinType) + " " + std::to_string(t.randomShift) + " " +
+               std::to_string(t.useTwinColor) + " " + std::to_string(t.twinColor) + " " +
+               conv::str(t.twinAngle) + " " + std::to_string(t.compositionPlane);
+        for (float v : t.twinVector) key += " " + conv::str(v);
+        for (int16_t v : t.twinHKL) key += " " + std::to_string(v);
+        key += " " + std::to_string(e.faceCount);
+    }
+    return key;
+}
+
+std::string DocumentCommands::tableKey() const {
+    const auto& c = editor_.controls();
     // Texts as the editor reads them: blanks around and decimal commas do not count.
     auto text = [](const std::string& t) { return conv::fixDecimalPoint(trimmed(t)); };
-    std::string key =
-        text(c.tfTIT->text().toStdString()) + "\n" + std::to_string(c.cmbPG->currentIndex()) + "\n";
+    std::string key = std::to_string(c.cmbPG->currentIndex()) + "\n";
     for (auto* f : c.tfUC) key += text(f->text().toStdString()) + " ";
     key += "\n";
     const auto* g = c.grid1;
@@ -308,17 +329,6 @@ std::string DocumentCommands::contentKey() const {
         pending.clear();
     }
     key += rows;
-    // A twin lives in the crystal only, not in the table.
-    const auto& e = mBFDHQV4::engine();
-    if (e.twinApplied != 0) {
-        const auto& t = e.twinSettings;
-        key += "twin " + std::to_string(t.twinType) + " " + std::to_string(t.randomShift) + " " +
-               std::to_string(t.useTwinColor) + " " + std::to_string(t.twinColor) + " " +
-               conv::str(t.twinAngle) + " " + std::to_string(t.compositionPlane);
-        for (float v : t.twinVector) key += " " + conv::str(v);
-        for (int16_t v : t.twinHKL) key += " " + std::to_string(v);
-        key += " " + std::to_string(e.faceCount);
-    }
     return key;
 }
 
@@ -385,6 +395,7 @@ void DocumentCommands::newDocument() {
     if (platform::shellState().sidePage != 1 && hooks_.showEditorPage) hooks_.showEditorPage();
     mBFDHQV4::CellArray cell = editor_.getUnitCell();
     mBFDHQV4::setCellParameters(cell);
+    calculatedTable_ = tableKey();
     markSaved();
     if (hooks_.beep) hooks_.beep();
 }
@@ -449,10 +460,15 @@ bool DocumentCommands::askSavePath(const std::string& filter, const std::string&
 void DocumentCommands::writeDocument(const std::string& path, bool asText) {
     platform::writeLog("Saving File ... " + path);
     BusyPointer busy;
-    // A table typed but never calculated has no solid yet: build it before it is written.
-    if (mBFDHQV4::getVertexCount() == 0) {
-        editor_.doneEditCell();
+    editor_.doneEditCell();
+    // The file keeps the engine's crystal: a table typed but never calculated, or changed
+    // since its last calculation, is calculated first, so the file holds what the table shows
+    // and the document is not marked saved with the typed numbers missing from its file.
+    if (mBFDHQV4::getVertexCount() == 0 || tableKey() != calculatedTable_) {
         editor_.applyEditor(0);
+        // The calculation said why it refused the table (or Esc stopped it).
+        if (tableKey() != calculatedTable_)
+            err::raise(err::InvalidCall, "The table could not be calculated; nothing was written.");
     }
     EXPORT_editorHBR(path, asText);
 }

@@ -106,6 +106,8 @@ class DocumentCommands {
     void redrawScene(bool fit);
     // What a save would keep of the document, as one text to compare.
     std::string contentKey() const;
+    // The part of it the calculation reads: cell, point group and the table's rows.
+    std::string tableKey() const;
     // The document shown now is the one on disk (opened, saved, started anew).
     void markSaved();
     // No face in the table and no crystal built.
@@ -116,6 +118,9 @@ class DocumentCommands {
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
     std::string savedContent_;     // contentKey() when the document was last opened or saved
     bool savedHeldFaces_ = false;  // that document had faces
+    // tableKey() when the engine's crystal was last made from the table: a save writes the
+    // engine's crystal, so a table changed since is calculated before it is written.
+    std::string calculatedTable_;
 };
 
 // The message of a text crystal file that cannot be opened: "Error: Input File Format Error"

@@ -283,6 +283,26 @@ class DocumentsTest : public QObject {
         nativeFileContext().cipherControl = env->control.get();
     }
 
+    // The save calculates a table changed since its crystal; stopped with Esc, it writes
+    // nothing (the engine holds an unfinished solid) and the edits stay to be asked about.
+    void aSaveWhoseCalculationIsStoppedWritesNothing() {
+        typeCrystal("Stopped", 0);
+        g()->setTextMatrix(1, 5, "0.8");
+        s->desktop.escAfterPolls = 0;
+        const std::string path = dir->path + "stopped.hbr";
+        QVERIFY(!saveAs(path));
+        QVERIFY(!std::filesystem::exists(path));
+        QVERIFY(s->dialogs.shown.back().prompt.find("nothing was written") != std::string::npos);
+        QVERIFY(links::documentState().differsFromSaved());
+        // Not stopped, the file holds the typed distance.
+        s->desktop.escAfterPolls = -1;
+        QVERIFY(saveAs(path));
+        const auto stored = readNativeFile(path);
+        QVERIFY(stored);
+        QCOMPARE(stored->rows[3], 0.8f);
+        QVERIFY(!links::documentState().differsFromSaved());
+    }
+
     void newAndSaveProposals() {
         typeCrystal("Old", 0);
         links::documentState().currentFile = dir->path + "old.hbr";

@@ -313,6 +313,53 @@ class DocumentLifeTest : public QObject {
         QCOMPARE(win->w->isVisible(), edited);
     }
 
+    // ---- Save writes what the table shows ---------------------------------------------------
+
+    // A number typed but not calculated yet is what the file gets, and the crystal on view
+    // is then the file's; the document counts as saved because it is.
+    void saveWritesWhatTheTableShows_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("distance typed") << "distance typed";
+        QTest::newRow("cell typed") << "cell typed";
+        QTest::newRow("point group chosen") << "point group chosen";
+        QTest::newRow("distance typed, then Recalculate") << "recalculated";
+    }
+    void saveWritesWhatTheTableShows() {
+        QFETCH(QString, step);
+        put(dir + "cube.qvr", cube("Cube"));
+        win->w->OpenFile0(dir + "cube.qvr", 0);
+        win->prompts();
+        if (step == "distance typed" || step == "recalculated") {
+            win->press(1, 5);
+            QTest::keyClicks(win->ed->controls().tfGRID, "1.5");
+            QTest::keyClick(win->ed->controls().tfGRID, Qt::Key_Return);
+            if (step == "recalculated") win->choose("mnu2(0)");
+        } else if (step == "cell typed") {
+            win->cellField(0)->setFocus();
+            win->cellField(0)->selectAll();
+            QTest::keyClicks(win->cellField(0), "7");
+            QTest::keyClick(win->cellField(0), Qt::Key_Return);
+        } else if (step == "point group chosen") {
+            win->ed->controls().cmbPG->setCurrentIndex(31);
+        }
+        win->prompts();
+        win->dialogs.fileAnswers = {dir + "saved.hbr"};
+        win->choose("mnu1(2)");  // Save
+        QVERIFY(win->prompts().empty());
+        const auto stored = mQV4IMPORT::readNativeFile(dir + "saved.hbr");
+        QVERIFY(stored);
+        const float distance = step == "distance typed" || step == "recalculated" ? 1.5f : 1.f;
+        QCOMPARE(stored->rows[3], distance);
+        QCOMPARE(stored->cell[0], step == "cell typed" ? 7.f : 5.f);
+        QCOMPARE(int(stored->pointGroup), step == "point group chosen" ? 31 : 0);
+        QCOMPARE(documentOf(*win).distances.front(), stored->rows[3]);
+        // Exit asks nothing: the file holds the document.
+        win->dialogs.msgAnswers = {platform::vbCancel};
+        win->choose("mnu1(15)");
+        QCOMPARE(win->prompts().size(), size_t(0));
+        QVERIFY(!win->w->isVisible());
+    }
+
     // ---- Clear Table, then Recalculate -------------------------------------------------------
 
     void emptiedTableCalculatedShowsNoCrystal() {
