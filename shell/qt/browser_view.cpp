@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -11,9 +12,34 @@
 
 #include "shell/qt/web_surface.h"
 
+// Qt's own setter of the context every later context shares with (Qt WebEngine sets it the
+// same way when it is started before the application).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace shell::qt {
 
 namespace {
+
+// The web engine hands its pages over as textures of a context every view's context shares
+// with, and does not start without one. The program makes it here, before the engine's first
+// page, rather than at start, where only the web engine would use it.
+QOpenGLContext* g_sharedContext = nullptr;
+
+void makeSharedContextForTheWebEngine() {
+    if (QOpenGLContext::globalShareContext()) return;
+    auto shared = std::make_unique<QOpenGLContext>();
+    shared->setFormat(QSurfaceFormat::defaultFormat());
+    if (!shared->create()) return;
+    g_sharedContext = shared.release();
+    qt_gl_set_global_share_context(g_sharedContext);
+    // Gone with the application, after the web engine's own clean-up (registered later, run
+    // first).
+    qAddPostRoutine([] {
+        qt_gl_set_global_share_context(nullptr);
+        delete g_sharedContext;
+        g_sharedContext = nullptr;
+    });
+}
 
 // The web engine's module beside the program, loaded once, on first use; it stays loaded.
 MakeWebSurface webSurfaceMaker(QString* why) {
@@ -22,6 +48,7 @@ MakeWebSurface webSurfaceMaker(QString* why) {
     static bool tried = false;
     if (!tried) {
         tried = true;
+        makeSharedContextForTheWebEngine();
         auto* module = new QLibrary(QCoreApplication::applicationDirPath() + "/" + kWebSurfaceModule);
         make = reinterpret_cast<MakeWebSurface>(module->resolve(kWebSurfaceEntry));
         if (!make) error = module->errorString();

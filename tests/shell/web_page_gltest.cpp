@@ -3,6 +3,7 @@
 // download folder, the Applets menu and the Links submenu.
 #include <QAction>
 #include <QComboBox>
+#include <QOpenGLContext>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,9 +123,21 @@ private slots:
     void theWebEngineComesWithTheFirstPage() {
         QVERIFY(!webEngineLoaded());
         QVERIFY(!ie5b()->view());
+        // The context the engine's pages are handed over in comes with the engine.
+        QVERIFY(!QOpenGLContext::globalShareContext());
         showPage("/index.html");
         QVERIFY(webEngineLoaded());
+        QVERIFY(QOpenGLContext::globalShareContext());
         QVERIFY(ie5b()->view() && ie5b()->view()->isVisible());
+        // The page is on the screen: its red band and its heading on the white page.
+        auto darkPixels = [&] {
+            const QImage shot = ie5b()->view()->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) n += qGray(shot.pixel(x, y)) < 100;
+            return n;
+        };
+        QTRY_VERIFY(darkPixels() > 200);
         for (int i = 0; i < 3; ++i) QVERIFY(!btIE5(i)->icon().isNull());
     }
 

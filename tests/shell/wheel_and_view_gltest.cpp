@@ -355,6 +355,28 @@ class WheelAndViewTest : public QObject {
         QVERIFY(title.startsWith("Habitor"));
     }
 
+    // The full-screen view draws the crystal from display lists of its own context: no
+    // context is shared between the two views.
+    void fullScreenDrawsTheCrystal() {
+        int crystal = -1;
+        win->whenShown<views::frmFULLSCREEN>([&](views::frmFULLSCREEN* f) {
+            auto* canvas = f->findChild<views::glxCtl*>("glxCtlFull");
+            QVERIFY(canvas);
+            QTRY_VERIFY(canvas->isValid());
+            const QImage frame = canvas->grabFramebuffer();
+            const QRgb ground = frame.pixel(1, 1);
+            crystal = viewtest::countPixels(frame, [&](QRgb p) { return p != ground; });
+            f->close();
+        });
+        QVERIFY(testing_focus::focusOn(win->w->control("glxCtl1")));
+        QTest::keyClick(win->w->control("glxCtl1"), Qt::Key_F11);
+        QVERIFY2(crystal > 2000, std::to_string(crystal).c_str());
+        // Back in the window, its own view still draws it.
+        const QImage frame = views::glCanvas->grabFramebuffer();
+        const QRgb ground = frame.pixel(1, 1);
+        QVERIFY(viewtest::countPixels(frame, [&](QRgb p) { return p != ground; }) > 2000);
+    }
+
     // The auto-load box on the Browse page shows its caption.
     void autoLoadBoxShowsItsCaption() {
         win->w->selectSideTab(2);
