@@ -22,7 +22,7 @@ function(habitor_folder folder)
     add_library(${qt} STATIC ${qt_src} ${qt_hdr})
     set_target_properties(${qt} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${qt} PUBLIC ${core} habitor_platform_qt ${F_QT_DEPS}
-      Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport Qt6::Network)
+      Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::PrintSupport)
   else()
     add_library(${qt} INTERFACE)
     target_link_libraries(${qt} INTERFACE ${core} habitor_platform_qt ${F_QT_DEPS})

@@ -123,6 +123,12 @@ class StartProcessTest : public QObject {
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"})
             QVERIFY2(!QFile::exists(run + "/Habitor/" + n), n);
         QVERIFY(QFile::exists(run + "/Habitor/keep.txt"));
+        // The web engine and the network come with their first use, not with the start.
+        QFile maps("/proc/" + QString::number(p.processId()) + "/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char* lib : {"libQt6WebEngineCore", "libQt6Network", "habitor_network"})
+            QVERIFY2(!mapped.contains(lib), lib);
 
         // asked to end (as a logout does), it closes its window, saving the settings
         endNormally(p);

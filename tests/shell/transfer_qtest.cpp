@@ -1,6 +1,7 @@
 // The transfer on Qt's network access against a loopback server: whole replies, redirects,
 // HTTP errors, the size cap, the deadline, Esc, servers that trickle, never end or send a
 // bomb, and addresses it must not fetch.
+#include <QFile>
 #include <QtTest>
 #include <fstream>
 #include <string>
@@ -49,7 +50,13 @@ private slots:
     void initTestCase() { platform::qt::installQtTransfer(); }
     void cleanupTestCase() { platform::installTransfer(nullptr); }
 
+    // The first request loads the network module; the ones after it use it.
     void wholeReplyAndRedirect() {
+        auto moduleLoaded = [] {
+            QFile maps("/proc/self/maps");
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("habitor_network.so");
+        };
+        QVERIFY(!moduleLoaded());
         QByteArray body(70000, 'q');
         body[0] = 'A';
         http.file("/data.bin", body, "application/octet-stream");
@@ -59,6 +66,7 @@ private slots:
             QVERIFY2(d.ok, d.error.c_str());
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(d.bytes.data()), qsizetype(d.bytes.size())), body);
         }
+        QVERIFY(moduleLoaded());
     }
 
     void errorStatusFails() {
