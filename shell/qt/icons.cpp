@@ -220,4 +220,18 @@ QIcon programIcon() {
         {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 }
 
+QIcon extensionIcon(bool horizontal) {
+    return QIcon(new DrawnIcon(
+        [horizontal](QPainter& p) {
+            // Two chevrons pointing where the bar goes on.
+            p.setPen(QPen(QColor(60, 60, 60), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (!horizontal) {
+                p.translate(32, 0);
+                p.rotate(90);
+            }
+            for (qreal x : {9.0, 17.0}) p.drawPolyline(QPolygonF{{x, 9}, {x + 6, 16}, {x, 23}});
+        },
+        {QSize(8, 8), QSize(16, 16), QSize(32, 32)}));
+}
+
 }  // namespace shell::qt

@@ -7,4 +7,6 @@ namespace shell::qt {
 QIcon toolIcon(int button);
 // The program's own picture (a crystal), for the window and the splash.
 QIcon programIcon();
+// The overflow button's picture of a menu bar or toolbar: chevrons along the bar.
+QIcon extensionIcon(bool horizontal);
 }  // namespace shell::qt

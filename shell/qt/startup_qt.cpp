@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/program_style.h"
 #include "shell/qt/splash.h"
 #include "shell/startup.h"
 #include "views/qt/glx_ctl.h"
@@ -83,6 +84,7 @@ int runHabitor(int argc, char** argv) {
     // application connects to the display and sets up OpenGL, and is over before any text.
     std::thread fontSetup([] { FcInit(); });
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
     fontSetup.join();
     QApplication::setApplicationName("Habitor");
     QApplication::setOrganizationName("QuarvelSoft");
