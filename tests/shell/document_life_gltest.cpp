@@ -125,6 +125,20 @@ class DocumentLifeTest : public QObject {
         }
     }
 
+    // A number typed into a cell field and committed with Enter, as the user does.
+    void typeCell(int field, const char* text) {
+        win->cellField(field)->setFocus();
+        win->cellField(field)->selectAll();
+        QTest::keyClicks(win->cellField(field), text);
+        QTest::keyClick(win->cellField(field), Qt::Key_Return);
+    }
+    // A distance typed into a row of the face table and committed with Enter.
+    void typeDistance(int row, const char* text) {
+        win->press(row, 5);
+        QTest::keyClicks(win->ed->controls().tfGRID, text);
+        QTest::keyClick(win->ed->controls().tfGRID, Qt::Key_Return);
+    }
+
     // Garnet opened after other.qvr (so History holds both), its distances randomised.
     void editedGarnet() {
         put(other(), cube("Other"));
@@ -268,16 +282,11 @@ class DocumentLifeTest : public QObject {
             title->setFocus();
             QTest::keyClicks(title, " of salt");
         } else if (step == "cell") {
-            win->cellField(0)->setFocus();
-            win->cellField(0)->selectAll();
-            QTest::keyClicks(win->cellField(0), "6");
-            QTest::keyClick(win->cellField(0), Qt::Key_Return);
+            typeCell(0, "6");
         } else if (step == "point group") {
             win->ed->controls().cmbPG->setCurrentIndex(31);
         } else if (step == "table cell") {
-            win->press(1, 5);
-            QTest::keyClicks(win->ed->controls().tfGRID, "1.5");
-            QTest::keyClick(win->ed->controls().tfGRID, Qt::Key_Return);
+            typeDistance(1, "1.5");
         } else if (step == "form added") {
             win->addForm("1 1 0", "2");
         } else if (step == "Clear Table") {
@@ -330,15 +339,10 @@ class DocumentLifeTest : public QObject {
         win->w->OpenFile0(dir + "cube.qvr", 0);
         win->prompts();
         if (step == "distance typed" || step == "recalculated") {
-            win->press(1, 5);
-            QTest::keyClicks(win->ed->controls().tfGRID, "1.5");
-            QTest::keyClick(win->ed->controls().tfGRID, Qt::Key_Return);
+            typeDistance(1, "1.5");
             if (step == "recalculated") win->choose("mnu2(0)");
         } else if (step == "cell typed") {
-            win->cellField(0)->setFocus();
-            win->cellField(0)->selectAll();
-            QTest::keyClicks(win->cellField(0), "7");
-            QTest::keyClick(win->cellField(0), Qt::Key_Return);
+            typeCell(0, "7");
         } else if (step == "point group chosen") {
             win->ed->controls().cmbPG->setCurrentIndex(31);
         }
