@@ -46,6 +46,9 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// A text as the editor reads it: blanks around and decimal commas do not count.
+std::string entryText(const std::string& s) { return conv::fixDecimalPoint(trimmed(s)); }
+
 std::string withoutExtension(const std::string& name) {
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -291,7 +294,7 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
 
 std::string DocumentCommands::contentKey() const {
     const auto& c = editor_.controls();
-    std::string key = conv::fixDecimalPoint(trimmed(c.tfTIT->text().toStdString())) + "\n";
+    std::string key = entryText(c.tfTIT->text().toStdString()) + "\n";
     key += tableKey();
     // A twin lives in the crystal only, not in the table.
     const auto& e = mBFDHQV4::engine();
@@ -309,16 +312,14 @@ std::string DocumentCommands::contentKey() const {
 
 std::string DocumentCommands::tableKey() const {
     const auto& c = editor_.controls();
-    // Texts as the editor reads them: blanks around and decimal commas do not count.
-    auto text = [](const std::string& t) { return conv::fixDecimalPoint(trimmed(t)); };
     std::string key = std::to_string(c.cmbPG->currentIndex()) + "\n";
-    for (auto* f : c.tfUC) key += text(f->text().toStdString()) + " ";
+    for (auto* f : c.tfUC) key += entryText(f->text().toStdString()) + " ";
     key += "\n";
     const auto* g = c.grid1;
     std::string rows, pending;
     for (int r = 1; r < g->rowCount(); ++r) {
         std::string row;
-        for (int col = 2; col <= 5; ++col) row += text(g->textMatrix(r, col)) + " ";
+        for (int col = 2; col <= 5; ++col) row += entryText(g->textMatrix(r, col)) + " ";
         pending += row;
         if (row == "    ") {
             pending += "\n";

@@ -1,10 +1,8 @@
 #include "platform/qt/transfer_qt.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
 #include <algorithm>
-#include <memory>
 
+#include "platform/qt/program_module.h"
 #include "platform/qt/transfer_module.h"
 #include "platform/services.h"
 
@@ -40,12 +38,11 @@ class LazyTransfer final : public Transfer {
     bool load() {
         if (real_ || tried_) return real_ != nullptr;
         tried_ = true;
-        // It stays loaded for the rest of the run.
-        auto* module =
-            new QLibrary(QCoreApplication::applicationDirPath() + "/" + kTransferModule);
-        auto make = reinterpret_cast<MakeTransfer>(module->resolve(kTransferEntry));
+        QString why;
+        auto make =
+            reinterpret_cast<MakeTransfer>(programModuleEntry(kTransferModule, kTransferEntry, &why));
         if (make) real_ = make(&kHost);
-        if (!real_) why_ = module->errorString().toStdString();
+        if (!real_) why_ = make ? "its transfer could not be made" : why.toStdString();
         return real_ != nullptr;
     }
 

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <unistd.h>
 
+#include "platform/qt/program_module.h"
 #include "shell/qt/web_surface.h"
 
 // Qt's own setter of the context every later context shares with (Qt WebEngine sets it the
@@ -41,7 +41,7 @@ void makeSharedContextForTheWebEngine() {
     });
 }
 
-// The web engine's module beside the program, loaded once, on first use; it stays loaded.
+// The web engine's module beside the program, loaded once, on first use.
 MakeWebSurface webSurfaceMaker(QString* why) {
     static MakeWebSurface make = nullptr;
     static QString error;
@@ -49,9 +49,8 @@ MakeWebSurface webSurfaceMaker(QString* why) {
     if (!tried) {
         tried = true;
         makeSharedContextForTheWebEngine();
-        auto* module = new QLibrary(QCoreApplication::applicationDirPath() + "/" + kWebSurfaceModule);
-        make = reinterpret_cast<MakeWebSurface>(module->resolve(kWebSurfaceEntry));
-        if (!make) error = module->errorString();
+        make = reinterpret_cast<MakeWebSurface>(
+            platform::qt::programModuleEntry(kWebSurfaceModule, kWebSurfaceEntry, &error));
     }
     if (!make && why) *why = error;
     return make;

@@ -77,7 +77,7 @@ void openStartFile(frmQV4* main, const std::vector<std::string>& args) {
 }
 
 int runHabitor(int argc, char** argv) {
-    // The canvases share their display lists (main and full-screen view).
+    // The canvases' surface format, before any context is made.
     views::prepareOpenGL();
     // The first text of the start (the splash) waits for the font configuration to be read,
     // some fifty files and the font caches. That is done on another core while the
