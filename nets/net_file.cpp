@@ -27,9 +27,16 @@ void putFloat(std::string& out, float f) {
     put32(out, u);
 }
 
-void putText(std::string& out, const std::string& text) {
+// A text goes behind the 16-bit index of its last byte, so a file holds at most 16384
+// characters of it; a longer one is refused with that reason before anything is written, as
+// a bare "Overflow" would tell the user nothing.
+void putText(std::string& out, const std::string& text, const std::string& what) {
     const std::string b = toUtf16le(text);
-    put16(out, conv::toInt16(static_cast<long long>(b.size()) - 1));
+    if (b.size() > 32768)
+        err::raise(err::Overflow, "A net file holds " + what +
+                                      " of at most 16384 characters; this one has " +
+                                      conv::str(static_cast<long long>(b.size() / 2)) + ".");
+    put16(out, static_cast<int16_t>(static_cast<long long>(b.size()) - 1));
     out += b;
 }
 
@@ -156,11 +163,11 @@ std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const
         if (f.vertexCount < 0 || static_cast<int>(f.points.size()) < f.vertexCount + 1) err::raise(err::Subscript);
         put32(out, static_cast<uint32_t>(f.color));
         put16(out, f.vertexCount);
-        putText(out, f.label);
+        putText(out, f.label, "a face label");
         for (int k = 0; k <= f.vertexCount; ++k)
             for (int c = 0; c < 3; ++c) putFloat(out, f.points[k][c]);
     }
-    putText(out, title);
+    putText(out, title, "a title");
     return out;
 }
 
@@ -179,7 +186,10 @@ NetFileContent parseNetFile(const std::string& bytes) {
     // before anything is allocated for it.
     r.need(static_cast<size_t>(F) * 20);
     c.faces.resize(static_cast<size_t>(F));
-    int E = 0, M = 0;
+    // The edge total is counted, never stored: a net of thousands of faces may hold more
+    // edges than 16 bits count, and still reads back.
+    long long E = 0;
+    int M = 0;
     for (int i = 0; i < F; ++i) {
         NetFace& f = c.faces[i];
         f.color = static_cast<int32_t>(r.u32());
@@ -194,10 +204,10 @@ NetFileContent parseNetFile(const std::string& bytes) {
             p[2] = r.f32();
             if (p[2] > M) M = conv::cint(p[2]);
         }
-        E = conv::toInt16(static_cast<long long>(E) + f.vertexCount);
+        E += f.vertexCount;
     }
     c.title = r.text();
-    c.edges = static_cast<int16_t>(E);
+    c.edges = conv::clng(static_cast<double>(E));
     c.maxId = static_cast<int16_t>(M);
     return c;
 }

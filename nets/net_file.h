@@ -20,7 +20,7 @@ std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const
 struct NetFileContent {
     std::vector<NetFace> faces;
     std::string title;
-    int16_t edges = 0;  // sum of the corner counts
+    int32_t edges = 0;  // sum of the corner counts
     int16_t maxId = 0;  // largest corner id (0 when there is none above 0)
 };
 // Reads a whole net; anything that does not fit the layout (a count past the file's end, a

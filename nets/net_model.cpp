@@ -282,11 +282,8 @@ class EdgeFaces {
         std::vector<int16_t> list;
         if (i < 0 || static_cast<size_t>(i) + 1 >= firstEdge_.size()) err::raise(err::Subscript);
         for (size_t e = firstEdge_[i]; e < firstEdge_[i + 1]; ++e)
-            for (uint32_t f = run_[e].first; f < run_[e].second; ++f) {
-                if (faces_[f] == i) continue;
-                if (list.size() >= 1000) err::raise(err::Subscript);
-                list.push_back(faces_[f]);
-            }
+            for (uint32_t f = run_[e].first; f < run_[e].second; ++f)
+                if (faces_[f] != i) list.push_back(faces_[f]);
         return list;
     }
 
@@ -374,6 +371,74 @@ void logNeighbours(NetState& net, int16_t i, const std::vector<int16_t>& list) {
                ") Neighbors = " + conv::str(int(list.size())) + net.logTab;
     for (int16_t n : list) net.log += conv::str(int(n)) + " (" + label(n) + ")" + net.logTab;
     net.log += "\r\n";
+}
+
+// How far the turning construction may stray from the projection, as a share of the face's
+// size, before the projection stands instead: a ten-thousandth, far below anything a printed
+// net shows. Within it a face keeps the construction's points, so nets come out as they
+// always have, to the bit.
+constexpr double kStray = 1e-4;
+
+// The face laid flat by projection onto its own plane: corner 0 at the origin, corner 1 on
+// the +x axis and the face above it, as the turning construction lays it. The plane is the
+// one the corners span (Newell's normal), so the corners come out counter-clockwise whichever
+// way the polygon runs round. False when the corners span no plane.
+bool projectFace(const std::vector<mBFDHQV4::PolygonVertex>& c, int n,
+                 std::vector<std::array<double, 2>>& flat) {
+    if (n < 3 || static_cast<int>(c.size()) < n) return false;
+    double nx = 0, ny = 0, nz = 0;
+    for (int k = 0; k < n; ++k) {
+        const auto& p = c[k];
+        const auto& q = c[(k + 1) % n];
+        nx += (p.y - q.y) * (p.z + q.z);
+        ny += (p.z - q.z) * (p.x + q.x);
+        nz += (p.x - q.x) * (p.y + q.y);
+    }
+    const double nn = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(nn > 0)) return false;
+    nx /= nn, ny /= nn, nz /= nn;
+    // The first edge, as the face's plane holds it: a short edge between two corners a
+    // rounding off that plane may point out of it, and a frame tilted with it would shorten
+    // every other edge of the face.
+    const double e[3] = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+    const double en = e[0] * nx + e[1] * ny + e[2] * nz;
+    double ux = e[0] - en * nx, uy = e[1] - en * ny, uz = e[2] - en * nz;
+    const double un = std::sqrt(ux * ux + uy * uy + uz * uz);
+    if (!(un > 0)) return false;
+    ux /= un, uy /= un, uz /= un;
+    const double vx = ny * uz - nz * uy, vy = nz * ux - nx * uz, vz = nx * uy - ny * ux;
+    flat.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double d[3] = {c[k].x - c[0].x, c[k].y - c[0].y, c[k].z - c[0].z};
+        flat[k] = {d[0] * ux + d[1] * uy + d[2] * uz, d[0] * vx + d[1] * vy + d[2] * vz};
+    }
+    return true;
+}
+
+// The turning construction takes each turn from the corners on both sides of it, narrowed to
+// 32 bits, and always turns left. Next to an edge a few millionths of the face long those
+// corners give the edge's direction only roughly, so the turns on both sides of it are off;
+// a corner the solid's rounding left turning the other way is turned left all the same. The
+// corners after it then land away from their places: on crystals of thousands of faces one
+// edge came out at half its length. Where the construction strays from the face laid flat by
+// projection, the projection stands instead. flat is room for the projection, kept from face
+// to face.
+void keepCongruent(NetFace& nf, const mBFDHQV4::FaceRecord& rec,
+                   std::vector<std::array<double, 2>>& flat) {
+    const int U = nf.vertexCount;
+    if (!projectFace(rec.polygon, U, flat)) return;
+    double size = 0, stray = 0;
+    for (int k = 1; k <= U; ++k) {
+        const auto& p = flat[k % U];
+        size = std::max(size, std::hypot(p[0], p[1]));
+        // A point that is no number strays without limit.
+        const double d = std::hypot(nf.points[k][0] - p[0], nf.points[k][1] - p[1]);
+        if (!(d <= stray)) stray = d;
+    }
+    if (stray <= kStray * size) return;
+    for (int k = 1; k <= U; ++k)
+        nf.points[k] = {static_cast<float>(flat[k % U][0]), static_cast<float>(flat[k % U][1]),
+                        nf.points[k][2]};
 }
 
 // Pieces after the first are set side by side to the right of everything placed before them.
@@ -516,8 +581,10 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
         net.placedFlags.assign(P + 1, 0);
         net.netFaces.assign(P + 1, NetFace{});
 
-        int16_t E = 0;
+        // The edge total outgrows 16 bits long before the face table's limit on faces does.
+        long long E = 0;
         int maxId = 0;
+        std::vector<const mBFDHQV4::FaceRecord*> source(static_cast<size_t>(P));
         KeptNormals keptNormals;
         for (int i = 0; i <= last; ++i) {
             const auto& rec = faceList[i];
@@ -563,6 +630,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
                 if (pv.vertex > maxId) maxId = pv.vertex;
             }
             w.vertices[w.vertexCount] = w.vertices[0];
+            source[F] = &rec;
             keptNormals.add(F, w.normal);
             net.placedFlags[F] = 0;
             NetFace& nf = net.netFaces[F];
@@ -571,12 +639,13 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             nf.vertexCount = w.vertexCount;
             nf.label = w.label;
             net.unfoldedCount = conv::toInt16(F + 1);
-            E = conv::toInt16(static_cast<long long>(E) + w.vertexCount);
+            E += w.vertexCount;
         }
         const int F = net.unfoldedCount;
         net.netFaceCount = net.unfoldedCount;
-        texts.details = detailsText(F, E, maxId);
+        texts.details = detailsText(F, conv::clng(static_cast<double>(E)), maxId);
 
+        std::vector<std::array<double, 2>> flat;
         for (int i = 0; i < F; ++i) {
             const NetWorkFace& w = net.netWorkFaces[i];
             NetFace& nf = net.netFaces[i];
@@ -599,8 +668,9 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
                 const float d[2] = {ct * c[0] - st * c[1], st * c[0] + ct * c[1]};
                 nf.points[k] = {nf.points[k - 1][0] + L * d[0], nf.points[k - 1][1] + L * d[1],
                                 float(w0.id)};
-                box.add(nf.points[k][0], nf.points[k][1]);
             }
+            keepCongruent(nf, *source[i], flat);
+            for (int k = 2; k <= U; ++k) box.add(nf.points[k][0], nf.points[k][1]);
             if (s == 0) {
                 if (box.maxX != box.minX) s = cx / (box.maxX - box.minX);
                 if (box.maxY != box.minY)

@@ -68,8 +68,9 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
              float previewWidth, float previewHeight, NetTexts& texts);
 
 // ---- shared geometry ------------------------------------------------------------------
-// Faces sharing an edge with net face i, in edge order (one entry per edge and sharing face).
-// HabError Subscript when there is none or more than 1000. Logs a line while net.logShown.
+// Faces sharing an edge with net face i, in edge order (one entry per edge and sharing face),
+// as many as there are: a face of a prism of thousands of rows has thousands of neighbours.
+// HabError Subscript when there is none. Logs a line while net.logShown.
 std::vector<int16_t> getNeighbors(NetState& net, int16_t i);
 float vertexDistance(const NetState& net, int16_t f, int16_t a, int16_t b);
 inline constexpr double kNetPi = 3.141592654;

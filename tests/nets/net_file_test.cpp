@@ -142,6 +142,23 @@ TEST(NetFile, DamagedFilesAreRefused) {
     EXPECT_THROW(nets::writeNetFile("/nonexistent/dir/net.hbn", {square()}, 1, "x"), HabError);
 }
 
+// A title is stored behind the 16-bit index of its last byte: 16384 characters go, one more
+// is refused with the reason and nothing is written.
+TEST(NetFile, TitleTheFileCannotHoldIsRefusedWithTheReason) {
+    const std::string longest(16384, 'T');
+    EXPECT_EQ(nets::parseNetFile(nets::netFileBytes({square()}, 1, longest)).title, longest);
+    TempDir tmp;
+    const std::string path = tmp.file("net.hbn");
+    try {
+        nets::writeNetFile(path, {square()}, 1, longest + "T");
+        ADD_FAILURE() << "written";
+    } catch (const HabError& e) {
+        EXPECT_EQ(e.description,
+                  "A net file holds a title of at most 16384 characters; this one has 16385.");
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
 // The temporary file is a fresh one of its own: a file or a link that happens to bear a
 // name next to the net is neither overwritten, nor followed, nor deleted.
 TEST(NetFile, SavingLeavesNeighbouringNamesAloneAndKeepsTheMode) {

@@ -2,7 +2,10 @@
 // Solids for the net tests, built by the engine itself, and checks of a finished net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +102,31 @@ inline void bfdhCrystal() {
     mBFDHQV4::runBFDH(cell, nullptr, 1);
 }
 
+// A crystal of many faces as a user types it: random reduced (h k l) of a cubic cell, each
+// at D = 1, so that every plane touches the unit sphere and is a face. Thousands of small
+// faces meet there, many of them along edges a few millionths of a face long.
+inline void tangentCrystal(int count, unsigned seed) {
+    static links::MemoryGrid grid;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> index(-12, 12);
+    std::set<std::array<int, 3>> used;
+    mBFDHQV4::resetEngine();
+    links::resetLinks();
+    mRandom::resetRnd();
+    grid = links::MemoryGrid(count + 10, 6);
+    links::editorState().grid = &grid;
+    for (int row = 1; row <= count;) {
+        int h = index(rng), k = index(rng), l = index(rng);
+        const int g = std::gcd(std::gcd(std::abs(h), std::abs(k)), std::abs(l));
+        if (g == 0) continue;
+        h /= g, k /= g, l /= g;
+        if (!used.insert({h, k, l}).second) continue;
+        grid.setFace(row++, std::to_string(h), std::to_string(k), std::to_string(l), "1", 0x3080F0);
+    }
+    mBFDHQV4::CellArray cell{10, 10, 10, 90, 90, 90};
+    mBFDHQV4::applyEditorFaces(cell, grid, 0);
+}
+
 inline const std::vector<mBFDHQV4::FaceRecord>& faces() { return mBFDHQV4::engine().faceList; }
 inline int16_t faceCount() { return mBFDHQV4::engine().faceCount; }
 
@@ -112,6 +140,65 @@ inline double signedArea(const nets::NetFace& f) {
     for (int k = 0; k < f.vertexCount; ++k)
         s += double(f.points[k][0]) * f.points[k + 1][1] - double(f.points[k + 1][0]) * f.points[k][1];
     return s / 2;
+}
+
+// The present records of a face list, in order: net face i comes from entry i when no
+// duplicate was left out.
+inline std::vector<const mBFDHQV4::FaceRecord*> presentRecords(
+    const std::vector<mBFDHQV4::FaceRecord>& list, int last) {
+    std::vector<const mBFDHQV4::FaceRecord*> v;
+    for (int i = 0; i <= last && i < static_cast<int>(list.size()); ++i)
+        if (list[i].present) v.push_back(&list[i]);
+    return v;
+}
+
+// How far a net strays from its crystal: for every face, the largest difference between a
+// distance of two of its corners on the paper, at the net's scale, and in space, as a share
+// of the face's size (its longest such distance). Faces whose corners keep all their
+// distances, none of them mirrored, are congruent to the crystal's: the edges are among those
+// distances, and a corner's angle is held by its two edges and the diagonal across it. The
+// scale is the net's whole edge length over the crystal's, so no single face sets it.
+struct Stray {
+    double worst = 0;  // the largest share over all faces
+    int face = -1;     // the face it belongs to
+    int mirrored = 0;  // faces turned the other way round than face 0
+};
+
+inline Stray netStray(const nets::NetState& net,
+                      const std::vector<const mBFDHQV4::FaceRecord*>& present) {
+    auto d3 = [](const mBFDHQV4::PolygonVertex& a, const mBFDHQV4::PolygonVertex& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                         (a.z - b.z) * (a.z - b.z));
+    };
+    Stray st;
+    const int F = std::min<int>(net.unfoldedCount, static_cast<int>(present.size()));
+    double paper = 0, space = 0;
+    for (int i = 0; i < F; ++i) {
+        const auto& f = net.netFaces[i];
+        const auto& rec = *present[i];
+        for (int k = 0; k < f.vertexCount; ++k) {
+            paper += dist2(f.points[k], f.points[k + 1]);
+            space += d3(rec.polygon[k], rec.polygon[(k + 1) % rec.cornerCount]);
+        }
+    }
+    if (!(space > 0)) return st;
+    const double scale = paper / space;
+    const double first = F > 0 ? signedArea(net.netFaces[0]) : 0;
+    for (int i = 0; i < F; ++i) {
+        const auto& f = net.netFaces[i];
+        const auto& rec = *present[i];
+        double size = 0, off = 0;
+        for (int p = 0; p < f.vertexCount; ++p)
+            for (int q = p + 1; q < f.vertexCount; ++q) {
+                const double d = d3(rec.polygon[p], rec.polygon[q]);
+                size = std::max(size, d);
+                const double e = std::fabs(dist2(f.points[p], f.points[q]) / scale - d);
+                if (!(e <= off)) off = e;
+            }
+        if (size > 0 && !(off / size <= st.worst)) st.worst = off / size, st.face = i;
+        if ((signedArea(f) > 0) != (first > 0)) ++st.mirrored;
+    }
+    return st;
 }
 
 // Two convex polygons overlap when no edge of either has the other wholly on its outer side

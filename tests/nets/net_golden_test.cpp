@@ -1,5 +1,6 @@
 // The nets the unfolding makes, held to the last bit: every sample crystal from every starting
-// face, and big BFDH crystals of real cells from a spread of starting faces. Each crystal is
+// face, and big BFDH crystals of real cells from a spread of starting faces; and every face of
+// them congruent to its crystal face. Each crystal is
 // unfolded from the faces the engine built for it, stored under tests/data/nets, so the nets
 // stay pinned when the engine's solids move; the fingerprint of a net takes in its faces,
 // their order, colours, labels and points, the texts and log of the run and how it ended.
@@ -249,6 +250,30 @@ TEST_P(NetGoldenTest, NetIsUnchangedFromEveryStartingFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crystals, NetGoldenTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return testnames::spell(i.param.name);
+                         });
+
+// Every face of every crystal above laid out congruent to its crystal face: those of the BFDH
+// crystals too, where a corner the solid's rounding left turning the wrong way once folded
+// the rest of its face over. The faces are laid out alike from every starting face.
+class NetShapeTest : public ::testing::TestWithParam<Case> {
+  protected:
+    platform::testing::Scripted scripted;
+};
+
+TEST_P(NetShapeTest, EveryFaceCongruentToItsCrystalFace) {
+    const auto list = readFaces(dataFolder() + GetParam().name + ".faces");
+    const int last = static_cast<int>(list.size()) - 1;
+    NetState net;
+    NetTexts texts;
+    nets::PolyNet(net, list, static_cast<int16_t>(last), kW, kH, texts);
+    const nettest::Stray st = nettest::netStray(net, nettest::presentRecords(list, last));
+    EXPECT_LT(st.worst, 3e-4) << "face " << st.face;
+    EXPECT_EQ(st.mirrored, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crystals, NetShapeTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return testnames::spell(i.param.name);
                          });

@@ -43,11 +43,12 @@ class NetWindowTest : public QObject {
     std::unique_ptr<platform::testing::Scripted> scripted;
     QTemporaryDir tmp;
 
-    std::unique_ptr<frmUNFOLD> open(int w = 900, int h = 600) {
+    std::unique_ptr<frmUNFOLD> open(int w = 900, int h = 600,
+                                    const std::string& title = "  Cube of salt  ") {
         nets::qt::NetWindowContext ctx;
         ctx.netsFolder = tmp.path().toStdString() + "/";
         ctx.programFolder = tmp.path().toStdString() + "/";
-        ctx.titleText = [] { return std::string("  Cube of salt  "); };
+        ctx.titleText = [title] { return title; };
         ctx.currentFile = [this] { return tmp.path().toStdString() + "/halite.hbr"; };
         auto win = std::make_unique<frmUNFOLD>(nullptr, ctx);
         win->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -240,6 +241,57 @@ class NetWindowTest : public QObject {
         const size_t boxes = scripted->dialogs.shown.size();
         w->button(1)->trigger();
         QCOMPARE(scripted->dialogs.shown.size(), boxes);
+    }
+
+    // A crystal of as many faces as the table holds: its net unfolds, every face in shape,
+    // and comes back from its file with the same counts, though its edges outnumber 16 bits.
+    void netOfTheBiggestCrystalSavedAndOpened() {
+        nettest::tangentCrystal(6553, 2);
+        const auto present = nettest::presentRecords(nettest::faces(), nettest::faceCount());
+        int edges = 0, largestId = 0;
+        for (const auto* f : present) {
+            edges += f->cornerCount;
+            for (const auto& p : f->polygon) largestId = std::max<int>(largestId, p.vertex);
+        }
+        QVERIFY(edges > 32767);
+        auto w = open();
+        QVERIFY(scripted->dialogs.shown.empty());
+        QVERIFY(w->net().netReady);
+        const QString details = QString("%1 Faces, %2 Edges, %3 Vertices")
+                                    .arg(present.size())
+                                    .arg(edges)
+                                    .arg(largestId + 1);
+        QCOMPARE(w->panelText(1), details);
+        const nettest::Stray st = nettest::netStray(w->net(), present);
+        QVERIFY2(st.worst < 3e-4,
+                 qPrintable(QString("face %1 off by %2").arg(st.face).arg(st.worst)));
+        QCOMPARE(st.mirrored, 0);
+
+        const std::string path = tmp.path().toStdString() + "/big.hbn";
+        scripted->dialogs.fileAnswers.push_back(path);
+        w->button(2)->trigger();
+        w->button(10)->trigger();
+        scripted->dialogs.fileAnswers.push_back(path);
+        w->button(1)->trigger();
+        QVERIFY(scripted->dialogs.shown.empty());
+        QCOMPARE(w->caption(), QString("Net File  [big.hbn]"));
+        QCOMPARE(w->panelText(1), details);
+        QCOMPARE(int(w->net().unfoldedCount), int(present.size()));
+    }
+
+    // A title longer than the net file can hold is refused with the reason, and no file is
+    // left behind.
+    void titleTheFileCannotHoldIsRefused() {
+        auto w = open(900, 600, std::string(20000, 'T'));
+        const std::string path = tmp.path().toStdString() + "/long.hbn";
+        scripted->dialogs.fileAnswers.push_back(path);
+        w->button(2)->trigger();
+        QCOMPARE(scripted->dialogs.shown.size(), size_t(1));
+        QCOMPARE(scripted->dialogs.shown.back().prompt,
+                 std::string("An Error occurred:A net file holds a title of at most 16384 "
+                             "characters; this one has 20000."));
+        QCOMPARE(scripted->dialogs.shown.back().title, std::string("Open Net"));
+        QVERIFY(!QFile::exists(QString::fromStdString(path)));
     }
 
     // A file that cannot be read leaves the net as it was, and with it the buttons that save
