@@ -1,10 +1,10 @@
-// Unfolding a solid into its paper net, at 36, 150, 425, 800 and 1,600 faces: planes tangent
-// to a sphere, spread evenly over it, every plane a face, built by the engine; and the BFDH
-// habit of a platy triclinic cell by D = Exp(-0.01 d) (380 faces), whose net has many
-// faces that would overlap where they first fit. Beside each unfolding, in the same run,
-// the floor any unfolding stands on: one pass over every edge of every face, sorted into an
-// edge -> face map. The row of an unfolding gives that floor ("floor_ms") and the
-// unfolding's time over it ("ratio").
+// Unfolding a solid into its paper net, at 36, 150, 425, 800, 1,600 and 6,400 faces (nearly
+// all the face table holds): planes tangent to a sphere, spread evenly over it, every plane a
+// face, built by the engine; and the BFDH habit of a platy triclinic cell by D = Exp(-0.01 d)
+// (380 faces), whose net has many faces that would overlap where they first fit. Beside each
+// unfolding, in the same run, the floor any unfolding stands on: one pass over every edge of
+// every face, sorted into an edge -> face map. The row of an unfolding gives that floor
+// ("floor_ms") and the unfolding's time over it ("ratio").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr float kPreviewWidth = 900, kPreviewHeight = 600;
-constexpr int kSizes[] = {36, 150, 425, 800, 1600};
+constexpr int kSizes[] = {36, 150, 425, 800, 1600, 6400};
 
 struct Solid {
     std::vector<mBFDHQV4::FaceRecord> faceList;
