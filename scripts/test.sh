@@ -28,14 +28,17 @@ else
   run_ctest "$@"
 fi
 
-# The engine and file-format tests once more in a Release build (-O3): what the program
-# computes must not depend on the build type. Only those test programs are built, so this
-# stays short on a small machine; the window tests and the checks of the whole tree run above.
+# The tests without a window once more in a Release build (-O3): what the program computes
+# must not depend on the build type. The engine and the file formats, and the nets, views and
+# exports, which round double -> float -> double in many places; beside them the check that
+# the compiler rounds float stores under the project's options at -O3. Only those programs
+# are built, so this stays short on a small machine; the window tests and the checks of the
+# whole tree run above.
 REL_BUILD=${RELEASE_BUILD_DIR:-build-release}
 cmake -S . -B "$REL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHABITOR_BENCH=OFF \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-rel_targets=()
-for src in tests/engine/*_test.cpp tests/files/*_test.cpp; do
+rel_targets=(float_store_check)
+for src in tests/{engine,files,nets,views,exports}/*_test.cpp; do
   rel_targets+=("$(basename "$(dirname "$src")")_$(basename "$src" .cpp)")
 done
 cmake --build "$REL_BUILD" -j "$JOBS" --target "${rel_targets[@]}"
