@@ -111,9 +111,9 @@ void exportPOVRay(const std::string& f) {
 
         const std::string program = findPOVRay();
         if (!program.empty()) {
-            // The scene opens for editing in the desktop's editor of .pov files, and POV-Ray
-            // renders it beside the scene.
-            platform::openOnDesktop(f);
+            // The scene opens for editing in the desktop's editor of .pov files, where there is
+            // one, and POV-Ray renders it beside the scene.
+            platform::showOnDesktopIfPossible(f);
             int w = 640, h = 480;
             if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
             if (w < 1 || h < 1) w = 640, h = 480;
