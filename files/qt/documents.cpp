@@ -421,9 +421,23 @@ void DocumentCommands::openFileDialog() {
 
 void DocumentCommands::reloadDocument() {
     const std::string path = links::documentState().currentFile;
+    if (!path.empty() && existsNotEmpty(path)) {
+        OpenFile0(path, 0);
+        return;
+    }
     // A new or imported crystal names a document not saved yet: there is nothing to read
-    // again, and opening the missing file would only put it at the head of History.
-    if (!path.empty() && existsNotEmpty(path)) OpenFile0(path, 0);
+    // again, and opening the missing file would only put it at the head of History. The
+    // command still answers, or it would look broken.
+    std::error_code ec;
+    std::string why;
+    if (path.empty())
+        why = "Nothing to reload: no document has been opened.";
+    else if (std::filesystem::exists(path, ec))
+        why = "Nothing to reload: the file is empty.\n" + path;
+    else
+        why = "Nothing to reload: there is no file\n" + path +
+              "\nThe crystal is new or imported and has not been saved yet, or its file was removed.";
+    platform::dialogs().msgBox(why, platform::vbOKOnly | platform::vbInformation, "Reload");
 }
 
 // ---- Save and export -------------------------------------------------------------------------
