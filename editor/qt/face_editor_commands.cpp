@@ -83,7 +83,6 @@ void FaceEditor::tickFace(int16_t h, int16_t k, int16_t l) {
 }
 
 bool FaceEditor::copyFacesToClipboard() {
-    if (links::editorState().textFocus != 0) return false;
     auto* g = c_.grid1;
     hideCellEditor();
     std::vector<ClipFace> faces;
@@ -112,7 +111,6 @@ bool FaceEditor::copyFacesToClipboard() {
 }
 
 bool FaceEditor::pasteFacesFromClipboard() {
-    if (links::editorState().textFocus != 0) return false;
     const std::string t = clipboard().text();
     if (!hasFaceClipboardMarker(t)) {
         platform::dialogs().msgBox("No face data on the clipboard",
@@ -180,7 +178,6 @@ void FaceEditor::deleteRows(const std::vector<int>& rows, bool noApply) {
 }
 
 void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
-    if (links::editorState().textFocus != 0) return;
     auto* g = c_.grid1;
     hideCellEditor();
     const auto& e = mBFDHQV4::engine();

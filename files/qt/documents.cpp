@@ -448,7 +448,7 @@ void DocumentCommands::EXPORT_editorHBR(const std::string& path, bool asText) {
         FileRecord r = collectRecord(c.tfTIT->text().toStdString(),
                                      static_cast<int16_t>(c.cmbPG->currentIndex()));
         if (asText)
-            writeQVRFile(path, r);
+            writeQVRFile(path, firstIndividualOnly(r));
         else
             saveNativeFile(path, r);
     } catch (const HabError& ex) {
@@ -521,6 +521,14 @@ bool DocumentCommands::SaveFile() {
 
 bool DocumentCommands::exportQVR() {
     auto& doc = links::documentState();
+    // Told before a name is even asked for: a text crystal file cannot hold the twin.
+    if (crystalHoldsTwin() &&
+        platform::dialogs().msgBox(
+            "A text crystal file holds no twin: only the faces of the first individual are "
+            "written, and the file opens as one crystal without its twin.\n\nExport the crystal "
+            "without its twin?",
+            platform::vbOKCancel | platform::vbExclamation, "Save Data File") != platform::vbOK)
+        return false;
     std::string path;
     if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr",
                      withoutExtension(fileNameOf(doc.currentFile)), path))

@@ -225,13 +225,17 @@ class FaceEditorTest : public QObject {
         int reapplied = 0;
         links::mainWindow().hideTwinDialog = [&] { ++reapplied; };
         mBFDHQV4::engine().twinApplied = -1;
-        s->dialogs.msgAnswers = {platform::vbYes, platform::vbNo};
+        // Yes and a question left unanswered (Esc, the close button) reapply; No drops the twin.
+        s->dialogs.msgAnswers = {platform::vbYes, platform::vbCancel, platform::vbNo};
         ed->applyEditor(0);
         QCOMPARE(reapplied, 1);
         ed->applyEditor(0);
+        QCOMPARE(reapplied, 2);
+        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
+        ed->applyEditor(0);
         QCOMPARE(int(mBFDHQV4::engine().twinApplied), 0);
         ed->applyEditor(0);
-        QCOMPARE(s->dialogs.shown.size(), size_t(2));
+        QCOMPARE(s->dialogs.shown.size(), size_t(3));
         QCOMPARE(s->dialogs.shown[0].prompt, std::string("Reapply Twinning Operators ?"));
         QCOMPARE(s->dialogs.shown[0].style, platform::vbYesNo | platform::vbQuestion);
     }
@@ -432,10 +436,6 @@ class FaceEditorTest : public QObject {
         QCOMPARE(s->frame.panelText(1), std::string("Nothing pasted"));
         QCOMPARE(s->dialogs.shown.size(), boxes);
         QCOMPARE(t(2, 2) + t(2, 3) + t(2, 4), std::string("010"));
-        // Text focus leaves the keys to the field.
-        links::editorState().textFocus = -1;
-        QVERIFY(!ed->copyFacesToClipboard());
-        QVERIFY(!ed->pasteFacesFromClipboard());
     }
 
     void copyWithNothingTicked() {
