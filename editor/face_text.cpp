@@ -119,11 +119,6 @@ float shiftedDistance(float base, float delta) {
     return d < 0.1f ? 0.1f : d;
 }
 
-float scaleFactor(const std::optional<std::string>& answer) {
-    if (!answer) return 0;
-    return std::fabs(conv::entry(*answer));
-}
-
 std::string scaledDistanceText(const std::string& distanceText, float factor) {
     const double d = conv::val(distanceText) * factor;
     if (!(std::fabs(d) <= FLT_MAX)) err::raise(err::Overflow);

@@ -46,9 +46,6 @@ float sliderDelta(int value);
 std::string sliderText(float delta);
 // base + delta, never below 0.1.
 float shiftedDistance(float base, float delta);
-// The scale factor read from the input box answer: |number|, 0 for cancel; HabError for an
-// answer that is no usable number (conv::entry).
-float scaleFactor(const std::optional<std::string>& answer);
 // distance text × factor in the pattern "0.0###"; HabError Overflow beyond a 32-bit float.
 std::string scaledDistanceText(const std::string& distanceText, float factor);
 // Uniform numbers in [0, 1) for randomising; tests replace it.

@@ -1,7 +1,9 @@
 #include "files/record_model.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "engine/model.h"
 #include "engine/twin.h"
@@ -101,6 +103,40 @@ FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
     r.title = trimmed(titleText);
     if (r.title.empty()) r.title = "untitled";
     return r;
+}
+
+namespace {
+// For each face of the engine's crystal: whether a twin made it (its row is another face's,
+// or it is marked as the second individual, as a twin read from a file is).
+std::vector<bool> twinCopies() {
+    const mBFDHQV4::EngineState& e = mBFDHQV4::engine();
+    const int faces = std::min<int>(e.faceCount, static_cast<int>(e.faceList.size()));
+    const std::vector<int> rowOf = mBFDHQV4::facePlanes();
+    std::vector<bool> copy(static_cast<size_t>(std::max(faces, 0)), false);
+    for (int i = 0; i < faces; ++i)
+        copy[i] = e.faceList[i].individual == 2 || (i < static_cast<int>(rowOf.size()) && rowOf[i] != i);
+    return copy;
+}
+}  // namespace
+
+bool crystalHoldsTwin() {
+    const std::vector<bool> copy = twinCopies();
+    return std::find(copy.begin(), copy.end(), true) != copy.end();
+}
+
+FileRecord firstIndividualOnly(const FileRecord& r) {
+    const std::vector<bool> copy = twinCopies();
+    FileRecord out = r;
+    out.polygons.clear();
+    out.rows.clear();
+    for (int i = 0; i < r.nPolygons; ++i) {
+        if (i < static_cast<int>(copy.size()) && copy[i]) continue;
+        out.polygons.push_back(r.polygons[i]);
+        for (int k = 0; k < 4; ++k) out.rows.push_back(r.row(i, k));
+    }
+    out.nPolygons = out.nRows = static_cast<int16_t>(out.polygons.size());
+    out.nIndividuals = 1;
+    return out;
 }
 
 void loadRecordIntoModel(const FileRecord& r) {

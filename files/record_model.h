@@ -20,6 +20,14 @@ namespace mQV4IMPORT {
 // HabError when there are no faces or more than 32767 vertices.
 FileRecord collectRecord(const std::string& titleText, int16_t pointGroup);
 
+// True when the engine's crystal holds faces a twin added (a second individual).
+bool crystalHoldsTwin();
+// The record of a crystal without the faces a twin added: only the faces with rows of their
+// own, as a text crystal file holds them (it has no place for a second individual, and the
+// copies' rows would come back as duplicate faces of one crystal). Call on a record that
+// collectRecord just made of the engine's crystal.
+FileRecord firstIndividualOnly(const FileRecord& record);
+
 // Puts a record into the engine: faceList (labels, distances, colours, polygons, present
 // flags, and for a twin the individual of each face), the working planes (so that a later
 // save writes this document's rows), the solid's vertex list, the title and the point group;

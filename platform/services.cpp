@@ -39,7 +39,7 @@ public:
     void clearEsc() override {}
     void processEvents() override {}
     void pause(double) override {}
-    bool openWithAssociated(const std::string&) override { return false; }
+    std::string openWithAssociated(const std::string&) override { return "There is no desktop to open it on."; }
     bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
     int twipsPerPixelX() override { return 15; }
     int twipsPerPixelY() override { return 15; }
@@ -175,33 +175,6 @@ bool isOpenableTarget(const std::string& target) {
     return scheme == "http" || scheme == "https" || scheme == "file";
 }
 
-bool Desktop::openWithAssociatedWatched(const std::string& pathOrUrl, OpenerFinished finished) {
-    if (!isOpenableTarget(pathOrUrl)) return false;
-    return startProgramWatched("xdg-open", {pathOrUrl}, std::string(),
-                               [finished = std::move(finished)](int exitCode, const std::string&) {
-                                   if (finished) finished(exitCode);
-                               });
-}
-
-std::string openerFailureReason(int exitCode) {
-    switch (exitCode) {
-        case -1:
-            return "The desktop's opener (xdg-open) could not be run.";
-        case 1:
-            return "The desktop's opener did not take it.";
-        case 2:
-            return "The file does not exist.";
-        case 3:
-            return "No program on this desktop opens it.";
-        case 4:
-            return "The program for it could not open it.";
-        case 5:
-            return "You have no permission to read it.";
-        default:
-            return "The desktop's opener ended with error " + std::to_string(exitCode) + ".";
-    }
-}
-
 void tellOpenFailure(const std::string& target, const std::string& why) {
     g_dialogs->msgBox("Unable to open\n" + target + "\n" + why, vbOKOnly | vbCritical,
                       kProgramTitle);
@@ -213,12 +186,16 @@ void openOnDesktop(const std::string& target, OpenFailed failed) {
         failed("Only files and http, https or file addresses are opened.");
         return;
     }
-    // The opener reports only when it ends, which for a program it waits on may be much later.
-    const bool started = g_desktop->openWithAssociatedWatched(target, [failed](int exitCode) {
-        if (exitCode != 0) failed(openerFailureReason(exitCode));
+    const std::string why = g_desktop->openWithAssociated(target);
+    if (!why.empty()) failed(why);
+}
+
+void showOnDesktopIfPossible(const std::string& path) {
+    openOnDesktop(path, [path](const std::string& why) {
+        const size_t slash = path.rfind('/');
+        g_frame->Msg((slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
+                     path);
     });
-    if (!started)
-        failed("There is no program to open files and addresses with (xdg-open was not found).");
 }
 
 Dialogs& dialogs() { return *g_dialogs; }

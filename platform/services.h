@@ -34,7 +34,8 @@ enum MsgAnswer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnor
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Modal message box; title empty means the program's name.
+    // Modal message box; title empty means the program's name. A Yes/No box closed by Esc
+    // or its close button answers vbCancel: the question was left unanswered.
     virtual int msgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "") = 0;
     // Modal input box; nullopt when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
@@ -68,12 +69,11 @@ public:
     virtual void holdInput(bool on) { (void)on; }
     virtual void processEvents() = 0;                   // keep the window alive in long runs
     virtual void pause(double seconds) = 0;             // waits while processing events
-    virtual bool openWithAssociated(const std::string& pathOrUrl) = 0;  // xdg-open
-    // The same, and once the opener has ended, finished gets its exit code (0: opened; as
-    // xdg-open counts otherwise, -1 when it could not run). False when nothing was started.
-    // By default xdg-open runs watched (startProgramWatched).
-    using OpenerFinished = std::function<void(int exitCode)>;
-    virtual bool openWithAssociatedWatched(const std::string& pathOrUrl, OpenerFinished finished);
+    // Starts the desktop's program for the file's (or the address's) type on it, detached:
+    // the answer comes at once and the program's own end is never waited for or reported.
+    // Empty when the program was started, otherwise why nothing could be (in words for the
+    // user: no program for the type, the file is not there, the program would not start).
+    virtual std::string openWithAssociated(const std::string& pathOrUrl) = 0;
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
     // The same, started in workingDir (outside programs that only write below their folder).
     virtual bool startProgramIn(const std::string& program, const std::vector<std::string>& args,
@@ -145,14 +145,17 @@ bool isOpenableTarget(const std::string& target);
 // Why the desktop could not open a file or an address, in words for the user.
 using OpenFailed = std::function<void(const std::string& why)>;
 // Opens a file or an address with the desktop's program for it. When that cannot be done
-// (no opener, nothing on the desktop opens that kind of file, its program failed) failed gets
-// the reason, at once or when the opener has ended; without failed the user is told which
-// target could not be opened and why (tellOpenFailure).
+// (nothing on the desktop opens that kind of file, the file is gone, its program would not
+// start) failed gets the reason before this returns; without failed the user is told which
+// target could not be opened and why (tellOpenFailure). Once started, the program is on its
+// own: how it ends is not reported.
 void openOnDesktop(const std::string& target, OpenFailed failed = {});
 // "Unable to open" with the target and the reason, in a stop box.
 void tellOpenFailure(const std::string& target, const std::string& why);
-// The reason for an exit code of the desktop's opener (xdg-open's codes; -1 it did not run).
-std::string openerFailureReason(int exitCode);
+// For a file the program only offers to show beside a result that is already there (the
+// source of an import, an exported scene): a viewer that is missing is one line on the
+// status bar, naming the file, never a box after the success.
+void showOnDesktopIfPossible(const std::string& path);
 
 Dialogs& dialogs();
 Desktop& desktop();

@@ -111,6 +111,12 @@ void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDir
             platform::dialogs().msgBox(m.text, platform::vbOKOnly | platform::vbCritical, m.title);
             return;
         }
+        // A zero vector has no direction: any angle shown for it would be made up.
+        if ((*read)[0] == 0 && (*read)[1] == 0 && (*read)[2] == 0) {
+            platform::showError(HabError(err::InvalidCall, std::string(m.field) + ": three numbers, not all 0"),
+                                windowTitle().toStdString());
+            return;
+        }
         v[k] = *read;
     }
     // A cell whose angles close no parallelepiped has no metric to measure with.

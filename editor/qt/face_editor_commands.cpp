@@ -83,7 +83,6 @@ void FaceEditor::tickFace(int16_t h, int16_t k, int16_t l) {
 }
 
 bool FaceEditor::copyFacesToClipboard() {
-    if (links::editorState().textFocus != 0) return false;
     auto* g = c_.grid1;
     hideCellEditor();
     std::vector<ClipFace> faces;
@@ -112,7 +111,6 @@ bool FaceEditor::copyFacesToClipboard() {
 }
 
 bool FaceEditor::pasteFacesFromClipboard() {
-    if (links::editorState().textFocus != 0) return false;
     const std::string t = clipboard().text();
     if (!hasFaceClipboardMarker(t)) {
         platform::dialogs().msgBox("No face data on the clipboard",
@@ -180,7 +178,6 @@ void FaceEditor::deleteRows(const std::vector<int>& rows, bool noApply) {
 }
 
 void FaceEditor::deleteFaces(bool deleteAbsent, bool noApply) {
-    if (links::editorState().textFocus != 0) return;
     auto* g = c_.grid1;
     hideCellEditor();
     const auto& e = mBFDHQV4::engine();
@@ -316,12 +313,14 @@ void FaceEditor::scaleDistances() {
     } catch (const HabError&) {
         // A distance beyond any number: the scaling below refuses it.
     }
+    // A factor of 0 or below would leave nothing to scale (the sign was once dropped, so -1
+    // quietly kept every distance): only a factor above 0 is taken.
     const double limit = std::numeric_limits<float>::max() / largest;
-    const conv::Field field{.name = "Scale factor", .low = -limit, .high = limit};
+    const conv::Field field{.name = "Scale factor", .low = 0, .high = limit, .aboveLow = true};
     float f = 0;
     try {
+        f = conv::entry(*answer, field);
         conv::asField(field, [&] {
-            f = scaleFactor(answer);
             for (int r = 1; r < g->rowCount(); ++r) {
                 const std::string d = g->textMatrix(r, kDistanceCol);
                 if (conv::val(d) == 0) break;
@@ -332,7 +331,6 @@ void FaceEditor::scaleDistances() {
         platform::showError(ex, "Scale Central Distances");
         return;
     }
-    if (f == 0) return;
     for (int r = 1; r < g->rowCount(); ++r) {
         const std::string d = g->textMatrix(r, kDistanceCol);
         if (conv::val(d) == 0) break;

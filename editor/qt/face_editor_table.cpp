@@ -268,10 +268,12 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         if (e.twinApplied != 0) {
             const int answer = platform::dialogs().msgBox("Reapply Twinning Operators ?",
                                                           platform::vbYesNo | platform::vbQuestion);
-            if (answer == platform::vbYes) {
-                if (links::mainWindow().hideTwinDialog) links::mainWindow().hideTwinDialog();
-            } else {
+            // Only No drops the twin: Esc or the close button leave the question unanswered,
+            // and an unanswered question must not throw the twin away.
+            if (answer == platform::vbNo) {
                 e.twinApplied = 0;
+            } else if (links::mainWindow().hideTwinDialog) {
+                links::mainWindow().hideTwinDialog();
             }
         }
     } catch (const HabError& ex) {

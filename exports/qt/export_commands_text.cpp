@@ -94,11 +94,20 @@ void exportPOVRay(const std::string& f) {
             "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular light\r\nreflection\r\n"
             "glassfilter (should be >0.9)";
         const auto answer = platform::dialogs().inputBox(prompt, "POV-Ray [Material Properties]", "0.5 0.25 0.5 0 0 ");
-        if (!answer || answer->empty()) return;
-        const std::vector<std::string> pieces = mQV4UTIL::splitBlanks(*answer);
-        if (pieces.size() < 5 || (pieces.size() == 1 && pieces[0].empty())) return;
+        // Cancel (an empty answer too) ends the export; an answer that is not five numbers
+        // is named with what the field takes instead of writing nothing without a word.
+        if (!answer || answer->find_first_not_of(" \t") == std::string::npos) return;
         float v[5];
-        for (int i = 0; i < 5; ++i) v[i] = static_cast<float>(conv::val(pieces[i]));
+        try {
+            conv::asField({.name = "Material Properties", .count = 5}, [&] {
+                const std::vector<std::string> pieces = mQV4UTIL::splitBlanks(*answer);
+                if (pieces.size() < 5) err::raise(err::TypeMismatch);
+                for (int i = 0; i < 5; ++i) v[i] = conv::entry(pieces[i]);
+            });
+        } catch (const HabError& e) {
+            platform::showError(e, "POV-Ray [Material Properties]");
+            return;
+        }
 
         const auto& hooks = textExportHooks();
         const PovView view = hooks.povView ? hooks.povView() : PovView{};
@@ -111,9 +120,9 @@ void exportPOVRay(const std::string& f) {
 
         const std::string program = findPOVRay();
         if (!program.empty()) {
-            // The scene opens for editing in the desktop's editor of .pov files, and POV-Ray
-            // renders it beside the scene.
-            platform::openOnDesktop(f);
+            // The scene opens for editing in the desktop's editor of .pov files, where there is
+            // one, and POV-Ray renders it beside the scene.
+            platform::showOnDesktopIfPossible(f);
             int w = 640, h = 480;
             if (hooks.canvasSize) std::tie(w, h) = hooks.canvasSize();
             if (w < 1 || h < 1) w = 640, h = 480;

@@ -74,9 +74,12 @@ double typedNumber(const std::string& text) {
     }
 }
 
-int16_t clampedWidth(const QString& text) {
-    const double v = typedNumber(text.trimmed().toStdString());
-    return static_cast<int16_t>(std::clamp(conv::roundHalfEven(v), 16.0, 800.0));
+// The GIF width the field holds: a whole number of pixels from 16 to 800. Letters, 0 or
+// 99999 are no width the user meant, so they are refused rather than moved to a limit.
+int16_t gifWidth(const QString& text) {
+    const conv::Field f{.name = "Width of Animated GIF", .low = 16, .high = 800};
+    const float v = conv::entry(text.trimmed().toStdString(), f);
+    return conv::cint(v);
 }
 
 }  // namespace
@@ -268,13 +271,25 @@ void dlgMOVIE::Frame_Click(int frame) {
 
 void dlgMOVIE::OKButton_Click() {
     AnimationSettings& a = animationSettings();
+    // Only an animated GIF has a width; the field is hidden for the other sequences.
+    int16_t width = a.jW;
+    if (a.bGIF) {
+        try {
+            width = gifWidth(tfW->text());
+        } catch (const HabError& e) {
+            platform::showError(e, windowTitle().toStdString());
+            tfW->setFocus();
+            tfW->selectAll();
+            return;
+        }
+    }
     a.jN = static_cast<int16_t>(slN->value());
     a.jQ = static_cast<int16_t>(slQ->value());
     a.jR = static_cast<int16_t>(slR->value());
     a.jD = static_cast<int16_t>(slD->value());
     a.jA = cb1->isChecked() ? 1 : 0;
     a.jT = tf->text().trimmed().toStdString();
-    a.jW = clampedWidth(tfW->text());
+    a.jW = width;
     for (int i = 0; i < 4; ++i)
         if (op[i]->isChecked()) a.jX = static_cast<int16_t>(i);
     accept();

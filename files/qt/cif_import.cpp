@@ -98,8 +98,9 @@ bool importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
         editor.BFDH2Editor();
     }
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
-    // The source data beside the shape: the desktop's program for the file, never a shell.
-    platform::openOnDesktop(path);
+    // The source data beside the shape, where the desktop has a program for it; the import
+    // has succeeded either way.
+    platform::showOnDesktopIfPossible(path);
     return true;
 }
 

@@ -421,9 +421,23 @@ void DocumentCommands::openFileDialog() {
 
 void DocumentCommands::reloadDocument() {
     const std::string path = links::documentState().currentFile;
+    if (!path.empty() && existsNotEmpty(path)) {
+        OpenFile0(path, 0);
+        return;
+    }
     // A new or imported crystal names a document not saved yet: there is nothing to read
-    // again, and opening the missing file would only put it at the head of History.
-    if (!path.empty() && existsNotEmpty(path)) OpenFile0(path, 0);
+    // again, and opening the missing file would only put it at the head of History. The
+    // command still answers, or it would look broken.
+    std::error_code ec;
+    std::string why;
+    if (path.empty())
+        why = "Nothing to reload: no document has been opened.";
+    else if (std::filesystem::exists(path, ec))
+        why = "Nothing to reload: the file is empty.\n" + path;
+    else
+        why = "Nothing to reload: there is no file\n" + path +
+              "\nThe crystal is new or imported and has not been saved yet, or its file was removed.";
+    platform::dialogs().msgBox(why, platform::vbOKOnly | platform::vbInformation, "Reload");
 }
 
 // ---- Save and export -------------------------------------------------------------------------
@@ -434,7 +448,7 @@ void DocumentCommands::EXPORT_editorHBR(const std::string& path, bool asText) {
         FileRecord r = collectRecord(c.tfTIT->text().toStdString(),
                                      static_cast<int16_t>(c.cmbPG->currentIndex()));
         if (asText)
-            writeQVRFile(path, r);
+            writeQVRFile(path, firstIndividualOnly(r));
         else
             saveNativeFile(path, r);
     } catch (const HabError& ex) {
@@ -507,6 +521,14 @@ bool DocumentCommands::SaveFile() {
 
 bool DocumentCommands::exportQVR() {
     auto& doc = links::documentState();
+    // Told before a name is even asked for: a text crystal file cannot hold the twin.
+    if (crystalHoldsTwin() &&
+        platform::dialogs().msgBox(
+            "A text crystal file holds no twin: only the faces of the first individual are "
+            "written, and the file opens as one crystal without its twin.\n\nExport the crystal "
+            "without its twin?",
+            platform::vbOKCancel | platform::vbExclamation, "Save Data File") != platform::vbOK)
+        return false;
     std::string path;
     if (!askSavePath("Quarvel Files (*.qvr)|*.qvr", "qvr",
                      withoutExtension(fileNameOf(doc.currentFile)), path))

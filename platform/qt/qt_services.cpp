@@ -1,5 +1,6 @@
 #include "platform/qt/qt_services.h"
 
+#include "platform/desktop_apps.h"
 #include "platform/qt/transfer_qt.h"
 
 #include <QApplication>
@@ -15,11 +16,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -73,7 +77,15 @@ public:
         for (auto& b : buttons) box.addButton(b.first);
         int def = (style & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
         box.setDefaultButton(buttons[def].first);
+        // Esc and the close button would otherwise count as No; a question left unanswered
+        // is told apart by an answer of its own, which no button shows.
+        if ((style & 7) == vbYesNo) {
+            QAbstractButton* unanswered = box.addButton(B::Cancel);
+            unanswered->hide();
+            box.setEscapeButton(unanswered);
+        }
         auto r = static_cast<B>(box.exec());
+        if (r == B::Cancel) return vbCancel;
         for (auto& b : buttons)
             if (b.first == r) return b.second;
         return buttons.back().second == vbCancel ? vbCancel : buttons.front().second;
@@ -265,9 +277,41 @@ public:
             QThread::msleep(5);
         }
     }
-    bool openWithAssociated(const std::string& pathOrUrl) override {
-        if (!isOpenableTarget(pathOrUrl)) return false;
-        return startProgram("xdg-open", {pathOrUrl});
+    std::string openWithAssociated(const std::string& pathOrUrl) override {
+        if (!isOpenableTarget(pathOrUrl)) return "Only files and http, https or file addresses are opened.";
+        const QUrl url(q(pathOrUrl));
+        const QString scheme = url.scheme().toLower();
+        std::string target = pathOrUrl;
+        std::vector<std::string> types;
+        QString kind;
+        if (scheme == "http" || scheme == "https") {
+            types = {"x-scheme-handler/" + scheme.toStdString()};
+            kind = scheme + " addresses";
+        } else {
+            const QFileInfo file(scheme == "file" ? url.toLocalFile() : q(pathOrUrl));
+            if (!file.exists()) return "The file does not exist.";
+            // The program may run in another folder: it gets the whole path.
+            target = file.absoluteFilePath().toStdString();
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+            if (type.name() == "inode/directory")
+                kind = "folders";
+            else
+                kind = (type.comment().isEmpty() ? QString() : type.comment() + " ") + "files (" + type.name() + ")";
+            types.push_back(type.name().toStdString());
+            for (const QString& alias : type.aliases()) types.push_back(alias.toStdString());
+            // Every type is a kind of plain bytes; a program for those (a hex editor) is no
+            // way to show the user a document.
+            for (const QString& parent : type.allAncestors())
+                if (parent != "application/octet-stream") types.push_back(parent.toStdString());
+        }
+        const auto command = desktopOpenCommand(types, target, XdgFolders::fromEnvironment());
+        if (!command) return "No program on this desktop opens " + kind.toStdString() + ".";
+        QStringList args;
+        for (size_t i = 1; i < command->argv.size(); ++i) args << q(command->argv[i]);
+        // Started on its own: it outlives this program, and its end is its own affair.
+        if (!QProcess::startDetached(q(command->argv.front()), args, q(command->workingDir)))
+            return "Its program (" + command->appName + ") could not be started.";
+        return {};
     }
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         QString exe = QStandardPaths::findExecutable(q(program));

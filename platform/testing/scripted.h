@@ -105,13 +105,10 @@ public:
     void holdInput(bool on) override { holds += on ? 1 : 0; }
     void processEvents() override { ++eventsProcessed; }
     void pause(double s) override { paused += s; }
-    bool openWithAssociated(const std::string& p) override {
+    std::string openFailure;  // what the desktop answers every open with; empty: opened
+    std::string openWithAssociated(const std::string& p) override {
         opened.push_back(p);
-        return true;
-    }
-    // Opened as above; the opener never reports an ending.
-    bool openWithAssociatedWatched(const std::string& p, OpenerFinished) override {
-        return openWithAssociated(p);
+        return openFailure;
     }
     bool startProgram(const std::string& prog, const std::vector<std::string>& args) override {
         std::vector<std::string> v{prog};

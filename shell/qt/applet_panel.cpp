@@ -100,29 +100,28 @@ AppletPanel::AppletPanel(frmQV4* w) : QObject(w), w_(w) {
     place(taHTM, 120, 270, 3255, 2115);
 }
 
-void AppletPanel::getAppletOptions() {
+bool AppletPanel::getAppletOptions() {
     exports::AppletOptions& a = exports::appletOptions();
-    // A size that does not fit is told, by the field's name and what it takes, and leaves the
-    // applied size as it was. A text without a number still gives 0: the page then takes its
-    // default size.
+    // A size that is no number or does not fit is told, by the field's name and what it
+    // takes, and leaves the applied size as it was. 0, or a field left empty, asks for the
+    // page's default size.
     auto size = [](const QLineEdit* field, const char* name, int32_t& into) {
         const conv::Field f{.name = name, .low = 0, .high = 32767};
+        const std::string text = trim(field->text().toStdString());
         try {
-            into = conv::asField(f, [&] {
-                const double v = conv::val(field->text().toStdString());
-                if (!(v >= f.low && v <= f.high)) throw HabError(err::Overflow, "Overflow");
-                return conv::clng(v);
-            });
+            into = text.empty() ? 0 : conv::clng(conv::entry(text, f));
+            return true;
         } catch (const HabError& e) {
             platform::showError(e, platform::kProgramTitle);
+            return false;
         }
     };
-    size(tfHTM[0], "Applet width", a.width);
-    size(tfHTM[1], "Applet height", a.height);
+    const bool sized = size(tfHTM[0], "Applet width", a.width) && size(tfHTM[1], "Applet height", a.height);
     a.useBgImage = optHTM[0]->isChecked() ? -1 : 0;
     a.animate = optHTM[1]->isChecked() ? -1 : 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = views::backColour(lbHTM[i]);
     a.annotation = trim(taHTM->toPlainText().toStdString());
+    return sized;
 }
 
 // The outside applet viewer that Apply would also start is not part of this program.
@@ -209,7 +208,7 @@ void connectAppletPanel(frmQV4* w) {
     auto* panel = new AppletPanel(w);
     g_panel = panel;
     Hooks& h = hooks();
-    if (!h.getAppletOptions) h.getAppletOptions = [panel] { panel->getAppletOptions(); };
+    if (!h.getAppletOptions) h.getAppletOptions = [panel] { return panel->getAppletOptions(); };
     if (!h.fillAppletPanel)
         h.fillAppletPanel = [panel, w] { panel->fillFromSettings(w->settings()); };
 }

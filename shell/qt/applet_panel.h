@@ -28,7 +28,8 @@ public:
     // "Apply": options taken over, the preview page written and shown.
     void btHTM_Click();
     // Copies the controls into exports::appletOptions() (the background picture name excepted).
-    void getAppletOptions();
+    // False when a size was refused (the user has been told); the applied size then stays.
+    bool getAppletOptions();
     void lbHTM_Click(int index);
     void imgHTM_Click();
     // Shows the stored values ("HTM1" texts as stored, the flags, colours, picture).

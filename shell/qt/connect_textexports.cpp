@@ -46,7 +46,7 @@ void connectTextExports(frmQV4* w) {
     // The applet panel's Apply: page with the title heading, then the preview brought forward.
     // A page that could not be written leaves the preview where it was.
     th.applyAppletPanel = [w] {
-        if (hooks().getAppletOptions) hooks().getAppletOptions();
+        if (hooks().getAppletOptions && !hooks().getAppletOptions()) return false;
         if (!exports::writeAppletPage(platform::folders().previewPageFile, true, exports::appletOptions(), titleText(w))) return false;
         if (w->displayMode() != 3) w->selectDisplayTab(2);
         w->ie5_remoteLoad(platform::folders().previewPageFile, false);

@@ -392,16 +392,19 @@ void frmQV4::formKeyDown(QKeyEvent* e, bool* swallow) {
     if (key == Qt::Key_Shift) st.keyShift = 1;
     if (key == Qt::Key_Control) st.keyCtrl = 1;
     if (key == Qt::Key_Alt) st.keyAlt = 1;
-    if (key == Qt::Key_Delete && sidePage_ == 1) {
+    // A text field (the title, a cell field, a table cell being edited) keeps its own Delete
+    // and clipboard keys; elsewhere on the page they act on the faces.
+    const bool fieldKeys = textInputHasFocus();
+    if (key == Qt::Key_Delete && sidePage_ == 1 && !fieldKeys) {
         QWidget* tfGRID = control("tfGRID");
         if (!(tfGRID && tfGRID->isVisible()) && hooks().deleteSelectedFaces) hooks().deleteSelectedFaces();
     }
     if (mods == Qt::ControlModifier && sidePage_ == 1) {
-        if (key == Qt::Key_C) {
+        if (key == Qt::Key_C && !fieldKeys) {
             *swallow = true;
             bool ok = hooks().copyFacesToClipboard && hooks().copyFacesToClipboard();
             Msg(ok ? "Selected faces copied to clipboard" : "");
-        } else if (key == Qt::Key_V) {
+        } else if (key == Qt::Key_V && !fieldKeys) {
             *swallow = true;
             bool ok = hooks().pasteFacesFromClipboard && hooks().pasteFacesFromClipboard();
             Msg(ok ? "Faces pasted from clipboard" : "Nothing pasted");

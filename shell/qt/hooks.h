@@ -74,7 +74,7 @@ struct Hooks {
     std::function<void()> initOptionColors;
 
     // applet page and browser pages
-    std::function<void()> getAppletOptions;
+    std::function<bool()> getAppletOptions;  // false when a size was refused
     std::function<void()> fillAppletPanel;  // the applet panel shows the settings just read
     std::function<void(const std::string& path, int16_t flag)> writeAppletPage;
     std::function<void(const std::string& path, bool force)> ie5_remoteLoad;

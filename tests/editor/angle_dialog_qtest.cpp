@@ -51,7 +51,6 @@ class AngleDialogTest : public QObject {
         QTest::newRow("planes") << 0 << "1 0 0" << "110" << "45.0 deg";
         QTest::newRow("directions") << 1 << " 1  1 1 " << "1 0 0 7" << "54.7356 deg";
         QTest::newRow("direction and plane") << 2 << "001" << "0 0 1" << "0.0 deg";
-        QTest::newRow("zero vector") << 2 << "0 0 0" << "1 1 1" << "90.0 deg";
     }
     void calculates() {
         QFETCH(int, frame);
@@ -91,6 +90,37 @@ class AngleDialogTest : public QObject {
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(s->dialogs.shown[0].title), title);
         QCOMPARE(QString::fromStdString(s->dialogs.shown[0].prompt), text);
+        QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
+        QVERIFY(d->output[frame]->text().isEmpty());
+    }
+
+    // A zero vector has no direction: the field that holds one is named, under the window's
+    // title, and no angle is shown.
+    void zeroVectorIsRefusedByItsField_data() {
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("planes, first") << 0 << 0 << "0 0 0" << "hkl1: three numbers, not all 0";
+        QTest::newRow("planes, second, as three digits") << 0 << 1 << "000" << "hkl2: three numbers, not all 0";
+        QTest::newRow("directions, first, negative zeros") << 1 << 0 << "-0 0 -0" << "uvw1: three numbers, not all 0";
+        QTest::newRow("directions, second") << 1 << 1 << "0 0 0" << "uvw2: three numbers, not all 0";
+        QTest::newRow("mixed, direction") << 2 << 0 << "0 0 0 1" << "uvw: three numbers, not all 0";
+        QTest::newRow("mixed, plane") << 2 << 1 << "0.0 0 0" << "hkl: three numbers, not all 0";
+    }
+    void zeroVectorIsRefusedByItsField() {
+        QFETCH(int, frame);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        d->output[frame]->setText("old");
+        d->input[frame][0]->setText("1 1 1");
+        d->input[frame][1]->setText("1 0 0");
+        d->input[frame][field]->setText(typed);
+        d->btCalc[frame]->click();
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].prompt), said);
+        QCOMPARE(QString::fromStdString(s->dialogs.shown[0].title), QString(" Angle Calculator"));
         QCOMPARE(s->dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
         QVERIFY(d->output[frame]->text().isEmpty());
     }

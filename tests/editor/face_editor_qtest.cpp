@@ -225,13 +225,17 @@ class FaceEditorTest : public QObject {
         int reapplied = 0;
         links::mainWindow().hideTwinDialog = [&] { ++reapplied; };
         mBFDHQV4::engine().twinApplied = -1;
-        s->dialogs.msgAnswers = {platform::vbYes, platform::vbNo};
+        // Yes and a question left unanswered (Esc, the close button) reapply; No drops the twin.
+        s->dialogs.msgAnswers = {platform::vbYes, platform::vbCancel, platform::vbNo};
         ed->applyEditor(0);
         QCOMPARE(reapplied, 1);
         ed->applyEditor(0);
+        QCOMPARE(reapplied, 2);
+        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
+        ed->applyEditor(0);
         QCOMPARE(int(mBFDHQV4::engine().twinApplied), 0);
         ed->applyEditor(0);
-        QCOMPARE(s->dialogs.shown.size(), size_t(2));
+        QCOMPARE(s->dialogs.shown.size(), size_t(3));
         QCOMPARE(s->dialogs.shown[0].prompt, std::string("Reapply Twinning Operators ?"));
         QCOMPARE(s->dialogs.shown[0].style, platform::vbYesNo | platform::vbQuestion);
     }
@@ -432,10 +436,6 @@ class FaceEditorTest : public QObject {
         QCOMPARE(s->frame.panelText(1), std::string("Nothing pasted"));
         QCOMPARE(s->dialogs.shown.size(), boxes);
         QCOMPARE(t(2, 2) + t(2, 3) + t(2, 4), std::string("010"));
-        // Text focus leaves the keys to the field.
-        links::editorState().textFocus = -1;
-        QVERIFY(!ed->copyFacesToClipboard());
-        QVERIFY(!ed->pasteFacesFromClipboard());
     }
 
     void copyWithNothingTicked() {
@@ -522,19 +522,26 @@ class FaceEditorTest : public QObject {
         QVERIFY(c.frDS->isHidden());
     }
 
+    // A factor above 0 scales every distance down to the first zero; any other answer is
+    // named with what the field takes and changes nothing, and Cancel says nothing.
     void scaleDistances_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("d1");
-        QTest::newRow("-2 doubles") << "-2" << false << "3.0";
-        QTest::newRow("zero") << "0" << false << "1.5";
-        QTest::newRow("cancel") << "" << true << "1.5";
-        QTest::newRow("not a number") << "abc" << false << "1.5";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2 doubles") << "2" << false << "3.0" << false;
+        QTest::newRow("-2") << "-2" << false << "1.5" << true;
+        QTest::newRow("-1") << "-1" << false << "1.5" << true;
+        QTest::newRow("zero") << "0" << false << "1.5" << true;
+        QTest::newRow("empty") << "" << false << "1.5" << true;
+        QTest::newRow("not a number") << "abc" << false << "1.5" << true;
+        QTest::newRow("cancel") << "" << true << "1.5" << false;
     }
     void scaleDistances() {
         QFETCH(QString, answer);
         QFETCH(bool, cancel);
         QFETCH(QString, d1);
+        QFETCH(bool, refused);
         fill(kCube);
         g()->setTextMatrix(1, 5, "1.5");
         fill({{"1", "1", "1", "0", kRed}, {"1", "1", "0", "4", kRed}}, 7);
@@ -547,6 +554,12 @@ class FaceEditorTest : public QObject {
         QCOMPARE(s->dialogs.shown[0].title, std::string("Scale Central Distances"));
         QCOMPARE(QString::fromStdString(t(1, 5)), d1);
         QCOMPARE(t(8, 5), std::string("4"));  // beyond the first zero distance
+        QCOMPARE(s->dialogs.shown.size(), size_t(refused ? 2 : 1));
+        if (refused) {
+            // The factor is bounded so that the largest distance, 1.5, stays a 32-bit float.
+            QCOMPARE(s->dialogs.shown[1].prompt, std::string("Scale factor: a number above 0, up to 2.268549E+38"));
+            QCOMPARE(s->dialogs.shown[1].title, std::string("Scale Central Distances"));
+        }
     }
 
     void randomizeKeepsDistancesPositive() {

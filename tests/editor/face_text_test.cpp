@@ -88,10 +88,7 @@ TEST(Distances, ShiftScaleRandomise) {
     EXPECT_FLOAT_EQ(shiftedDistance(1, -2), 0.1f);
     EXPECT_FLOAT_EQ(shiftedDistance(3, -2), 1.f);
 
-    EXPECT_FLOAT_EQ(scaleFactor(std::string("-2")), 2.f);
-    EXPECT_THROW(scaleFactor(std::string("abc")), HabError);
     EXPECT_THROW(scaledDistanceText("1e30", 1e9f), HabError);
-    EXPECT_EQ(scaleFactor(std::nullopt), 0.f);
     EXPECT_EQ(scaledDistanceText("1.5", 2), "3.0");
     EXPECT_EQ(scaledDistanceText("0.33333", 1), "0.3333");
 

@@ -177,6 +177,7 @@ struct MaterialCase {
     const char* answer;
     bool written;
     const char* expect;  // a piece of the scene, when written
+    bool refused = false;  // the field's message is shown
 };
 
 class PovrayMaterials : public ExportCommands, public ::testing::WithParamInterface<MaterialCase> {};
@@ -194,6 +195,10 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
         EXPECT_EQ(s.dialogs.shown[1].prompt,
                   "POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from "
                   "https://www.povray.org/download/");
+    } else if (GetParam().refused) {
+        ASSERT_EQ(s.dialogs.shown.size(), 2u);
+        EXPECT_EQ(s.dialogs.shown[1].prompt, "Material Properties: 5 numbers from -3.402823E+38 to 3.402823E+38");
+        EXPECT_EQ(s.dialogs.shown[1].title, "POV-Ray [Material Properties]");
     } else {
         EXPECT_EQ(s.dialogs.shown.size(), 1u);
     }
@@ -207,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "     diffuse 0.0\r\n     ambient 0.0\r\n"},
                       MaterialCase{"blanksAndExtraNumbers", "  0.7   0.1 0.2 0.3 0 9 9", true,
                                    "     diffuse 0.7\r\n"},
-                      MaterialCase{"fourNumbers", "0.5 0.25 0.5 0", false, ""},
+                      MaterialCase{"fourNumbers", "0.5 0.25 0.5 0", false, "", true},
+                      MaterialCase{"letters", "abc", false, "", true},
+                      MaterialCase{"aPieceOfLetters", "0.5 0.25 x 0 0", false, "", true},
+                      MaterialCase{"beyondAFloat", "0.5 0.25 0.5 0 1e999", false, "", true},
                       MaterialCase{"cancelled", "", false, ""}),
     [](const auto& i) { return std::string(i.param.name); });
 

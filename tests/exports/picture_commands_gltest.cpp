@@ -460,19 +460,33 @@ class PictureCommandsTest : public QObject {
         QCOMPARE(d.slQ->value(), 70);
         d.Frame_Click(3);
         QCOMPARE(d.slR->value(), 5);
-        for (auto [typed, kept] : {std::pair{"5", 16},
-                                   {"1000", 800},
-                                   {" 320 ", 320},
-                                   {"abc", 16},
-                                   {"1e999", 800},
-                                   {"-1E999", 16},
-                                   {"2e-999", 16}}) {
+        for (auto [typed, kept] : {std::pair{" 320 ", 320}, {"16", 16}, {"800", 800}, {"200.5", 200}}) {
+            d.setResult(0);
             d.tfW->setText(typed);
             d.op[3]->setChecked(true);
             d.OKButton_Click();
             QCOMPARE(exports::animationSettings().jW, int16_t(kept));
+            QCOMPARE(d.result(), int(QDialog::Accepted));
         }
         QCOMPARE(exports::animationSettings().jX, int16_t(3));
+        // A width the GIF cannot have is named with what the field takes; the dialog stays,
+        // with the width as it was.
+        for (const char* typed : {"abc", "", "0", "5", "1000", "99999", "1e999", "-1E999", "2e-999"}) {
+            d.setResult(0);
+            d.tfW->setText(typed);
+            s->dialogs.shown.clear();
+            d.OKButton_Click();
+            QCOMPARE(s->dialogs.shown.size(), size_t(1));
+            QCOMPARE(s->dialogs.shown[0].prompt, std::string("Width of Animated GIF: a number from 16 to 800"));
+            QCOMPARE(s->dialogs.shown[0].title, std::string("  Animation Options"));
+            QCOMPARE(exports::animationSettings().jW, int16_t(200));
+            QCOMPARE(d.result(), 0);
+        }
+        // A picture sequence has no width: the hidden field holds nothing back.
+        d.setGif(false);
+        d.setResult(0);
+        d.OKButton_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
         d.CancelButton_Click();
         QCOMPARE(exports::animationSettings().jN, int16_t(-1));
     }

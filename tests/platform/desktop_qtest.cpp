@@ -1,11 +1,16 @@
-// The desktop's watched programs: run in their folder with their arguments whole, and their
-// ending reported on the user-interface thread with the exit code and the end of their output.
+// The desktop's boxes and programs: a Yes/No box left unanswered, watched programs run in
+// their folder with their arguments whole and their ending reported, and files opened with the
+// desktop's program for their type, decided at once and started on their own.
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/qt/qt_services.h"
 #include "platform/services.h"
+#include "platform/testing/scratch_desktop.h"
+#include "platform/testing/scripted.h"
 
 class DesktopTest : public QObject {
     Q_OBJECT
@@ -67,6 +72,89 @@ private slots:
         QCOMPARE(shape(), Qt::CrossCursor);
         QApplication::restoreOverrideCursor();
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Esc and the close button leave a Yes/No question unanswered, which is not No; the box
+    // shows only its two buttons.
+    void yesNoBoxLeftUnansweredIsToldApartFromNo_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Esc") << "Esc" << int(platform::vbCancel);
+        QTest::newRow("close button") << "close" << int(platform::vbCancel);
+        QTest::newRow("No") << "No" << int(platform::vbNo);
+        QTest::newRow("Yes") << "Yes" << int(platform::vbYes);
+    }
+    void yesNoBoxLeftUnansweredIsToldApartFromNo() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        int shownButtons = 0;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            for (QAbstractButton* b : box->buttons()) shownButtons += b->isVisible();
+            if (how == "Esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == "close")
+                box->close();
+            else
+                box->button(how == "No" ? QMessageBox::No : QMessageBox::Yes)->click();
+        });
+        QCOMPARE(platform::dialogs().msgBox("Reapply Twinning Operators ?", platform::vbYesNo | platform::vbQuestion),
+                 answer);
+        QCOMPARE(shownButtons, 2);
+    }
+
+    // The desktop's default program for the type is started on its own, with the whole path:
+    // its parent is not this program, and its ending with an error later raises no box.
+    void openedWithTheDesktopsProgramOnItsOwn() {
+        QTemporaryDir tmp;
+        platform::testing::ScratchDesktop xdg(tmp.path().toStdString());
+        const std::string mark = xdg.path("mark");
+        xdg.script("bin/viewer", "{ echo \"$PPID\"; for a in \"$@\"; do echo \"$a\"; done; } > " + mark +
+                                     ".part\nmv " + mark + ".part " + mark + "\nsleep 0.2\necho end > " + mark +
+                                     ".end\nexit 3\n");
+        xdg.defaultApplication("text/html", xdg.path("bin/viewer") + " --show %f");
+        xdg.put("My Page.html", "<html><body>page</body></html>");
+        struct Boxes : platform::testing::ScriptedDialogs {
+            Boxes() { platform::installDialogs(this); }
+            ~Boxes() override { platform::qt::installQtServices(); }
+        } dialogs;
+        platform::openOnDesktop(xdg.path("My Page.html"));
+        QVERIFY(dialogs.shown.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(mark + ".end")), 10000);
+        QTest::qWait(100);
+        QVERIFY(dialogs.shown.empty());
+        QFile f(QString::fromStdString(mark));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].toLongLong() != QCoreApplication::applicationPid(), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QString("--show"));
+        QCOMPARE(lines[2].toStdString(), xdg.path("My Page.html"));
+    }
+
+    // What cannot be opened is told before the call returns, not when some program ends.
+    void nothingToOpenItWithIsToldAtOnce_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("page") << "page.html" << "(text/html).";
+        QTest::newRow("gone") << "gone.html" << "The file does not exist.";
+        QTest::newRow("folder") << "" << "No program on this desktop opens folders.";
+        QTest::newRow("address") << "https://www.mindat.org/" << "No program on this desktop opens https addresses.";
+    }
+    void nothingToOpenItWithIsToldAtOnce() {
+        QFETCH(QString, target);
+        QFETCH(QString, why);
+        QTemporaryDir tmp;
+        platform::testing::ScratchDesktop xdg(tmp.path().toStdString());
+        xdg.put("page.html", "<html></html>");
+        const std::string t =
+            target.startsWith("https:") ? target.toStdString() : xdg.path(target.toStdString());
+        std::vector<std::string> told;
+        platform::openOnDesktop(t, [&](const std::string& w) { told.push_back(w); });
+        QCOMPARE(told.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(told[0]).endsWith(why), told[0].c_str());
+        QVERIFY2(QString::fromStdString(told[0]).startsWith(target == "gone.html" ? "The" : "No program"), told[0].c_str());
     }
 
     void endingIsReportedWithCodeAndOutput() {

@@ -44,9 +44,9 @@ class RecordingDesktop final : public platform::Desktop {
     void holdInput(bool on) override { inner_.holdInput(on); }
     void processEvents() override { inner_.processEvents(); }
     void pause(double s) override { inner_.pause(s); }
-    bool openWithAssociated(const std::string& p) override {
+    std::string openWithAssociated(const std::string& p) override {
         asked.push_back("open " + p);
-        return true;
+        return {};
     }
     bool startProgram(const std::string& p, const std::vector<std::string>&) override {
         asked.push_back("start " + p);

@@ -3,23 +3,31 @@
 // Edit menu, Tab and Esc in the face table, the save question before the crystal goes, the
 // status line after New and once no face is absent, the form shortcuts by point group, a form
 // added to a full table, a typed crystal against a hand calculation, Ctrl+Z in the number
-// fields, and the distance slider's panel.
+// fields, the distance slider's panel, Scale Distances and Reload when they would do nothing,
+// the clipboard keys and face commands wherever the focus is on the page, and a twin kept by
+// an unanswered question and told of before a text export.
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolBar>
 #include <QWindow>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "editor/qt/dlg_hkl.h"
+#include "editor/qt/dlg_twin.h"
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "keyboard_focus.h"
+#include "platform/qt/qt_services.h"
 #include "platform/services.h"
 #include "shell/settings.h"
 #include "views/qt/cxxx.h"
@@ -54,6 +62,17 @@ void typeLargeCrystal(Window& win) {
 class EditorWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<Window> win;
+
+    // The twin dialog's settings as they come, applied (a second individual of every face).
+    void makeTwin() {
+        QToolBar* tb = win->w->toolbar();
+        QWidget* b = tb->widgetForAction(win->w->toolAction(19));
+        QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+        auto* d = win->w->findChild<mQV4EDITOR::dlgTWIN*>();
+        QVERIFY(d && d->isVisible());
+        d->OKButton->click();
+        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
+    }
 
   private slots:
     void init() { win = std::make_unique<Window>(); }
@@ -599,6 +618,185 @@ class EditorWindowTest : public QObject {
         QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(win->cell(1, 5), std::string("9"));
         QCOMPARE(win->presentFaces(), 35);
+    }
+
+    // ---- input that would change nothing, and commands that would do nothing, say so ----------
+
+    // A factor of -1 or 0 once left every distance as it was without a word.
+    void scaleFactorThatChangesNothingIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("-1") << "-1";
+        QTest::newRow("0") << "0";
+    }
+    void scaleFactorThatChangesNothingIsRefused() {
+        QFETCH(QString, typed);
+        win->open("SampleSetA/Garnet.hbr");
+        const std::string distance = win->cell(1, 5);
+        win->prompts();
+        win->dialogs.inputAnswers = {typed.toStdString()};
+        win->choose("mnu2(11)");  // Scale Distances
+        const auto shown = win->prompts();
+        QCOMPARE(shown.size(), size_t(2));
+        QVERIFY2(shown[1].starts_with("Scale factor: a number above 0, up to "), shown[1].c_str());
+        QCOMPARE(win->dialogs.shown.back().title, std::string("Scale Central Distances"));
+        QCOMPARE(win->cell(1, 5), distance);
+    }
+
+    // Reload of a document that was never saved reads nothing and says why.
+    void reloadOfANewDocumentSaysWhy() {
+        win->open("SampleSetA/Garnet.hbr");
+        win->choose("mnu1(0)");  // New
+        const std::string file = links::documentState().currentFile;
+        QVERIFY(file.ends_with("/new.hbr"));
+        win->prompts();
+        win->choose("mnu1(3)");  // Reload
+        QCOMPARE(win->prompts(), std::vector<std::string>{"Nothing to reload: there is no file\n" + file +
+                                                          "\nThe crystal is new or imported and has not been "
+                                                          "saved yet, or its file was removed."});
+        QCOMPARE(win->dialogs.shown.back().style, platform::vbOKOnly | platform::vbInformation);
+        QCOMPARE(win->ed->controls().tfTIT->text(), QString("New Document"));
+    }
+
+    // ---- the clipboard on the Editor page ----------------------------------------------------
+
+    // A text field keeps its own clipboard keys; the Edit menu's face commands work, or say
+    // why not, wherever the focus is on the page (after Open it is in a cell field).
+    void textFieldsKeepTheirClipboardKeys() {
+        win->open("SampleSetA/Garnet.hbr");
+        QClipboard* clip = QGuiApplication::clipboard();
+        clip->setText("before");
+        QLineEdit* a = win->cellField(0);
+        QVERIFY(testing_focus::focusOn(a));
+        a->selectAll();
+        QTest::keyClick(a, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clip->text(), a->text());
+        QLineEdit* title = win->ed->controls().tfTIT;
+        QVERIFY(testing_focus::focusOn(title));
+        clip->setText("Grossular");
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(title->text(), QString("Grossular"));
+        QVERIFY(win->prompts().empty());
+        QVERIFY2(win->status() != "Nothing pasted", win->status().c_str());
+    }
+
+    void faceCommandsWorkWhereverTheFocusIs() {
+        win->open("SampleSetA/Garnet.hbr");
+        QClipboard* clip = QGuiApplication::clipboard();
+        QLineEdit* a = win->cellField(0);
+        QLineEdit* title = win->ed->controls().tfTIT;
+        QVERIFY(testing_focus::focusOn(a));
+        win->prompts();
+        win->choose("mnu2(15)");  // Copy Selected Faces, nothing ticked
+        QCOMPARE(win->prompts(), std::vector<std::string>{"No faces selected for copying!"});
+
+        const std::string first = win->cell(1, 2) + " " + win->cell(1, 3) + " " + win->cell(1, 4);
+        win->press(1, 0);  // ticks the first face
+        QVERIFY(testing_focus::focusOn(a));
+        win->choose("mnu2(15)");
+        QCOMPARE(win->status(), std::string("Selected faces copied to clipboard"));
+        QVERIFY2(clip->text().startsWith("HBRCOPY\r\n " + QString::fromStdString(first) + " "),
+                 qPrintable(clip->text()));
+
+        const int faces = mBFDHQV4::engine().faceCount;
+        QCOMPARE(win->cell(faces + 1, 2), std::string());
+        QVERIFY(testing_focus::focusOn(title));
+        win->choose("mnu2(16)");  // Paste Copied Faces
+        QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
+        QCOMPARE(win->cell(faces + 1, 2) + " " + win->cell(faces + 1, 3) + " " + win->cell(faces + 1, 4), first);
+
+        QVERIFY(testing_focus::focusOn(a));
+        win->choose("mnu2(5)");  // Delete Selected Faces: the ticked first row goes
+        QVERIFY(win->cell(faces, 2) + " " + win->cell(faces, 3) + " " + win->cell(faces, 4) == first);
+        QCOMPARE(win->cell(faces + 1, 2), std::string());
+        QVERIFY(win->prompts().empty());
+    }
+
+    // ---- twins ---------------------------------------------------------------------------------
+
+    // Esc or the close button on "Reapply Twinning Operators ?" (the desktop's own box) keep the
+    // twin as Yes does; only No drops it.
+    void reapplyQuestionLeftUnansweredKeepsTheTwin_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Esc") << "Esc" << true;
+        QTest::newRow("close button") << "close" << true;
+        QTest::newRow("Yes") << "Yes" << true;
+        QTest::newRow("No") << "No" << false;
+    }
+    void reapplyQuestionLeftUnansweredKeepsTheTwin() {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        win->open("SampleSetA/Garnet.hbr");
+        const int single = mBFDHQV4::engine().faceCount;
+        makeTwin();
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), 2 * single);
+        platform::qt::installQtServices();
+        QString asked;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            driver.stop();
+            asked = box->text();
+            if (answer == "Esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == "close")
+                box->close();
+            else
+                box->button(answer == "Yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        driver.start(20);
+        win->choose("mnu2(0)");  // Recalculate
+        driver.stop();
+        platform::installDialogs(&win->dialogs);
+        QCOMPARE(asked, QString("Reapply Twinning Operators ?"));
+        QCOMPARE(mBFDHQV4::engine().twinApplied != 0, kept);
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), kept ? 2 * single : single);
+    }
+
+    // A text crystal file holds no twin: the user is told before anything is written and may
+    // cancel; the file then holds the first individual once, and opens as that crystal.
+    void textExportOfATwinIsToldFirst_data() {
+        QTest::addColumn<bool>("twin");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("twin, OK") << true << int(platform::vbOK);
+        QTest::newRow("twin, Cancel") << true << int(platform::vbCancel);
+        QTest::newRow("no twin") << false << 0;
+    }
+    void textExportOfATwinIsToldFirst() {
+        QFETCH(bool, twin);
+        QFETCH(int, answer);
+        win->open("SampleSetA/Garnet.hbr");
+        const int single = mBFDHQV4::engine().faceCount;
+        if (twin) makeTwin();
+        const std::string path = win->home.path().toStdString() + "/garnet twin.qvr";
+        win->prompts();
+        win->dialogs.msgAnswers = {answer};
+        win->dialogs.fileAnswers = {path};
+        win->choose("mnuE3D(3)");  // Quarvel text file
+        const auto told = win->prompts();
+        if (!twin) {
+            QVERIFY(told.empty());
+        } else {
+            QCOMPARE(told.size(), size_t(1));
+            QVERIFY2(told[0].starts_with("A text crystal file holds no twin"), told[0].c_str());
+            QCOMPARE(win->dialogs.shown.back().style, platform::vbOKCancel | platform::vbExclamation);
+        }
+        if (twin && answer == platform::vbCancel) {
+            QVERIFY(win->dialogs.fileDialogs.empty());
+            QVERIFY(!std::filesystem::exists(path));
+            return;
+        }
+        win->w->OpenFile0(path, 0);
+        const auto& e = mBFDHQV4::engine();
+        QCOMPARE(int(e.faceCount), single);
+        QCOMPARE(int(e.twinApplied), 0);
+        std::set<std::string> rows;
+        for (int r = 1; r <= single; ++r)
+            rows.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5));
+        QCOMPARE(int(rows.size()), single);
+        QCOMPARE(win->cell(single + 1, 2), std::string());
     }
 
     // New leaves nothing of the previous crystal on the status line.

@@ -208,11 +208,16 @@ class FilesWindowTest : public QObject {
         QCOMPARE(pointGroup(), 13);  // R -3 c on hexagonal axes
         QCOMPARE(cellField(5), QString("120"));
         QCOMPARE(links::documentState().currentFile, dir + "calcite.hbr");
-        // Reload has no saved document to read again: History keeps the CIF at its head
+        // Reload has no saved document to read again, and says so: History keeps the CIF at
+        // its head
         const QString imported = title();
         s->dialogs.shown.clear();
         trigger("mnu1(3)");
-        QVERIFY(s->dialogs.shown.empty());
+        QCOMPARE(s->dialogs.shown.size(), size_t(1));
+        QCOMPARE(s->dialogs.shown[0].prompt,
+                 "Nothing to reload: there is no file\n" + dir +
+                     "calcite.hbr\nThe crystal is new or imported and has not been saved yet, or its file was removed.");
+        QCOMPARE(s->dialogs.shown[0].title, std::string("Reload"));
         QCOMPARE(mQV4IMPORT::historyList().entries.front(), dir + "calcite.CIF");
         QVERIFY(!fs::exists(dir + "calcite.hbr"));
         QCOMPARE(title(), imported);

@@ -225,6 +225,15 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
          }},
         {"BFDH options k", bfdhField(0)},
         {"BFDH options max hkl", bfdhField(1)},
+        {"POV-Ray materials",
+         [](Window& win, const QString& v) {
+             const std::string scene = win.home.path().toStdString() + "/refused.pov";
+             win.dialogs.fileAnswers = {scene};
+             win.dialogs.inputAnswers = {"0.5 0.25 0.5 0 " + v.toStdString()};
+             win.choose("mnuE3D(2)");
+             CHECK(!std::filesystem::exists(scene));
+             return true;
+         }},
     };
     return list;
 }
@@ -252,13 +261,14 @@ const std::map<std::string, Said>& said() {
          {"hkl1: three numbers from -3.402823E+38 to 3.402823E+38", " Angle Calculator"}},
         {"twin dialog",
          {"Angle: a number from -3.402823E+38 to 3.402823E+38", " Twinning Options"}},
-        {"scale factor", {"Scale factor: a number from", "Scale Central Distances"}},
+        {"scale factor", {"Scale factor: a number above 0, up to", "Scale Central Distances"}},
         {"distance slider",
          {"Row 3 Distance: a number from -3.402823E+38 to 3.402823E+38", "Habitor"}},
         {"BFDH options k",
          {"k: a number from -3.402823E+38 to 3.402823E+38", " BFDH-Morphology Prediction"}},
         {"BFDH options max hkl",
          {"max hkl: a number from -32768 to 32767", " BFDH-Morphology Prediction"}},
+        {"POV-Ray materials", {"Material Properties: 5 numbers from", "POV-Ray [Material Properties]"}},
     };
     return m;
 }

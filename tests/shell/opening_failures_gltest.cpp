@@ -1,15 +1,19 @@
 // What the running main window says when something could not be opened: a file or address
-// the desktop has no program for (told which and why; the manual and the web links shown on
-// the Web tab instead), a History entry whose file is gone, a CIF file that gives no crystal,
-// a file of a kind the program does not read. None of them changes the open document.
+// the desktop has no program for (told which and why, at once; the manual and the web links
+// shown on the Web tab instead; a file only offered beside a success named on the status
+// bar), a History entry whose file is gone, a CIF file that gives no crystal, a file of a kind
+// the program does not read. None of them changes the open document.
 #include <QFile>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "engine/model.h"
 #include "exports/qt/pdf_export.h"
 #include "exports/qt/picture_support.h"
 #include "files/history.h"
+#include "platform/testing/scratch_desktop.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/web_page.h"
 #include "shell/web_addresses.h"
@@ -22,40 +26,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's desktop, except that what it hands to the desktop's opener is held here: the
-// test ends each opener with the code the desktop would give.
+// The program's desktop, except that what it hands to the desktop to open is held here and
+// answered as the test says: opened (an empty answer), or why nothing opens it.
 class HeldOpener final : public platform::Desktop {
   public:
     explicit HeldOpener(platform::Desktop& real) : real_(real) { platform::installDesktop(this); }
     ~HeldOpener() override { platform::installDesktop(&real_); }
 
     std::vector<std::string> targets;
-    std::vector<ProgramFinished> ends;
-    bool openerMissing = false;  // no xdg-open on this desktop
+    std::string answer = "No program on this desktop opens it.";
 
-    // Ends the last opener as xdg-open ends when nothing opens its target.
-    void nothingOpensIt() {
-        QVERIFY2(!ends.empty(), "nothing was handed to the desktop's opener");
-        if (!ends.empty() && ends.back()) ends.back()(3, "xdg-open: no method available");
-    }
-
-    bool startProgramWatched(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& dir, ProgramFinished finished) override {
-        if (program != "xdg-open")
-            return real_.startProgramWatched(program, args, dir, std::move(finished));
-        if (openerMissing) return false;
-        targets.push_back(args.empty() ? std::string() : args.back());
-        ends.push_back(std::move(finished));
-        return true;
-    }
-    bool openWithAssociated(const std::string& target) override {
+    std::string openWithAssociated(const std::string& target) override {
         targets.push_back(target);
-        ends.emplace_back();
-        return true;
+        return answer;
     }
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        if (program != "xdg-open") return real_.startProgram(program, args);
-        return openWithAssociated(args.empty() ? std::string() : args.back());
+        return real_.startProgram(program, args);
+    }
+    // Outside programs (POV-Ray's render) are written down, not run.
+    std::vector<std::string> programs;
+    bool startProgramWatched(const std::string& program, const std::vector<std::string>&, const std::string&,
+                             ProgramFinished) override {
+        programs.push_back(program);
+        return true;
     }
     void setBusy(bool on) override { real_.setBusy(on); }
     bool escDown() override { return real_.escDown(); }
@@ -100,20 +93,23 @@ class OpeningFailuresTest : public QObject {
 
     // ---- the desktop cannot open it: told which and why --------------------------------------
 
+    // The answer is there when the command returns: nothing waits for a program to end.
     void toldWhichFileAndWhy_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("openerMissing");
-        QTest::newRow("PDF, view it") << "PDF, view it" << false;
-        QTest::newRow("PDF, view it, no opener at all") << "PDF, view it" << true;
-        QTest::newRow("VRML export") << "VRML export" << false;
-        QTest::newRow("Browse HTML Folder") << "Browse HTML Folder" << false;
-        QTest::newRow("View Data Folder") << "View Data Folder" << false;
+        QTest::addColumn<QString>("why");
+        const QString none = "No program on this desktop opens it.";
+        QTest::newRow("PDF, view it") << "PDF, view it" << none;
+        QTest::newRow("PDF, view it, its program would not start")
+            << "PDF, view it" << "Its program (Viewer) could not be started.";
+        QTest::newRow("VRML export") << "VRML export" << none;
+        QTest::newRow("Browse HTML Folder") << "Browse HTML Folder" << none;
+        QTest::newRow("View Data Folder") << "View Data Folder" << none;
     }
     void toldWhichFileAndWhy() {
         QFETCH(QString, command);
-        QFETCH(bool, openerMissing);
+        QFETCH(QString, why);
         HeldOpener desk(platform::desktop());
-        desk.openerMissing = openerMissing;
+        desk.answer = why.toStdString();
         const platform::Folders& f = platform::folders();
         std::string target;
         if (command == "PDF, view it") {
@@ -134,19 +130,10 @@ class OpeningFailuresTest : public QObject {
             target = f.DIR_HKL;
             win->choose("mnuEXPLORE(1)");
         }
-        std::vector<std::string> prompts = win->prompts();
-        if (!openerMissing) {
-            QCOMPARE(desk.targets, std::vector<std::string>{target});
-            desk.nothingOpensIt();
-            const auto later = win->prompts();
-            prompts.insert(prompts.end(), later.begin(), later.end());
-        }
-        const std::string why =
-            openerMissing
-                ? "There is no program to open files and addresses with (xdg-open was not found)."
-                : "No program on this desktop opens it.";
+        QCOMPARE(desk.targets, std::vector<std::string>{target});
+        const std::vector<std::string> prompts = win->prompts();
         QVERIFY(!prompts.empty());
-        QCOMPARE(prompts.back(), "Unable to open\n" + target + "\n" + why);
+        QCOMPARE(prompts.back(), "Unable to open\n" + target + "\n" + why.toStdString());
         QVERIFY(win->dialogs.shown.back().style & platform::vbCritical);
     }
 
@@ -158,35 +145,119 @@ class OpeningFailuresTest : public QObject {
         win->choose("mnu2(0)");  // Recalculate
         QCOMPARE(desk.targets.size(), size_t(1));
         QVERIFY(desk.targets[0].ends_with("BFDH.wrl"));
-        desk.nothingOpensIt();
         QVERIFY(win->prompts().empty());
         QCOMPARE(win->status(),
                  std::string("Unable to open BFDH.wrl: No program on this desktop opens it."));
+    }
+
+    // A success the program only offers to show: the missing viewer is one line on the
+    // status bar, never a box after the success.
+    void successWithoutAViewerIsOneCalmLine_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("CIF import") << "mnu1(1)" << "salt.cif";
+        QTest::newRow("POV-Ray export") << "mnuE3D(2)" << "garnet.pov";
+    }
+    void successWithoutAViewerIsOneCalmLine() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        HeldOpener desk(platform::desktop());
+        const std::string path = dir + file.toStdString();
+        if (file.endsWith(".cif"))
+            put(path, "_cell_length_a 5.64\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+                      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa 0 0 0\n");
+        win->dialogs.fileAnswers = {path};
+        win->choose(command.toStdString());
+        QCOMPARE(desk.targets, std::vector<std::string>{path});
+        for (const platform::testing::ShownBox& box : win->dialogs.shown)
+            QVERIFY2(box.style == -1, box.prompt.c_str());  // only the material values were asked
+        QCOMPARE(win->status(), file.toStdString() + " is not shown: No program on this desktop opens it.");
+        if (file.endsWith(".cif")) {
+            QCOMPARE(links::documentState().currentFile, dir + "salt.hbr");
+            QVERIFY(win->presentFaces() > 0);
+        } else {
+            QVERIFY(fs::file_size(path) > 0);
+        }
+    }
+
+    // ---- the desktop's own programs, decided at once -------------------------------------------
+
+    // With the desktop's lists and entries in folders of the test's own: a default program
+    // for the page is started on its own and may end as it likes; without one the user is told
+    // before the command returns, and the manual goes to the Web tab at once.
+    void theDesktopsProgramIsFoundAtOnce_data() {
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("a viewer for pages") << true;
+        QTest::newRow("nothing for pages") << false;
+    }
+    void theDesktopsProgramIsFoundAtOnce() {
+        QFETCH(bool, viewer);
+        QTemporaryDir tmp;
+        auto xdg = std::make_unique<platform::testing::ScratchDesktop>(tmp.path().toStdString());
+        const std::string mark = xdg->path("viewer.mark");
+        if (viewer) {
+            xdg->script("bin/viewer", "echo \"$PPID $1\" >> " + mark + "\nsleep 0.2\necho end >> " + mark +
+                                          ".end\nexit 4\n");
+            xdg->defaultApplication("text/html", xdg->path("bin/viewer") + " %u");
+        }
+        const platform::Folders& f = platform::folders();
+        put(f.DIR_HTML + "garnet.htm", "<html></html>");
+        const std::string target = f.DIR_HTML + "index.htm";
+        win->choose("mnu4(5)");  // Browse HTML Folder
+        const std::vector<std::string> told = win->prompts();
+        win->choose("mnu6(0)");  // Help Contents
+        const int display = win->w->displayMode();
+        if (viewer) {
+            QTRY_COMPARE_WITH_TIMEOUT(windowtest::slurp(mark + ".end"), std::string("end\nend\n"), 10000);
+            QTest::qWait(100);
+        }
+        xdg.reset();
+        if (!viewer) {
+            QCOMPARE(told.size(), size_t(1));
+            QVERIFY2(QString::fromStdString(told[0]).startsWith(
+                         QString::fromStdString("Unable to open\n" + target + "\nNo program on this desktop opens ")),
+                     told[0].c_str());
+            QVERIFY2(told[0].ends_with("(text/html)."), told[0].c_str());
+            QCOMPARE(display, 4);
+            return;
+        }
+        QVERIFY(told.empty());
+        QVERIFY(win->prompts().empty());  // nor when the viewer ended with an error
+        QCOMPARE(display, 1);
+        // Each one started on its own (its parent is not this program), with the whole path.
+        std::set<std::string> opened;
+        std::istringstream runs(windowtest::slurp(mark));
+        for (std::string line; std::getline(runs, line);) {
+            const auto blank = line.find(' ');
+            QVERIFY2(std::stoll(line.substr(0, blank)) != QCoreApplication::applicationPid(), line.c_str());
+            opened.insert(line.substr(blank + 1));
+        }
+        QCOMPARE(opened, (std::set<std::string>{target, f.helpFile}));
     }
 
     // ---- pages the program shows itself ------------------------------------------------------
 
     void pagesOfItsOwnGoToTheWebTab_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("openerMissing");
+        QTest::addColumn<bool>("desktopShowsIt");
         QTest::newRow("Help Contents") << "mnu6(0)" << false;
-        QTest::newRow("Help Contents, no opener at all") << "mnu6(0)" << true;
+        QTest::newRow("Help Contents, the desktop shows it") << "mnu6(0)" << true;
         QTest::newRow("Help Links, Mindat") << "mnuLINK(3)" << false;
     }
     void pagesOfItsOwnGoToTheWebTab() {
         QFETCH(QString, command);
-        QFETCH(bool, openerMissing);
+        QFETCH(bool, desktopShowsIt);
         HeldOpener desk(platform::desktop());
-        desk.openerMissing = openerMissing;
+        if (desktopShowsIt) desk.answer.clear();
         const std::string target =
             command == "mnu6(0)" ? platform::folders().helpFile : shell::webAddresses().links[3];
         win->choose(command.toStdString());
-        if (!openerMissing) {
-            QCOMPARE(desk.targets, std::vector<std::string>{target});
-            QCOMPARE(win->w->displayMode(), 1);  // the desktop may still show it
-            desk.nothingOpensIt();
-        }
+        QCOMPARE(desk.targets, std::vector<std::string>{target});
         QVERIFY(win->prompts().empty());
+        if (desktopShowsIt) {
+            QCOMPARE(win->w->displayMode(), 1);
+            return;
+        }
         QCOMPARE(win->w->displayMode(), 4);
         QCOMPARE(openedAddress(), target);
     }

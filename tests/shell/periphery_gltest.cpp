@@ -471,6 +471,8 @@ private slots:
         QTest::newRow("width beyond any size") << 0 << "99999999999" << width;
         QTest::newRow("width 1e999") << 0 << "1e999" << width;
         QTest::newRow("negative height") << 1 << "-5" << "Applet height: a number from 0 to 32767";
+        QTest::newRow("width of letters") << 0 << "abc" << width;
+        QTest::newRow("height of letters") << 1 << " px" << "Applet height: a number from 0 to 32767";
     }
     void unusableSizeIsToldByItsFieldAndKeepsTheSize() {
         QFETCH(int, field);
@@ -481,12 +483,25 @@ private slots:
         panel()->tfHTM[0]->setText("450");
         panel()->tfHTM[1]->setText("350");
         panel()->tfHTM[field]->setText(typed);
-        panel()->getAppletOptions();
+        QVERIFY(!panel()->getAppletOptions());
         QCOMPARE(exports::appletOptions().width, 450);
         QCOMPARE(exports::appletOptions().height, 350);
         QCOMPARE(dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt), said);
         QCOMPARE(QString::fromStdString(dialogs.shown[0].title), QString("Habitor"));
+    }
+
+    // Apply with a size refused writes no page: the preview is not passed off as applied.
+    void applyWithARefusedSizeWritesNoPage() {
+        const std::string preview = platform::folders().previewPageFile;
+        std::ofstream(preview, std::ios::trunc) << "earlier page";
+        panel()->tfHTM[0]->setText("abc");
+        QTest::mouseClick(panel()->btHTM, Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(dialogs.shown[0].prompt, std::string("Applet width: a number from 0 to 32767"));
+        QCOMPARE(w->displayMode(), 1);
+        std::ifstream in(preview);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("earlier page"));
     }
 };
 
