@@ -270,9 +270,9 @@ class StartProcessTest : public QObject {
         QProcess p;
         startUntilShown(p, exeFolder() + "/Habitor", programEnvironment(h));
         endNormally(p);
-        QVERIFY(!QFile::exists(config + ".~registry.ini.habitor-Ab3xYz"));
         for (const QString& n : lookAlikes)
             QVERIFY2(slurp(config + n) == "the user's", qPrintable(n));
+        QVERIFY(!QFile::exists(config + ".~registry.ini.habitor-Ab3xYz"));
         QCOMPARE(slurp(config + ".~ro.hbr.habitor-abc123"), QByteArray("the user's"));
         QCOMPARE(slurp(config + ".~thesis.txt.habitor-Zz9Zz9"), QByteArray("the user's"));
         QCOMPARE(slurp(h + "/thesis.txt"), QByteArray("the user's"));
