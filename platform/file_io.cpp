@@ -135,7 +135,8 @@ constexpr size_t kTempExtra = sizeof kTempLead - 1 + sizeof kTempMark - 1 + 6;
 // letter) so that the temporary name still fits the file system's 255 bytes.
 std::string tempPrefix(const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.size() > 255 - kTempExtra) {
         size_t cut = 255 - kTempExtra;
@@ -147,7 +148,9 @@ std::string tempPrefix(const std::string& target) {
 
 // The writer holds its temporary copy locked from its making to its rename: a copy that is
 // being written is never taken for a leftover by another copy of the program.
-void lockAsBeingWritten(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+void lockAsBeingWritten(int fd) {
+    ::flock(fd, LOCK_EX | LOCK_NB);
+}
 
 // Each folder is looked through once a run, before the first file is replaced there.
 void removeLeftoversOnce(const std::string& target) {
@@ -352,7 +355,8 @@ int removeWriterLeftovers(const std::string& folder, const struct timespec& olde
         // A copy that its writer still holds locked is being written now.
         const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held {}, now {};
+        struct stat held {};
+        struct stat now {};
         if (::fstat(fd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino &&
             held.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -379,7 +383,9 @@ void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes
     }
 }
 
-FileWriting& fileWriting() { return g_writing; }
+FileWriting& fileWriting() {
+    return g_writing;
+}
 
 void removeQuietly(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());

@@ -60,7 +60,8 @@ bool makePrivateFolder(const std::string& path) {
     if (!isPrivateFolder(path)) return false;
     struct stat st {};
     // An umask that took the owner's own rights away: given back, nobody else's.
-    if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & 0700) != 0700 && ::chmod(path.c_str(), 0700) != 0)
+    if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & 0700) != 0700 &&
+        ::chmod(path.c_str(), 0700) != 0)
         return false;
     return true;
 }

@@ -44,7 +44,8 @@ std::string shownPart(const std::string& text, size_t most, std::string* left) {
     left->clear();
     if (text.size() <= most) return text;
     size_t cut = most;
-    if (const size_t line = text.rfind('\n', most - 1); line != std::string::npos && line >= most / 2)
+    if (const size_t line = text.rfind('\n', most - 1);
+        line != std::string::npos && line >= most / 2)
         cut = line + 1;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     *left = "\r\n\r\n(" + std::to_string(text.size() - cut) + " more bytes not shown)";

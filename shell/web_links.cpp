@@ -46,7 +46,9 @@ DownloadLimits g_limits;
 
 }  // namespace
 
-DownloadLimits& downloadLimits() { return g_limits; }
+DownloadLimits& downloadLimits() {
+    return g_limits;
+}
 
 std::vector<std::string> loadUrlList(const std::string& urlFile) {
     std::vector<std::string> list;
@@ -131,9 +133,8 @@ PictureResult fetchPicture(const std::string& url, const std::string& folder,
     // The name is refused before its picture is fetched: the file could never be made.
     if (name.size() > kLongestPictureName) return {PictureOutcome::nameTooLong, name};
     using Failure = platform::Download::Failure;
-    platform::Download d =
-        platform::transfer().openURL(url, platform::kMaxReplyBytes,
-                                     deadlineMs > 0 ? deadlineMs : g_limits.pictureMs);
+    platform::Download d = platform::transfer().openURL(
+        url, platform::kMaxReplyBytes, deadlineMs > 0 ? deadlineMs : g_limits.pictureMs);
     if (!d.ok) {
         switch (d.failure) {
             case Failure::http:
@@ -190,9 +191,10 @@ std::string downloadSummary(const std::vector<PictureResult>& results, size_t to
         {count(PictureOutcome::notWritten), "not written (" + writeError + ")"},
         {count(PictureOutcome::stopped) + left, "stopped"},
     };
-    std::string text = outOfTimeMs > 0 ? "Download stopped after " + durationText(outOfTimeMs) + ": "
-                       : stopped      ? "Download stopped: "
-                                      : "";
+    std::string text = outOfTimeMs > 0
+                           ? "Download stopped after " + durationText(outOfTimeMs) + ": "
+                       : stopped ? "Download stopped: "
+                                 : "";
     text += std::to_string(count(PictureOutcome::saved)) + " of " + std::to_string(total) +
             " pictures saved";
     std::string others;
@@ -245,7 +247,8 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
             return;
         }
         try {
-            results.push_back(fetchPicture(url, folder, urlFileName(url), std::min(g_limits.pictureMs, left)));
+            results.push_back(
+                fetchPicture(url, folder, urlFileName(url), std::min(g_limits.pictureMs, left)));
         } catch (const HabError&) {
             results.push_back({PictureOutcome::badName, url});
         }

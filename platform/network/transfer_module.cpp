@@ -76,7 +76,9 @@ class Body {
     size_t size_ = 0;
 };
 
-std::string megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string megabytes(size_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
 
 std::string secondsText(int ms) {
     const int s = (ms + 999) / 1000;
@@ -189,10 +191,11 @@ class QtTransfer final : public Transfer {
             default:
                 if (!reply) {
                     d = failedDownload(Failure::network, "The transfer was ended");
-                } else if (reply->error() == QNetworkReply::UnknownContentError && isPacked(*reply)) {
-                    d = failedDownload(Failure::network,
-                                       "The reply's packed content is damaged and cannot be unpacked",
-                                       status);
+                } else if (reply->error() == QNetworkReply::UnknownContentError &&
+                           isPacked(*reply)) {
+                    d = failedDownload(
+                        Failure::network,
+                        "The reply's packed content is damaged and cannot be unpacked", status);
                 } else if (reply->error() != QNetworkReply::NoError) {
                     d = failedDownload(status >= 400 ? Failure::http : Failure::network,
                                        reply->errorString().toStdString(), status);

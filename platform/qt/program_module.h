@@ -11,7 +11,8 @@ namespace platform::qt {
 // One module and what became of its loading: tried once, on first use. Its one user keeps it
 // for the run; a test makes one of its own.
 struct ProgramModule {
-    ProgramModule(const char* moduleFile, const char* entryPoint) : file(moduleFile), entry(entryPoint) {}
+    ProgramModule(const char* moduleFile, const char* entryPoint)
+        : file(moduleFile), entry(entryPoint) {}
     const char* file;   // the module's name beside the program, or an absolute path
     const char* entry;  // the entry point the program calls
     bool tried = false;
@@ -26,9 +27,8 @@ inline QFunctionPointer programModuleEntry(ProgramModule& module) {
     module.tried = true;
     const QString file = QString::fromUtf8(module.file);
     // The library stays loaded when this object goes: a QLibrary unloads only when asked to.
-    QLibrary library(QFileInfo(file).isAbsolute()
-                         ? file
-                         : QCoreApplication::applicationDirPath() + "/" + file);
+    QLibrary library(
+        QFileInfo(file).isAbsolute() ? file : QCoreApplication::applicationDirPath() + "/" + file);
     if (!library.load()) {
         module.why = library.errorString();
         return nullptr;
@@ -36,8 +36,9 @@ inline QFunctionPointer programModuleEntry(ProgramModule& module) {
     module.function = library.resolve(module.entry);
     // Qt gives no reason of its own for a missing symbol.
     if (!module.function)
-        module.why = QStringLiteral("%1 has no entry point %2: it is not a module of this "
-                                    "program, or one of another version of it")
+        module.why = QStringLiteral(
+                         "%1 has no entry point %2: it is not a module of this "
+                         "program, or one of another version of it")
                          .arg(library.fileName(), QString::fromUtf8(module.entry));
     return module.function;
 }

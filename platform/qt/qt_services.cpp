@@ -36,10 +36,14 @@ int escAnswer(int style) {
     switch (style & 7) {
         case vbOKCancel:
         case vbYesNoCancel:
-        case vbRetryCancel: return vbCancel;
-        case vbAbortRetryIgnore: return vbAbort;
-        case vbYesNo: return vbNo;
-        default: return vbOK;
+        case vbRetryCancel:
+            return vbCancel;
+        case vbAbortRetryIgnore:
+            return vbAbort;
+        case vbYesNo:
+            return vbNo;
+        default:
+            return vbOK;
     }
 }
 

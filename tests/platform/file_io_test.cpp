@@ -1,3 +1,5 @@
+#include "platform/file_io.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -6,12 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
-#include "platform/file_io.h"
 #include "platform/services.h"
 
 namespace fs = std::filesystem;
@@ -203,9 +203,12 @@ TEST_P(Leftovers, OnlyTheWritersOwnGo) {
     const fs::path p = dir / c.file;
     std::ofstream(dir / "elsewhere") << "linked to";
     if (c.kind == LeftoverCase::link) fs::create_symlink(dir / "elsewhere", p);
-    else if (c.kind == LeftoverCase::folder) fs::create_directory(p);
-    else if (c.kind == LeftoverCase::secondName) fs::create_hard_link(dir / "elsewhere", p);
-    else std::ofstream(p) << "a whole copy";
+    else if (c.kind == LeftoverCase::folder)
+        fs::create_directory(p);
+    else if (c.kind == LeftoverCase::secondName)
+        fs::create_hard_link(dir / "elsewhere", p);
+    else
+        std::ofstream(p) << "a whole copy";
     if (c.kind == LeftoverCase::readOnly) ::chmod(p.c_str(), 0444);
     int writer = -1;
     if (c.kind == LeftoverCase::beingWritten) {
@@ -239,8 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         LeftoverCase{"NoName", ".~.habitor-Ab3xYz", LeftoverCase::plainFile, false},
         LeftoverCase{"WithoutTilde", ".doc.hbr.habitor-Ab3xYz", LeftoverCase::plainFile, false},
         LeftoverCase{"ReadOnly", ".~ro.hbr.habitor-abc123", LeftoverCase::readOnly, false},
-        LeftoverCase{"SecondNameOfAFile", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::secondName, false},
-        LeftoverCase{"AnotherCopyWritingIt", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::beingWritten, false},
+        LeftoverCase{"SecondNameOfAFile", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::secondName,
+                     false},
+        LeftoverCase{"AnotherCopyWritingIt", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::beingWritten,
+                     false},
         LeftoverCase{"Link", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::link, false},
         LeftoverCase{"Folder", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::folder, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,10 @@
 // import and cleaning, saving over read-only files, files the program cannot open, the start
 // document, settings a previous run left broken, and a home folder the cipher control cannot
 // name. Menus are triggered as a click would; dialogs answer from a script.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +21,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -400,7 +400,8 @@ class FilesWindowTest : public QObject {
         QVERIFY2(seen <= 0, "a scratch file went where the scratch folder was");
         QVERIFY(platform::folders().TMP != tmp);
         QCOMPARE(modeOf(platform::folders().TMP), 0700u);
-        QVERIFY(!fs::is_symlink(platform::folders().TMP.substr(0, platform::folders().TMP.size() - 1)));
+        QVERIFY(
+            !fs::is_symlink(platform::folders().TMP.substr(0, platform::folders().TMP.size() - 1)));
         if (kind == 0) QVERIFY(fs::is_symlink(place));
         if (kind == 1) QCOMPARE(modeOf(place), 0755u);
         if (kind == 2) QCOMPARE(slurp(place), std::string("the user's"));

@@ -249,10 +249,16 @@ class StartProcessTest : public QObject {
         put(config + "registry.ini",
             "[Software\\QuarvelSoft\\HBR]\nPATH=" + (exeFolder() + "/Habitor").toUtf8() + "\n");
         put(config + ".~registry.ini.habitor-Ab3xYz", "a whole copy a killed run left");
-        const QStringList lookAlikes = {
-            ".~notes.backup", ".~thesis.draft2", ".~cache.sqlite", ".~a.b.c.XYZ123",
-            ".~registry.ini.Ab3xYz", "registry.ini.Ab3xYz", ".~registry.ini.habitor-Ab3xY",
-            ".~registry.ini.habitor-Ab-xYz", "registry.ini.backup", "~registry.ini.habitor-Ab3xYz"};
+        const QStringList lookAlikes = {".~notes.backup",
+                                        ".~thesis.draft2",
+                                        ".~cache.sqlite",
+                                        ".~a.b.c.XYZ123",
+                                        ".~registry.ini.Ab3xYz",
+                                        "registry.ini.Ab3xYz",
+                                        ".~registry.ini.habitor-Ab3xY",
+                                        ".~registry.ini.habitor-Ab-xYz",
+                                        "registry.ini.backup",
+                                        "~registry.ini.habitor-Ab3xYz"};
         for (const QString& n : lookAlikes) put(config + n, "the user's");
         put(config + ".~ro.hbr.habitor-abc123", "the user's");
         QFile::setPermissions(config + ".~ro.hbr.habitor-abc123", QFileDevice::ReadOwner);
@@ -291,11 +297,13 @@ class StartProcessTest : public QObject {
     void endsWhileABoxOfTheStartIsOpen_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("signal");
-        const std::pair<int, const char*> endings[] = {
-            {SIGTERM, "a logout (SIGTERM)"}, {SIGINT, "Ctrl+C (SIGINT)"}, {SIGHUP, "a hang-up (SIGHUP)"}};
+        const std::pair<int, const char*> endings[] = {{SIGTERM, "a logout (SIGTERM)"},
+                                                       {SIGINT, "Ctrl+C (SIGINT)"},
+                                                       {SIGHUP, "a hang-up (SIGHUP)"}};
         for (const auto& [number, name] : endings) {
             QTest::newRow(qPrintable(QString("Folder Setup, ") + name)) << "Folder Setup" << number;
-            QTest::newRow(qPrintable(QString("settings not saved, ") + name)) << "Settings" << number;
+            QTest::newRow(qPrintable(QString("settings not saved, ") + name))
+                << "Settings" << number;
         }
     }
     void endsWhileABoxOfTheStartIsOpen() {
@@ -316,8 +324,8 @@ class StartProcessTest : public QObject {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(exeFolder() + "/Habitor", {});
         QVERIFY(p.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(windowShownBy(p.processId(), box) || p.state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            windowShownBy(p.processId(), box) || p.state() != QProcess::Running, 60000);
         QCOMPARE(p.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
         QVERIFY2(p.waitForFinished(15000), "still running after the signal");
@@ -351,9 +359,11 @@ class StartProcessTest : public QObject {
                 const QByteArray info = slurp(proc + "/fdinfo/" + fd);
                 const int at = info.indexOf("flags:");
                 QVERIFY(at >= 0);
-                const qulonglong flags =
-                    info.mid(at + 6, info.indexOf('\n', at) - at - 6).trimmed().toULongLong(nullptr, 8);
-                QVERIFY2(flags & O_CLOEXEC, qPrintable("descriptor " + fd + " passes to started programs"));
+                const qulonglong flags = info.mid(at + 6, info.indexOf('\n', at) - at - 6)
+                                             .trimmed()
+                                             .toULongLong(nullptr, 8);
+                QVERIFY2(flags & O_CLOEXEC,
+                         qPrintable("descriptor " + fd + " passes to started programs"));
                 QVERIFY2(flags & O_NONBLOCK, qPrintable("descriptor " + fd + " may block"));
             }
         }

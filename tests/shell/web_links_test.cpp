@@ -1,14 +1,16 @@
 // The web page's rules without a browser: the link list, typed and searched addresses,
 // download names, the picture download through a scripted transfer, the update check's
 // verdicts and the wheel's notches.
+#include "shell/web_links.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
-#include <unistd.h>
 
 #include "cipher/crc32.h"
 #include "platform/errors.h"
@@ -17,7 +19,6 @@
 #include "platform/transfer.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
-#include "shell/web_links.h"
 #include "shell/wheel.h"
 
 namespace fs = std::filesystem;
@@ -322,10 +323,11 @@ TEST_F(Scratch, TheWholeDownloadEndsByItsDeadline) {
     EXPECT_LE(saved, 4);
     ASSERT_EQ(slow.deadlines.size(), size_t(saved));
     EXPECT_LE(slow.deadlines.front(), 200);
-    for (size_t i = 1; i < slow.deadlines.size(); ++i) EXPECT_LT(slow.deadlines[i], slow.deadlines[i - 1]);
-    EXPECT_EQ(scripted.frame.panels[1], "Download stopped after 1 second: " + std::to_string(saved) +
-                                            " of 10 pictures saved; not saved: " +
-                                            std::to_string(10 - saved) + " stopped");
+    for (size_t i = 1; i < slow.deadlines.size(); ++i)
+        EXPECT_LT(slow.deadlines[i], slow.deadlines[i - 1]);
+    EXPECT_EQ(scripted.frame.panels[1],
+              "Download stopped after 1 second: " + std::to_string(saved) +
+                  " of 10 pictures saved; not saved: " + std::to_string(10 - saved) + " stopped");
     ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
     EXPECT_EQ(scripted.dialogs.shown[0].prompt,
               std::to_string(saved) + " images downloaded to folder\n" + folder());
@@ -393,7 +395,8 @@ TEST(UpdateCheck, LongNotesAfterANewerVersion) {
 TEST(UpdateCheck, OnlyAnExcerptOfALongReplyIsShown) {
     const std::string more = " more bytes not shown)";
     std::string garbage(1u << 20, '\0');
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251 + 2);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251 + 2);
     std::string shown = shell::updateText(garbage);
     EXPECT_EQ(shown.rfind(kNoVersion, 0), 0u);
     EXPECT_LE(shown.size(), kNoVersion.size() + shell::kShownOtherBytes + 64);

@@ -3,10 +3,10 @@
 // download folder, the Applets menu and the Links submenu.
 #include <QAction>
 #include <QComboBox>
-#include <QOpenGLContext>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QProgressBar>
 #include <QToolButton>
 #include <filesystem>
@@ -287,12 +287,14 @@ private slots:
         shell::downloadLimits() = {};
         platform::qt::capTransferDeadline(0);
         for (int i = 0; i < 5; ++i)
-            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)), "image/jpeg");
+            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)),
+                      "image/jpeg");
         const QStringList asked = http.requested.mid(before).filter(".jpg");
         QVERIFY2(!asked.isEmpty() && asked.size() < 5, qPrintable(asked.join(' ')));
         QVERIFY(downloaded().isEmpty());
         const QString line = QString::fromStdString(w->panelText(1));
-        QVERIFY2(line.startsWith("Download stopped after 1 second: 0 of 5 pictures saved; not saved: ") &&
+        QVERIFY2(line.startsWith(
+                     "Download stopped after 1 second: 0 of 5 pictures saved; not saved: ") &&
                      line.contains(" timed out") && line.endsWith(" stopped"),
                  qPrintable(line));
         QVERIFY(dialogs.shown.empty());
