@@ -199,11 +199,10 @@ std::string ensureScratchFolder(const std::string& folder) {
             return folder;
         }
         const int e = errno;
-        if (!isTmp)
-            err::raise(err::PathNotFound,
-                       "The scratch folder " + folder + " is missing and cannot be made again" +
-                           (e != 0 ? std::string(" (") + std::strerror(e) + ")"
-                                   : std::string(" (not a private folder of this user)")));
+        err::raise(err::PathNotFound,
+                   "The scratch folder " + folder + " is missing and cannot be made again" +
+                       (e != 0 ? std::string(" (") + std::strerror(e) + ")"
+                               : std::string(" (not a private folder of this user)")));
     }
     // Something else in its place (a link, a file, a folder open to others): left alone, and
     // the scratch files go to a fresh private folder.
@@ -216,10 +215,9 @@ std::string ensureScratchFolder(const std::string& folder) {
             return fresh;
         }
     }
-    err::raise(err::PathFileAccess,
-               "The scratch folder " + folder +
-                   (there ? " is not a private folder of this user" : " is missing") +
-                   (isTmp ? ", and no other private folder can be made" : ""));
+    err::raise(err::PathFileAccess, "The scratch folder " + folder +
+                                        " is not a private folder of this user" +
+                                        (isTmp ? ", and no other private folder can be made" : ""));
 }
 
 int clearStaleScratchFiles() {
