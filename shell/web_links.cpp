@@ -259,7 +259,8 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
     auto next = [&] {
         ++examined;
         if (progress) progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
-        outOfTime = outOfTime || msLeft() <= 0;
+        // Out of time only with items left: a run whose last picture came in late is whole.
+        outOfTime = outOfTime || (examined < total && msLeft() <= 0);
         stopped = outOfTime || platform::escPressed() ||
                   (!results.empty() && results.back().outcome == PictureOutcome::stopped);
         return !stopped;
