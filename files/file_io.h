@@ -7,5 +7,4 @@ using platform::readWholeFile;
 using platform::removeQuietly;
 using platform::replaceWith;
 using platform::writeFileReplacing;
-using platform::writeTempBeside;
 }  // namespace mQV4IMPORT

@@ -1,11 +1,6 @@
 #include "files/native_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "files/file_io.h"
 #include "platform/com/sealk_host.h"
@@ -65,27 +60,15 @@ class ControlOnFirstUse final : public FileCipher {
     bool tried_ = false;
 };
 
-// A new private file (0600) holding bytes; any old file of the name goes first.
-void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    ::unlink(path.c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        err::raise(err::PathFileAccess,
-                   "The scratch file " + path + " cannot be made (" + std::strerror(errno) + ")");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            err::raise(err::PathFileAccess);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        ::unlink(path.c_str());
-        err::raise(err::PathFileAccess);
+// A scratch copy that does not fit: the scratch folder often lies on a disk of its own (a
+// memory disk under /run), which the user would never suspect from "Disk full" alone.
+void writeScratchCopy(const std::string& path, const std::vector<uint8_t>& bytes) {
+    try {
+        platform::writePrivateFile(path, bytes);
+    } catch (const HabError& e) {
+        if (e.number != err::DiskFull) throw;
+        err::raise(err::DiskFull, "The disk that holds the scratch folder " +
+                                      path.substr(0, path.rfind('/') + 1) + " is full");
     }
 }
 
@@ -102,9 +85,10 @@ FileCipher& control() {
 }
 
 std::string scratch(const std::string& name) {
-    const std::string& folder = nativeFileContext().scratchFolder;
+    std::string& folder = nativeFileContext().scratchFolder;
     if (folder.empty()) err::raise(err::PathNotFound, "No scratch folder");
-    platform::ensureScratchFolder(folder);
+    // A folder that is no longer private (replaced by a link) gives way to a fresh one.
+    folder = platform::ensureScratchFolder(folder);
     return folder + name;
 }
 
@@ -136,7 +120,7 @@ std::optional<FileRecord> readNativeFile(const std::string& path) {
     std::vector<uint8_t> stored = readWholeFile(path);
 
     ScratchFile copy{decryptTempFile()};
-    writePrivateFile(copy.path, stored);
+    writeScratchCopy(copy.path, stored);
     std::string answer = control().DeCryptFile(copy.path, nativeFileContext().passPhrase);
     std::vector<uint8_t> plain = readWholeFile(copy.path);
     removeQuietly(copy.path);
@@ -154,7 +138,7 @@ std::optional<FileRecord> readNativeFile(const std::string& path) {
 void saveNativeFile(const std::string& path, const FileRecord& record) {
     std::vector<uint8_t> plain = encodeRecord(record);
     ScratchFile work{scratch("tmphbs")};
-    writePrivateFile(work.path, plain);
+    writeScratchCopy(work.path, plain);
     std::string answer = control().EncryptFile(work.path, nativeFileContext().passPhrase);
     std::vector<uint8_t> sealed = readWholeFile(work.path);
     if (answer != "success" || sealed.size() != plain.size() + 32)

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,22 @@ namespace {
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+FileWriting g_writing;
+
+// Writes all of data; the errno of the failure otherwise (a write that takes nothing counts
+// as a full disk).
+int writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = g_writing.write ? g_writing.write(fd, p, size) : ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 void setModeFor(int fd, const std::string& target) {
@@ -106,12 +123,33 @@ const struct timespec g_programStart = [] {
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The temporary name beside target without its six letters: "<folder>.~<name>.". Hidden, and
-// marked so that what a killed run left is never mistaken for a file of the user's.
+// What marks a temporary copy as this program's: ".~" in front, ".habitor-" and six letters
+// or digits behind.
+constexpr char kTempLead[] = ".~";
+constexpr char kTempMark[] = ".habitor-";
+constexpr size_t kTempExtra = sizeof kTempLead - 1 + sizeof kTempMark - 1 + 6;
+
+// The temporary name beside target without its six letters: "<folder>.~<name>.habitor-".
+// Hidden, and marked so that what a killed run left is never mistaken for a file of the
+// user's, nor a file of the user's for one. A long name is shortened (at a whole UTF-8
+// letter) so that the temporary name still fits the file system's 255 bytes.
 std::string tempPrefix(const std::string& target) {
     const size_t slash = target.rfind('/');
-    if (slash == std::string::npos) return ".~" + target + ".";
-    return target.substr(0, slash + 1) + ".~" + target.substr(slash + 1) + ".";
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.size() > 255 - kTempExtra) {
+        size_t cut = 255 - kTempExtra;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return folder + kTempLead + name + kTempMark;
+}
+
+// The writer holds its temporary copy locked from its making to its rename: a copy that is
+// being written is never taken for a leftover by another copy of the program.
+void lockAsBeingWritten(int fd) {
+    ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 // Each folder is looked through once a run, before the first file is replaced there.
@@ -134,6 +172,7 @@ int createNamedBeside(const std::string& target, std::string& path) {
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) err::raiseErrno(errno);
+    lockAsBeingWritten(fd);
     path = name.data();
     return fd;
 }
@@ -168,6 +207,8 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     if (::access("/proc/self/fd", X_OK) == 0) {
         fd_ = ::open(folderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
+            // The lock goes with the file when it is named at commit.
+            lockAsBeingWritten(fd_);
             anonymous_ = true;
             return;
         }
@@ -191,26 +232,19 @@ const std::string& ReplacingFile::tempPath() {
 ReplacingFile::~ReplacingFile() { discard(); }
 
 void ReplacingFile::discard() {
+    // Removed while still locked, so no sweep of another copy meets it unlocked.
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    tmp_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     anonymous_ = false;
-    if (!tmp_.empty()) ::unlink(tmp_.c_str());
-    tmp_.clear();
 }
 
 void ReplacingFile::write(const void* data, size_t size) {
     if (fd_ < 0) err::raise(err::PathFileAccess);
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd_, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = n < 0 ? errno : ENOSPC;
-            discard();
-            err::raiseErrno(e);
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
+    if (const int e = writeAll(fd_, data, size)) {
+        discard();
+        err::raiseErrno(e);
     }
 }
 
@@ -244,46 +278,15 @@ void ReplacingFile::commit() {
         }
         anonymous_ = false;
     }
-    int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-        int e = errno;
-        discard();
-        err::raiseErrno(e);
-    }
+    // Renamed while still open and locked; what close could report, fsync has said already.
     if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
         int e = errno;
         discard();
         err::raiseErrno(e);
     }
     tmp_.clear();
-}
-
-std::string writeTempBeside(const std::string& target, const std::vector<uint8_t>& bytes) {
-    std::string pattern = tempPrefix(target) + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) err::raiseErrno(errno);
-    std::string tmp(name.data());
-    size_t done = 0;
-    int failure = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!failure && ::fsync(fd) != 0) failure = errno;
-    if (::close(fd) != 0 && !failure) failure = errno;
-    if (failure) {
-        ::unlink(tmp.c_str());
-        err::raiseErrno(failure);
-    }
-    return tmp;
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void replaceWith(const std::string& tmp, const std::string& target) {
@@ -318,35 +321,70 @@ void writeFileReplacing(const std::string& target, std::string_view text) {
 }
 
 bool isWriterLeftoverName(const std::string& name) {
-    // ".~" + at least one letter of the target's name + "." + six letters or digits
-    if (name.size() < 10 || name.compare(0, 2, ".~") != 0 || name[name.size() - 7] != '.')
+    constexpr size_t lead = sizeof kTempLead - 1;
+    constexpr size_t mark = sizeof kTempMark - 1;
+    // ".~" + at least one letter of the target's name + ".habitor-" + six letters or digits
+    if (name.size() < kTempExtra + 1 || name.compare(0, lead, kTempLead) != 0 ||
+        name.compare(name.size() - 6 - mark, mark, kTempMark) != 0)
         return false;
     return std::all_of(name.end() - 6, name.end(),
                        [](char c) { return c != '\0' && std::strchr(kLetters, c) != nullptr; });
 }
 
 int removeWriterLeftovers(const std::string& folder, const struct timespec& olderThan) {
-    const std::string dir = folder.empty()         ? std::string("./")
-                            : folder.back() == '/' ? folder
-                                                   : folder + "/";
+    const std::string dir = folder.empty() ? std::string(".") : folder;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
+    // Everything is looked at through the folder as it was opened: a folder swapped for a
+    // link meanwhile is not followed.
+    const int dfd = ::dirfd(d);
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (!isWriterLeftoverName(name)) continue;
-        const std::string path = dir + name;
         struct stat st {};
-        // Only a plain file of this user's that nothing has touched since before this run.
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        // Only a plain file of this user's, which the user may write, with no other name,
+        // that nothing has touched since before this run.
+        if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_nlink != 1 || (st.st_mode & S_IWUSR) == 0)
             continue;
         const bool older =
             st.st_ctim.tv_sec < olderThan.tv_sec ||
             (st.st_ctim.tv_sec == olderThan.tv_sec && st.st_ctim.tv_nsec < olderThan.tv_nsec);
-        if (older && ::unlink(path.c_str()) == 0) ++removed;
+        if (!older) continue;
+        // A copy that its writer still holds locked is being written now.
+        const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino &&
+            held.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino &&
+            ::unlinkat(dfd, name.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
     }
     ::closedir(d);
     return removed;
+}
+
+void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        err::raise(err::PathFileAccess,
+                   "The scratch file " + path + " cannot be made (" + std::strerror(errno) + ")");
+    int failure = writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (failure) {
+        ::unlink(path.c_str());
+        err::raiseErrno(failure);
+    }
+}
+
+FileWriting& fileWriting() {
+    return g_writing;
 }
 
 void removeQuietly(const std::string& path) {

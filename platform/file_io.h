@@ -2,6 +2,8 @@
 // Reading a whole file with a size limit, and replacing a file through a temporary file
 // created exclusively in the same folder, so that a failed or interrupted write never loses
 // the file that was there and a link planted at a temporary name is never followed.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -56,10 +58,6 @@ private:
     long long modified_ = -1;
 };
 
-// A new file beside target ("<name>.XXXXXX", mode 0600) holding bytes, flushed to disk.
-// Returns its path; HabError when it cannot be made.
-std::string writeTempBeside(const std::string& target, const std::vector<uint8_t>& bytes);
-
 // Renames tmp over target (same folder, atomic); the temporary file is removed on failure.
 // A new file gets the permissions a plain create would give (0666 less the umask); an
 // existing file keeps its own.
@@ -69,17 +67,33 @@ void replaceWith(const std::string& tmp, const std::string& target);
 void writeFileReplacing(const std::string& target, const std::vector<uint8_t>& bytes);
 void writeFileReplacing(const std::string& target, std::string_view text);
 
-// The longest file name the replacing writer can write: its temporary name beside the target
-// (".~<name>.XXXXXX") must fit the file system's 255 bytes as well.
+// The longest file name the program gives a file it names itself (downloaded pictures).
 inline constexpr size_t kLongestReplaceableName = 255 - 9;
 
-// A name the writer gives its temporary copies: ".~<name>.XXXXXX" (six letters or digits).
+// A name the writer gives its temporary copies: ".~<name>.habitor-XXXXXX" (six letters or
+// digits; the target's name is shortened where the whole would not fit). No other program
+// and no person makes such a name by chance.
 bool isWriterLeftoverName(const std::string& name);
 // Removes from folder the temporary copies a killed writer left (between naming its copy and
-// renaming it over the target): files of the writer's own naming, plain files of this user,
-// unchanged since before olderThan. The writer does so once a run in every folder it writes
-// to, with the time the run began. Returns the count removed.
+// renaming it over the target): files of the writer's own naming, plain files of this user
+// that this user may write, with no second name (hard link), unchanged since before
+// olderThan, and not locked by the writer that is making them (another copy of the program
+// writing there now). The writer does so once a run in every folder it writes to, with the
+// time the run began. Returns the count removed.
 int removeWriterLeftovers(const std::string& folder, const struct timespec& olderThan);
+
+// A new file of this user alone (0600) at path, holding bytes, for a scratch copy: anything
+// at path (a link, an old copy) goes first and is never followed. HabError naming the path
+// when it cannot be made; DiskFull when its disk is full.
+void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The write call behind every file the program writes itself (through the replacing writer
+// and writePrivateFile). A test stands in a write that fails as a full disk does, without
+// filling one; the default is the system's.
+struct FileWriting {
+    ssize_t (*write)(int fd, const void* data, size_t size) = nullptr;
+};
+FileWriting& fileWriting();
 
 // Removes a file, ignoring every failure.
 void removeQuietly(const std::string& path);

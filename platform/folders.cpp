@@ -42,17 +42,27 @@ std::string xdgBase(const char* var, const char* homeRelative) {
     return addSlash(addSlash(home) + homeRelative);
 }
 
-// A folder only this user can enter: created 0700, and an existing one must be a real
-// folder (no link) owned by us, else it is refused — another user must not be able to
-// plant or read our scratch files.
+// True for a folder only this user can enter: a real folder (no link), this user's own, with
+// nothing open to group or others. Another user must not be able to plant or read our scratch
+// files, and a link put in the folder's place must not carry them elsewhere.
+bool isPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The folder at path (no trailing "/") when it is or can be made private: created 0700, and an
+// existing one must be private already; it is never made so by a change of its mode.
 bool makePrivateFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     ::mkdir(path.c_str(), 0700);
+    if (!isPrivateFolder(path)) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-    if ((st.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return false;
+    // An umask that took the owner's own rights away: given back, nobody else's.
+    if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & 0700) != 0700 &&
+        ::chmod(path.c_str(), 0700) != 0)
+        return false;
     return true;
 }
 
@@ -62,7 +72,17 @@ bool usableScratch(const std::string& path) {
     return com::ansiRepresentable(path) && makePrivateFolder(path);
 }
 
-std::string privateTmp() {
+// The system's temporary folder: $TMPDIR when the cipher control can name it, else /tmp.
+std::string tmpBase() {
+    std::string base = env("TMPDIR");
+    if (base.empty() || base.front() != '/' || !com::ansiRepresentable(base)) base = "/tmp";
+    return base;
+}
+
+// The first private scratch folder that can be had, "" when none: $XDG_RUNTIME_DIR/Habitor,
+// $XDG_CACHE_HOME/Habitor/tmp, a folder of this user's own in $TMPDIR or /tmp, or else a fresh
+// one there with an unguessable name (someone else may have taken the plain name).
+std::string choosePrivateTmp() {
     std::string runtime = env("XDG_RUNTIME_DIR");
     if (!runtime.empty() && runtime.front() == '/') {
         std::string p = addSlash(runtime) + "Habitor";
@@ -70,15 +90,24 @@ std::string privateTmp() {
     }
     std::string cache = xdgBase("XDG_CACHE_HOME", ".cache") + "Habitor/tmp";
     if (usableScratch(cache)) return cache + "/";
-    // The system's temporary folder: a folder of this user's own there, or else a fresh one
-    // with an unguessable name (someone else may have taken the plain name).
-    std::string base = env("TMPDIR");
-    if (base.empty() || base.front() != '/' || !com::ansiRepresentable(base)) base = "/tmp";
-    std::string own = addSlash(base) + "habitor-" + std::to_string(::getuid());
+    std::string own = addSlash(tmpBase()) + "habitor-" + std::to_string(::getuid());
     if (usableScratch(own)) return own + "/";
-    std::string templ = addSlash(base) + "habitor-XXXXXX";
+    std::string templ = addSlash(tmpBase()) + "habitor-XXXXXX";
     if (char* made = ::mkdtemp(templ.data())) return std::string(made) + "/";
-    return addSlash(base);
+    return {};
+}
+
+std::string privateTmp() {
+    std::string chosen = choosePrivateTmp();
+    return chosen.empty() ? addSlash(tmpBase()) : chosen;
+}
+
+// Points TMP and the scratch files in it at folder.
+void setScratchFolder(Folders& f, const std::string& folder) {
+    f.TMP = folder;
+    f.decryptTempFile = f.TMP + "tmphbr";
+    f.spareTempFile = f.TMP + "tmphbb";
+    f.logFile = f.TMP + "hbr.log";
 }
 
 // A name this program gives its scratch files: the fixed "tmphb?" names and the temporary
@@ -119,11 +148,8 @@ void initFolders(const std::string& exeDir) {
     f.DIR_IMAGE = f.DIR_APP + "image/";
     f.DIR_NETS = f.DIR_APP + "nets/";
     f.DIR_POVRAY = f.DIR_APP + "povray/";
-    f.TMP = privateTmp();
+    setScratchFolder(f, privateTmp());
     f.previewPageFile = f.DIR_HTML + "tmp.htm";
-    f.decryptTempFile = f.TMP + "tmphbr";
-    f.spareTempFile = f.TMP + "tmphbb";
-    f.logFile = f.TMP + "hbr.log";
     f.helpFile = f.DIR_EXE + "help/habitor.html";
 }
 
@@ -153,25 +179,45 @@ int instanceLock(const std::string& tmp, bool afresh) {
 
 }  // namespace
 
-void ensureScratchFolder(const std::string& folder) {
+std::string ensureScratchFolder(const std::string& folder) {
+    // Looked at without its "/": with it the system would follow a link in the folder's place.
+    const std::string path =
+        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return;
-    // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the start,
-    // private, and this copy counts as running there again.
-    errno = 0;
-    const bool made = makePrivateFolder(
-        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
-    if (!made) {
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && isPrivateFolder(path)) return folder;
+    const bool isTmp = folder == g_folders.TMP;
+    if (!there) {
+        // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the
+        // start, private, and this copy counts as running there again.
+        errno = 0;
+        if (makePrivateFolder(path)) {
+            if (isTmp) {
+                const int fd = instanceLock(folder, true);
+                if (fd >= 0) ::flock(fd, LOCK_SH);
+            }
+            return folder;
+        }
         const int e = errno;
         err::raise(err::PathNotFound,
                    "The scratch folder " + folder + " is missing and cannot be made again" +
                        (e != 0 ? std::string(" (") + std::strerror(e) + ")"
                                : std::string(" (not a private folder of this user)")));
     }
-    if (folder == g_folders.TMP) {
-        const int fd = instanceLock(folder, true);
-        if (fd >= 0) ::flock(fd, LOCK_SH);
+    // Something else in its place (a link, a file, a folder open to others): left alone, and
+    // the scratch files go to a fresh private folder.
+    if (isTmp) {
+        const std::string fresh = choosePrivateTmp();
+        if (!fresh.empty()) {
+            setScratchFolder(g_folders, fresh);
+            const int fd = instanceLock(fresh, true);
+            if (fd >= 0) ::flock(fd, LOCK_SH);
+            return fresh;
+        }
     }
+    err::raise(err::PathFileAccess, "The scratch folder " + folder +
+                                        " is not a private folder of this user" +
+                                        (isTmp ? ", and no other private folder can be made" : ""));
 }
 
 int clearStaleScratchFiles() {

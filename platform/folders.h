@@ -45,10 +45,14 @@ void initFolders(const std::string& exeDir = "");
 // Returns the number of files removed.
 int clearStaleScratchFiles();
 
-// Makes the scratch folder (TMP, or another private folder) again when it went missing while
-// the program runs, as initFolders made it: mode 0700, a real folder of this user. HabError
-// PathNotFound naming the folder when it cannot be made.
-void ensureScratchFolder(const std::string& folder);
+// The scratch folder to write into, checked before each use: folder itself while it is a
+// private folder of this user (a real folder, no link, this user's, closed to others). Gone
+// while the program runs, it is made again in its place (HabError PathNotFound naming it when
+// it cannot be). One that is no longer private (a link or a file put in its place, another
+// user's, opened to others) is never written into: for TMP a fresh private folder is chosen
+// as at the start (TMP and the scratch file paths follow, and this copy counts as running
+// there); HabError naming the folder when there is none to be had, or when folder is not TMP.
+std::string ensureScratchFolder(const std::string& folder);
 
 // Creates DIR_HKL, DIR_DOWNLOAD, DIR_PHOTO, DIR_VRML, DIR_HTML, DIR_IMAGE, DIR_NETS and
 // DIR_POVRAY when missing (DIR_APP included). Failures are ignored.

@@ -38,6 +38,20 @@ std::vector<std::string> versionNumbers(std::string line) {
     return pieces;
 }
 
+// The start of text, at most `most` bytes, ended at a line end where one lies in its second
+// half and never inside a UTF-8 letter; *left gets a line that counts the bytes left out.
+std::string shownPart(const std::string& text, size_t most, std::string* left) {
+    left->clear();
+    if (text.size() <= most) return text;
+    size_t cut = most;
+    if (const size_t line = text.rfind('\n', most - 1);
+        line != std::string::npos && line >= most / 2)
+        cut = line + 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    *left = "\r\n\r\n(" + std::to_string(text.size() - cut) + " more bytes not shown)";
+    return text.substr(0, cut);
+}
+
 int compareNumbers(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
@@ -46,8 +60,14 @@ int compareNumbers(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string updateText(std::string text, const ProgramVersion& running) {
-    if (text.find('\r') == std::string::npos) replaceAll(text, "\n", "\r\n");
-    const std::vector<std::string> remote = versionNumbers(text.substr(0, text.find("\r\n")));
+    const bool lineFeedsOnly = text.find('\r') == std::string::npos;
+    const std::vector<std::string> remote =
+        versionNumbers(text.substr(0, text.find(lineFeedsOnly ? "\n" : "\r\n")));
+    // Only what is shown is converted: a reply of a megabyte of line feeds would take long.
+    std::string left;
+    text = shownPart(text, remote.size() == 3 ? kShownNotesBytes : kShownOtherBytes, &left);
+    if (lineFeedsOnly) replaceAll(text, "\n", "\r\n");
+    text += left;
     if (remote.size() != 3)
         return std::string(kFailed) +
                "The version information does not begin with a version number (three whole numbers "

@@ -10,11 +10,18 @@ namespace shell {
 // How long the check may take in all, and the most of "version.txt" it reads.
 inline constexpr int kUpdateDeadlineMs = 30000;
 inline constexpr size_t kMaxVersionFileBytes = 1u << 20;
+// The most of it the dialog shows: release notes are a few lines, and a reply that is
+// something else (a web page, a binary) is shown only as far as it tells what it is. A long
+// text in the dialog's box costs memory and time far beyond its size.
+inline constexpr size_t kShownNotesBytes = 64u << 10;
+inline constexpr size_t kShownOtherBytes = 2u << 10;
 
 // The dialog's text for a downloaded "version.txt": LF line ends become CR LF (when the
 // text has no CR); a first line of three point-separated whole numbers gives the verdict
 // "- Update Available -" (followed by a blank line and the text) or "- No Update Available -";
-// any other first line says that the check failed and why, followed by the text.
+// any other first line says that the check failed and why, followed by the text. Of the text
+// the dialog gets the first kShownNotesBytes after a version line, kShownOtherBytes of
+// anything else, and the count of the bytes left out.
 std::string updateText(std::string downloaded, const ProgramVersion& running = kProgramVersion);
 
 // Fetches the version file through the transfer and returns the dialog's text. A failed,

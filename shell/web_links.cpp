@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -31,7 +32,23 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     return true;
 }
 
+// "5 minutes", "2 seconds": a deadline as the status line names it.
+std::string durationText(int ms) {
+    if (ms >= 60000 && ms % 60000 == 0) {
+        const int m = ms / 60000;
+        return std::to_string(m) + (m == 1 ? " minute" : " minutes");
+    }
+    const int sec = (ms + 999) / 1000;
+    return std::to_string(sec) + (sec == 1 ? " second" : " seconds");
+}
+
+DownloadLimits g_limits;
+
 }  // namespace
+
+DownloadLimits& downloadLimits() {
+    return g_limits;
+}
 
 std::vector<std::string> loadUrlList(const std::string& urlFile) {
     std::vector<std::string> list;
@@ -111,13 +128,13 @@ bool isJpegAddress(const std::string& url) {
 }
 
 PictureResult fetchPicture(const std::string& url, const std::string& folder,
-                           const std::string& name) {
+                           const std::string& name, int deadlineMs) {
     if (!isPlainFileName(name)) return {PictureOutcome::badName, name};
     // The name is refused before its picture is fetched: the file could never be made.
     if (name.size() > kLongestPictureName) return {PictureOutcome::nameTooLong, name};
     using Failure = platform::Download::Failure;
-    platform::Download d =
-        platform::transfer().openURL(url, platform::kMaxReplyBytes, kPictureDeadlineMs);
+    platform::Download d = platform::transfer().openURL(
+        url, platform::kMaxReplyBytes, deadlineMs > 0 ? deadlineMs : g_limits.pictureMs);
     if (!d.ok) {
         switch (d.failure) {
             case Failure::http:
@@ -146,7 +163,8 @@ bool downloadToFile(const std::string& url, const std::string& folder, const std
     return fetchPicture(url, folder, name).outcome == PictureOutcome::saved;
 }
 
-std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped) {
+std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped,
+                            int outOfTimeMs) {
     size_t counts[static_cast<int>(PictureOutcome::notWritten) + 1] = {};
     std::vector<std::string> statuses;
     std::string writeError;
@@ -173,7 +191,10 @@ std::string downloadSummary(const std::vector<PictureResult>& results, size_t to
         {count(PictureOutcome::notWritten), "not written (" + writeError + ")"},
         {count(PictureOutcome::stopped) + left, "stopped"},
     };
-    std::string text = stopped ? "Download stopped: " : "";
+    std::string text = outOfTimeMs > 0
+                           ? "Download stopped after " + durationText(outOfTimeMs) + ": "
+                       : stopped ? "Download stopped: "
+                                 : "";
     text += std::to_string(count(PictureOutcome::saved)) + " of " + std::to_string(total) +
             " pictures saved";
     std::string others;
@@ -209,19 +230,38 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
     const size_t total = page.images.size() + page.links.size();
     size_t examined = 0;
     std::vector<PictureResult> results;
+    // The run has a deadline of its own: a page of many slow pictures would otherwise hold
+    // the program for the picture deadline times their count.
+    const int runMs = std::max(g_limits.runMs, 1);
+    const auto began = std::chrono::steady_clock::now();
+    auto msLeft = [&] {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - began);
+        return runMs - static_cast<int>(std::min<long long>(spent.count(), runMs));
+    };
+    bool outOfTime = false;
     auto fetch = [&](const std::string& url) {
+        const int left = msLeft();
+        if (left <= 0) {
+            outOfTime = true;
+            return;
+        }
         try {
-            results.push_back(fetchPicture(url, folder, urlFileName(url)));
+            results.push_back(
+                fetchPicture(url, folder, urlFileName(url), std::min(g_limits.pictureMs, left)));
         } catch (const HabError&) {
             results.push_back({PictureOutcome::badName, url});
         }
     };
-    // After every item: the progress, then Esc ends the run with what is saved so far.
+    // After every item: the progress, then Esc or the deadline ends the run with what is
+    // saved so far.
     bool stopped = false;
     auto next = [&] {
         ++examined;
         if (progress) progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
-        stopped = platform::escPressed() ||
+        // Out of time only with items left: a run whose last picture came in late is whole.
+        outOfTime = outOfTime || (examined < total && msLeft() <= 0);
+        stopped = outOfTime || platform::escPressed() ||
                   (!results.empty() && results.back().outcome == PictureOutcome::stopped);
         return !stopped;
     };
@@ -246,7 +286,7 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
             return r.outcome == PictureOutcome::saved;
         }));
     // The line is cut where the status bar ends; its tip shows it whole.
-    const std::string summary = downloadSummary(results, pictures, stopped);
+    const std::string summary = downloadSummary(results, pictures, stopped, outOfTime ? runMs : 0);
     platform::mainFrame().Msg(summary, summary);
     if (saved > 0)
         platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,

@@ -32,8 +32,16 @@ bool isJpegAddress(const std::string& url);
 
 // Only replies longer than this are pictures worth keeping.
 inline constexpr size_t kSmallestPicture = 2048;
-// Each picture may take this long in all, from asking for it to its last byte.
+// Each picture may take this long in all, from asking for it to its last byte, and the whole
+// download this long: the program takes no other input meanwhile.
 inline constexpr int kPictureDeadlineMs = 30000;
+inline constexpr int kDownloadDeadlineMs = 5 * 60 * 1000;
+// The deadlines the download keeps; tests shorten them.
+struct DownloadLimits {
+    int pictureMs = kPictureDeadlineMs;
+    int runMs = kDownloadDeadlineMs;
+};
+DownloadLimits& downloadLimits();
 // The longest picture name the download keeps: with the CRC-32 and "_" in front it must
 // still be a file name the folder takes (bytes, as the file system counts them).
 inline constexpr size_t kLongestPictureName = platform::kLongestReplaceableName - 9;
@@ -56,11 +64,11 @@ struct PictureResult {
     std::string detail;  // the error text (for httpError its status code)
 };
 
-// Fetches url within kPictureDeadlineMs; a reply of more than kSmallestPicture bytes is
-// written to folder + CRC-32 (8 hex digits) + "_" + name. A name that cannot be a file name
-// of the folder is refused before anything is fetched.
+// Fetches url within deadlineMs (0: the picture's deadline of downloadLimits()); a reply of
+// more than kSmallestPicture bytes is written to folder + CRC-32 (8 hex digits) + "_" + name.
+// A name that cannot be a file name of the folder is refused before anything is fetched.
 PictureResult fetchPicture(const std::string& url, const std::string& folder,
-                           const std::string& name);
+                           const std::string& name, int deadlineMs = 0);
 // The same, true when the picture was saved.
 bool downloadToFile(const std::string& url, const std::string& folder, const std::string& name);
 
@@ -73,7 +81,8 @@ struct PageContent {
 // Downloads the JPEG pictures of a page (pageUrl is the page's address) into folder:
 // refuses result pages of the image search with a message; otherwise shows the progress
 // through `progress` (0..100, and -1 when done), stops at once on Esc (or the window's
-// close), ends with the count of saved pictures in a message box when any was saved, and puts
+// close) and when the run's deadline has passed (the picture then coming gets only what is
+// left of it), ends with the count of saved pictures in a message box when any was saved, and puts
 // on the status line how many were saved and why the others were not (downloadSummary). A
 // missing folder is said before anything is fetched. Returns the count of saved pictures.
 int downloadImages(const std::string& pageUrl, const PageContent& page, const std::string& folder,
@@ -81,7 +90,9 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
 
 // The status line after a download: "3 of 5 pictures saved; not saved: 1 too small, 1
 // refused (HTTP 404)". total counts the page's JPEG pictures; those never tried because the
-// download was stopped count as stopped.
-std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped);
+// download was stopped count as stopped. outOfTimeMs > 0: the download was stopped by its
+// deadline of that many milliseconds, which the line names.
+std::string downloadSummary(const std::vector<PictureResult>& results, size_t total, bool stopped,
+                            int outOfTimeMs = 0);
 
 }  // namespace shell

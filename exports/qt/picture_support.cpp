@@ -34,7 +34,7 @@ FolderGuard::~FolderGuard() {
 ScratchFile::ScratchFile(const std::string& extension) {
     std::string folder = platform::folders().TMP;
     // A logout's clean-up may have taken the private folder while the program ran.
-    if (!folder.empty()) platform::ensureScratchFolder(folder);
+    if (!folder.empty()) folder = platform::ensureScratchFolder(folder);
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string() + "/";
     std::string pattern = folder + "picture_XXXXXX" + extension;
     std::vector<char> name(pattern.begin(), pattern.end());

@@ -76,19 +76,21 @@ class Body {
     size_t size_ = 0;
 };
 
+std::string megabytes(size_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
+
 std::string secondsText(int ms) {
     const int s = (ms + 999) / 1000;
     return std::to_string(s) + (s == 1 ? " second" : " seconds");
 }
 
-// What the network layer says when it unpacks a compressed reply and gives up: its own text
-// ends in a colon with no reason after it.
-bool isUnpackingFailure(const QString& error) {
-    return error.contains("Decompression failed", Qt::CaseInsensitive);
+// True for a reply the network layer unpacks (gzip, deflate, brotli) before the program reads
+// it: its size on the wire says nothing about what it unpacks to.
+bool isPacked(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return !encoding.isEmpty() && encoding != "identity";
 }
-const char* kBombText =
-    "The reply is packed so tightly that it would unpack to far more than it is "
-    "(refused as a decompression bomb)";
 
 class QtTransfer final : public Transfer {
   public:
@@ -106,6 +108,10 @@ class QtTransfer final : public Transfer {
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(10);
         request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Habitor"));
+        // What a packed reply unpacks to is counted as it is read, against the same cap as any
+        // reply: the network layer's own guess at a bomb stops reading without ending the
+        // reply, and says no more than "Decompression failed".
+        request.setDecompressedSafetyCheckThreshold(-1);
         QPointer<QNetworkReply> reply = manager_->get(request);
         // The network reads no further ahead than this: what the program has not taken yet
         // stays in the peer's and the system's buffers, not in ours.
@@ -143,14 +149,6 @@ class QtTransfer final : public Transfer {
                 body.expect(static_cast<size_t>(length));
         });
         QObject::connect(reply, &QNetworkReply::readyRead, &scope, take);
-        // The network layer refuses a reply that unpacks far beyond its size, but then never
-        // finishes it: it is ended here.
-        bool bomb = false;
-        QObject::connect(reply, &QNetworkReply::errorOccurred, &scope, [&] {
-            if (!isUnpackingFailure(reply->errorString())) return;
-            bomb = true;
-            stop(Failure::tooLarge);
-        });
 
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -176,11 +174,12 @@ class QtTransfer final : public Transfer {
             reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
         switch (ended) {
             case Failure::tooLarge:
-                d = failedDownload(
-                    ended,
-                    bomb ? kBombText
-                         : "The reply is larger than " + std::to_string(maxBytes >> 20) + " MB",
-                    status);
+                d = failedDownload(ended,
+                                   reply && isPacked(*reply)
+                                       ? "The reply unpacks to more than " + megabytes(maxBytes) +
+                                             " (refused as a decompression bomb)"
+                                       : "The reply is larger than " + megabytes(maxBytes),
+                                   status);
                 break;
             case Failure::timedOut:
                 d = failedDownload(ended, "The server did not send the whole reply within " +
@@ -192,13 +191,14 @@ class QtTransfer final : public Transfer {
             default:
                 if (!reply) {
                     d = failedDownload(Failure::network, "The transfer was ended");
+                } else if (reply->error() == QNetworkReply::UnknownContentError &&
+                           isPacked(*reply)) {
+                    d = failedDownload(
+                        Failure::network,
+                        "The reply's packed content is damaged and cannot be unpacked", status);
                 } else if (reply->error() != QNetworkReply::NoError) {
-                    const QString why = reply->errorString();
-                    if (isUnpackingFailure(why))
-                        d = failedDownload(Failure::tooLarge, kBombText, status);
-                    else
-                        d = failedDownload(status >= 400 ? Failure::http : Failure::network,
-                                           why.toStdString(), status);
+                    d = failedDownload(status >= 400 ? Failure::http : Failure::network,
+                                       reply->errorString().toStdString(), status);
                 } else {
                     d.ok = true;
                     d.httpStatus = status;

@@ -32,6 +32,24 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// Set once the system has asked the program to end.
+bool g_terminating = false;
+
+// What Esc (or the close button) answers a box of these buttons.
+int escAnswer(int style) {
+    switch (style & 7) {
+        case vbOKCancel:
+        case vbYesNoCancel:
+        case vbRetryCancel:
+        case vbYesNo:  // as Esc answers it: unanswered, which no caller takes for No
+            return vbCancel;
+        case vbAbortRetryIgnore:
+            return vbAbort;
+        default:
+            return vbOK;
+    }
+}
+
 // "Text (*.txt)|*.txt|All|*.*" as the common dialog took it, into Qt's ";;" form.
 QString qtFilter(const std::string& filter, int index, QString* selected) {
     QStringList parts = q(filter).split('|');
@@ -55,6 +73,7 @@ QWidget* boxOwner() {
 class QtDialogs final : public Dialogs {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
+        if (g_terminating) return escAnswer(style);
         QMessageBox box(boxOwner());
         box.setWindowTitle(title.empty() ? QStringLiteral("Habitor") : q(title));
         box.setText(q(prompt));
@@ -85,6 +104,7 @@ public:
             box.setEscapeButton(unanswered);
         }
         auto r = static_cast<B>(box.exec());
+        if (g_terminating) return escAnswer(style);
         if (r == B::Cancel) return vbCancel;
         for (auto& b : buttons)
             if (b.first == r) return b.second;
@@ -92,6 +112,7 @@ public:
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& def) override {
+        if (g_terminating) return std::nullopt;
         QInputDialog box(QApplication::activeWindow());
         box.setInputMode(QInputDialog::TextInput);
         box.setWindowTitle(q(title));
@@ -102,12 +123,13 @@ public:
             const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
             field->setMinimumWidth(captionWidth(box, q(title)) - m.left() - m.right());
         }
-        if (box.exec() != QDialog::Accepted) return std::nullopt;
+        if (box.exec() != QDialog::Accepted || g_terminating) return std::nullopt;
         return box.textValue().toStdString();
     }
     bool openFile(FileDialog& d) override { return fileDialog(d, false); }
     bool saveFile(FileDialog& d) override { return fileDialog(d, true); }
     std::optional<long> chooseColor(long initial) override {
+        if (g_terminating) return std::nullopt;
         QColor c(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
         QColor r = QColorDialog::getColor(c, QApplication::activeWindow());
         if (!r.isValid()) return std::nullopt;
@@ -116,6 +138,7 @@ public:
 
 private:
     bool fileDialog(FileDialog& d, bool save) {
+        if (g_terminating) return false;
         QString selected;
         QString filter = qtFilter(d.filter, d.filterIndex, &selected);
         QString start = q(d.initDir);
@@ -129,7 +152,7 @@ private:
                                                                filter, &selected, opts)
                                 : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
                                                                filter, &selected, opts);
-            if (path.isEmpty()) return false;
+            if (path.isEmpty() || g_terminating) return false;
             QStringList items = filter.split(";;");
             int idx = items.indexOf(selected);
             if (idx >= 0) d.filterIndex = idx + 1;
@@ -394,6 +417,20 @@ int captionWidth(const QWidget& window, const QString& caption) {
     bold.setBold(true);
     const QFontMetrics fm(bold);
     return fm.horizontalAdvance(caption) + 4 * (fm.height() + 8) + 24;
+}
+
+void answerBoxesForTermination() {
+    g_terminating = true;
+    // Nested boxes close from the top down; a window that refuses to close ends the round.
+    QWidget* last = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == last) break;
+        last = modal;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
 }
 
 void installQtServices() {

@@ -8,6 +8,10 @@ class QWidget;
 namespace platform::qt {
 // Installs the Qt dialogs and desktop; call once after the QApplication exists.
 void installQtServices();
+// The system asks the program to end (a logout, a kill): every box open now is answered as
+// its Esc answers it, and no box asked for from now on is shown (each gets that answer at
+// once), so nothing waits for a user who is gone.
+void answerBoxesForTermination();
 // Escape filter: records Esc presses for the Esc poll and holds back other input while a
 // computation runs (platform::Interruptible).
 void installEscWatcher();

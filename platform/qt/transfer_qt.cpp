@@ -36,18 +36,15 @@ class LazyTransfer final : public Transfer {
 
   private:
     bool load() {
-        if (real_ || tried_) return real_ != nullptr;
-        tried_ = true;
-        QString why;
-        auto make =
-            reinterpret_cast<MakeTransfer>(programModuleEntry(kTransferModule, kTransferEntry, &why));
+        if (real_ || module_.tried) return real_ != nullptr;
+        auto make = reinterpret_cast<MakeTransfer>(programModuleEntry(module_));
         if (make) real_ = make(&kHost);
-        if (!real_) why_ = make ? "its transfer could not be made" : why.toStdString();
+        if (!real_) why_ = make ? "its transfer could not be made" : module_.why.toStdString();
         return real_ != nullptr;
     }
 
+    ProgramModule module_{kTransferModule, kTransferEntry};
     Transfer* real_ = nullptr;
-    bool tried_ = false;
     std::string why_;
 };
 

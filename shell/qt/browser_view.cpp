@@ -43,16 +43,10 @@ void makeSharedContextForTheWebEngine() {
 
 // The web engine's module beside the program, loaded once, on first use.
 MakeWebSurface webSurfaceMaker(QString* why) {
-    static MakeWebSurface make = nullptr;
-    static QString error;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        makeSharedContextForTheWebEngine();
-        make = reinterpret_cast<MakeWebSurface>(
-            platform::qt::programModuleEntry(kWebSurfaceModule, kWebSurfaceEntry, &error));
-    }
-    if (!make && why) *why = error;
+    static platform::qt::ProgramModule module{kWebSurfaceModule, kWebSurfaceEntry};
+    if (!module.tried) makeSharedContextForTheWebEngine();
+    auto make = reinterpret_cast<MakeWebSurface>(platform::qt::programModuleEntry(module));
+    if (!make && why) *why = module.why;
     return make;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/qt/startup_qt.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/conv.h"
 #include "platform/folders.h"
+#include "platform/qt/qt_services.h"
 #include "platform/services.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
@@ -43,14 +45,20 @@ void closeForTermination(frmQV4* window) {
 
 // A logout or kill asks the program to end: it closes its main window as the close box does,
 // so the settings are saved and the scratch files removed. Caught from the very start, so
-// that one that comes before the window is loaded ends the start instead of the process.
+// that one that comes before the window is loaded ends the start instead of the process. A
+// box open meanwhile (the first start's "Folder Setup", settings that cannot be saved) is
+// answered as by Esc and no other is shown: nobody is there to answer it.
 void catchTermination() {
-    if (::pipe(g_signalPipe) != 0) return;
+    // Neither end may pass to the programs the program starts (the desktop's opener, the ray
+    // tracer); the handler must never block on a full pipe.
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(n, &QSocketNotifier::activated, qApp, [] {
-        char c;
-        [[maybe_unused]] auto r = ::read(g_signalPipe[0], &c, 1);
+        char c[16];
+        while (::read(g_signalPipe[0], c, sizeof c) > 0) {
+        }
         g_terminateAsked = true;
+        platform::qt::answerBoxesForTermination();
         if (g_closeOnTerminate) closeForTermination(g_closeOnTerminate);
     });
     struct sigaction sa {};

@@ -888,6 +888,7 @@ class PictureCommandsTest : public QObject {
         const std::string scratch = platform::folders().TMP;
         platform::folders().TMP = dir + "scratch.gif.png/";
         fs::create_directories(platform::folders().TMP);
+        fs::permissions(platform::folders().TMP, fs::perms::owner_all);
         s->dialogs.fileAnswers = {img("pictured.pdf")};
         s->dialogs.msgAnswers = {platform::vbNo};
         exports::pictureHooks().runPdfDialog = [](exports::dlgPDF& d) { d.OKButton_Click(); };

@@ -1,15 +1,17 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
-#include "platform/file_io.h"
 #include "platform/services.h"
 
 namespace fs = std::filesystem;
@@ -184,12 +186,14 @@ TEST_F(FileIoTest, TheWritersTemporaryNamesAreKnownAsItsOwn) {
 struct LeftoverCase {
     const char* name;
     const char* file;
-    enum Kind { plainFile, link, folder } kind;
+    enum Kind { plainFile, link, folder, readOnly, secondName, beingWritten } kind;
     bool removed;
 };
 class Leftovers : public ::testing::TestWithParam<LeftoverCase> {};
 
-// Only whole copies of the writer's own naming go; what merely looks like one stays.
+// Only whole copies of the writer's own naming go; what merely looks like one stays: names
+// other programs and people give their files, a file the user made read-only, a second name
+// of a file, and a copy another running writer holds.
 TEST_P(Leftovers, OnlyTheWritersOwnGo) {
     const fs::path dir =
         fs::temp_directory_path() / ("habitor_leftovers_" + std::to_string(::getpid()));
@@ -198,30 +202,52 @@ TEST_P(Leftovers, OnlyTheWritersOwnGo) {
     const LeftoverCase& c = GetParam();
     const fs::path p = dir / c.file;
     std::ofstream(dir / "elsewhere") << "linked to";
-    if (c.kind == LeftoverCase::plainFile) std::ofstream(p) << "a whole copy";
     if (c.kind == LeftoverCase::link) fs::create_symlink(dir / "elsewhere", p);
-    if (c.kind == LeftoverCase::folder) fs::create_directory(p);
+    else if (c.kind == LeftoverCase::folder)
+        fs::create_directory(p);
+    else if (c.kind == LeftoverCase::secondName)
+        fs::create_hard_link(dir / "elsewhere", p);
+    else
+        std::ofstream(p) << "a whole copy";
+    if (c.kind == LeftoverCase::readOnly) ::chmod(p.c_str(), 0444);
+    int writer = -1;
+    if (c.kind == LeftoverCase::beingWritten) {
+        writer = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    }
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += 1;
     EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), now), c.removed ? 1 : 0);
     EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
-    EXPECT_TRUE(fs::exists(dir / "elsewhere"));
+    std::ifstream kept(dir / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "linked to");
+    if (writer >= 0) ::close(writer);
     fs::remove_all(dir);
 }
 INSTANTIATE_TEST_SUITE_P(
     Names, Leftovers,
     ::testing::Values(
-        LeftoverCase{"Document", ".~doc.hbr.Ab3xYz", LeftoverCase::plainFile, true},
-        LeftoverCase{"Settings", ".~registry.ini.0a9Z8q", LeftoverCase::plainFile, true},
-        LeftoverCase{"OldStyleName", "doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
-        LeftoverCase{"UsersBackup", "doc.hbr.backup", LeftoverCase::plainFile, false},
-        LeftoverCase{"FiveLetters", ".~doc.hbr.Ab3xY", LeftoverCase::plainFile, false},
-        LeftoverCase{"SevenLetters", ".~doc.hbr.Ab3xYzQ", LeftoverCase::plainFile, false},
-        LeftoverCase{"NotALetter", ".~doc.hbr.Ab-xYz", LeftoverCase::plainFile, false},
-        LeftoverCase{"NoName", ".~.Ab3xYz", LeftoverCase::plainFile, false},
-        LeftoverCase{"WithoutTilde", ".doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
-        LeftoverCase{"Link", ".~doc.hbr.Ab3xYz", LeftoverCase::link, false},
-        LeftoverCase{"Folder", ".~doc.hbr.Ab3xYz", LeftoverCase::folder, false}),
+        LeftoverCase{"Document", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::plainFile, true},
+        LeftoverCase{"Settings", ".~registry.ini.habitor-0a9Z8q", LeftoverCase::plainFile, true},
+        LeftoverCase{"UsersBackupNote", ".~notes.backup", LeftoverCase::plainFile, false},
+        LeftoverCase{"UsersDraft", ".~thesis.draft2", LeftoverCase::plainFile, false},
+        LeftoverCase{"AnotherProgramsCache", ".~cache.sqlite", LeftoverCase::plainFile, false},
+        LeftoverCase{"SixLettersAfterAPoint", ".~a.b.c.XYZ123", LeftoverCase::plainFile, false},
+        LeftoverCase{"EarlierWritersForm", ".~doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"WithoutTheMarks", "doc.hbr.Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"FiveLetters", ".~doc.hbr.habitor-Ab3xY", LeftoverCase::plainFile, false},
+        LeftoverCase{"SevenLetters", ".~doc.hbr.habitor-Ab3xYzQ", LeftoverCase::plainFile, false},
+        LeftoverCase{"NotALetter", ".~doc.hbr.habitor-Ab-xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"NoName", ".~.habitor-Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"WithoutTilde", ".doc.hbr.habitor-Ab3xYz", LeftoverCase::plainFile, false},
+        LeftoverCase{"ReadOnly", ".~ro.hbr.habitor-abc123", LeftoverCase::readOnly, false},
+        LeftoverCase{"SecondNameOfAFile", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::secondName,
+                     false},
+        LeftoverCase{"AnotherCopyWritingIt", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::beingWritten,
+                     false},
+        LeftoverCase{"Link", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::link, false},
+        LeftoverCase{"Folder", ".~doc.hbr.habitor-Ab3xYz", LeftoverCase::folder, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A copy made after the cut-off (another copy of the program writing now) is not a leftover.
@@ -229,9 +255,37 @@ TEST_F(FileIoTest, ACopyNewerThanTheRunStays) {
     struct timespec before {};
     ::clock_gettime(CLOCK_REALTIME, &before);
     before.tv_sec -= 1;
-    std::ofstream(dir / ".~doc.hbr.Ab3xYz") << "being written";
+    std::ofstream(dir / ".~doc.hbr.habitor-Ab3xYz") << "being written";
     EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), before), 0);
-    EXPECT_TRUE(fs::exists(dir / ".~doc.hbr.Ab3xYz"));
+    EXPECT_TRUE(fs::exists(dir / ".~doc.hbr.habitor-Ab3xYz"));
+}
+
+// The writer's own copy, named for a library that writes by path, is held while it is being
+// written: a sweep meanwhile (another copy of the program) leaves it, and the write goes on.
+TEST_F(FileIoTest, ACopyBeingWrittenIsNoLeftover) {
+    platform::ReplacingFile f((dir / "scene.pov").string());
+    std::ofstream(f.tempPath(), std::ios::trunc) << "half a scene";
+    struct timespec later {};
+    ::clock_gettime(CLOCK_REALTIME, &later);
+    later.tv_sec += 60;
+    EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), later), 0);
+    ASSERT_TRUE(fs::exists(f.tempPath()));
+    std::ofstream(f.tempPath(), std::ios::app) << " and the rest";
+    f.commit();
+    EXPECT_EQ(read(dir / "scene.pov"), "half a scene and the rest");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// The longest name a file may have still leaves room for the writer's temporary copy.
+TEST_F(FileIoTest, TheLongestNameIsWritten) {
+    const std::string name = std::string(250, 'n') + ".hbr";
+    platform::ReplacingFile f((dir / name).string());
+    const std::string temp = fs::path(f.tempPath()).filename().string();
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_TRUE(platform::isWriterLeftoverName(temp)) << temp;
+    std::ofstream(f.tempPath(), std::ios::trunc) << "x";
+    f.commit();
+    EXPECT_EQ(read(dir / name), "x");
 }
 
 // A missing folder is named as one, never taken for a missing file.

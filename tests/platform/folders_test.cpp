@@ -129,17 +129,93 @@ TEST_F(TempHome, ALostScratchFolderIsMadeAgainAndKeepsThisCopyCounted) {
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
 
-    // Where it cannot be made, the error names it.
+    // Where neither it nor any other private folder can be had, the error names it.
     fs::remove_all(tmp);
     std::ofstream(tmp.substr(0, tmp.size() - 1)) << "a file in the way";
+    fs::create_directories(root / "cache" / "Habitor");
+    std::ofstream(root / "cache" / "Habitor" / "tmp") << "and another";
+    setenv("TMPDIR", (root / "not-a-folder").c_str(), 1);
+    std::ofstream(root / "not-a-folder") << "and a file for the system's temporary folder";
     try {
         platform::ensureScratchFolder(tmp);
         FAIL() << "no folder, and no word of it";
     } catch (const HabError& e) {
-        EXPECT_EQ(e.number, err::PathNotFound);
         EXPECT_NE(e.description.find(tmp), std::string::npos) << e.description;
     }
+    EXPECT_EQ(platform::folders().TMP, tmp);
+    unsetenv("TMPDIR");
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Something else in the scratch folder's place (a link to a folder of the user's, a file, the
+// folder opened to others) is never written into, nor touched: a fresh private folder takes
+// its place as TMP, and this copy counts as running there.
+TEST_F(TempHome, AScratchFolderNoLongerPrivateGivesWayToAFreshOne) {
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    enum Kind { link, file, openFolder };
+    for (Kind kind : {link, file, openFolder}) {
+        SCOPED_TRACE(kind == link ? "a link" : kind == file ? "a file" : "a folder open to others");
+        fs::remove_all(root / "run");
+        fs::remove_all(root / "cache");
+        fs::create_directories(root / "run");
+        platform::initFolders("/opt/hab");
+        const std::string tmp = platform::folders().TMP;
+        const std::string path = tmp.substr(0, tmp.size() - 1);
+        ASSERT_EQ(tmp, (root / "run" / "Habitor").string() + "/");
+        platform::clearStaleScratchFiles();
+        fs::remove_all(tmp);
+        const fs::path elsewhere = root / "elsewhere";
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        ::chmod(elsewhere.c_str(), 0700);
+        if (kind == link) fs::create_directory_symlink(elsewhere, path);
+        if (kind == file) std::ofstream(path) << "the user's";
+        if (kind == openFolder) {
+            fs::create_directory(path);
+            ::chmod(path.c_str(), 0755);
+        }
+
+        const std::string used = platform::ensureScratchFolder(tmp);
+        EXPECT_NE(used, tmp);
+        EXPECT_EQ(platform::folders().TMP, used);
+        EXPECT_EQ(platform::folders().decryptTempFile, used + "tmphbr");
+        EXPECT_EQ(platform::folders().spareTempFile, used + "tmphbb");
+        struct stat st {};
+        ASSERT_EQ(::lstat(used.substr(0, used.size() - 1).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        // the fresh one stays in use
+        EXPECT_EQ(platform::ensureScratchFolder(used), used);
+        int other = ::open((used + "instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+        // what was in the place stays as it was, and nothing went where a link pointed
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        if (kind == link) {
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
+        if (kind == file) {
+            std::ifstream f(path);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "the user's");
+        }
+        if (kind == openFolder) {
+            EXPECT_TRUE(fs::is_empty(path));
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0755u);
+        }
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A scratch folder of a test's own (not TMP) is refused outright, never replaced.
+TEST_F(TempHome, AnotherScratchFolderThatIsALinkIsRefused) {
+    fs::create_directories(root / "elsewhere");
+    ::chmod((root / "elsewhere").c_str(), 0700);
+    fs::create_directory_symlink(root / "elsewhere", root / "mine");
+    platform::initFolders("/opt/hab");
+    EXPECT_THROW(platform::ensureScratchFolder((root / "mine").string() + "/"), HabError);
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
 }
 
 TEST_F(TempHome, RelativeDataHomeIsIgnored) {

@@ -2,6 +2,10 @@
 // import and cleaning, saving over read-only files, files the program cannot open, the start
 // document, settings a previous run left broken, and a home folder the cipher control cannot
 // name. Menus are triggered as a click would; dialogs answer from a script.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,9 +21,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "files/history.h"
 #include "files/native_file.h"
 #include "platform/com/com.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/testing/scripted.h"
@@ -344,14 +346,102 @@ class FilesWindowTest : public QObject {
         QVERIFY(mQV4IMPORT::readNativeFile(dir + "doc.hbr"));
         QCOMPARE(modeOf(tmp), 0700u);
 
+        // Nor any other private folder to be had: the system's temporary folder is a file.
         fs::remove_all(tmp);
         put(tmp.substr(0, tmp.size() - 1), "a file where the folder was");
+        const std::string notAFolder = home->path().toStdString() + "/tmp/not-a-folder";
+        put(notAFolder, "");
+        qputenv("TMPDIR", notAFolder.c_str());
         s->dialogs.fileAnswers.push_back(dir + "again.hbr");
         trigger("mnu1(2)");
         const std::string said = lastBox();
         QVERIFY2(said.rfind("Unable to save again.hbr\nThe scratch folder " + tmp + " ", 0) == 0,
                  said.c_str());
         QVERIFY(!fs::exists(dir + "again.hbr"));
+    }
+
+    // The scratch copies of a document are unencrypted: where something else has taken the
+    // scratch folder's place (a link to a folder elsewhere, the folder opened to others, a
+    // file), saving and opening go through a fresh private folder, and nothing is written
+    // into what was put there.
+    void aScratchFolderNoLongerPrivateIsNeverWrittenInto_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a link to a folder of the user's") << 0;
+        QTest::newRow("the folder opened to others") << 1;
+        QTest::newRow("a file") << 2;
+    }
+    void aScratchFolderNoLongerPrivateIsNeverWrittenInto() {
+        QFETCH(int, kind);
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        const std::string tmp = platform::folders().TMP;
+        const std::string place = tmp.substr(0, tmp.size() - 1);
+        const std::string elsewhere = home->path().toStdString() + "/elsewhere";
+        fs::remove_all(tmp);
+        fs::create_directories(elsewhere);
+        ::chmod(elsewhere.c_str(), 0700);
+        if (kind == 0) fs::create_directory_symlink(elsewhere, place);
+        if (kind == 1) {
+            fs::create_directory(place);
+            ::chmod(place.c_str(), 0755);
+        }
+        if (kind == 2) put(place, "the user's");
+        // Every file made or written where the scratch folder was is seen.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, (kind == 1 ? place : elsewhere).c_str(),
+                                    IN_CREATE | IN_MODIFY | IN_MOVED_TO) >= 0);
+
+        s->dialogs.fileAnswers.push_back(dir + "doc.hbr");
+        trigger("mnu1(2)");
+        QCOMPARE(lastBox(), std::string());
+        openByDialog(dir + "doc.hbr");
+        QCOMPARE(lastBox(), std::string());
+        QCOMPARE(title(), QString("Doc"));
+
+        char events[4096];
+        const ssize_t seen = ::read(watch, events, sizeof events);
+        ::close(watch);
+        QVERIFY2(seen <= 0, "a scratch file went where the scratch folder was");
+        QVERIFY(platform::folders().TMP != tmp);
+        QCOMPARE(modeOf(platform::folders().TMP), 0700u);
+        QVERIFY(
+            !fs::is_symlink(platform::folders().TMP.substr(0, platform::folders().TMP.size() - 1)));
+        if (kind == 0) QVERIFY(fs::is_symlink(place));
+        if (kind == 1) QCOMPARE(modeOf(place), 0755u);
+        if (kind == 2) QCOMPARE(slurp(place), std::string("the user's"));
+    }
+
+    // A full disk under the scratch folder is named: with room to spare beside the document,
+    // "Disk full" alone would send the user looking in the wrong place.
+    void aFullScratchDiskIsNamed() {
+        put(dir + "doc.qvr", cube("Doc", "5"));
+        openByDialog(dir + "doc.qvr");
+        s->dialogs.fileAnswers.push_back(dir + "doc.hbr");
+        trigger("mnu1(2)");
+        QCOMPARE(lastBox(), std::string());
+        const std::string tmp = platform::folders().TMP;
+        platform::fileWriting().write = [](int fd, const void* data, size_t size) -> ssize_t {
+            std::error_code ec;
+            const std::string file =
+                fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+            if (file.rfind(platform::folders().TMP, 0) == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+        const std::string full = "The disk that holds the scratch folder " + tmp + " is full";
+        s->dialogs.fileAnswers.push_back(dir + "again.hbr");
+        trigger("mnu1(2)");
+        const std::string saying = lastBox();
+        s->dialogs.shown.clear();
+        openByDialog(dir + "doc.hbr");
+        const std::string opening = lastBox();
+        platform::fileWriting() = {};
+        QCOMPARE(saying, "Unable to save again.hbr\n" + full);
+        QVERIFY(!fs::exists(dir + "again.hbr"));
+        QCOMPARE(opening, "Unable to open doc.hbr\n" + full);
     }
 
     // A folder that is not there is said to be missing, not taken for a missing file.

@@ -25,6 +25,7 @@
 #include "shell/qt/web_page.h"
 #include "shell/qt/wheel_hook.h"
 #include "shell/registry.h"
+#include "shell/update_check.h"
 #include "views/qt/light_colors.h"
 
 using shell::qt::hooks;
@@ -266,6 +267,7 @@ private slots:
         QTest::newRow("gzip bomb") << 0 << "(refused as a decompression bomb)";
         QTest::newRow("over a megabyte") << 1 << "The reply is larger than 1 MB";
         QTest::newRow("a byte now and then") << 2 << "(timed out)";
+        QTest::newRow("a megabyte of something else") << 3 << " more bytes not shown)";
     }
     void oddUpdateRepliesSayWhy() {
         QFETCH(int, kind);
@@ -276,16 +278,22 @@ private slots:
             r.headers = "Content-Encoding: gzip\r\n";
         } else if (kind == 1) {
             r.body = "1.5.0\r\n" + QByteArray(2 << 20, 'n');
-        } else {
+        } else if (kind == 2) {
             r.trickleMs = 100;
+        } else {
+            // Just under the most the check reads, none of it a version file: the dialog shows
+            // the start of it.
+            r.body.resize(qsizetype(shell::kMaxVersionFileBytes) - 16);
+            for (qsizetype i = 0; i < r.body.size(); ++i) r.body[i] = char((i * 7919) % 251 + 2);
         }
         http.serve("/version.txt", r);
         shell::webAddresses().versionFile = http.url("/version.txt").toStdString();
         platform::qt::capTransferDeadline(kind == 2 ? 800 : 0);
         auto [caption, text] = updateDialog();
         platform::qt::capTransferDeadline(0);
-        QVERIFY2(text.startsWith("- Update Check Failed -"), qPrintable(text));
-        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.startsWith("- Update Check Failed -"), qPrintable(text.left(200)));
+        QVERIFY2(text.contains(said), qPrintable(text.left(200)));
+        QVERIFY2(text.size() < 4096, qPrintable(QString::number(text.size())));
     }
 
     // Esc, or the window's close, stops the check at once: no dialog, a word on the status line.

@@ -2,6 +2,8 @@
 // with values beyond any number, and scratch files of a run that was killed during a save.
 // It must come up, clear what the killed run left, and end normally when asked to, also
 // before it is up; its copies into the user folder never write through a link planted there.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,8 +236,9 @@ class StartProcessTest : public QObject {
     }
 
     // A run killed between naming its temporary copy and renaming it over the settings left
-    // a whole copy beside them: the next write of the settings removes it, and nothing else
-    // that only looks like one.
+    // a whole copy beside them: the next write of the settings removes it, and nothing else:
+    // not the user's files whose names merely look alike, not one the user made read-only, not
+    // a second name of a file, and not the copy another running copy is writing.
     void leftoversOfAKilledWriteGoAtTheNextWrite() {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs the X display the test script provides");
@@ -245,24 +248,127 @@ class StartProcessTest : public QObject {
         const QString config = h + "/config/Habitor/";
         put(config + "registry.ini",
             "[Software\\QuarvelSoft\\HBR]\nPATH=" + (exeFolder() + "/Habitor").toUtf8() + "\n");
-        put(config + ".~registry.ini.Ab3xYz", "a whole copy a killed run left");
-        const QStringList lookAlikes = {"registry.ini.Ab3xYz", ".~registry.ini.Ab3xY",
-                                        ".~registry.ini.Ab-xYz", "registry.ini.backup",
-                                        "~registry.ini.Ab3xYz"};
+        put(config + ".~registry.ini.habitor-Ab3xYz", "a whole copy a killed run left");
+        const QStringList lookAlikes = {".~notes.backup",
+                                        ".~thesis.draft2",
+                                        ".~cache.sqlite",
+                                        ".~a.b.c.XYZ123",
+                                        ".~registry.ini.Ab3xYz",
+                                        "registry.ini.Ab3xYz",
+                                        ".~registry.ini.habitor-Ab3xY",
+                                        ".~registry.ini.habitor-Ab-xYz",
+                                        "registry.ini.backup",
+                                        "~registry.ini.habitor-Ab3xYz"};
         for (const QString& n : lookAlikes) put(config + n, "the user's");
+        put(config + ".~ro.hbr.habitor-abc123", "the user's");
+        QFile::setPermissions(config + ".~ro.hbr.habitor-abc123", QFileDevice::ReadOwner);
+        put(h + "/thesis.txt", "the user's");
+        QVERIFY(::link(qPrintable(h + "/thesis.txt"),
+                       qPrintable(config + ".~thesis.txt.habitor-Zz9Zz9")) == 0);
+        // Another copy of the program, writing its settings now.
+        put(config + ".~registry.ini.habitor-Wr1t3s", "being written");
+        const int writing = ::open(qPrintable(config + ".~registry.ini.habitor-Wr1t3s"), O_RDWR);
+        QVERIFY(writing >= 0 && ::flock(writing, LOCK_EX) == 0);
         put(h + "/elsewhere", "linked to");
-        QVERIFY(QFile::link(h + "/elsewhere", config + ".~registry.ini.Zz9Zz9"));
-        QDir().mkpath(config + ".~registry.ini.Dir123");
+        QVERIFY(QFile::link(h + "/elsewhere", config + ".~registry.ini.habitor-Zz9Zz9"));
+        QDir().mkpath(config + ".~registry.ini.habitor-Dir123");
 
         QProcess p;
         startUntilShown(p, exeFolder() + "/Habitor", programEnvironment(h));
         endNormally(p);
-        QVERIFY(!QFile::exists(config + ".~registry.ini.Ab3xYz"));
-        for (const QString& n : lookAlikes) QCOMPARE(slurp(config + n), QByteArray("the user's"));
-        QVERIFY(QFileInfo(config + ".~registry.ini.Zz9Zz9").isSymLink());
+        for (const QString& n : lookAlikes)
+            QVERIFY2(slurp(config + n) == "the user's", qPrintable(n));
+        QVERIFY(!QFile::exists(config + ".~registry.ini.habitor-Ab3xYz"));
+        QCOMPARE(slurp(config + ".~ro.hbr.habitor-abc123"), QByteArray("the user's"));
+        QCOMPARE(slurp(config + ".~thesis.txt.habitor-Zz9Zz9"), QByteArray("the user's"));
+        QCOMPARE(slurp(h + "/thesis.txt"), QByteArray("the user's"));
+        QCOMPARE(slurp(config + ".~registry.ini.habitor-Wr1t3s"), QByteArray("being written"));
+        ::close(writing);
+        QVERIFY(QFileInfo(config + ".~registry.ini.habitor-Zz9Zz9").isSymLink());
         QCOMPARE(slurp(h + "/elsewhere"), QByteArray("linked to"));
-        QVERIFY(QFileInfo(config + ".~registry.ini.Dir123").isDir());
+        QVERIFY(QFileInfo(config + ".~registry.ini.habitor-Dir123").isDir());
         QVERIFY(slurp(config + "registry.ini").contains("WNDS="));
+    }
+
+    // A logout, Ctrl+C in its terminal or the terminal's close, while a box of the start waits
+    // for an answer (the first start's "Folder Setup"; "The settings could not be saved" when
+    // the settings folder cannot be made): nobody is there to answer it, and the program ends
+    // at once, normally.
+    void endsWhileABoxOfTheStartIsOpen_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("signal");
+        const std::pair<int, const char*> endings[] = {{SIGTERM, "a logout (SIGTERM)"},
+                                                       {SIGINT, "Ctrl+C (SIGINT)"},
+                                                       {SIGHUP, "a hang-up (SIGHUP)"}};
+        for (const auto& [number, name] : endings) {
+            QTest::newRow(qPrintable(QString("Folder Setup, ") + name)) << "Folder Setup" << number;
+            QTest::newRow(qPrintable(QString("settings not saved, ") + name))
+                << "Settings" << number;
+        }
+    }
+    void endsWhileABoxOfTheStartIsOpen() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display the test script provides");
+        QFETCH(QString, box);
+        QFETCH(int, signal);
+        QTemporaryDir home;
+        const QString h = home.path();
+        QProcessEnvironment env = programEnvironment(h);
+        if (box == "Settings") {
+            // The user folder is there; the settings folder cannot be made (a file is in the way).
+            QDir().mkpath(h + "/data/Habitor/data");
+            put(h + "/config", "not a folder");
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(exeFolder() + "/Habitor", {});
+        QVERIFY(p.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            windowShownBy(p.processId(), box) || p.state() != QProcess::Running, 60000);
+        QCOMPARE(p.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+        QVERIFY2(p.waitForFinished(15000), "still running after the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    // The pipe through which a signal reaches the program is its own: closed for the programs
+    // it starts (the desktop's opener, the ray tracer), and never blocking the signal's handler.
+    void theSignalPipeStaysWithTheProgram() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display the test script provides");
+        QTemporaryDir home;
+        const QString h = home.path();
+        QDir().mkpath(h + "/data/Habitor/data");
+        QProcess p;
+        startUntilShown(p, exeFolder() + "/Habitor", programEnvironment(h));
+        // A pipe whose both ends the program holds is the one it writes to itself.
+        const QString proc = "/proc/" + QString::number(p.processId());
+        QMap<QString, QStringList> ends;  // pipe -> its descriptors
+        for (const QString& fd : QDir(proc + "/fd").entryList(QDir::Files | QDir::System)) {
+            const QString link = QString::fromStdString(
+                fs::read_symlink((proc + "/fd/" + fd).toStdString()).string());
+            if (link.startsWith("pipe:") && fd.toInt() > 2) ends[link] << fd;
+        }
+        int selfPipes = 0;
+        for (const QStringList& fds : ends) {
+            if (fds.size() < 2) continue;
+            ++selfPipes;
+            for (const QString& fd : fds) {
+                const QByteArray info = slurp(proc + "/fdinfo/" + fd);
+                const int at = info.indexOf("flags:");
+                QVERIFY(at >= 0);
+                const qulonglong flags = info.mid(at + 6, info.indexOf('\n', at) - at - 6)
+                                             .trimmed()
+                                             .toULongLong(nullptr, 8);
+                QVERIFY2(flags & O_CLOEXEC,
+                         qPrintable("descriptor " + fd + " passes to started programs"));
+                QVERIFY2(flags & O_NONBLOCK, qPrintable("descriptor " + fd + " may block"));
+            }
+        }
+        QVERIFY(selfPipes >= 1);
+        endNormally(p);
     }
 };
 

@@ -2,12 +2,15 @@
 // HTTP errors, the size cap, the deadline, Esc, servers that trickle, never end or send a
 // bomb, and addresses it must not fetch.
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 #include <fstream>
 #include <string>
 
 #include "gzip_bomb.h"
 #include "loopback_http.h"
+#include "platform/qt/program_module.h"
+#include "platform/qt/transfer_module.h"
 #include "platform/qt/transfer_qt.h"
 #include "platform/testing/scripted.h"
 
@@ -115,32 +118,36 @@ private slots:
     }
 
     // A server that keeps the request alive with a byte now and then, or sends without end,
-    // or a little that unpacks to a lot: the request ends by its deadline or at the cap, and
-    // memory stays far below what the server sends.
+    // or a little that unpacks to a lot, or packing that cannot be unpacked: the request ends by
+    // its deadline or at the cap, memory stays far below what the server sends, and the
+    // network layer has nothing to warn about.
     void hostileServersEndByTheDeadlineOrTheCap_data() {
         QTest::addColumn<int>("trickleFrom");  // -1: no trickle
         QTest::addColumn<int>("endless");
-        QTest::addColumn<bool>("bomb");
+        QTest::addColumn<QString>("packed");  // "bomb", "damaged" or ""
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("said");
         const int no = int(LoopbackHttp::Reply::Endless::no);
         QTest::newRow("a head line now and then")
-            << 0 << no << false << int(Failure::timedOut) << "timed out";
+            << 0 << no << "" << int(Failure::timedOut) << "timed out";
         QTest::newRow("a body byte now and then")
-            << 120 << no << false << int(Failure::timedOut) << "timed out";
+            << 120 << no << "" << int(Failure::timedOut) << "timed out";
         QTest::newRow("an endless chunked reply")
-            << -1 << int(LoopbackHttp::Reply::Endless::chunked) << false << int(Failure::tooLarge)
+            << -1 << int(LoopbackHttp::Reply::Endless::chunked) << "" << int(Failure::tooLarge)
             << "50 MB";
         QTest::newRow("an endless reply without a length")
-            << -1 << int(LoopbackHttp::Reply::Endless::unsized) << false << int(Failure::tooLarge)
+            << -1 << int(LoopbackHttp::Reply::Endless::unsized) << "" << int(Failure::tooLarge)
             << "50 MB";
         QTest::newRow("a gzip bomb")
-            << -1 << no << true << int(Failure::tooLarge) << "decompression bomb";
+            << -1 << no << "bomb" << int(Failure::tooLarge)
+            << "unpacks to more than 50 MB (refused as a decompression bomb)";
+        QTest::newRow("damaged gzip")
+            << -1 << no << "damaged" << int(Failure::network) << "cannot be unpacked";
     }
     void hostileServersEndByTheDeadlineOrTheCap() {
         QFETCH(int, trickleFrom);
         QFETCH(int, endless);
-        QFETCH(bool, bomb);
+        QFETCH(QString, packed);
         QFETCH(int, failure);
         QFETCH(QString, said);
         LoopbackHttp::Reply r = LoopbackHttp::reply(200, "image/jpeg", QByteArray(200, 'j'));
@@ -149,13 +156,15 @@ private slots:
             r.trickleFrom = trickleFrom;
         }
         r.endless = LoopbackHttp::Reply::Endless(endless);
-        if (bomb) {
+        if (!packed.isEmpty()) {
             r.body = gzipOfZeros(qint64(512) << 20);
+            if (packed == "damaged") r.body = r.body.left(30) + QByteArray(5000, 'w');
             r.headers = "Content-Encoding: gzip\r\n";
         }
         http.serve("/hostile", r);
         // Trickling would go on for 20 s; the deadline is cut to one.
         platform::qt::capTransferDeadline(trickleFrom >= 0 ? 1000 : 0);
+        QTest::failOnWarning(QRegularExpression("."));
         resetPeak();
         platform::Download d = platform::transfer().openURL(http.url("/hostile").toStdString());
         const long peak = peakMegabytes();
@@ -200,6 +209,26 @@ private slots:
         platform::Download d = platform::transfer().openURL(address.toStdString());
         QVERIFY(!d.ok);
         QVERIFY(d.bytes.empty());
+    }
+
+    // A module file that loads but lacks the entry point asked of it says so, naming both (Qt
+    // itself says only "Unknown error"); one that cannot be loaded gives the loader's reason.
+    // Loading is tried once.
+    void aModuleWithoutItsEntryPointSaysWhy() {
+        using platform::qt::ProgramModule;
+        ProgramModule wrong{platform::qt::kTransferModule, "habitorMakeSomethingElse"};
+        QVERIFY(!platform::qt::programModuleEntry(wrong));
+        QVERIFY2(wrong.why.contains("habitor_network") &&
+                     wrong.why.contains("has no entry point habitorMakeSomethingElse"),
+                 qPrintable(wrong.why));
+        ProgramModule missing{"habitor_no_such_module", "habitorMakeTransfer"};
+        QVERIFY(!platform::qt::programModuleEntry(missing));
+        QVERIFY2(missing.why.contains("habitor_no_such_module"), qPrintable(missing.why));
+        ProgramModule right{platform::qt::kTransferModule, platform::qt::kTransferEntry};
+        const QFunctionPointer entry = platform::qt::programModuleEntry(right);
+        QVERIFY(entry);
+        QVERIFY(right.why.isEmpty());
+        QVERIFY(platform::qt::programModuleEntry(right) == entry);
     }
 
     void noServerFails() {

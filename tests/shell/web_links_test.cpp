@@ -1,12 +1,16 @@
 // The web page's rules without a browser: the link list, typed and searched addresses,
 // download names, the picture download through a scripted transfer, the update check's
 // verdicts and the wheel's notches.
-#include <gtest/gtest.h>
+#include "shell/web_links.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
+#include <thread>
 
 #include "cipher/crc32.h"
 #include "platform/errors.h"
@@ -15,7 +19,6 @@
 #include "platform/transfer.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
-#include "shell/web_links.h"
 #include "shell/wheel.h"
 
 namespace fs = std::filesystem;
@@ -54,8 +57,10 @@ struct Scratch : ::testing::Test {
         fs::create_directories(dir / "download");
         platform::installTransfer(&transfer);
         shell::resetWebAddresses();
+        shell::downloadLimits() = {};
     }
     void TearDown() override {
+        shell::downloadLimits() = {};
         platform::installTransfer(nullptr);
         fs::remove_all(dir);
     }
@@ -298,6 +303,36 @@ TEST_F(Scratch, AMissingDownloadFolderIsSaidBeforeAnythingIsFetched) {
     EXPECT_TRUE(scripted.dialogs.shown.empty());
 }
 
+// The whole download has a deadline: a page of many slow pictures ends by it, each picture
+// gets no more than what is left of it, and the status line says why the rest was not tried.
+TEST_F(Scratch, TheWholeDownloadEndsByItsDeadline) {
+    struct Slow final : platform::Transfer {
+        std::vector<int> deadlines;
+        platform::Download openURL(const std::string&, size_t, int deadlineMs) override {
+            deadlines.push_back(deadlineMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            return {true, std::vector<uint8_t>(5000, 0xD8), ""};
+        }
+    } slow;
+    platform::installTransfer(&slow);
+    shell::downloadLimits().runMs = 200;
+    shell::PageContent page;
+    for (int i = 0; i < 10; ++i) page.images.push_back("http://h/p" + std::to_string(i) + ".jpg");
+    const int saved = shell::downloadImages("http://h/", page, folder(), nullptr);
+    ASSERT_GE(saved, 1);
+    EXPECT_LE(saved, 4);
+    ASSERT_EQ(slow.deadlines.size(), size_t(saved));
+    EXPECT_LE(slow.deadlines.front(), 200);
+    for (size_t i = 1; i < slow.deadlines.size(); ++i)
+        EXPECT_LT(slow.deadlines[i], slow.deadlines[i - 1]);
+    EXPECT_EQ(scripted.frame.panels[1],
+              "Download stopped after 1 second: " + std::to_string(saved) +
+                  " of 10 pictures saved; not saved: " + std::to_string(10 - saved) + " stopped");
+    ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
+    EXPECT_EQ(scripted.dialogs.shown[0].prompt,
+              std::to_string(saved) + " images downloaded to folder\n" + folder());
+}
+
 TEST_F(Scratch, ImageSearchResultsAreNotDownloaded) {
     shell::PageContent page{{"http://h/a.jpg"}, {}};
     transfer.bytes("http://h/a.jpg", 5000);
@@ -352,6 +387,38 @@ TEST(UpdateCheck, LongNotesAfterANewerVersion) {
     while (notes.size() < 40000) notes += "A release note line of the version file.\r\n";
     EXPECT_EQ(shell::updateText(notes), "- Update Available -\r\n\r\n" + notes);
     EXPECT_EQ(shell::updateText(std::string(40000, '7')).rfind(kNoVersion, 0), 0u);
+}
+
+// A long reply is shown as an excerpt that says how much was left out: a megabyte of what is
+// no version file only as far as it tells what it is, notes after a version at more length,
+// cut at a line end and never inside a letter.
+TEST(UpdateCheck, OnlyAnExcerptOfALongReplyIsShown) {
+    const std::string more = " more bytes not shown)";
+    std::string garbage(1u << 20, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251 + 2);
+    std::string shown = shell::updateText(garbage);
+    EXPECT_EQ(shown.rfind(kNoVersion, 0), 0u);
+    EXPECT_LE(shown.size(), kNoVersion.size() + shell::kShownOtherBytes + 64);
+    EXPECT_NE(shown.find(more), std::string::npos);
+
+    std::string notes = "1.5.0\r\n";
+    while (notes.size() < 200000) notes += "A release note line of the version file.\r\n";
+    shown = shell::updateText(notes);
+    EXPECT_EQ(shown.rfind("- Update Available -\r\n\r\n1.5.0\r\nA release note", 0), 0u);
+    EXPECT_LE(shown.size(), shell::kShownNotesBytes + 64);
+    const size_t end = shown.rfind("\r\n\r\n(");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(shown.substr(end - 7, 7), "file.\r\n");
+    EXPECT_EQ(shown.substr(end + 5), std::to_string(notes.size() - (end - 24)) + more);
+
+    // two-byte letters on one long line: the cut falls between two of them
+    std::string letters = "<";
+    for (int i = 0; i < 3000; ++i) letters += "\xC3\xBC";
+    shown = shell::updateText(letters);
+    const size_t cut = shown.rfind("\r\n\r\n(");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ((cut - kNoVersion.size() - 1) % 2, 0u);
 }
 
 TEST(UpdateCheck, CaptionNamesTheRunningVersion) {

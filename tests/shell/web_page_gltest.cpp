@@ -3,10 +3,10 @@
 // download folder, the Applets menu and the Links submenu.
 #include <QAction>
 #include <QComboBox>
-#include <QOpenGLContext>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QProgressBar>
 #include <QToolButton>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "platform/qt/transfer_qt.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/web_page.h"
+#include "shell/web_links.h"
 
 using shell::qt::hooks;
 using shell::qt::webPage;
@@ -266,6 +267,37 @@ private slots:
         QCOMPARE(downloaded().size(), 4);
         QCOMPARE(QString::fromStdString(w->panelText(1)),
                  QString("4 of 5 pictures saved; not saved: 1 timed out"));
+    }
+
+    // The whole download has a deadline of its own: a page whose pictures all come a byte now
+    // and then ends by it, with pictures left untried, and the status line says so.
+    void theWholeDownloadEndsByItsDeadline() {
+        showPage("/many/index.html");
+        for (int i = 0; i < 5; ++i) {
+            LoopbackHttp::Reply r =
+                LoopbackHttp::reply(200, "image/jpeg", jpegOfSize(3000, QColor(i * 40, 0, 0)));
+            r.trickleMs = 100;
+            r.trickleFrom = 100;
+            http.serve(QString("/many/p%1.jpg").arg(i), r);
+        }
+        platform::qt::capTransferDeadline(600);
+        shell::downloadLimits().runMs = 1000;
+        const qsizetype before = http.requested.size();
+        QTest::mouseClick(btIE5(1), Qt::LeftButton);
+        shell::downloadLimits() = {};
+        platform::qt::capTransferDeadline(0);
+        for (int i = 0; i < 5; ++i)
+            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)),
+                      "image/jpeg");
+        const QStringList asked = http.requested.mid(before).filter(".jpg");
+        QVERIFY2(!asked.isEmpty() && asked.size() < 5, qPrintable(asked.join(' ')));
+        QVERIFY(downloaded().isEmpty());
+        const QString line = QString::fromStdString(w->panelText(1));
+        QVERIFY2(line.startsWith(
+                     "Download stopped after 1 second: 0 of 5 pictures saved; not saved: ") &&
+                     line.contains(" timed out") && line.endsWith(" stopped"),
+                 qPrintable(line));
+        QVERIFY(dialogs.shown.empty());
     }
 
     // The status line says why nothing was saved, where the message box stays away.
