@@ -2,15 +2,20 @@
 // is on the screen, and its peak memory once the start has settled (the start document open,
 // the first frames drawn), beside a minimal Qt 6 OpenGL program (start_peer_gl, built beside
 // this benchmark) started the same way in the same run. "ratio" and "memory_ratio" are the
-// program's over the peer's. Every run starts on a user folder prepared by a first start, as
-// any later start of the program does. Needs a display (Xvfb); llvmpipe draws on one core
-// unless LP_NUM_THREADS says otherwise.
+// program's over the peer's; goals: at most 1.35 in time and 1.25 in memory, printed beside
+// them ("ratio_goal", "memory_goal"), with OpenGL contexts shared from the start as the web
+// engine needs them. "image_plugins" counts the image format plugins the settled program has
+// loaded (each a library of its own, asked by Qt when the first image file of a style is
+// read). Every run starts on a user folder prepared by a first start, as any later start of the
+// program does. Needs a display (Xvfb); llvmpipe draws on one core unless LP_NUM_THREADS says
+// otherwise.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +124,19 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// The distinct image format plugins mapped into the process.
+int imagePlugins(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("/imageformats/");
+        if (at == std::string::npos) continue;
+        const std::string file = line.substr(at);
+        if (std::find(seen.begin(), seen.end(), file) == seen.end()) seen.push_back(file);
+    }
+    return static_cast<int>(seen.size());
+}
+
 long peakKilobytes(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
@@ -129,6 +147,7 @@ long peakKilobytes(pid_t pid) {
 struct Start {
     double visibleMs = -1;  // from the start until the window was on the screen
     double peakMb = -1;     // once the start settled
+    int imagePlugins = 0;   // then
 };
 
 // Starts program in home, waits for its window and for the start to settle, then ends it as
@@ -167,6 +186,7 @@ Start startOnce(Display& display, const fs::path& program, const std::string& ti
             if (idle) break;
         }
         s.peakMb = peakKilobytes(pid) / 1024.0;
+        s.imagePlugins = imagePlugins(pid);
     }
     kill(pid, SIGTERM);
     for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
@@ -216,6 +236,7 @@ void BM_StartToVisibleWindow(benchmark::State& state) {
         return;
     }
     double ms = 0, peerMs = 0, mb = 0, peerMb = 0;
+    int plugins = 0;
     for (auto _ : state) {
         const Start p = startOnce(display, peer, "Minimal OpenGL window", *home);
         const Start h = startOnce(display, habitor, "Habitor - Crystal Morphology", *home);
@@ -225,6 +246,7 @@ void BM_StartToVisibleWindow(benchmark::State& state) {
         }
         state.SetIterationTime(h.visibleMs / 1000);
         ms += h.visibleMs, peerMs += p.visibleMs, mb += h.peakMb, peerMb += p.peakMb;
+        plugins = std::max(plugins, h.imagePlugins);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["habitor_ms"] = ms / n;
@@ -233,6 +255,9 @@ void BM_StartToVisibleWindow(benchmark::State& state) {
     state.counters["habitor_MB"] = mb / n;
     state.counters["peer_MB"] = peerMb / n;
     state.counters["memory_ratio"] = mb / peerMb;
+    state.counters["ratio_goal"] = 1.35;
+    state.counters["memory_goal"] = 1.25;
+    state.counters["image_plugins"] = plugins;
 }
 BENCHMARK(BM_StartToVisibleWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 

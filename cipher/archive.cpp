@@ -66,11 +66,10 @@ struct ZipLibrary {
 const ZipLibrary& zipLib() {
     static const ZipLibrary lib = [] {
         ZipLibrary l;
-        // The library the program was built against: libzip 1.x, file version 4.
-        void* so = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        void* so = ::dlopen(zipLibraryName(), RTLD_NOW | RTLD_LOCAL);
         if (!so) {
             const char* why = ::dlerror();
-            l.error = std::string("libzip cannot be loaded: ") + (why ? why : "libzip.so.4");
+            l.error = std::string("libzip cannot be loaded: ") + (why ? why : zipLibraryName());
             return l;
         }
         auto get = [&l, so](auto& fn, const char* name) {
@@ -107,6 +106,14 @@ const ZipLibrary& zipLib() {
     if (!lib.error.empty()) fail(lib.error);
     return lib;
 }
+
+}  // namespace
+
+const char* zipLibraryName() {
+    return HABITOR_LIBZIP_SONAME;
+}
+
+namespace {
 
 struct ZipCloser {
     void operator()(zip_t* z) const {

@@ -10,6 +10,10 @@
 
 namespace cipher {
 
+// The name libzip is opened by with the first archive: the soname of the library the build
+// found, whose header the archives were compiled with.
+const char* zipLibraryName();
+
 struct ArchiveEvents {
     std::function<void(int32_t percent)> percentDone;
     std::function<void()> zipComplete;

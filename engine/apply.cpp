@@ -176,7 +176,7 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();
-        links::documentState().noteChange();
+        links::documentState().dataEdited = -1;
         return true;
     }
 
@@ -251,7 +251,7 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
     }
 
     e.vertexFaces.clear();
-    links::documentState().noteChange();
+    links::documentState().dataEdited = -1;
     return true;
 }
 

@@ -42,4 +42,8 @@ void resetLinks() {
     g_mainWindow = defaults();
 }
 
+void resetMainWindow() {
+    g_mainWindow = defaults();
+}
+
 }  // namespace links

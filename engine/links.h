@@ -24,15 +24,11 @@ struct EditorState {
 
 // The open document.
 struct DocumentState {
-    // All bits set when the crystal changed since the last open or save.
+    // All bits set when the crystal changed since the last open or save. The engine sets it at
+    // every recomputation; whether the change made the document differ from its saved one is
+    // for the document commands of the table recomputed to judge, and they clear it when not.
     int16_t dataEdited = 0;
     std::string currentFile;
-    // Whether the document now differs from the one last opened or saved, as the document
-    // commands judge it. Empty: every possible change counts as one.
-    std::function<bool()> differsFromSaved;
-    // Called where the crystal may have changed (a recomputation): dataEdited then says
-    // whether it did, so a recomputation of an unchanged document marks nothing.
-    void noteChange() { dataEdited = !differsFromSaved || differsFromSaved() ? -1 : 0; }
 };
 
 // Public operations of the main window that the engine calls back.
@@ -53,5 +49,7 @@ DocumentState& documentState();
 MainWindow& mainWindow();
 // Clean editor and document state and the default callbacks (tests start from here).
 void resetLinks();
+// The default callbacks of the main window alone: a window that goes takes its own along.
+void resetMainWindow();
 
 }  // namespace links

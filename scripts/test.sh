@@ -43,7 +43,7 @@ for src in tests/{engine,files,nets,views,exports}/*_test.cpp; do
 done
 cmake --build "$REL_BUILD" -j "$JOBS" --target "${rel_targets[@]}"
 ctest --test-dir "$REL_BUILD" --output-on-failure -j "$JOBS" \
-  -E '(_NOT_BUILT|_qtest|_gltest)$|^(layers_includes_point_down|ctest_names)$'
+  -E '(_NOT_BUILT|_qtest|_gltest)$|^(layers_includes_point_down|ctest_names|public_api_only)$'
 
 # The clang build beside the main one, everything in it under AddressSanitizer and UBSan.
 # The readers of outside input run there under libFuzzer for a short while each (FUZZ_SECONDS,

@@ -120,7 +120,10 @@ FaceEditor::FaceEditor(const EditorControls& controls, EditorHooks hooks, QObjec
 
 FaceEditor::~FaceEditor() {
     auto& links = links::editorState();
-    if (links.grid == c_.grid1) links.grid = nullptr;
+    if (links.grid != c_.grid1) return;
+    // The engine must not call back into an editor that is gone (another window's may stay).
+    links.grid = nullptr;
+    links::resetMainWindow();
 }
 
 void FaceEditor::installLinks() {

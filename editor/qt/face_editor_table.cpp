@@ -232,6 +232,8 @@ void FaceEditor::fillMissingDistances(int16_t autoAdjust) {
 }
 
 void FaceEditor::applyEditor(int16_t autoAdjust) {
+    // The engine calls back the editor whose table it calculates, whichever window came last.
+    if (links::editorState().grid != c_.grid1) installLinks();
     mBFDHQV4::CellArray cell{};
     try {
         hideCellEditor();

@@ -87,9 +87,6 @@ struct BusyTable {
 
 using platform::BusyPointer;
 
-// The commands whose document the engine's edited mark follows (the newest window's).
-const DocumentCommands* g_judging = nullptr;
-
 }  // namespace
 
 DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks hooks)
@@ -97,16 +94,16 @@ DocumentCommands::DocumentCommands(mQV4EDITOR::FaceEditor& editor, DocumentHooks
     // The window starts with no document: what it shows now is nothing to save.
     savedContent_ = contentKey();
     calculatedTable_ = tableKey();
-    editor_.hooks().tableCalculated = [this] { calculatedTable_ = tableKey(); };
-    links::documentState().differsFromSaved = [this] { return dataEdited(); };
-    g_judging = this;
+    editor_.hooks().tableCalculated = [this] {
+        calculatedTable_ = tableKey();
+        // The engine marks every recomputation as a change; only this document knows whether
+        // it now differs from the one saved (a Recalculate of an unchanged table does not).
+        links::documentState().dataEdited = dataEdited() ? -1 : 0;
+    };
 }
 
 DocumentCommands::~DocumentCommands() {
     editor_.hooks().tableCalculated = nullptr;
-    if (g_judging != this) return;
-    links::documentState().differsFromSaved = nullptr;
-    g_judging = nullptr;
 }
 
 void DocumentCommands::redrawScene(bool fit) {

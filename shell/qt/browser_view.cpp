@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QOpenGLContext>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -12,39 +11,13 @@
 #include "platform/qt/program_module.h"
 #include "shell/qt/web_surface.h"
 
-// Qt's own setter of the context every later context shares with (Qt WebEngine sets it the
-// same way when it is started before the application).
-void qt_gl_set_global_share_context(QOpenGLContext* context);
-
 namespace shell::qt {
 
 namespace {
 
-// The web engine hands its pages over as textures of a context every view's context shares
-// with, and does not start without one. The program makes it here, before the engine's first
-// page, rather than at start, where only the web engine would use it.
-QOpenGLContext* g_sharedContext = nullptr;
-
-void makeSharedContextForTheWebEngine() {
-    if (QOpenGLContext::globalShareContext()) return;
-    auto shared = std::make_unique<QOpenGLContext>();
-    shared->setFormat(QSurfaceFormat::defaultFormat());
-    if (!shared->create()) return;
-    g_sharedContext = shared.release();
-    qt_gl_set_global_share_context(g_sharedContext);
-    // Gone with the application, after the web engine's own clean-up (registered later, run
-    // first).
-    qAddPostRoutine([] {
-        qt_gl_set_global_share_context(nullptr);
-        delete g_sharedContext;
-        g_sharedContext = nullptr;
-    });
-}
-
 // The web engine's module beside the program, loaded once, on first use.
 MakeWebSurface webSurfaceMaker(QString* why) {
     static platform::qt::ProgramModule module{kWebSurfaceModule, kWebSurfaceEntry};
-    if (!module.tried) makeSharedContextForTheWebEngine();
     auto make = reinterpret_cast<MakeWebSurface>(platform::qt::programModuleEntry(module));
     if (!make && why) *why = module.why;
     return make;

@@ -1,6 +1,7 @@
 // The archive members against real peers: Info-ZIP's zip and unzip and Python's zipfile.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -70,6 +71,25 @@ TEST_F(Archive, CompressedArchivePassesUnzipAndPython) {
     EXPECT_NE(names.find(stored + " 5000"), std::string::npos) << names;
     EXPECT_NE(names.find("B.hbr 70000"), std::string::npos) << names;
     EXPECT_EQ(run({kPython, "-m", "zipfile", "-t", zip.string()}, &out), 0) << out;
+}
+
+// The archives run on the libzip the build found, whose header they were compiled with: the
+// name they open is that library's soname, and after an archive is written that very file is
+// the one in the process.
+TEST_F(Archive, RunOnTheLibzipTheBuildFound) {
+    const fs::path zip = dir_ / "found.zip";
+    ASSERT_EQ(call(DISPID_AddFile, {(src_ / "a.txt").string()}).status, S_OK);
+    CallResult r = call(DISPID_Compress, {zip.string(), "ignored", ""});
+    ASSERT_EQ(r.status, S_OK) << r.error;
+    std::string out;
+    EXPECT_EQ(run({"unzip", "-t", zip.string()}, &out), 0) << out;
+    void* found = dlopen(HABITOR_LIBZIP_FILE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(found, nullptr) << HABITOR_LIBZIP_FILE << " was not loaded by the archive";
+    void* named = dlopen(cipher::zipLibraryName(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(named, found) << cipher::zipLibraryName() << " is not the soname of "
+                            << HABITOR_LIBZIP_FILE;
+    if (named) dlclose(named);
+    dlclose(found);
 }
 
 TEST_F(Archive, CreateZipFileWithMaskRecursionAndPassword) {

@@ -293,14 +293,14 @@ class DocumentsTest : public QObject {
         QVERIFY(!saveAs(path));
         QVERIFY(!std::filesystem::exists(path));
         QVERIFY(s->dialogs.shown.back().prompt.find("nothing was written") != std::string::npos);
-        QVERIFY(links::documentState().differsFromSaved());
+        QVERIFY(docs->dataEdited());
         // Not stopped, the file holds the typed distance.
         s->desktop.escAfterPolls = -1;
         QVERIFY(saveAs(path));
         const auto stored = readNativeFile(path);
         QVERIFY(stored);
         QCOMPARE(stored->rows[3], 0.8f);
-        QVERIFY(!links::documentState().differsFromSaved());
+        QVERIFY(!docs->dataEdited());
     }
 
     void newAndSaveProposals() {

@@ -1,7 +1,8 @@
 // The open document in the running main window: the question before an edited crystal goes
 // (Yes, No, Cancel; Esc and the box's close button are Cancel), what counts as an edit, a
 // batch conversion beside the open document, an emptied table calculated, a text file that
-// keeps its point group, and a file of too many faces refused before anything changes.
+// keeps its point group, a file of too many faces refused before anything changes, and the
+// edited mark of each of two document windows.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "engine/qt/bfdh_options_dialog.h"
 #include "files/history.h"
 #include "files/native_file.h"
+#include "files/qt/documents.h"
 #include "platform/qt/qt_services.h"
 #include "views/qt/cxxx.h"
 #include "views/qt/scene_globals.h"
@@ -78,6 +80,40 @@ class RealBoxes final : public platform::Dialogs {
   private:
     platform::Dialogs& real_;
     platform::Dialogs& script_;
+};
+
+// A document window of its own beside the main window: a face editor on its page with the
+// document commands over it, made as the main window makes its own (so it is the newest).
+struct OtherDocumentWindow {
+    QWidget page;
+    mQV4EDITOR::EditorControls c;
+    std::unique_ptr<mQV4EDITOR::FaceEditor> ed;
+    std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
+    OtherDocumentWindow() {
+        page.resize(600, 700);
+        c = mQV4EDITOR::createEditorControls(&page);
+        ed = std::make_unique<mQV4EDITOR::FaceEditor>(c, mQV4EDITOR::EditorHooks{});
+        ed->initEditor();
+        ed->initPointGroupList();
+        docs = std::make_unique<mQV4IMPORT::DocumentCommands>(*ed);
+        page.show();
+    }
+    ~OtherDocumentWindow() {
+        docs.reset();
+        ed.reset();
+    }
+    // An octahedron typed into its table and calculated.
+    void typeAndCalculate() {
+        for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "4" : "90");
+        const char* rows[][3] = {{"1", "1", "1"},   {"-1", "1", "1"},  {"1", "-1", "1"},
+                                 {"1", "1", "-1"},  {"-1", "-1", "1"}, {"-1", "1", "-1"},
+                                 {"1", "-1", "-1"}, {"-1", "-1", "-1"}};
+        for (int r = 0; r < 8; ++r) {
+            for (int k = 0; k < 3; ++k) c.grid1->setTextMatrix(r + 1, 2 + k, rows[r][k]);
+            c.grid1->setTextMatrix(r + 1, 5, "1");
+        }
+        ed->mnu2_Click(0);  // Recalculate
+    }
 };
 
 }  // namespace
@@ -320,6 +356,38 @@ class DocumentLifeTest : public QObject {
         win->choose("mnu1(15)");
         QCOMPARE(win->prompts().size(), size_t(edited ? 1 : 0));
         QCOMPARE(win->w->isVisible(), edited);
+    }
+
+    // Each window's recomputation is judged by its own document, whichever window came last
+    // and after the other has gone: the main window's Recalculate of its opened crystal is
+    // no edit, a distance typed and calculated is one, and so is the other window's own crystal.
+    void theEditedMarkIsEachWindowsOwn() {
+        put(dir + "cube.qvr", cube("Cube"));
+        win->w->OpenFile0(dir + "cube.qvr", 0);
+        win->prompts();
+        auto mark = [] { return int(links::documentState().dataEdited); };
+        auto other = std::make_unique<OtherDocumentWindow>();
+        for (const char* phase : {"beside the other window", "after it has gone"}) {
+            win->choose("mnu2(0)");  // Recalculate
+            QVERIFY2(mark() == 0, phase);
+            typeDistance(1, "1.5");
+            win->choose("mnu2(0)");
+            QVERIFY2(mark() == -1, phase);
+            typeDistance(1, "1");
+            win->choose("mnu2(0)");
+            QVERIFY2(mark() == 0, phase);
+            if (other) {
+                other->typeAndCalculate();
+                QVERIFY2(mark() == -1, phase);
+                QCOMPARE(int(mBFDHQV4::engine().faceCount), 8);
+                other.reset();
+            }
+        }
+        QCOMPARE(int(mBFDHQV4::engine().faceCount), 6);
+        // Nothing was edited: leaving asks nothing.
+        win->dialogs.msgAnswers = {platform::vbCancel};
+        win->choose("mnu1(15)");
+        QVERIFY(win->prompts().empty());
     }
 
     // ---- Save writes what the table shows ---------------------------------------------------

@@ -21,6 +21,8 @@
 #include "platform/testing/scripted.h"
 #include "shell/qt/web_page.h"
 #include "shell/web_links.h"
+#include "views/qt/glx_ctl.h"
+#include "views/qt/scene_globals.h"
 
 using shell::qt::hooks;
 using shell::qt::webPage;
@@ -121,14 +123,19 @@ private slots:
 
     // The window opens without the web engine (its library and its processes): it comes with
     // the first page a browser shows, and the link bar gets its pictures when it is shown.
+    // The context the engine hands its pages over in is Qt's own, asked for before the
+    // application started, and the 3D view shares it from its first frame.
     void theWebEngineComesWithTheFirstPage() {
         QVERIFY(!webEngineLoaded());
         QVERIFY(!ie5b()->view());
-        // The context the engine's pages are handed over in comes with the engine.
-        QVERIFY(!QOpenGLContext::globalShareContext());
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+        QVERIFY(shared);
+        QVERIFY(views::glCanvas && views::glCanvas->context());
+        QVERIFY(QOpenGLContext::areSharing(views::glCanvas->context(), shared));
         showPage("/index.html");
         QVERIFY(webEngineLoaded());
-        QVERIFY(QOpenGLContext::globalShareContext());
+        QCOMPARE(QOpenGLContext::globalShareContext(), shared);
         QVERIFY(ie5b()->view() && ie5b()->view()->isVisible());
         // The page is on the screen: its red band and its heading on the white page.
         auto darkPixels = [&] {

@@ -1,15 +1,19 @@
 #pragma once
-// main() of a test that shows web pages: the web engine runs as root (the test machines) only
-// with its sandbox off, in this test process alone.
+// main() of a test that shows web pages: OpenGL set up before the application as the program's
+// start sets it up (the web engine's pages come in a context shared from the start), and the
+// web engine, which runs as root (the test machines) only with its sandbox off, so run in
+// this test process alone.
 #include <QApplication>
 #include <QtTest>
 
-#define HABITOR_WEB_TEST_MAIN(TestClass)                                  \
-    int main(int argc, char** argv) {                                     \
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                      \
-        QApplication app(argc, argv);                                     \
-        TestClass t;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                        \
-        return QTest::qExec(&t, argc, argv);                              \
-    }
+#include "views/qt/glx_ctl.h"
 
+#define HABITOR_WEB_TEST_MAIN(TestClass)             \
+    int main(int argc, char** argv) {                \
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); \
+        views::prepareOpenGL();                      \
+        QApplication app(argc, argv);                \
+        TestClass t;                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                   \
+        return QTest::qExec(&t, argc, argv);         \
+    }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 
 #include "engine/links.h"
 #include "engine/qt/bfdh_options_dialog.h"
+#include "gl_test_main.h"
 #include "keyboard_focus.h"
 #include "tests/views/frame_pixels.h"
 #include "views/qt/cxxx.h"
@@ -355,26 +357,38 @@ class WheelAndViewTest : public QObject {
         QVERIFY(title.startsWith("Habitor"));
     }
 
-    // The full-screen view draws the crystal from display lists of its own context: no
-    // context is shared between the two views.
+    // The full-screen view and the window's view share their display lists (one share group
+    // from the start): each draws the crystal, and a full-screen view that goes takes nothing
+    // the window's view or the next full-screen view draws from.
     void fullScreenDrawsTheCrystal() {
-        int crystal = -1;
-        win->whenShown<views::frmFULLSCREEN>([&](views::frmFULLSCREEN* f) {
-            auto* canvas = f->findChild<views::glxCtl*>("glxCtlFull");
-            QVERIFY(canvas);
-            QTRY_VERIFY(canvas->isValid());
+        auto crystalPixels = [](views::glxCtl* canvas) {
             const QImage frame = canvas->grabFramebuffer();
             const QRgb ground = frame.pixel(1, 1);
-            crystal = viewtest::countPixels(frame, [&](QRgb p) { return p != ground; });
-            f->close();
-        });
-        QVERIFY(testing_focus::focusOn(win->w->control("glxCtl1")));
-        QTest::keyClick(win->w->control("glxCtl1"), Qt::Key_F11);
-        QVERIFY2(crystal > 2000, std::to_string(crystal).c_str());
-        // Back in the window, its own view still draws it.
-        const QImage frame = views::glCanvas->grabFramebuffer();
-        const QRgb ground = frame.pixel(1, 1);
-        QVERIFY(viewtest::countPixels(frame, [&](QRgb p) { return p != ground; }) > 2000);
+            return viewtest::countPixels(frame, [&](QRgb p) { return p != ground; });
+        };
+        views::glxCtl* main = views::glCanvas;
+        QVERIFY(main && main->context());
+        for (int opening = 1; opening <= 2; ++opening) {
+            int crystal = -1;
+            bool sharing = false;
+            win->whenShown<views::frmFULLSCREEN>([&](views::frmFULLSCREEN* f) {
+                auto* canvas = f->findChild<views::glxCtl*>("glxCtlFull");
+                QVERIFY(canvas);
+                QTRY_VERIFY(canvas->isValid());
+                sharing = QOpenGLContext::areSharing(canvas->context(), main->context());
+                crystal = crystalPixels(canvas);
+                f->close();
+            });
+            QVERIFY(testing_focus::focusOn(win->w->control("glxCtl1")));
+            QTest::keyClick(win->w->control("glxCtl1"), Qt::Key_F11);
+            QVERIFY(sharing);
+            QVERIFY2(crystal > 2000,
+                     qPrintable(QString("opening %1: %2").arg(opening).arg(crystal)));
+            QCOMPARE(views::glCanvas.data(), main);
+            const int back = crystalPixels(main);
+            QVERIFY2(back > 2000,
+                     qPrintable(QString("after opening %1: %2").arg(opening).arg(back)));
+        }
     }
 
     // The auto-load box on the Browse page shows its caption.
@@ -420,5 +434,5 @@ class WheelAndViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(WheelAndViewTest)
+HABITOR_GL_TEST_MAIN(WheelAndViewTest)
 #include "wheel_and_view_gltest.moc"

@@ -34,10 +34,10 @@ QSurfaceFormat canvasFormat() {
 }
 
 void prepareOpenGL() {
-    // No context shared by all from the start: it costs a context (some 2.5 MB and 15 ms of
-    // the start) that the 3D view does not need, since every canvas builds its display lists
-    // in its own context (the full-screen view builds them when its context is ready). The
-    // web engine needs one; it is made when the web engine is first loaded.
+    // Qt WebEngine hands its pages over in a context that every other context shares with,
+    // and Qt makes that context only when asked before the application object exists. The
+    // canvases share their display lists through it as well.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat::setDefaultFormat(canvasFormat());
 }
 

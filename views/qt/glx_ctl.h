@@ -15,9 +15,8 @@ class QSurfaceFormat;
 
 namespace views {
 
-// Call before the QApplication is created: compatibility-profile default format and
-// contexts shared between top-level windows, so the full-screen canvas draws the main
-// canvas's display lists.
+// Call before the QApplication is created: compatibility-profile default format and one
+// share group for every context (the web engine's pages and the canvases' display lists).
 void prepareOpenGL();
 QSurfaceFormat canvasFormat();
 
