@@ -377,10 +377,10 @@ TEST_F(UnfoldTest, SingleFaceFailsAndLeavesNoNet) {
     EXPECT_EQ(*u.texts.details, "1 Faces, 4 Edges, " + std::to_string(maxId + 1) + " Vertices");
 }
 
-TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
+// A cube, and a second cube of its own corners shifted beside it: no edge joins the two.
+std::vector<mBFDHQV4::FaceRecord> twoCubes() {
     cube();
     auto& e = mBFDHQV4::engine();
-    // A second cube of its own corners, shifted: no edge joins it to the first.
     std::vector<mBFDHQV4::FaceRecord> list(e.faceList.begin(), e.faceList.begin() + e.faceCount);
     for (int i = 0; i < 6; ++i) {
         mBFDHQV4::FaceRecord f = e.faceList[i];
@@ -392,6 +392,11 @@ TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
         list.push_back(f);
     }
     list.emplace_back();
+    return list;
+}
+
+TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
+    const auto list = twoCubes();
     NetState net;
     NetTexts texts;
     nets::PolyNet(net, list, 12, kW, kH, texts);
@@ -401,6 +406,80 @@ TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
         for (int j = i + 1; j < 12; ++j)
             EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], 1e-2)) << i << "," << j;
 }
+
+// A crystal's faces and the count the unfolding takes with them.
+struct FaceSet {
+    std::vector<mBFDHQV4::FaceRecord> list;
+    int16_t count = 0;
+};
+
+FaceSet twoCubeFaces() {
+    return {twoCubes(), 12};
+}
+
+FaceSet bfdhFaces() {
+    bfdhCrystal();
+    return {faces(), faceCount()};
+}
+
+FaceSet tangentFaces() {
+    tangentCrystal(600, 5);
+    return {faces(), faceCount()};
+}
+
+struct ScaleCase {
+    const char* name;
+    FaceSet (*crystal)();
+};
+
+class LargeNetTest : public ::testing::TestWithParam<ScaleCase> {
+  protected:
+    platform::testing::Scripted scripted;
+};
+
+// The net is laid out in the preview's units: the same crystal 1,024 times as large, in a
+// preview 1,024 times as large, gives the small net 1,024 times as large, to the bit, since a
+// power of two scales every step of the unfolding exactly. Most faces of the large net lie
+// wholly beyond 9,999 units, far past the few hundred of a net in a window; its pieces still
+// stand side by side as in the small net, and the overlap test still looks only at the faces
+// near each face it attaches, as many as in the small net.
+TEST_P(LargeNetTest, IsTheSmallNetScaled) {
+    constexpr float kLarge = 1024;
+    const FaceSet small = GetParam().crystal();
+    FaceSet large = small;
+    for (auto& f : large.list)
+        for (auto& p : f.polygon) p.x *= kLarge, p.y *= kLarge, p.z *= kLarge;
+    NetState a, b;
+    NetTexts texts;
+    nets::PolyNet(a, small.list, small.count, kW, kH, texts);
+    nets::PolyNet(b, large.list, large.count, kW * kLarge, kH * kLarge, texts);
+    ASSERT_TRUE(a.netReady && b.netReady);
+    ASSERT_EQ(b.unfoldedCount, a.unfoldedCount);
+    int far = 0, moved = 0, firstMoved = -1;
+    for (int i = 0; i < a.unfoldedCount; ++i) {
+        const auto &p = a.netFaces[i].points, &q = b.netFaces[i].points;
+        ASSERT_EQ(q.size(), p.size());
+        bool beyond = true, same = true;
+        for (size_t k = 0; k < p.size(); ++k) {
+            beyond = beyond && std::fabs(q[k][0]) > 9999;
+            same = same && q[k][0] == p[k][0] * kLarge && q[k][1] == p[k][1] * kLarge &&
+                   q[k][2] == p[k][2];
+        }
+        far += beyond;
+        if (!same && moved++ == 0) firstMoved = i;
+    }
+    EXPECT_EQ(moved, 0) << "first at face " << firstMoved;
+    EXPECT_GT(far, a.unfoldedCount / 2);
+    EXPECT_EQ(b.placedFlags, a.placedFlags);
+    EXPECT_EQ(b.overlapPairs, a.overlapPairs);
+    EXPECT_EQ(b.overlapLooks, a.overlapLooks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crystals, LargeNetTest,
+                         ::testing::Values(ScaleCase{"TwoCubes", twoCubeFaces},
+                                           ScaleCase{"BFDHCrystal", bfdhFaces},
+                                           ScaleCase{"Tangent600", tangentFaces}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnfoldTest, RotationTurnsAboutTheOrigin) {
     cube();
