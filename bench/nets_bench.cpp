@@ -4,7 +4,10 @@
 // (380 faces), whose net has many faces that would overlap where they first fit. Beside each
 // unfolding, in the same run, the floor any unfolding stands on: one pass over every edge of
 // every face, sorted into an edge -> face map. The row of an unfolding gives that floor
-// ("floor_ms") and the unfolding's time over it ("ratio").
+// ("floor_ms") and the unfolding's time over it ("ratio"). The nets of 1,600 and 6,400 faces
+// are unfolded once more in a preview 1,024 times as large ("UnfoldFar"), where every
+// coordinate of the net is 1,024 times as large: the same net, found with the same work
+// ("looks", the placed faces the overlap test looked at), in about the same time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,7 +117,7 @@ double floorSeconds(const Solid& s) {
     return best;
 }
 
-void BM_Unfold(benchmark::State& state, int faces) {
+void BM_Unfold(benchmark::State& state, int faces, float previewScale) {
     const Solid& s = solid(faces);
     const double floor = floorSeconds(s);
     nets::NetState net;
@@ -123,7 +126,8 @@ void BM_Unfold(benchmark::State& state, int faces) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         try {
-            nets::PolyNet(net, s.faceList, s.faceCount, kPreviewWidth, kPreviewHeight, texts);
+            nets::PolyNet(net, s.faceList, s.faceCount, kPreviewWidth * previewScale,
+                          kPreviewHeight * previewScale, texts);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
@@ -133,6 +137,7 @@ void BM_Unfold(benchmark::State& state, int faces) {
     }
     state.counters["faces"] = s.present;
     state.counters["overlaps"] = net.overlapPairs;
+    state.counters["looks"] = static_cast<double>(net.overlapLooks);
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["ratio"] = total / static_cast<double>(state.iterations()) / floor;
 }
@@ -150,8 +155,11 @@ const bool registered = [] {
     for (int n : kSizes) all.emplace_back(std::to_string(n), n);
     all.emplace_back("PlatyBFDH380", kPlatyBFDH);
     for (const auto& [name, faces] : all) {
-        benchmark::RegisterBenchmark(("Unfold/" + name).c_str(), BM_Unfold, faces)
+        benchmark::RegisterBenchmark(("Unfold/" + name).c_str(), BM_Unfold, faces, 1.0f)
             ->Unit(benchmark::kMillisecond);
+        if (faces == 1600 || faces == 6400)
+            benchmark::RegisterBenchmark(("UnfoldFar/" + name).c_str(), BM_Unfold, faces, 1024.0f)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("EdgeMapFloor/" + name).c_str(), BM_EdgeMapFloor, faces)
             ->Unit(benchmark::kMicrosecond);
     }

@@ -38,14 +38,21 @@ void rotateFace(NetFace& f, float a) {
     }
 }
 
+// A box starts empty: a start at any finite bound would stretch the box of points that all
+// lie beyond it back to that bound, and faces of a net reaching that far would be too big for
+// the overlap test's grid.
 struct Box {
-    float minX = 9999, minY = 9999, maxX = -9999, maxY = -9999;
+    static constexpr float kNone = std::numeric_limits<float>::infinity();
+    float minX = kNone, minY = kNone, maxX = -kNone, maxY = -kNone;
     void add(float x, float y) {
         if (x < minX) minX = x;
         if (x > maxX) maxX = x;
         if (y < minY) minY = y;
         if (y > maxY) maxY = y;
     }
+    bool empty() const { return !(minX <= maxX && minY <= maxY); }
+    float width() const { return empty() ? 0 : maxX - minX; }
+    float height() const { return empty() ? 0 : maxY - minY; }
 };
 
 // Face j turned and moved so that its copy of the edge that ends at row m of face i lies on
@@ -178,6 +185,8 @@ class PlacedFaces {
             for (long y = y0; y <= y1; ++y) grid_[key(x, y)].push_back(k);
     }
 
+    long long looked() const { return looked_; }
+
     // Whether face j, where it lies now, overlaps a face placed in piece p.
     bool overlaps(int j, const std::vector<int>& piece, int p) {
         const NetFace& fj = net_.netFaces[j];
@@ -186,6 +195,7 @@ class PlacedFaces {
         auto hit = [&](int k) {
             if (k == j || seen_[k] == stamp_) return false;
             seen_[k] = stamp_;
+            ++looked_;
             return piece[k] == p && !boxesApart(b, boxes_[k], tol_) &&
                    facesOverlap(fj, net_.netFaces[k], tol_);
         };
@@ -237,6 +247,7 @@ class PlacedFaces {
     std::unordered_map<uint64_t, std::vector<int>> grid_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
+    long long looked_ = 0;
 };
 
 // Every edge of every face of the net under the key of its two corner ids, sorted once: the
@@ -450,8 +461,10 @@ void setPiecesApart(NetState& net, const std::vector<int>& piece, int pieces) {
         for (int i = 0; i < F; ++i)
             if (piece[i] == p)
                 for (auto& q : net.netFaces[i].points) mine.add(q[0], q[1]);
-        if (p > 0 && mine.minX <= mine.maxX) {
-            const float gap = 0.1f * std::max(done.maxX - done.minX, mine.maxX - mine.minX);
+        // A piece with no point that is a number has no place of its own to take or give.
+        if (mine.empty()) continue;
+        if (p > 0 && !done.empty()) {
+            const float gap = 0.1f * std::max(done.width(), mine.width());
             const float dx = done.maxX + gap - mine.minX;
             const float dy = done.minY - mine.minY;
             for (int i = 0; i < F; ++i)
@@ -569,6 +582,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
     try {
         const float cx = previewWidth / 2, cy = previewHeight / 2;
         net.unfoldedCount = 0;
+        net.overlapLooks = 0;
         texts.titlePanel = std::string();
         float s = 0;
 
@@ -672,13 +686,12 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             keepCongruent(nf, *source[i], flat);
             for (int k = 2; k <= U; ++k) box.add(nf.points[k][0], nf.points[k][1]);
             if (s == 0) {
-                if (box.maxX != box.minX) s = cx / (box.maxX - box.minX);
-                if (box.maxY != box.minY)
-                    s = static_cast<float>(netMin(s, cy / (box.maxY - box.minY)));
+                if (box.width() != 0) s = cx / box.width();
+                if (box.height() != 0) s = static_cast<float>(netMin(s, cy / box.height()));
                 s = s / 2;
             }
-            const float ox = -(box.maxX - box.minX) / 2 * s;
-            const float oy = (box.maxY - box.minY) / 2 * s;
+            const float ox = -box.width() / 2 * s;
+            const float oy = box.height() / 2 * s;
             for (auto& p : nf.points) {
                 p[0] = s * p[0] + (cx + ox);
                 p[1] = (cy + oy) - s * p[1];
@@ -762,6 +775,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             piece[seed] = pieces++;
             placedFaces.add(seed);
         }
+        net.overlapLooks = placedFaces.looked();
         if (pieces > 1) {
             setPiecesApart(net, piece, pieces);
             net.log += conv::str(pieces) + " pieces\r\n";

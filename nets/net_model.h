@@ -48,6 +48,9 @@ struct NetState {
     std::string netTitle;
     bool netReady = false;
     int overlapPairs = 0;  // pairs of faces of the last unfolding that overlap on the paper
+    // Placed faces the last unfolding looked at while it sought places clear of the others:
+    // the overlap test's grid keeps them to the neighbourhood of each face it attaches.
+    long long overlapLooks = 0;
     std::string logTab = "\t";
     bool logShown = false;  // the log box is visible: neighbour lines are logged
     std::string log;        // the log box's text

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -201,25 +202,94 @@ inline Stray netStray(const nets::NetState& net,
     return st;
 }
 
-// Two convex polygons overlap when no edge of either has the other wholly on its outer side
-// (touching along an edge or at a corner is no overlap).
-inline bool overlap(const nets::NetFace& a, const nets::NetFace& b, double tol) {
-    for (const nets::NetFace* p : {&a, &b}) {
-        const nets::NetFace* q = p == &a ? &b : &a;
-        const double sign = signedArea(*p) > 0 ? 1 : -1;
-        for (int k = 0; k < p->vertexCount; ++k) {
-            const auto& s = p->points[k];
-            const auto& e = p->points[k + 1];
-            const double nx = (double(e[1]) - s[1]) * sign, ny = -(double(e[0]) - s[0]) * sign;
-            const double len = std::hypot(nx, ny);
+// The area two faces of a net share once each is drawn in by inset from every edge: the
+// corners of a clipped by the edge lines of a and then of b, each line moved inwards
+// (Sutherland-Hodgman; a convex polygon is what lies on the inner side of all its edges), and
+// what is left summed up by the shoelace formula. Nothing here asks on which side of an edge
+// the other face lies as a whole.
+inline double sharedArea(const nets::NetFace& a, const nets::NetFace& b, double inset) {
+    using Point = std::array<double, 2>;
+    auto corners = [](const nets::NetFace& f) {
+        std::vector<Point> v;
+        for (int k = 0; k < f.vertexCount; ++k) v.push_back({f.points[k][0], f.points[k][1]});
+        return v;
+    };
+    auto area = [](const std::vector<Point>& v) {
+        double s = 0;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const Point& p = v[k];
+            const Point& q = v[(k + 1) % v.size()];
+            s += p[0] * q[1] - q[0] * p[1];
+        }
+        return s / 2;
+    };
+    // Faces whose boxes do not meet share nothing, and a net's faces mostly lie apart.
+    auto box = [](const nets::NetFace& f) {
+        std::array<double, 4> m{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int k = 0; k < f.vertexCount; ++k)
+            for (int c = 0; c < 2; ++c) {
+                m[c] = std::min<double>(m[c], f.points[k][c]);
+                m[c + 2] = std::max<double>(m[c + 2], f.points[k][c]);
+            }
+        return m;
+    };
+    const auto ba = box(a), bb = box(b);
+    if (inset >= 0 && (ba[2] < bb[0] || bb[2] < ba[0] || ba[3] < bb[1] || bb[3] < ba[1])) return 0;
+    std::vector<Point> shape = corners(a);
+    for (std::vector<Point> clip : {corners(a), corners(b)}) {
+        if (clip.size() < 3) return 0;
+        if (area(clip) < 0) std::reverse(clip.begin(), clip.end());
+        for (size_t k = 0; k < clip.size() && !shape.empty(); ++k) {
+            const Point& s = clip[k];
+            const Point& e = clip[(k + 1) % clip.size()];
+            const double len = std::hypot(e[0] - s[0], e[1] - s[1]);
             if (len == 0) continue;
-            bool outside = true;
-            for (int m = 0; m < q->vertexCount && outside; ++m)
-                outside = (nx * (q->points[m][0] - s[0]) + ny * (q->points[m][1] - s[1])) / len >= -tol;
-            if (outside) return false;
+            // How far p lies on the inner side of the edge, beyond the inset.
+            auto depth = [&](const Point& p) {
+                return ((e[0] - s[0]) * (p[1] - s[1]) - (e[1] - s[1]) * (p[0] - s[0])) / len -
+                       inset;
+            };
+            std::vector<Point> kept;
+            for (size_t m = 0; m < shape.size(); ++m) {
+                const Point& p = shape[m];
+                const Point& q = shape[(m + 1) % shape.size()];
+                const double dp = depth(p), dq = depth(q);
+                if (dp >= 0) kept.push_back(p);
+                if ((dp >= 0) != (dq >= 0)) {
+                    const double t = dp / (dp - dq);
+                    kept.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
+                }
+            }
+            shape = std::move(kept);
         }
     }
-    return true;
+    return shape.size() < 3 ? 0 : std::fabs(area(shape));
+}
+
+// Two faces overlap when their shared region holds a disc as wide as tol: drawn in by half of
+// it, they still share some area. Faces that only touch, along an edge or at a corner, share
+// no more than a sliver as thin as rounding leaves it. A point or a tolerance that is not a
+// number shows no pair apart.
+inline bool overlap(const nets::NetFace& a, const nets::NetFace& b, double tol) {
+    for (const nets::NetFace* f : {&a, &b})
+        for (int k = 0; k < f->vertexCount; ++k)
+            if (!std::isfinite(f->points[k][0]) || !std::isfinite(f->points[k][1])) return true;
+    return std::isnan(tol) || sharedArea(a, b, tol / 2) > 0;
+}
+
+// Pairs of faces of the net that overlap, with a tolerance of a thousandth of the mean edge.
+inline int overlappingPairs(const nets::NetState& net) {
+    double edges = 0;
+    int count = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int k = 1; k <= net.netFaces[i].vertexCount; ++k, ++count)
+            edges += dist2(net.netFaces[i].points[k - 1], net.netFaces[i].points[k]);
+    const double tol = count ? 1e-3 * edges / count : 0;
+    int pairs = 0;
+    for (int i = 0; i < net.unfoldedCount; ++i)
+        for (int j = i + 1; j < net.unfoldedCount; ++j)
+            pairs += overlap(net.netFaces[i], net.netFaces[j], tol);
+    return pairs;
 }
 
 }  // namespace nettest

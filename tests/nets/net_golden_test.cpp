@@ -1,6 +1,7 @@
 // The nets the unfolding makes, held to the last bit: every sample crystal from every starting
-// face, and big BFDH crystals of real cells from a spread of starting faces; and every face of
-// them congruent to its crystal face. Each crystal is
+// face, and big BFDH crystals of real cells from a spread of starting faces; every face of
+// them congruent to its crystal face, and the overlaps the unfolding counts in them those
+// that the areas the faces share show. Each crystal is
 // unfolded from the faces the engine built for it, stored under tests/data/nets, so the nets
 // stay pinned when the engine's solids move; the fingerprint of a net takes in its faces,
 // their order, colours, labels and points, the texts and log of the run and how it ended.
@@ -274,6 +275,32 @@ TEST_P(NetShapeTest, EveryFaceCongruentToItsCrystalFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crystals, NetShapeTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return testnames::spell(i.param.name);
+                         });
+
+// The pairs of faces that overlap in each net above, as the unfolding counts them, are the
+// pairs whose shared region holds a disc a thousandth of the mean edge wide: the BFDH crystal
+// of a platy cell by D = Exp(-0.01 d) overlaps in every net, by whole faces and by corners
+// poking a little way in.
+class NetOverlapCountTest : public ::testing::TestWithParam<Case> {
+  protected:
+    platform::testing::Scripted scripted;
+};
+
+TEST_P(NetOverlapCountTest, MatchesTheSharedAreas) {
+    const auto list = readFaces(dataFolder() + GetParam().name + ".faces");
+    const int last = static_cast<int>(list.size()) - 1;
+    for (int16_t s : startsFor(GetParam(), last)) {
+        NetState net;
+        NetTexts texts;
+        net.startFace = s;
+        nets::PolyNet(net, list, static_cast<int16_t>(last), kW, kH, texts);
+        EXPECT_EQ(net.overlapPairs, nettest::overlappingPairs(net)) << "starting face " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crystals, NetOverlapCountTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return testnames::spell(i.param.name);
                          });

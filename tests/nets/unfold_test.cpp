@@ -168,23 +168,9 @@ TEST_F(UnfoldTest, BFDHCrystalUnfoldsIntoOneJoinedNet) {
     expectSoundNet(u.net, true);
 }
 
-// Pairs of faces of the net that overlap, with a tolerance of a thousandth of the mean edge.
-int overlappingPairs(const NetState& net) {
-    double edges = 0;
-    int count = 0;
-    for (int i = 0; i < net.unfoldedCount; ++i)
-        for (int k = 1; k <= net.netFaces[i].vertexCount; ++k, ++count)
-            edges += dist2(net.netFaces[i].points[k - 1], net.netFaces[i].points[k]);
-    const double tol = count ? 1e-3 * edges / count : 0;
-    int pairs = 0;
-    for (int i = 0; i < net.unfoldedCount; ++i)
-        for (int j = i + 1; j < net.unfoldedCount; ++j)
-            pairs += overlap(net.netFaces[i], net.netFaces[j], tol);
-    return pairs;
-}
-
 // Every sample crystal unfolded from every starting face: the nets that overlap are counted,
-// and none may overlap from the starting face the window opens with.
+// the unfolding's own count agrees with the shared areas, and none may overlap from the
+// starting face the window opens with.
 TEST_F(UnfoldTest, SamplesFromEveryStartingFace) {
     int nets = 0, overlapping = 0;
     std::string listing;
@@ -198,6 +184,7 @@ TEST_F(UnfoldTest, SamplesFromEveryStartingFace) {
             Unfolded u = unfold(s);
             ++nets;
             const int pairs = overlappingPairs(u.net);
+            EXPECT_EQ(u.net.overlapPairs, pairs) << "from starting face " << s;
             if (pairs > 0) ++here;
             if (s == 0) {
                 EXPECT_EQ(pairs, 0) << "from the default starting face";
@@ -250,6 +237,82 @@ TEST(NetOverlaps, CountMatchesEveryPairTested) {
     EXPECT_EQ(nets::countOverlaps(net), 21);
     EXPECT_EQ(nets::countOverlaps(net), overlappingPairs(net));
 }
+
+// Two faces of a net, each given by its corners, and whether they overlap.
+struct PairCase {
+    const char* name;
+    std::vector<std::array<float, 2>> a, b;
+    bool overlap;
+};
+
+nets::NetFace faceOf(const std::vector<std::array<float, 2>>& corners) {
+    nets::NetFace f;
+    f.vertexCount = static_cast<int16_t>(corners.size());
+    for (size_t k = 0; k <= corners.size(); ++k) {
+        const auto& c = corners[k % corners.size()];
+        f.points.push_back({c[0], c[1], float(k % corners.size())});
+    }
+    return f;
+}
+
+std::vector<std::array<float, 2>> squareAt(float x, float y, float side) {
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+std::vector<std::array<float, 2>> reversed(std::vector<std::array<float, 2>> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+class NetOverlapPairTest : public ::testing::TestWithParam<PairCase> {};
+
+// The unfolding's count and the shared area agree on two faces in either order. The net's
+// tolerance is a thousandth of its mean edge: a hundredth for squares of side 10.
+TEST_P(NetOverlapPairTest, CountAndSharedAreaAgree) {
+    const PairCase& c = GetParam();
+    NetState net;
+    net.netFaces = {faceOf(c.a), faceOf(c.b)};
+    net.unfoldedCount = net.netFaceCount = 2;
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        EXPECT_EQ(nets::countOverlaps(net), c.overlap ? 1 : 0);
+        EXPECT_EQ(overlappingPairs(net), c.overlap ? 1 : 0);
+        std::swap(net.netFaces[0], net.netFaces[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, NetOverlapPairTest,
+    ::testing::Values(
+        PairCase{"Apart", squareAt(0, 0, 10), squareAt(15, 0, 10), false},
+        PairCase{"AlongAnEdge", squareAt(0, 0, 10), squareAt(10, 0, 10), false},
+        PairCase{"AlongPartOfAnEdge", squareAt(0, 0, 10), squareAt(10, 5, 10), false},
+        PairCase{"AtACorner", squareAt(0, 0, 10), squareAt(10, 10, 10), false},
+        // a tenth of the tolerance across the shared edge, as rounding leaves it
+        PairCase{"RoundingAcrossAnEdge", squareAt(0, 0, 10), squareAt(9.999f, 0, 10), false},
+        PairCase{"DeeperThanRounding", squareAt(0, 0, 10), squareAt(9.5f, 0, 10), true},
+        // no corner of either lies inside the other
+        PairCase{"Crossing",
+                 {{0, 4}, {10, 4}, {10, 6}, {0, 6}},
+                 {{4, 0}, {6, 0}, {6, 10}, {4, 10}},
+                 true},
+        PairCase{"OneInsideTheOther", squareAt(0, 0, 10), squareAt(3, 4, 2), true},
+        PairCase{"OnEachOther", squareAt(0, 0, 10), squareAt(0, 0, 10), true},
+        PairCase{"CornerPokesIn", squareAt(0, 0, 10), {{5, 9}, {8, 15}, {2, 15}}, true},
+        // only the slanted edge of the triangle has the square on its outer side: that of
+        // the face further left, and that of the face further right
+        PairCase{
+            "ApartAcrossTheLeftFacesEdge", {{0, 0}, {6, 0}, {0, 6}}, squareAt(4, 4, 10), false},
+        PairCase{"ApartAcrossTheRightFacesEdge",
+                 squareAt(0, 0, 10),
+                 {{14, 8}, {14, 14}, {8, 14}},
+                 false},
+        // corners the other way round, as in a net seen from behind
+        PairCase{"AlongAnEdgeTurnedOver", reversed(squareAt(0, 0, 10)),
+                 reversed(squareAt(10, 0, 10)), false},
+        PairCase{"OverlappingTurnedEachWay", squareAt(0, 0, 10), reversed(squareAt(5, 5, 10)),
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnfoldTest, DuplicateFaceIsLeftOutAndReported) {
     cube();
@@ -314,10 +377,10 @@ TEST_F(UnfoldTest, SingleFaceFailsAndLeavesNoNet) {
     EXPECT_EQ(*u.texts.details, "1 Faces, 4 Edges, " + std::to_string(maxId + 1) + " Vertices");
 }
 
-TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
+// A cube, and a second cube of its own corners shifted beside it: no edge joins the two.
+std::vector<mBFDHQV4::FaceRecord> twoCubes() {
     cube();
     auto& e = mBFDHQV4::engine();
-    // A second cube of its own corners, shifted: no edge joins it to the first.
     std::vector<mBFDHQV4::FaceRecord> list(e.faceList.begin(), e.faceList.begin() + e.faceCount);
     for (int i = 0; i < 6; ++i) {
         mBFDHQV4::FaceRecord f = e.faceList[i];
@@ -329,6 +392,11 @@ TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
         list.push_back(f);
     }
     list.emplace_back();
+    return list;
+}
+
+TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
+    const auto list = twoCubes();
     NetState net;
     NetTexts texts;
     nets::PolyNet(net, list, 12, kW, kH, texts);
@@ -338,6 +406,80 @@ TEST_F(UnfoldTest, SeparateSolidsBecomePiecesSideBySide) {
         for (int j = i + 1; j < 12; ++j)
             EXPECT_FALSE(overlap(net.netFaces[i], net.netFaces[j], 1e-2)) << i << "," << j;
 }
+
+// A crystal's faces and the count the unfolding takes with them.
+struct FaceSet {
+    std::vector<mBFDHQV4::FaceRecord> list;
+    int16_t count = 0;
+};
+
+FaceSet twoCubeFaces() {
+    return {twoCubes(), 12};
+}
+
+FaceSet bfdhFaces() {
+    bfdhCrystal();
+    return {faces(), faceCount()};
+}
+
+FaceSet tangentFaces() {
+    tangentCrystal(600, 5);
+    return {faces(), faceCount()};
+}
+
+struct ScaleCase {
+    const char* name;
+    FaceSet (*crystal)();
+};
+
+class LargeNetTest : public ::testing::TestWithParam<ScaleCase> {
+  protected:
+    platform::testing::Scripted scripted;
+};
+
+// The net is laid out in the preview's units: the same crystal 1,024 times as large, in a
+// preview 1,024 times as large, gives the small net 1,024 times as large, to the bit, since a
+// power of two scales every step of the unfolding exactly. Most faces of the large net lie
+// wholly beyond 9,999 units, far past the few hundred of a net in a window; its pieces still
+// stand side by side as in the small net, and the overlap test still looks only at the faces
+// near each face it attaches, as many as in the small net.
+TEST_P(LargeNetTest, IsTheSmallNetScaled) {
+    constexpr float kLarge = 1024;
+    const FaceSet small = GetParam().crystal();
+    FaceSet large = small;
+    for (auto& f : large.list)
+        for (auto& p : f.polygon) p.x *= kLarge, p.y *= kLarge, p.z *= kLarge;
+    NetState a, b;
+    NetTexts texts;
+    nets::PolyNet(a, small.list, small.count, kW, kH, texts);
+    nets::PolyNet(b, large.list, large.count, kW * kLarge, kH * kLarge, texts);
+    ASSERT_TRUE(a.netReady && b.netReady);
+    ASSERT_EQ(b.unfoldedCount, a.unfoldedCount);
+    int far = 0, moved = 0, firstMoved = -1;
+    for (int i = 0; i < a.unfoldedCount; ++i) {
+        const auto &p = a.netFaces[i].points, &q = b.netFaces[i].points;
+        ASSERT_EQ(q.size(), p.size());
+        bool beyond = true, same = true;
+        for (size_t k = 0; k < p.size(); ++k) {
+            beyond = beyond && std::fabs(q[k][0]) > 9999;
+            same = same && q[k][0] == p[k][0] * kLarge && q[k][1] == p[k][1] * kLarge &&
+                   q[k][2] == p[k][2];
+        }
+        far += beyond;
+        if (!same && moved++ == 0) firstMoved = i;
+    }
+    EXPECT_EQ(moved, 0) << "first at face " << firstMoved;
+    EXPECT_GT(far, a.unfoldedCount / 2);
+    EXPECT_EQ(b.placedFlags, a.placedFlags);
+    EXPECT_EQ(b.overlapPairs, a.overlapPairs);
+    EXPECT_EQ(b.overlapLooks, a.overlapLooks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crystals, LargeNetTest,
+                         ::testing::Values(ScaleCase{"TwoCubes", twoCubeFaces},
+                                           ScaleCase{"BFDHCrystal", bfdhFaces},
+                                           ScaleCase{"Tangent600", tangentFaces}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnfoldTest, RotationTurnsAboutTheOrigin) {
     cube();
