@@ -69,6 +69,9 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->header()->setSectionsClickable(true);
     list_->header()->setStretchLastSection(false);
+    // A name too long for the narrow page keeps its start and its extension.
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->viewport()->installEventFilter(this);
 
     cmbFILTER_ = new QComboBox(page);
     cmbFILTER_->setObjectName("cmbFILTER");
@@ -102,6 +105,7 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
 bool DataBrowser::eventFilter(QObject* watched, QEvent* e) {
     if (watched == btDIR_ && e->type() == QEvent::Show && btDIR_->icon().isNull())
         btDIR_->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
+    if (watched == list_->viewport() && e->type() == QEvent::Resize) fitColumns();
     return QObject::eventFilter(watched, e);
 }
 
@@ -137,10 +141,20 @@ void DataBrowser::fillFileList() {
         rows << new QTreeWidgetItem(QStringList{QString::fromStdString(conv::str(i + 1)),
                                                 QString::fromStdString(name),
                                                 QLocale::system().toString(changed, QLocale::ShortFormat)});
+        rows.back()->setToolTip(1, QString::fromStdString(name));
     }
     list_->addTopLevelItems(rows);
-    for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+    fitColumns();
     drawListBackground(list_);
+}
+
+void DataBrowser::fitColumns() {
+    for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+    // The page is narrow: where the three columns do not fit, the names give way (shortened,
+    // whole in their tips) rather than the dates being cut at the page's edge.
+    const int room = list_->viewport()->width() - list_->columnWidth(0) - list_->columnWidth(2);
+    const int least = list_->header()->sectionSizeHint(1);
+    if (list_->columnWidth(1) > room) list_->setColumnWidth(1, std::max(room, least));
 }
 
 void DataBrowser::drawListBackground(QTreeWidget* list) {
