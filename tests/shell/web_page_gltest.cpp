@@ -245,8 +245,8 @@ private slots:
                  (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
         QCOMPARE(QString::fromStdString(w->panelText(1)),
                  QString("Download stopped: 1 of 5 pictures saved; not saved: 4 stopped"));
-        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30),
-                 QString("1 images downloaded to folder\n"));
+        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt),
+                 "1 image downloaded to folder\n" + QString::fromStdString(platform::folders().DIR_DOWNLOAD));
         // the close asked for meanwhile happens once the download is over
         if (closing) QTRY_VERIFY(!w->isVisible());
     }
