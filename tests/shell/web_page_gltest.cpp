@@ -164,6 +164,17 @@ private slots:
         QTRY_COMPARE(webPage()->currentPageUrl(), http.url("/index.html"));
         QCOMPARE(ie5b()->property("tag").toString(), http.url("/index.html"));
         QCOMPARE(QString::fromStdString(w->panelText(1)), http.url("/index.html"));
+        // The address belongs to the Web tab: the other tabs do not show it, and it comes
+        // back with the tab. A message of another command is left where it is.
+        for (int tab : {1, 2, 4}) {
+            w->selectDisplayTab(tab);
+            QCOMPARE(QString::fromStdString(w->panelText(1)), QString());
+            w->selectDisplayTab(3);
+            QCOMPARE(QString::fromStdString(w->panelText(1)), http.url("/index.html"));
+        }
+        w->Msg("Picture saved");
+        w->selectDisplayTab(1);
+        QCOMPARE(w->panelText(1), std::string("Picture saved"));
     }
 
     void enterKeysNavigateWithoutASecondPrefix() {
