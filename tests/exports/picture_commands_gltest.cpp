@@ -719,7 +719,7 @@ class PictureCommandsTest : public QObject {
         trigger("mnuE3D(4)");
         platform::installDialogs(&s->dialogs);
         QCOMPARE(watching.shown.size(), size_t(2));
-        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?"));
+        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QVERIFY2(seen == std::vector<std::string>{"fast.gif"},
                  qPrintable(QString::fromStdString(std::accumulate(
                      seen.begin(), seen.end(), std::string(),

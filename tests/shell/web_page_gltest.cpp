@@ -348,7 +348,7 @@ private slots:
     }
 
     // An animated GIF made from the 3D Export menu: "No" to the browser question shows it on
-    // the program's own Web tab.
+    // the program's own Web tab, as the question says.
     void animatedGifIsShownOnTheWebTabAfterNo() {
         const std::string gif = platform::folders().DIR_IMAGE + "turning crystal.gif";
         fs::create_directories(platform::folders().DIR_IMAGE);
@@ -364,7 +364,7 @@ private slots:
         exports::pictureHooks().runMovieDialog = nullptr;
         QVERIFY(fs::exists(gif));
         QVERIFY(!dialogs.shown.empty());
-        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?"));
+        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QCOMPARE(w->displayMode(), 4);
         QVERIFY(waitForPage(ie5b(), "turning"));
         QCOMPARE(ie5b()->address(), QUrl::fromLocalFile(QString::fromStdString(gif)).toString());
