@@ -43,6 +43,9 @@ std::string withSlash(const std::string& folder) {
 
 const char* kFilters[6] = {"*.hbr", "*.qvr;*.hkl;*.txt", "*.qvr", "*.hkl", "*.txt", "*.*"};
 
+// A file's day of change, which its row shows where its whole date does not fit.
+constexpr int kDateOnly = Qt::UserRole;
+
 }  // namespace
 
 // ---- the page ----------------------------------------------------------------------------------
@@ -138,10 +141,13 @@ void DataBrowser::fillFileList() {
     for (int i = 0; i < n; ++i) {
         const std::string& name = file1_.names()[static_cast<size_t>(i)];
         QDateTime changed = QFileInfo(QString::fromStdString(listTag_ + name)).lastModified();
-        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(conv::str(i + 1)),
-                                                QString::fromStdString(name),
-                                                QLocale::system().toString(changed, QLocale::ShortFormat)});
-        rows.back()->setToolTip(1, QString::fromStdString(name));
+        const QString when = QLocale::system().toString(changed, QLocale::ShortFormat);
+        rows << new QTreeWidgetItem(
+            QStringList{QString::fromStdString(conv::str(i + 1)), QString::fromStdString(name), when});
+        QTreeWidgetItem* row = rows.back();
+        row->setToolTip(1, QString::fromStdString(name));
+        row->setToolTip(2, when);
+        row->setData(2, kDateOnly, QLocale::system().toString(changed.date(), QLocale::ShortFormat));
     }
     list_->addTopLevelItems(rows);
     fitColumns();
@@ -149,12 +155,20 @@ void DataBrowser::fillFileList() {
 }
 
 void DataBrowser::fitColumns() {
-    for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
-    // The page is narrow: where the three columns do not fit, the names give way (shortened,
-    // whole in their tips) rather than the dates being cut at the page's edge.
+    // The page is narrow. Where the three columns do not fit, the dates show the day only
+    // (the time in their tips); where even that is too wide, the names give way (shortened,
+    // whole in their tips): nothing runs past the page's edge.
+    auto fit = [this](bool dayOnly) {
+        for (int r = 0; r < list_->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* row = list_->topLevelItem(r);
+            row->setText(2, dayOnly ? row->data(2, kDateOnly).toString() : row->toolTip(2));
+        }
+        for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+        return list_->header()->length() <= list_->viewport()->width();
+    };
+    if (fit(false) || fit(true)) return;
     const int room = list_->viewport()->width() - list_->columnWidth(0) - list_->columnWidth(2);
-    const int least = list_->header()->sectionSizeHint(1);
-    if (list_->columnWidth(1) > room) list_->setColumnWidth(1, std::max(room, least));
+    list_->setColumnWidth(1, std::max(room, list_->header()->sectionSizeHint(1)));
 }
 
 void DataBrowser::drawListBackground(QTreeWidget* list) {

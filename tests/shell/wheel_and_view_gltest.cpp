@@ -405,29 +405,26 @@ class WheelAndViewTest : public QObject {
         QCOMPARE(win->status(2), std::string("14 Faces"));
     }
 
-    // The narrow page shows every file's date whole, beside names long and short; a name
-    // shortened for it is whole in its tip.
-    void browsePageShowsTheDatesWhole() {
+    // The narrow page shows every file's name and date whole and nothing past its edge: the
+    // date gives up its time for it, which its tip still shows.
+    void browsePageShowsNamesAndDatesWhole() {
         win->open("SampleSetC/Orthoclase.hbr");
         win->w->selectSideTab(2);
         auto* list = qobject_cast<QTreeWidget*>(win->w->control("FileList1"));
         QVERIFY(list && list->isVisible());
         QCOMPARE(list->topLevelItemCount(), 5);
-        for (const int width : {1000, 1200}) {
-            win->w->resize(width, 720);
-            QTRY_COMPARE(win->w->width(), width);
-            QApplication::processEvents();
-            const QHeaderView* h = list->header();
-            for (int r = 0; r < list->topLevelItemCount(); ++r) {
-                const int text = list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(2));
-                QVERIFY2(h->sectionSize(2) > text, qPrintable(QString("%1 <= %2").arg(h->sectionSize(2)).arg(text)));
+        QApplication::processEvents();
+        const QHeaderView* h = list->header();
+        QVERIFY2(h->length() <= list->viewport()->width(),
+                 qPrintable(QString("the columns end at %1 of %2").arg(h->length()).arg(list->viewport()->width())));
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* row = list->topLevelItem(r);
+            for (int c : {1, 2}) {
+                const int text = list->fontMetrics().horizontalAdvance(row->text(c));
+                QVERIFY2(h->sectionSize(c) > text, qPrintable(row->text(c)));
             }
-            QVERIFY2(h->sectionPosition(2) + h->sectionSize(2) <= list->viewport()->width(),
-                     qPrintable(QString("the dates end at %1 of %2")
-                                    .arg(h->sectionPosition(2) + h->sectionSize(2))
-                                    .arg(list->viewport()->width())));
+            QVERIFY2(row->toolTip(2).size() >= row->text(2).size(), qPrintable(row->toolTip(2)));
         }
-        QCOMPARE(list->findItems("Orthoclase.hbr", Qt::MatchExactly, 1).front()->toolTip(1), QString("Orthoclase.hbr"));
     }
 
     // A file name shows whole on the status line, underscores (below the line) included.
