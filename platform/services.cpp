@@ -132,7 +132,16 @@ std::string filterCaption(const std::string& description, const std::string& pat
     if (description.find("(" + shown + ")") != std::string::npos ||
         description.find("(" + patterns + ")") != std::string::npos)
         return description;
-    return description + " (" + shown + ")";
+    // A description that names its patterns in another form ("(*.hkl,*.qvr,*.txt)") shows
+    // them once, in the blank-separated form the dialog reads its patterns from.
+    std::string name = description;
+    const size_t open = name.rfind('(');
+    if (!name.empty() && name.back() == ')' && open != std::string::npos &&
+        name.find_first_of("*?", open) != std::string::npos) {
+        name.erase(open);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+    }
+    return name + " (" + shown + ")";
 }
 
 std::string withFilterExtension(const std::string& path, const std::string& filter, int filterIndex,

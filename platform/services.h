@@ -95,7 +95,8 @@ public:
 };
 
 // The caption a filter item shows: its description, followed by its patterns in brackets
-// unless the description already names them ("Net Files (*.hbn)").
+// unless the description already names them ("Net Files (*.hbn)"); patterns it names in
+// another form give way to the filter's own.
 std::string filterCaption(const std::string& description, const std::string& patterns);
 // A saved name typed without an extension gets the one of the chosen filter (its first
 // pattern "*.ext"; a "*.*" filter gives defaultExt), as a desktop's own save dialog does.

@@ -289,7 +289,8 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
     const std::string summary = downloadSummary(results, pictures, stopped, outOfTime ? runMs : 0);
     platform::mainFrame().Msg(summary, summary);
     if (saved > 0)
-        platform::dialogs().msgBox(std::to_string(saved) + " images downloaded to folder\n" + folder,
+        platform::dialogs().msgBox(std::to_string(saved) + (saved == 1 ? " image" : " images") +
+                                       " downloaded to folder\n" + folder,
                                    platform::vbOKOnly, "");
     return saved;
 }

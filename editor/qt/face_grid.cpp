@@ -129,8 +129,9 @@ void FaceGrid::moveTo(int row, int col) {
     row_ = row;
     col_ = col;
     // A table that is not drawn moves its own current cell once, when drawing resumes: a pass
-    // over every row (the tints after each build) would otherwise move it row by row.
-    if (updatesEnabled())
+    // over every row (the tints after each build) would otherwise move it row by row. Only its
+    // own switch counts: a window held from painting resumes without telling the table.
+    if (redraw_)
         syncQtCurrent();
     else
         syncPending_ = true;
@@ -145,6 +146,7 @@ void FaceGrid::setCol(int col) {
 }
 
 void FaceGrid::setRedraw(bool on) {
+    redraw_ = on;
     setUpdatesEnabled(on);
     if (on && syncPending_) {
         syncPending_ = false;

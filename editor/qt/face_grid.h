@@ -87,6 +87,7 @@ class FaceGrid : public QTableWidget, public links::Grid {
     int mouseCol_ = -1;
     bool syncing_ = false;
     bool syncPending_ = false;  // the current cell moved while the table was not drawn
+    bool redraw_ = true;        // setRedraw's state, whatever the window's updates are
 };
 
 }  // namespace mQV4EDITOR

@@ -76,7 +76,9 @@ bool assemble(const std::string& gifFile,
     platform::mainFrame().Msg("");
     if (written) {
         platform::desktop().processEvents();
-        if (platform::dialogs().msgBox("View in Web Browser?",
+        // "No" shows the picture on the program's own Web tab: the question says so, or a
+        // user who declines the browser is surprised to see the picture all the same.
+        if (platform::dialogs().msgBox("View in Web Browser?\n(No shows it on the Web tab.)",
                                        platform::vbYesNo | platform::vbQuestion,
                                        "Animated GIF") == platform::vbYes)
             platform::openOnDesktop(gifFile);

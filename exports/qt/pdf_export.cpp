@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,8 +80,26 @@ dlgPDF::dlgPDF(QWidget* owner) : QDialog(owner) {
     OKButton = new QPushButton("OK");
     OKButton->setObjectName("OKButton");
     OKButton->setAutoDefault(false);
-    layout->addWidget(OKButton, 0, Qt::AlignRight);
+    CancelButton = new QPushButton("Cancel");
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
+}
+
+void dlgPDF::keyPressEvent(QKeyEvent* e) {
+    // Esc is the key of the Cancel button; closing the box by its frame leaves the texts
+    // empty and the page is written without them.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        CancelButton_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void dlgPDF::setText(const std::string& title, const std::string& subtitle) {
@@ -93,6 +113,11 @@ void dlgPDF::OKButton_Click() {
     t1 = trimmed(Text1[0]->text());
     t2 = trimmed(Text1[1]->text());
     accept();
+}
+
+void dlgPDF::CancelButton_Click() {
+    cancelled = true;
+    reject();
 }
 
 PdfModule& pdfModule() {
@@ -168,6 +193,7 @@ void exportPDFFile() {
         if (pictureHooks().runPdfDialog) pictureHooks().runPdfDialog(dlg);
         else dlg.exec();
         platform::desktop().processEvents();
+        if (dlg.cancelled) return;
         BusyPointer busy;
 
         ScratchFile picture(".jpg");

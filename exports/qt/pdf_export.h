@@ -7,6 +7,7 @@
 #include <string>
 
 class QLineEdit;
+class QKeyEvent;
 class QPushButton;
 
 namespace platform {
@@ -22,11 +23,18 @@ public:
     explicit dlgPDF(QWidget* owner = nullptr);
     void setText(const std::string& title, const std::string& subtitle);
     void OKButton_Click();
+    // Cancel, or Esc: no PDF is written.
+    void CancelButton_Click();
 
     std::array<QLineEdit*, 2> Text1{};
     QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
     // Written by OK only: the texts without leading and trailing blanks.
     std::string t1, t2;
+    bool cancelled = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // 2D Export "Acrobat File (*.pdf)".

@@ -43,6 +43,9 @@ std::string withSlash(const std::string& folder) {
 
 const char* kFilters[6] = {"*.hbr", "*.qvr;*.hkl;*.txt", "*.qvr", "*.hkl", "*.txt", "*.*"};
 
+// A file's day of change, which its row shows where its whole date does not fit.
+constexpr int kDateOnly = Qt::UserRole;
+
 }  // namespace
 
 // ---- the page ----------------------------------------------------------------------------------
@@ -69,6 +72,9 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->header()->setSectionsClickable(true);
     list_->header()->setStretchLastSection(false);
+    // A name too long for the narrow page keeps its start and its extension.
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->viewport()->installEventFilter(this);
 
     cmbFILTER_ = new QComboBox(page);
     cmbFILTER_->setObjectName("cmbFILTER");
@@ -102,6 +108,7 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
 bool DataBrowser::eventFilter(QObject* watched, QEvent* e) {
     if (watched == btDIR_ && e->type() == QEvent::Show && btDIR_->icon().isNull())
         btDIR_->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
+    if (watched == list_->viewport() && e->type() == QEvent::Resize) fitColumns();
     return QObject::eventFilter(watched, e);
 }
 
@@ -134,13 +141,34 @@ void DataBrowser::fillFileList() {
     for (int i = 0; i < n; ++i) {
         const std::string& name = file1_.names()[static_cast<size_t>(i)];
         QDateTime changed = QFileInfo(QString::fromStdString(listTag_ + name)).lastModified();
-        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(conv::str(i + 1)),
-                                                QString::fromStdString(name),
-                                                QLocale::system().toString(changed, QLocale::ShortFormat)});
+        const QString when = QLocale::system().toString(changed, QLocale::ShortFormat);
+        rows << new QTreeWidgetItem(
+            QStringList{QString::fromStdString(conv::str(i + 1)), QString::fromStdString(name), when});
+        QTreeWidgetItem* row = rows.back();
+        row->setToolTip(1, QString::fromStdString(name));
+        row->setToolTip(2, when);
+        row->setData(2, kDateOnly, QLocale::system().toString(changed.date(), QLocale::ShortFormat));
     }
     list_->addTopLevelItems(rows);
-    for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+    fitColumns();
     drawListBackground(list_);
+}
+
+void DataBrowser::fitColumns() {
+    // The page is narrow. Where the three columns do not fit, the dates show the day only
+    // (the time in their tips); where even that is too wide, the names give way (shortened,
+    // whole in their tips): nothing runs past the page's edge.
+    auto fit = [this](bool dayOnly) {
+        for (int r = 0; r < list_->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* row = list_->topLevelItem(r);
+            row->setText(2, dayOnly ? row->data(2, kDateOnly).toString() : row->toolTip(2));
+        }
+        for (int c = 0; c < 3; ++c) list_->resizeColumnToContents(c);
+        return list_->header()->length() <= list_->viewport()->width();
+    };
+    if (fit(false) || fit(true)) return;
+    const int room = list_->viewport()->width() - list_->columnWidth(0) - list_->columnWidth(2);
+    list_->setColumnWidth(1, std::max(room, list_->header()->sectionSizeHint(1)));
 }
 
 void DataBrowser::drawListBackground(QTreeWidget* list) {

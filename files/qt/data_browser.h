@@ -82,6 +82,7 @@ class DataBrowser : public QObject {
 
   private:
     std::string selectedName() const;
+    void fitColumns();
 
     BrowserHooks hooks_;
     FileListBox file1_;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 
@@ -66,6 +67,8 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     }
     connect(ie5_, &BrowserView::navigateComplete, this, &WebPage::ie5_NavigateComplete);
     connect(ie5b_, &BrowserView::navigateComplete, this, &WebPage::ie5b_NavigateComplete);
+    // After the window's own handler has set the display mode.
+    connect(w_->displayTabStrip(), &QTabWidget::currentChanged, this, &WebPage::displayTabChanged);
 
     cmbURL_ = new QComboBox(frIE5B);
     cmbURL_->setObjectName("cmbURL");
@@ -148,11 +151,26 @@ void WebPage::ie5b_NavigateComplete(const QString& url) {
     currentPageUrl_ = url;
     const QUrl u(url);
     if (u.isLocalFile()) {
-        w_->Msg(QFileInfo(u.toLocalFile()).fileName().toStdString());
+        shownAddress_ = QFileInfo(u.toLocalFile()).fileName();
     } else if (url.size() > 10) {
-        w_->Msg(url.toStdString());
+        shownAddress_ = url;
         ie5b_->setProperty("tag", url);
+    } else {
+        return;
     }
+    if (w_->displayMode() == 4) w_->Msg(shownAddress_.toStdString());
+}
+
+void WebPage::displayTabChanged() {
+    // The page's address is the Web tab's: it leaves the status line with the tab, unless
+    // another message has taken its place meanwhile, and comes back with the tab.
+    if (shownAddress_.isEmpty()) return;
+    const bool onWebTab = w_->displayMode() == 4;
+    const bool shown = q(w_->panelText(1)) == shownAddress_;
+    if (onWebTab && !shown)
+        w_->Msg(shownAddress_.toStdString());
+    else if (!onWebTab && shown)
+        w_->Msg("");
 }
 
 void WebPage::ie5_remoteLoad(const std::string& path, bool force) {

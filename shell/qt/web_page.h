@@ -50,6 +50,7 @@ public:
 private:
     void ie5_NavigateComplete(const QString& url);
     void ie5b_NavigateComplete(const QString& url);
+    void displayTabChanged();
     void showInBrowser(const QString& address);
     void showLinkBarPictures();
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -66,6 +67,7 @@ private:
     const QObject* lbIE5_ = nullptr;
     const QObject* linkBar_ = nullptr;
     QString currentPageUrl_;
+    QString shownAddress_;  // what the last page put on the status line
     bool downloading_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -732,7 +733,7 @@ class PictureCommandsTest : public QObject {
         trigger("mnuE3D(4)");
         platform::installDialogs(&s->dialogs);
         QCOMPARE(watching.shown.size(), size_t(2));
-        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?"));
+        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QVERIFY2(seen == std::vector<std::string>{"fast.gif"},
                  qPrintable(QString::fromStdString(std::accumulate(
                      seen.begin(), seen.end(), std::string(),
@@ -857,6 +858,33 @@ class PictureCommandsTest : public QObject {
         QCOMPARE(peers::field(peers::run("pdfinfo", {img("empty.pdf")}).out, "Pages:"),
                  std::string("1"));
         QCOMPARE(s->desktop.opened, std::vector<std::string>{img("empty.pdf")});
+    }
+
+    // Cancel in the text box, or Esc, ends the export: no file, no question, nothing left.
+    void pdfTextBoxCancelWritesNothing_data() {
+        QTest::addColumn<bool>("escKey");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void pdfTextBoxCancelWritesNothing() {
+        QFETCH(bool, escKey);
+        s->dialogs.fileAnswers = {img("cancelled.pdf")};
+        exports::pictureHooks().runPdfDialog = [escKey](exports::dlgPDF& d) {
+            QVERIFY(d.CancelButton);
+            QCOMPARE(d.CancelButton->text(), QString("Cancel"));
+            if (escKey)
+                QTest::keyClick(d.Text1[0], Qt::Key_Escape);
+            else
+                d.CancelButton->click();
+        };
+        const auto background = views::viewState().sceneColors[1];
+        trigger("mnuE2D(4)");
+        exports::pictureHooks().runPdfDialog = nullptr;
+        QVERIFY(!fs::exists(img("cancelled.pdf")));
+        QVERIFY(s->dialogs.shown.empty());
+        QVERIFY(!s->desktop.busy);
+        QCOMPARE(views::viewState().sceneColors[1], background);
+        noScratchLeft();
     }
 
     // Greek letters and umlauts in the heading and the subtitle come out as typed: poppler reads

@@ -151,6 +151,9 @@ TEST(FileDialogText, FilterCaptionShowsPatternsOnce) {
     EXPECT_EQ(platform::filterCaption("Habitor Net Files (*.hbn)", "*.hbn"), "Habitor Net Files (*.hbn)");
     EXPECT_EQ(platform::filterCaption("Text", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
     EXPECT_EQ(platform::filterCaption("Text (*.qvr *.txt)", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
+    EXPECT_EQ(platform::filterCaption("Quarvel Files (*.hkl,*.qvr,*.txt)", "*.hkl;*.qvr;*.txt"),
+              "Quarvel Files (*.hkl *.qvr *.txt)");
+    EXPECT_EQ(platform::filterCaption("Crystal (Habitor)", "*.hbr"), "Crystal (Habitor) (*.hbr)");
 }
 
 TEST(FileDialogText, SavedNameGetsTheChosenFiltersExtension) {

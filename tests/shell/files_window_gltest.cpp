@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -522,6 +523,40 @@ class FilesWindowTest : public QObject {
         QVERIFY(mQV4IMPORT::readNativeFile(dir + "garnet_doc.hbr"));
         driver.stop();
         s = std::make_unique<Scripted>();
+    }
+
+    // The real Open dialog names each kind of file once, and the text files' kind lists them.
+    void openDialogShowsEachFiltersPatternsOnce() {
+        for (const char* name : {"a.qvr", "b.hkl", "c.txt", "d.hbr"}) put(dir + name, cube("Cube", "5"));
+        s.reset();
+        platform::qt::installQtServices();
+        QStringList filters, textFiles;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!fd) return;
+            driver.stop();
+            filters = fd->nameFilters();
+            fd->setDirectory(QString::fromStdString(dir));
+            if (filters.size() > 2) fd->selectNameFilter(filters[2]);
+            auto* list = fd->findChild<QAbstractItemView*>("listView");
+            // The dialog reads the folder on its own time.
+            auto rows = [list] { return list ? list->model()->rowCount(list->rootIndex()) : 0; };
+            QTest::qWaitFor([&] { return rows() >= 3; }, 5000);
+            QTest::qWait(100);
+            for (int r = 0; r < rows(); ++r)
+                textFiles << list->model()->index(r, 0, list->rootIndex()).data().toString();
+            fd->reject();
+        });
+        driver.start(50);
+        trigger("mnu1(1)");
+        QTRY_VERIFY(!filters.isEmpty());
+        driver.stop();
+        s = std::make_unique<Scripted>();
+        QCOMPARE(filters, QStringList({"Habitor Files (*.hbr)", "Crystallographic Information File (*.cif)",
+                                       "Quarvel Files (*.hkl *.qvr *.txt)", "All Files (*.*)"}));
+        textFiles.sort();
+        QCOMPARE(textFiles, QStringList({"a.qvr", "b.hkl", "c.txt"}));
     }
 
     // ---- documents opened after another crystal ------------------------------------------------

@@ -105,11 +105,12 @@ class PictureWindowsTest : public QObject {
         for (int row = 0; row < folders->count(); ++row) {
             QListWidgetItem* item = folders->item(row);
             if (item->isSelected()) continue;
-            // The text of the row, right of its icon.
+            // The text of the row, right of its icon, as far as it is shown: a deep folder has
+            // more rows than the list shows, and the grab has nothing of the others.
             const int icon = folders->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
-            const QRect r = folders->visualItemRect(item).adjusted(icon, 0, 0, 0);
+            const QRect r = folders->visualItemRect(item).adjusted(icon, 0, 0, 0) & shot.rect();
             for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= std::min(r.right(), shot.width() - 1); ++x) {
+                for (int x = r.left(); x <= r.right(); ++x) {
                     const QColor c = shot.pixelColor(x, y);
                     if (qAbs(c.red() - teal.red()) + qAbs(c.green() - teal.green()) +
                             qAbs(c.blue() - teal.blue()) <

@@ -194,6 +194,41 @@ class ViewPagesTest : public QObject {
         QVERIFY(boxOf(readBack(canvas()), dark).isEmpty());
     }
 
+    // The block model hides the faces while it is on; turned off, it leaves the switches and
+    // the picture as they were before it, whatever the user had set.
+    void hauyModelOffBringsBackTheViewBeforeIt_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("culling");
+        QTest::newRow("as at start") << false << true;
+        QTest::newRow("faces hidden before") << true << true;
+        QTest::newRow("culling off before") << false << false;
+    }
+    void hauyModelOffBringsBackTheViewBeforeIt() {
+        QFETCH(bool, hidden);
+        QFETCH(bool, culling);
+        openGarnet();
+        w->selectSideTab(3);
+        auto tick = [this](int sw, bool on) {
+            tree()->topLevelItem(sw - 1)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        };
+        auto ticked = [this](int sw) { return tree()->topLevelItem(sw - 1)->checkState(0) == Qt::Checked; };
+        tick(swHideFaces, hidden);
+        tick(swCulling, culling);
+        const QImage before = readBack(canvas());
+
+        tick(swHauy, true);
+        QVERIFY(ticked(swHideFaces));
+        QVERIFY(viewState().optionSwitch[swHideFaces] != 0);
+        QCOMPARE(ticked(swCulling), culling);
+
+        tick(swHauy, false);
+        QCOMPARE(ticked(swHideFaces), hidden);
+        QCOMPARE(viewState().optionSwitch[swHideFaces] != 0, hidden);
+        QCOMPARE(ticked(swCulling), culling);
+        QCOMPARE(viewState().optionSwitch[swCulling] != 0, culling);
+        QCOMPARE(viewtest::changedPixels(readBack(canvas()), before), 0);
+    }
+
     // The translucent garnet turned by a quarter about its fourfold axis shows the same faces.
     void translucentGarnetLooksAlikeInSymmetricOrientations() {
         openGarnet();

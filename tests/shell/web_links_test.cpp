@@ -279,7 +279,7 @@ TEST_F(Scratch, StatusLineSaysWhatWasSavedAndWhyNotTheRest) {
     EXPECT_EQ(scripted.frame.tooltip, scripted.frame.panels[1]);
     EXPECT_EQ(std::count(transfer.asked.begin(), transfer.asked.end(), "http://h/" + longName), 0);
     ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
-    EXPECT_EQ(scripted.dialogs.shown[0].prompt, "1 images downloaded to folder\n" + folder());
+    EXPECT_EQ(scripted.dialogs.shown[0].prompt, "1 image downloaded to folder\n" + folder());
 }
 
 // The longest name kept still leaves room for the writer's temporary name beside it.

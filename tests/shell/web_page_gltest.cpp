@@ -172,6 +172,17 @@ private slots:
         QTRY_COMPARE(webPage()->currentPageUrl(), http.url("/index.html"));
         QCOMPARE(ie5b()->property("tag").toString(), http.url("/index.html"));
         QCOMPARE(QString::fromStdString(w->panelText(1)), http.url("/index.html"));
+        // The address belongs to the Web tab: the other tabs do not show it, and it comes
+        // back with the tab. A message of another command is left where it is.
+        for (int tab : {1, 2, 4}) {
+            w->selectDisplayTab(tab);
+            QCOMPARE(QString::fromStdString(w->panelText(1)), QString());
+            w->selectDisplayTab(3);
+            QCOMPARE(QString::fromStdString(w->panelText(1)), http.url("/index.html"));
+        }
+        w->Msg("Picture saved");
+        w->selectDisplayTab(1);
+        QCOMPARE(w->panelText(1), std::string("Picture saved"));
     }
 
     void enterKeysNavigateWithoutASecondPrefix() {
@@ -253,8 +264,8 @@ private slots:
                  (QStringList{"/many/p0.jpg", "/many/p1.jpg"}));
         QCOMPARE(QString::fromStdString(w->panelText(1)),
                  QString("Download stopped: 1 of 5 pictures saved; not saved: 4 stopped"));
-        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt).left(30),
-                 QString("1 images downloaded to folder\n"));
+        QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt),
+                 "1 image downloaded to folder\n" + QString::fromStdString(platform::folders().DIR_DOWNLOAD));
         // the close asked for meanwhile happens once the download is over
         if (closing) QTRY_VERIFY(!w->isVisible());
     }
@@ -376,7 +387,7 @@ private slots:
     }
 
     // An animated GIF made from the 3D Export menu: "No" to the browser question shows it on
-    // the program's own Web tab.
+    // the program's own Web tab, as the question says.
     void animatedGifIsShownOnTheWebTabAfterNo() {
         const std::string gif = platform::folders().DIR_IMAGE + "turning crystal.gif";
         fs::create_directories(platform::folders().DIR_IMAGE);
@@ -392,7 +403,7 @@ private slots:
         exports::pictureHooks().runMovieDialog = nullptr;
         QVERIFY(fs::exists(gif));
         QVERIFY(!dialogs.shown.empty());
-        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?"));
+        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QCOMPARE(w->displayMode(), 4);
         QVERIFY(waitForPage(ie5b(), "turning"));
         QCOMPARE(ie5b()->address(), QUrl::fromLocalFile(QString::fromStdString(gif)).toString());

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -416,6 +417,28 @@ class WheelAndViewTest : public QObject {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QVERIFY(links::documentState().currentFile.find("Halite.hbr") != std::string::npos);
         QCOMPARE(win->status(2), std::string("14 Faces"));
+    }
+
+    // The narrow page shows every file's name and date whole and nothing past its edge: the
+    // date gives up its time for it, which its tip still shows.
+    void browsePageShowsNamesAndDatesWhole() {
+        win->open("SampleSetC/Orthoclase.hbr");
+        win->w->selectSideTab(2);
+        auto* list = qobject_cast<QTreeWidget*>(win->w->control("FileList1"));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->topLevelItemCount(), 5);
+        QApplication::processEvents();
+        const QHeaderView* h = list->header();
+        QVERIFY2(h->length() <= list->viewport()->width(),
+                 qPrintable(QString("the columns end at %1 of %2").arg(h->length()).arg(list->viewport()->width())));
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* row = list->topLevelItem(r);
+            for (int c : {1, 2}) {
+                const int text = list->fontMetrics().horizontalAdvance(row->text(c));
+                QVERIFY2(h->sectionSize(c) > text, qPrintable(row->text(c)));
+            }
+            QVERIFY2(row->toolTip(2).size() >= row->text(2).size(), qPrintable(row->toolTip(2)));
+        }
     }
 
     // A file name shows whole on the status line, underscores (below the line) included.

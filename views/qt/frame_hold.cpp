@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 #include <memory>
 
 #include "views/qt/scene_globals.h"
@@ -13,54 +12,34 @@ namespace views {
 
 namespace {
 
-// Keeps a window from painting: its repaint requests and exposures wait for the hold's end,
-// when the window paints what they asked for at once. A box that comes up over the window
-// (it blocks the window) lets it paint what waited, and it paints freely while the box is up.
+// Keeps a window from painting while it lives: its updates are off, and turning them on again
+// at the end repaints the window once with everything that changed. A box that comes up over
+// the window (a modal window other than the one that was active when the hold began) turns
+// them on while it is up, so the window behind it paints as usual.
 class WindowHold : public QObject {
   public:
     explicit WindowHold(QWidget* window)
-        : window_(window),
-          handle_(window->windowHandle()),
-          modal_(QApplication::activeModalWidget()) {
-        window->installEventFilter(this);
-        if (handle_) handle_->installEventFilter(this);
+        : window_(window), modal_(QApplication::activeModalWidget()) {
+        window->setUpdatesEnabled(false);
+        qApp->installEventFilter(this);
     }
     ~WindowHold() override {
-        if (handle_) handle_->removeEventFilter(this);
-        if (!window_) return;
-        window_->removeEventFilter(this);
-        paintWhatWaited();
+        qApp->removeEventFilter(this);
+        if (window_) window_->setUpdatesEnabled(true);
     }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == window_ && e->type() == QEvent::WindowBlocked) {
-            paintWhatWaited();
-            return false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        // Sent to every window whose blocking by a modal window changes, after the change.
+        if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) {
+            if (window_) window_->setUpdatesEnabled(QApplication::activeModalWidget() != modal_);
         }
-        const bool request = e->type() == QEvent::UpdateRequest && watched == window_;
-        const bool exposure = e->type() == QEvent::Expose && watched == handle_;
-        if (!request && !exposure) return false;
-        if (QApplication::activeModalWidget() != modal_) return false;
-        (request ? requested_ : exposed_) = true;
-        return true;
+        return false;
     }
 
   private:
-    void paintWhatWaited() {
-        if (exposed_) window_->update();
-        // The window still counts a request as on its way: one more lets it paint.
-        if (requested_)
-            QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest),
-                                        Qt::LowEventPriority);
-        exposed_ = requested_ = false;
-    }
-
     QPointer<QWidget> window_;
-    QPointer<QWindow> handle_;
     QPointer<QWidget> modal_;
-    bool requested_ = false;
-    bool exposed_ = false;
 };
 
 struct HoldState {
@@ -78,7 +57,8 @@ FrameHold::FrameHold() {
     if (!cv) return;
     g_hold.canvas = cv;
     cv->holdFrames(true);
-    if (QWidget* w = cv->window(); w && w->isVisible())
+    // A window whose updates someone else turned off is left to them.
+    if (QWidget* w = cv->window(); w && w->isVisible() && w->updatesEnabled())
         g_hold.window = std::make_unique<WindowHold>(w);
 }
 

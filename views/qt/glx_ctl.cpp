@@ -212,11 +212,24 @@ void glxCtl::renderFrame() {
 }
 
 void glxCtl::paintGL() {
+    if (held_ > 0) {
+        wanted_ = true;
+        return;
+    }
     if (fresh_) {
         fresh_ = false;
         return;
     }
     renderFrame();
+}
+
+void glxCtl::showEvent(QShowEvent* e) {
+    QOpenGLWidget::showEvent(e);
+    // Qt puts the frame buffer back on the screen as it was when the canvas was hidden, and
+    // the crystal may have changed meanwhile (a hidden canvas renders nothing; the scene draws
+    // the vector view instead): the canvas renders what is now as it comes into sight.
+    fresh_ = false;
+    update();
 }
 
 void glxCtl::redraw() {

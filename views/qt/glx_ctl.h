@@ -93,7 +93,7 @@ class glxCtl : public QOpenGLWidget {
     // While frames are held it only notes that one is wanted.
     void redraw();
     // Holds (true) and releases (false) the frames; holds nest. The last release renders the
-    // frame asked for meanwhile, once.
+    // frame asked for meanwhile, once. A paint while held renders nothing either.
     void holdFrames(bool on);
     void start();
     void start2();
@@ -144,6 +144,7 @@ class glxCtl : public QOpenGLWidget {
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -147,7 +147,15 @@ void OptionPage::Tree1_NodeCheck(int i) {
     sw[i] = tickValue(nowOn);
     if (i == 7) call(hooks_.setFacesData, 0);
     if (i == 11) {
+        // The blocks hide the faces while they are shown; turned off, they give "Hide Faces"
+        // back as it was before them, so the crystal is not left a wire frame (nor its faces
+        // shown when the user had hidden them).
+        auto restoreHideFaces = [&] {
+            sw[8] = hiddenBeforeBlocks_ ? 1 : 0;
+            setTicked(8, hiddenBeforeBlocks_);
+        };
         if (sw[11]) {
+            hiddenBeforeBlocks_ = sw[8] != 0;
             sw[8] = 1;
             setTicked(8, true);
             try {
@@ -155,18 +163,16 @@ void OptionPage::Tree1_NodeCheck(int i) {
             } catch (const std::exception& e) {
                 // A crystal the blocks cannot be sized for (no extent, counts past 16 bits):
                 // the user is told and the model stays off.
-                for (int s : {11, 8}) {
-                    sw[s] = 0;
-                    setTicked(s, false);
-                }
+                sw[11] = 0;
+                setTicked(11, false);
+                restoreHideFaces();
                 platform::dialogs().msgBox(
                     std::string("The Hauy block model cannot be built for this crystal: ") +
                         e.what(),
                     platform::vbExclamation | platform::vbOKOnly, "Hauy Block-Model");
             }
         } else {
-            sw[8] = 0;
-            setTicked(8, false);
+            restoreHideFaces();
         }
     }
     call(hooks_.Refresh);

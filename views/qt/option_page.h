@@ -69,6 +69,7 @@ class OptionPage : public QObject {
     int fromCode_ = 0;
     std::vector<bool> shownTicks_;  // ticks as last seen, by node
     int nodeChecks_ = 0;
+    bool hiddenBeforeBlocks_ = false;  // "Hide Faces" before the block model was turned on
 };
 
 }  // namespace views
