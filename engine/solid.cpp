@@ -1,8 +1,9 @@
-// The convex solid: its corners come from the polytope of the working half-spaces
-// (half_spaces.cpp); each becomes a vertex at the point where the first three of its planes
-// (in table order) meet, as the loop over every plane triple finds it. That loop, which
-// merges points within an absolute distance, is kept for numbers the polytope cannot take
-// and as the reference for ordinary crystals.
+// The convex solid: its corners come from the polytope of the working half-spaces read at the
+// precision of the 32-bit planes (shape.cpp); each becomes a vertex at the point where the
+// first three of its planes (in table order) meet, as the loop over every plane triple finds
+// it. That loop, which merges points within an absolute distance, is the vertex search as
+// first defined: the program no longer runs it, but it stays as the reference the shape is
+// held to on ordinary crystals.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/half_spaces.h"
 #include "engine/linear.h"
 #include "engine/model.h"
+#include "engine/shape.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -432,6 +433,9 @@ void straightforwardSearch(VertexCollector& collector, EscPoll& esc) {
 constexpr double kNearCorner = 1e-5;
 constexpr double kNearCornerRoundings = 64;
 constexpr double kOnPlanes = 10;
+// Where very many planes meet in one corner, the triples tried for its point and the order of
+// its planes are this many at most; the planes not met by then follow in table order.
+constexpr long kTriplesPerCorner = 20000;
 // A solid farther than this many times its size from the crystal's origin is computed about
 // a point of its own, so its 32-bit corners keep their precision.
 constexpr double kFarAway = 16;
@@ -441,14 +445,15 @@ constexpr double kFarAway = 16;
 // over every triple computes it) lies at the corner as said above; its plane list starts with
 // that triple and adds the others as the later triples bring them. The vertices come in the
 // order of those first triples, as that loop creates them.
-detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc) {
+detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc,
+                                   std::string& reason) {
     std::vector<detail::ShapePlane> planes(static_cast<size_t>(n));
     for (int f = 0; f < n; ++f)
         planes[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
                      e.planeWorkDistance[f]};
     detail::Shape shape;
-    const detail::ShapeResult result =
-        detail::buildShape(planes, shape, [&] { return esc.pressed(); });
+    const detail::ShapeResult result = detail::buildShape(
+        planes, shape, [&] { return esc.pressed(); }, reason);
     if (result != detail::ShapeResult::Done) return result;
     const int count = static_cast<int>(shape.corners.size());
     if (count > rows) err::raise(err::Subscript);
@@ -480,7 +485,7 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
     };
     std::vector<Found> found(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
-        if (c % 256 == 255 && esc.pressed()) return detail::ShapeResult::Stopped;
+        if (c % 32 == 31 && esc.pressed()) return detail::ShapeResult::Stopped;
         const std::vector<int>& P = shape.corners[c].planes;
         const int m = static_cast<int>(P.size());
         std::vector<int> listed;
@@ -499,9 +504,14 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
             }
             return true;
         };
-        for (int a = 0; a < m && static_cast<int>(listed.size()) < m; ++a)
-            for (int b = a + 1; b < m && static_cast<int>(listed.size()) < m; ++b)
-                for (int t = b + 1; t < m && static_cast<int>(listed.size()) < m; ++t) {
+        long triples = 0;
+        auto searching = [&] {
+            return static_cast<int>(listed.size()) < m && triples < kTriplesPerCorner;
+        };
+        for (int a = 0; a < m && searching(); ++a)
+            for (int b = a + 1; b < m && searching(); ++b)
+                for (int t = b + 1; t < m && searching(); ++t) {
+                    ++triples;
                     const int i = P[a], j = P[b], k = P[t];
                     const Mat3f A{{{e.planeNormalX[i], e.planeNormalY[i], e.planeNormalZ[i]},
                                    {e.planeNormalX[j], e.planeNormalY[j], e.planeNormalZ[j]},
@@ -580,14 +590,14 @@ void findVertices(VertexSearch search) {
     e.vertexCount = 0;
 
     EscPoll esc;
-    if (search != VertexSearch::Straightforward) {
-        switch (cornersOfShape(e, n, rows, esc)) {
-            case detail::ShapeResult::Done:
-            case detail::ShapeResult::Stopped:
-                return;
-            case detail::ShapeResult::Unsupported:
-                break;
+    if (search == VertexSearch::Automatic) {
+        std::string reason;
+        if (cornersOfShape(e, n, rows, esc, reason) == detail::ShapeResult::Unbuildable) {
+            e.vertexCount = 0;
+            e.faceRings.clear();
+            err::raise(err::Overflow, reason);
         }
+        return;
     }
     VertexCollector collector(e, n, rows);
     straightforwardSearch(collector, esc);
