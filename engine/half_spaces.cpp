@@ -127,9 +127,9 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
         failure = "no point inside the planes was found";
         return PolytopeResult::Failed;
     }
-    if (!(inner.depth > kFlat * reach)) return PolytopeResult::Empty;
     out.inner = inner.point;
     out.depth = inner.depth;
+    if (!(inner.depth > kFlat * reach)) return PolytopeResult::Empty;
 
     // The dual points, scaled by the depth so that the nearest planes lie at distance 1.
     const Vec3d& p = inner.point;

@@ -156,15 +156,16 @@ class Reader {
         point_ = poly_.corners;
         mergeCorners();
         if (stopped_) return true;
-        if (!settleRings()) {
+        if (!settleRings(true)) {
             // Merging left no sound surface: the corners as the 64-bit polytope has them.
             groups_.emplace(count);
             point_ = poly_.corners;
             for (int c = 0; c < count; ++c) {
                 planesOf_[c] = poly_.cornerPlanes[c];
                 std::sort(planesOf_[c].begin(), planesOf_[c].end());
+                members_[c] = {c};
             }
-            settleRings();
+            settleRings(false);
         }
         touchingPlanes();
         if (stopped_) return true;
@@ -270,7 +271,8 @@ class Reader {
             if (a.share != b.share) return a.share < b.share;
             return a.u != b.u ? a.u < b.u : a.v < b.v;
         });
-        std::vector<std::vector<int>> members(count);
+        std::vector<std::vector<int>>& members = members_;
+        members.assign(count, {});
         for (int c = 0; c < count; ++c) members[c] = {c};
         for (const Candidate& k : candidates) {
             const int a = groups_->find(k.u), b = groups_->find(k.v);
@@ -281,8 +283,14 @@ class Reader {
                 at = point_[a];
             else if (onAll(point_[b], planesOf_[a]))
                 at = point_[b];
-            else if (!nearest(planes, a, b, k.u, k.v, reach, at))
-                continue;
+            else {
+                const Vec3d& pa = point_[a];
+                const Vec3d& pb = point_[b];
+                const Vec3d centre{(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
+                const double box = 2 * (distance(pa, pb) + distance(pa, poly_.corners[k.u]) +
+                                        distance(pb, poly_.corners[k.v]) + reach[k.u] + reach[k.v]);
+                if (!commonPoint(planes, centre, box, at)) continue;
+            }
             bool near = true;
             for (int g : {a, b})
                 for (int c : members[g]) near = near && distance(poly_.corners[c], at) <= spread_;
@@ -322,16 +330,16 @@ class Reader {
                 planesOf_[c] = poly_.cornerPlanes[c];
                 std::sort(planesOf_[c].begin(), planesOf_[c].end());
             }
+            const std::vector<int> apart = std::move(members[g]);
+            for (int c : apart) members[c] = {c};
         }
         groups_ = std::move(kept);
     }
 
-    // The point nearest to all the planes (in margins), when it lies within them.
-    bool nearest(const std::vector<int>& planes, int a, int b, int u, int v,
-                 const std::vector<double>& reach, Vec3d& at) const {
-        const Vec3d& pa = point_[a];
-        const Vec3d& pb = point_[b];
-        const Vec3d centre{(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
+    // The point nearest to all the planes (in margins) in a box about centre, when it lies
+    // within them.
+    bool commonPoint(const std::vector<int>& planes, const Vec3d& centre, double box,
+                     Vec3d& at) const {
         std::vector<Bound> bounds;
         bounds.reserve(2 * planes.size());
         for (int p : planes) {
@@ -341,8 +349,6 @@ class Reader {
             bounds.push_back({q.x, q.y, q.z, q.d + m, m});
             bounds.push_back({-q.x, -q.y, -q.z, -q.d + m, m});
         }
-        const double box = 2 * (distance(pa, pb) + distance(pa, poly_.corners[u]) +
-                                distance(pb, poly_.corners[v]) + reach[u] + reach[v]);
         const Deepest d = deepestPoint(bounds, centre, box > 0 ? box : 1);
         if (!d.found || !(d.depth >= 0)) return false;
         at = d.point;
@@ -380,7 +386,7 @@ class Reader {
     // closed whether the solid is or not). A face with fewer than three groups left makes no
     // face; a group on fewer than three faces lies on an edge and is no corner. False when the
     // rings do not make a closed surface (each edge once each way, V - E + F = 2).
-    bool settleRings() {
+    bool settleRings(bool slivers) {
         const int count = static_cast<int>(poly_.corners.size());
         const int faces = n_ + 6;
         ring_.assign(faces, {});
@@ -391,6 +397,7 @@ class Reader {
                 if (r.empty() || r.back() != g) r.push_back(g);
             }
             while (r.size() > 1 && r.front() == r.back()) r.pop_back();
+            if (slivers && f < n_ && sliver(r)) r.clear();
         }
         std::vector<char> gone(count, 0);
         for (bool changed = true; changed;) {
@@ -425,6 +432,38 @@ class Reader {
         for (const auto& [a, b] : edges)
             if (!std::binary_search(edges.begin(), edges.end(), std::pair{b, a})) return false;
         return corners - static_cast<int>(edges.size()) / 2 + sides == 2;
+    }
+
+    // A face whose corners all lie along one line within the rounding of their coordinates: a
+    // plane that passes through an edge (planes of one zone meeting in it) cuts the solid only
+    // by its rounding there.
+    bool sliver(const std::vector<int>& ring) const {
+        const int m = static_cast<int>(ring.size());
+        if (m < 3) return false;
+        int a = 0, b = 1;
+        double longest = -1;
+        for (int i = 0; i < m; ++i)
+            for (int j = i + 1; j < m; ++j) {
+                const double d = distance(point_[ring[i]], point_[ring[j]]);
+                if (d > longest) longest = d, a = i, b = j;
+            }
+        if (!(longest > 0)) return true;
+        const Vec3d& pa = point_[ring[a]];
+        const Vec3d& pb = point_[ring[b]];
+        const Vec3d u{(pb[0] - pa[0]) / longest, (pb[1] - pa[1]) / longest,
+                      (pb[2] - pa[2]) / longest};
+        for (int g : ring) {
+            const Vec3d& x = point_[g];
+            const Vec3d w{x[0] - pa[0], x[1] - pa[1], x[2] - pa[2]};
+            const double along = w[0] * u[0] + w[1] * u[1] + w[2] * u[2];
+            const double off =
+                std::sqrt(std::max(0.0, w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - along * along));
+            const double close =
+                std::max(floor_, kShortEdge * kRound *
+                                     (std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2])));
+            if (off > close) return false;
+        }
+        return true;
     }
 
     Vec3d normalOf(int f) const {
@@ -473,27 +512,45 @@ class Reader {
         }
     }
 
-    // Planes without a face go through the corners they pass within the margin.
+    // Planes without a face go through the corners they pass within the margin. At a tip, the
+    // point found for its faces may lie a little off such a plane along the line the rounding
+    // stretches the tip: the plane goes through it too when one point lies on all of them.
     void touchingPlanes() {
         buildGraph();
         std::vector<char> hasFace(n_, 0);
         for (int f = 0; f < n_; ++f) hasFace[f] = !ring_[f].empty();
         std::vector<int> seen(poly_.corners.size(), -1), near;
+        auto reach = [&](int g, int p) { return std::max(spread_, margin(point_[g], p)); };
         for (int p = 0; p < n_ && !interrupted(p); ++p) {
             if (!use_[p] || hasFace[p] || !planes_[p].normal) continue;
             const int top = highest(p);
-            if (top < 0 || value(point_[top], p) < -margin(point_[top], p)) continue;
+            if (top < 0 || value(point_[top], p) < -reach(top, p)) continue;
             near.assign(1, top);
             seen[top] = p;
             for (size_t q = 0; q < near.size(); ++q)
                 for (int w : next_[near[q]]) {
                     if (seen[w] == p) continue;
                     seen[w] = p;
-                    if (value(point_[w], p) >= -margin(point_[w], p)) near.push_back(w);
+                    if (value(point_[w], p) >= -reach(w, p)) near.push_back(w);
                 }
-            for (int g : near)
-                if (real_[g] && std::fabs(value(point_[g], p)) <= margin(point_[g], p))
+            for (int g : near) {
+                if (!real_[g]) continue;
+                if (std::fabs(value(point_[g], p)) <= margin(point_[g], p)) {
                     insertSorted(planesOf_[g], p);
+                    continue;
+                }
+                if (planesOf_[g].size() < 5) continue;
+                std::vector<int> planes = planesOf_[g];
+                insertSorted(planes, p);
+                Vec3d at;
+                if (!commonPoint(planes, point_[g], 2 * spread_, at)) continue;
+                bool close = true;
+                for (int c : members_[g])
+                    close = close && distance(poly_.corners[c], at) <= spread_;
+                if (!close) continue;
+                point_[g] = at;
+                planesOf_[g] = std::move(planes);
+            }
         }
     }
 
@@ -588,6 +645,7 @@ class Reader {
     std::optional<UnionFind> groups_;
     std::vector<Vec3d> point_;                // per group root: its point
     std::vector<std::vector<int>> planesOf_;  // per group root: its planes, ascending
+    std::vector<std::vector<int>> members_;   // per group root: its corners
     std::vector<std::vector<int>> ring_;      // per plane: its face's groups in order
     std::vector<int> facesAt_;                // per group: the faces it is a corner of
     std::vector<std::vector<int>> next_;
@@ -615,6 +673,14 @@ void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double&
     size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]) / 2;
     for (int f = 0; f < poly.planes; ++f)
         if (!poly.rings[f].empty()) farthest = std::max(farthest, std::fabs(planes[f].d));
+}
+
+std::string tooSmall(double size, double farthest) {
+    return "The crystal is too small for its distance from the origin: its distances, stored as "
+           "32-bit numbers, place its faces only to within " +
+           conv::str(static_cast<float>(kRound * farthest)) + ", and it is " +
+           conv::str(static_cast<float>(2 * size)) +
+           " across. Move the origin into the crystal or make the crystal larger.";
 }
 
 }  // namespace
@@ -650,9 +716,20 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
         Polytope poly;
         std::string failure;
         switch (intersectHalfSpaces(planes, use, joggle, poly, failure)) {
-            case PolytopeResult::Empty:
+            case PolytopeResult::Empty: {
+                // Planes that miss a common point by no more than the rounding of their
+                // distances did not mean to.
+                double farthest = 0;
+                for (int f = 0; f < n; ++f)
+                    if (use[f] && unit[f].normal)
+                        farthest = std::max(farthest, std::fabs(unit[f].d));
+                if (poly.depth < 0 && -poly.depth < kHold * kRound * farthest) {
+                    reason = tooSmall(0, farthest);
+                    return ShapeResult::Unbuildable;
+                }
                 out.corners.clear(), out.rings.clear();
                 return ShapeResult::Done;
+            }
             case PolytopeResult::Failed:
                 if (!joggle) {
                     joggle = true;
@@ -667,12 +744,7 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
         double size = 0, farthest = 0;
         measure(poly, unit, size, farthest);
         if (size > 0 && size < kHold * kRound * farthest) {
-            reason =
-                "The crystal is too small for its distance from the origin: its distances, "
-                "stored as 32-bit numbers, place its faces only to within " +
-                conv::str(static_cast<float>(kRound * farthest)) + ", and it is " +
-                conv::str(static_cast<float>(2 * size)) +
-                " across. Move the origin into the crystal or make the crystal larger.";
+            reason = tooSmall(size, farthest);
             return ShapeResult::Unbuildable;
         }
         if (stop()) return ShapeResult::Stopped;

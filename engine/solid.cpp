@@ -427,12 +427,14 @@ void straightforwardSearch(VertexCollector& collector, EscPoll& esc) {
 
 // A corner's point is that of its first plane triple whose 32-bit point lies within this
 // share of the solid's size (or these many roundings of its largest coordinate) of the
-// polytope's corner, and on all the corner's planes within ten times that. Without such a
-// triple (its planes meet at small angles, so their 32-bit points stray along their common
-// line) the corner keeps the polytope's point.
+// polytope's corner, and on all the corner's planes within ten times that and within four
+// roundings of each plane's 32-bit numbers. Without such a triple (its planes meet at small
+// angles, so their 32-bit points stray along their common line) the corner keeps the
+// polytope's point.
 constexpr double kNearCorner = 1e-5;
 constexpr double kNearCornerRoundings = 64;
 constexpr double kOnPlanes = 10;
+constexpr double kOnPlaneRoundings = 4;
 // Where very many planes meet in one corner, the triples tried for its point and the order of
 // its planes are this many at most; the planes not met by then follow in table order.
 constexpr long kTriplesPerCorner = 20000;
@@ -477,6 +479,9 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
     const double near =
         std::max(kNearCorner * shape.size, kNearCornerRoundings * 0x1p-24 * shape.magnitude);
     const double tolerance = kOnPlanes * near;
+    // Where the planes' numbers have no rounding (through the crystal's origin), the 32-bit
+    // corners still have theirs.
+    const double floor = kNearCornerRoundings * 0x1p-24 * shape.size;
 
     struct Found {
         TripleKey key;
@@ -497,10 +502,15 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
                 if (!(std::fabs(double(p[r]) + origin[r] - exact[r]) <= near)) return false;
             for (int q : P) {
                 if (shape.duplicateOf[q] >= 0) continue;
-                const double s = double(e.planeNormalX[q]) * p[0] +
-                                 double(e.planeNormalY[q]) * p[1] +
-                                 double(e.planeNormalZ[q]) * p[2] - local[q];
-                if (!(std::fabs(s) <= tolerance)) return false;
+                const double nx = e.planeNormalX[q], ny = e.planeNormalY[q], nz = e.planeNormalZ[q];
+                const double s = nx * p[0] + ny * p[1] + nz * p[2] - local[q];
+                // No farther off a plane than its 32-bit numbers can tell, measured in the
+                // crystal's frame.
+                const double rounding =
+                    kOnPlaneRoundings * 0x1p-24 *
+                    (std::fabs(nx * (p[0] + origin[0])) + std::fabs(ny * (p[1] + origin[1])) +
+                     std::fabs(nz * (p[2] + origin[2])) + std::fabs(e.planeWorkDistance[q]));
+                if (!(std::fabs(s) <= std::min(tolerance, std::max(rounding, floor)))) return false;
             }
             return true;
         };
