@@ -8,7 +8,6 @@
 // timed apart. The straightforward search over every triple is timed on the small sets.
 #include <benchmark/benchmark.h>
 #include <libqhull_r/qhull_ra.h>
-
 #include <time.h>
 
 #include <csetjmp>
