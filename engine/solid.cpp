@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/apply.h"
 #include "engine/linear.h"
 #include "engine/model.h"
 #include "engine/shape.h"
@@ -590,7 +591,12 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
 void findVertices(VertexSearch search) {
     EngineState& e = engine();
     const int n = e.planeCount;
-    // 5N + 1 rows; more than 6553 planes cannot be counted in 16 bits.
+    // 5N + 1 rows counted in 16 bits: the face table holds no more planes, but a BFDH run of a
+    // large index limit can make more.
+    if (n > kMaxFaces)
+        err::raise(err::Overflow, "Too many faces: a crystal holds at most " +
+                                      conv::str(kMaxFaces) + " faces, this one has " +
+                                      conv::str(n));
     const int rows = conv::toInt16(5LL * n) + 1;
     checkPlaneArrays(e, n);
 
