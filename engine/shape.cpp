@@ -717,14 +717,12 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
         std::string failure;
         switch (intersectHalfSpaces(planes, use, joggle, poly, failure)) {
             case PolytopeResult::Empty: {
-                // Planes that miss a common point by no more than the rounding of their
-                // distances did not mean to.
-                double farthest = 0;
-                for (int f = 0; f < n; ++f)
-                    if (use[f] && unit[f].normal)
-                        farthest = std::max(farthest, std::fabs(unit[f].d));
-                if (poly.depth < 0 && -poly.depth < kHold * kRound * farthest) {
-                    reason = tooSmall(0, farthest);
+                // Planes that hold no volume, or miss a common point, by no more than the
+                // rounding of their distances there did not mean to.
+                const Vec3d& p = poly.inner;
+                const double away = std::hypot(p[0], p[1], p[2]);
+                if (std::fabs(poly.depth) < kHold * kRound * away) {
+                    reason = tooSmall(0, away);
                     return ShapeResult::Unbuildable;
                 }
                 out.corners.clear(), out.rings.clear();

@@ -80,7 +80,8 @@ class EditorWindowTest : public QObject {
         const std::string farOut = win->cell(2, 5);
         QCOMPARE(farOut, std::string("9"));
         // Pressed while the calculation runs: the key reaches the program at its next poll.
-        QCoreApplication::postEvent(win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         win->choose("mnu2(10)");
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
         QCOMPARE(win->cell(2, 5), farOut);
@@ -123,7 +124,8 @@ class EditorWindowTest : public QObject {
         typeLargeCrystal(*win);
         bool clickedDuring = false;
         QTimer::singleShot(0, [&] {
-            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)), Qt::LeftButton);
+            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)),
+                              Qt::LeftButton);
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
@@ -267,9 +269,11 @@ class EditorWindowTest : public QObject {
         const QFontMetrics fm(g->font());
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
-        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(), qPrintable(QString::number(ink.width())));
+        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(),
+                 qPrintable(QString::number(ink.width())));
         // and the row is that one line with a margin, not two lines with the text at the top
-        QVERIFY2(cellRect.height() < fm.height() + 12, qPrintable(QString::number(cellRect.height())));
+        QVERIFY2(cellRect.height() < fm.height() + 12,
+                 qPrintable(QString::number(cellRect.height())));
     }
 
     // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
@@ -340,22 +344,24 @@ class EditorWindowTest : public QObject {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
         QCOMPARE(faces, 26);
-        auto row = [&](int r) { return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5); };
+        auto row = [&](int r) {
+            return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " +
+                   win->cell(r, 5);
+        };
         std::vector<std::string> rows;
         for (int r = 1; r <= faces; ++r) rows.push_back(row(r));
         win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });
         win->dialogs.msgAnswers = {platform::vbCancel};
         win->prompts();
         win->choose("mnu2(8)");
-        QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
+        QCOMPARE(win->prompts(),
+                 std::vector<std::string>{"This will replace current hkl list in the editor."});
         QCOMPARE(mBFDHQV4::engine().faceCount,
                  faces);  // the table's own crystal, not the prediction
         QCOMPARE(win->presentFaces(), faces);
-        for (int r = 1; r <= faces; ++r)
-            QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
-        for (int r = 1; r <= faces; ++r)
-            QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
         QCOMPARE(win->presentFaces(), faces);
         // Absent faces of the table's own crystal still go.
         win->grid()->setTextMatrix(1, 5, "9");
@@ -422,8 +428,8 @@ class EditorWindowTest : public QObject {
             QTest::keyClick(win->cellField(i), Qt::Key_Return);
         }
         // alpha 10 still closes a cell; beta 10 and then gamma 170 do not.
-        QCOMPARE(win->prompts(),
-                 (std::vector<std::string>{"Invalid unit cell parameters", "Invalid unit cell parameters"}));
+        QCOMPARE(win->prompts(), (std::vector<std::string>{"Invalid unit cell parameters",
+                                                           "Invalid unit cell parameters"}));
         QCOMPARE(win->cellField(3)->text(), QString("10"));
         QCOMPARE(win->cellField(4)->text(), QString("90"));
         QCOMPARE(win->cellField(5)->text(), QString("90"));
@@ -456,6 +462,46 @@ class EditorWindowTest : public QObject {
                  QString("Too many faces: a crystal holds at most 6553 faces, the table has 6600"));
         QCOMPARE(win->presentFaces(), 36);
         QCOMPARE(int(mBFDHQV4::engine().faceCount), 36);
+    }
+
+    // A crystal too small for its distance from the origin, where its 32-bit distances cannot
+    // place its faces, is refused with the reason; the same crystal made larger is built.
+    void aCrystalTooSmallForItsDistanceIsRefusedWithAMessage_data() {
+        QTest::addColumn<QString>("halfSize");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1 across") << "0.5" << true;
+        QTest::newRow("200 across") << "100" << false;
+    }
+    void aCrystalTooSmallForItsDistanceIsRefusedWithAMessage() {
+        QFETCH(QString, halfSize);
+        QFETCH(bool, refused);
+        win->choose("mnu1(0)");
+        const char* cell[] = {"1", "1", "1", "90", "90", "90"};
+        for (int i = 0; i < 6; ++i) win->cellField(i)->setText(cell[i]);
+        // A cube 10,000,000 from the origin along x.
+        const double half = halfSize.toDouble();
+        const std::string rows[6][4] = {{"1", "0", "0", std::to_string(1e7 + half)},
+                                        {"-1", "0", "0", std::to_string(-1e7 + half)},
+                                        {"0", "1", "0", halfSize.toStdString()},
+                                        {"0", "-1", "0", halfSize.toStdString()},
+                                        {"0", "0", "1", halfSize.toStdString()},
+                                        {"0", "0", "-1", halfSize.toStdString()}};
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c) win->grid()->setTextMatrix(r + 1, c + 2, rows[r][c]);
+        win->prompts();
+        win->choose("mnu2(0)");
+        const auto shown = win->prompts();
+        if (!refused) {
+            QVERIFY(shown.empty());
+            QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
+            QCOMPARE(win->presentFaces(), 6);
+            return;
+        }
+        QCOMPARE(shown.size(), size_t(1));
+        QVERIFY2(
+            shown[0].rfind("The crystal is too small for its distance from the origin", 0) == 0,
+            shown[0].c_str());
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 0);
     }
 
     // Once every face is back on the crystal, the status line no longer lists absent faces;
