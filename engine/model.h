@@ -205,11 +205,14 @@ void findVertices();
 // polytope of the half-spaces (qhull's hull of their dual points), read at the precision of
 // the 32-bit planes: a closed solid at any scale and distance from the origin, corners where
 // one point lies on all their planes within the planes' rounding made one, nearly coincident
-// planes one face. Straightforward tries every plane triple and merges points within 0.001,
-// leaving out the origin: the loop as first defined, which gives the same vertices for
-// ordinary crystals; nothing in the program runs it, the tests and benchmarks hold the
-// automatic search to it.
-enum class VertexSearch { Automatic, Straightforward };
+// planes one face. Where qhull cannot build the hull as given, it builds it again from its
+// input joggled by a few roundings of the 64-bit numbers (far below what 32-bit planes can
+// tell); where that fails too, HabError tells why. Joggled takes that second road from the
+// start, so that tests can hold it to the first. Straightforward tries every plane triple and
+// merges points within 0.001, leaving out the origin: the loop as first defined, which gives
+// the same vertices for ordinary crystals; nothing in the program runs it, the tests and
+// benchmarks hold the automatic search to it.
+enum class VertexSearch { Automatic, Joggled, Straightforward };
 void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);

@@ -686,7 +686,7 @@ std::string tooSmall(double size, double farthest) {
 }  // namespace
 
 ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
-                       const std::function<bool()>& stop, std::string& reason) {
+                       const std::function<bool()>& stop, std::string& reason, bool joggle) {
     out = Shape{};
     const int n = static_cast<int>(planes.size());
     out.duplicateOf.assign(n, -1);
@@ -710,7 +710,6 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
         if (!unit[f].normal && unit[f].d < 0) return ShapeResult::Done;
 
     std::vector<int> partner(n, -1);
-    bool joggle = false;
     for (int round = 0;; ++round) {
         if (stop()) return ShapeResult::Stopped;
         Polytope poly;

@@ -37,7 +37,9 @@ enum class ShapeResult {
     Stopped,      // stop() said so
 };
 
+// joggle: build the polytope from qhull's joggled input from the start, as it is built when
+// the input as given fails.
 ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
-                       const std::function<bool()>& stop, std::string& reason);
+                       const std::function<bool()>& stop, std::string& reason, bool joggle = false);
 
 }  // namespace mBFDHQV4::detail

@@ -448,7 +448,7 @@ constexpr double kFarAway = 16;
 // over every triple computes it) lies at the corner as said above; its plane list starts with
 // that triple and adds the others as the later triples bring them. The vertices come in the
 // order of those first triples, as that loop creates them.
-detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc,
+detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc, bool joggle,
                                    std::string& reason) {
     std::vector<detail::ShapePlane> planes(static_cast<size_t>(n));
     for (int f = 0; f < n; ++f)
@@ -456,7 +456,7 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
                      e.planeWorkDistance[f]};
     detail::Shape shape;
     const detail::ShapeResult result = detail::buildShape(
-        planes, shape, [&] { return esc.pressed(); }, reason);
+        planes, shape, [&] { return esc.pressed(); }, reason, joggle);
     if (result != detail::ShapeResult::Done) return result;
     const int count = static_cast<int>(shape.corners.size());
     if (count > rows) err::raise(err::Subscript);
@@ -606,9 +606,10 @@ void findVertices(VertexSearch search) {
     e.vertexCount = 0;
 
     EscPoll esc;
-    if (search == VertexSearch::Automatic) {
+    if (search != VertexSearch::Straightforward) {
         std::string reason;
-        if (cornersOfShape(e, n, rows, esc, reason) == detail::ShapeResult::Unbuildable) {
+        if (cornersOfShape(e, n, rows, esc, search == VertexSearch::Joggled, reason) ==
+            detail::ShapeResult::Unbuildable) {
             e.vertexCount = 0;
             e.faceRings.clear();
             err::raise(err::Overflow, reason);
