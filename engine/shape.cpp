@@ -3,15 +3,19 @@
 // The planes come as 32-bit numbers, so planes meant to pass through one point (the faces of
 // several forms at a tip, four planes of a form at a corner of the lattice) miss it by a few
 // roundings, and the exact polytope has a cluster of corners there. Along a line where planes
-// meet at a small angle the cluster stretches as 1/sin of that angle, so how close corners lie
+// meet at small angles the cluster stretches as 1/sin of those angles, so how close corners lie
 // says little: corners are one corner when one point lies within three roundings of every
 // plane of their faces (the point nearest to all of them, deepest_point.h). Groups grow from
-// the shortest edges, measured against how far the rounding can move each corner; a group
-// that would meet one face twice is not made. A face left with fewer than three corners is a
-// sliver within the rounding: its plane passes through those corners. A plane with no face that
-// passes within three roundings of corners goes through them, and two neighbouring faces whose
-// planes coincide within 1e-4 of the solid's size all over it are one face, the earlier
-// plane's: the polytope is built again without the later one.
+// the shortest edges, measured against how far the rounding can move each corner, and move no
+// corner farther than 1e-4 of the solid's size; a group that would meet one face twice is not
+// made. Four planes near one point by chance are common in large sets, so a group of four
+// planes must also be short in plain distance; five and more are a tip.
+//
+// A face left with fewer than three corners, or with all its corners along one line within the
+// rounding (a plane of a zone through an edge), is a sliver: its plane passes through those
+// corners. A plane with no face that passes within three roundings of corners goes through
+// them. Two neighbouring faces whose planes coincide within 1e-4 of the solid's size all over
+// it are one face, the earlier plane's: the polytope is built again without the later one.
 #include "engine/shape.h"
 
 #include <algorithm>
