@@ -191,7 +191,7 @@ class VertexCollector {
     static constexpr int kRecent = 4;
 
     VertexCollector(EngineState& e, int n, int rows)
-        : e_(e), n_(n), rows_(rows), planes_(static_cast<size_t>(n)), index_(rows) {
+        : e_(e), rows_(rows), planes_(static_cast<size_t>(n)), index_(rows) {
         for (int f = 0; f < n; ++f)
             planes_[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
                           e.planeWorkDistance[f], detail::insideLimit(e.planeWorkDistance[f])};
@@ -322,7 +322,6 @@ class VertexCollector {
     }
 
     EngineState& e_;
-    const int n_;
     const int rows_;
     std::vector<SearchPlane> planes_;
     std::vector<double> wx_, wy_, wz_, wlimit_;
