@@ -298,7 +298,7 @@ TEST_P(AsClipped, ClosedAndAsTheClippedFaces) {
 INSTANTIATE_TEST_SUITE_P(
     Sets, AsClipped,
     ::testing::Values(Case{"Prism144Rows", [] { return prism(7); }},
-                      Case{"Prism256Rows", [] { return prism(9); }},
+                      Case{"Prism224Rows", [] { return prism(9); }},
                       Case{"ZoneOf100", [] { return zone(100); }},
                       Case{"FlatCell",
                            [] {
