@@ -680,11 +680,14 @@ void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double&
 }
 
 std::string tooSmall(double size, double farthest) {
+    const std::string rounding = conv::str(static_cast<float>(kRound * farthest));
+    const std::string across =
+        size > 0 ? "and it is " + conv::str(static_cast<float>(2 * size)) + " across"
+                 : "which leaves nothing of it";
     return "The crystal is too small for its distance from the origin: its distances, stored as "
            "32-bit numbers, place its faces only to within " +
-           conv::str(static_cast<float>(kRound * farthest)) + ", and it is " +
-           conv::str(static_cast<float>(2 * size)) +
-           " across. Move the origin into the crystal or make the crystal larger.";
+           rounding + ", " + across +
+           ". Move the origin into the crystal or make the crystal larger.";
 }
 
 }  // namespace
