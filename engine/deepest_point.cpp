@@ -51,6 +51,7 @@ bool invert(const std::array<Column, 4>& cols, double inv[4][4]) {
 constexpr double kPriceTolerance = 1e-13;  // of the magnitudes a price is made of
 constexpr double kPivotTolerance = 1e-11;  // of the largest entry of a column
 constexpr double kProgress = 1e-12;        // of the depth, the least a step must gain
+constexpr double kZero = 1e-13;            // of the largest basic value
 // Steps that leave the depth where it was before the rule that cannot cycle takes over.
 constexpr int kStallSteps = 24;
 
@@ -80,6 +81,8 @@ Deepest deepestPoint(const std::vector<Bound>& bounds, const Vec3d& centre, doub
 
     std::array<int, 4> basis{m, m + 1, m + 2, m + 4};
     double inv[4][4];
+    // The deepest point met on the way, with the depth every bound allows it: what is given
+    // back should rounding keep the method from closing (it needs only a point well inside).
     Deepest out;
     double y[4], price[4];
     int stalled = 0;
@@ -106,13 +109,14 @@ Deepest deepestPoint(const std::vector<Bound>& bounds, const Vec3d& centre, doub
         }
         // The bound to enter: violated at the point (price) by more than its rounding.
         int entering = -1;
-        double worst = 0;
+        double worst = 0, allowed = price[3];
         for (int j = 0; j < total; ++j) {
             if (j == basis[0] || j == basis[1] || j == basis[2] || j == basis[3]) continue;
             const Column& c = column[j];
             const double used =
                 c[0] * price[0] + c[1] * price[1] + c[2] * price[2] + c[3] * price[3];
             const double reduced = cost[j] - used;
+            allowed = std::min(allowed, price[3] + reduced / c[3]);
             const double size = std::fabs(cost[j]) + std::fabs(c[0] * price[0]) +
                                 std::fabs(c[1] * price[1]) + std::fabs(c[2] * price[2]) +
                                 std::fabs(c[3] * price[3]);
@@ -124,8 +128,12 @@ Deepest deepestPoint(const std::vector<Bound>& bounds, const Vec3d& centre, doub
             const double depth = reduced / c[3];
             if (entering < 0 || depth < worst) entering = j, worst = depth;
         }
-        if (entering < 0) {
+        if (!out.found || allowed > out.depth) {
             out.found = true;
+            out.point = {centre[0] + price[0], centre[1] + price[1], centre[2] + price[2]};
+            out.depth = allowed;
+        }
+        if (entering < 0) {
             out.point = {centre[0] + price[0], centre[1] + price[1], centre[2] + price[2]};
             out.depth = price[3];
             return out;
@@ -136,11 +144,15 @@ Deepest deepestPoint(const std::vector<Bound>& bounds, const Vec3d& centre, doub
             for (int i = 0; i < 4; ++i) d[r] += inv[r][i] * column[entering][i];
             largest = std::max(largest, std::fabs(d[r]));
         }
+        // A basic value within the rounding of the largest is 0: ties among them go to the
+        // lowest-numbered bound, as the rule that cannot cycle needs.
+        double biggest = 0;
+        for (int r = 0; r < 4; ++r) biggest = std::max(biggest, std::fabs(y[r]));
         int leaving = -1;
         double ratio = 0;
         for (int r = 0; r < 4; ++r) {
             if (!(d[r] > kPivotTolerance * largest)) continue;
-            const double t = std::max(y[r], 0.0) / d[r];
+            const double t = (y[r] > kZero * biggest ? y[r] : 0.0) / d[r];
             if (leaving < 0 || t < ratio || (t == ratio && basis[r] < basis[leaving]))
                 leaving = r, ratio = t;
         }
