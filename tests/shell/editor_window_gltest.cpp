@@ -80,8 +80,7 @@ class EditorWindowTest : public QObject {
         const std::string farOut = win->cell(2, 5);
         QCOMPARE(farOut, std::string("9"));
         // Pressed while the calculation runs: the key reaches the program at its next poll.
-        QCoreApplication::postEvent(
-            win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         win->choose("mnu2(10)");
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
         QCOMPARE(win->cell(2, 5), farOut);
@@ -124,8 +123,7 @@ class EditorWindowTest : public QObject {
         typeLargeCrystal(*win);
         bool clickedDuring = false;
         QTimer::singleShot(0, [&] {
-            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)),
-                              Qt::LeftButton);
+            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)), Qt::LeftButton);
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
@@ -269,11 +267,9 @@ class EditorWindowTest : public QObject {
         const QFontMetrics fm(g->font());
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
-        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(),
-                 qPrintable(QString::number(ink.width())));
+        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(), qPrintable(QString::number(ink.width())));
         // and the row is that one line with a margin, not two lines with the text at the top
-        QVERIFY2(cellRect.height() < fm.height() + 12,
-                 qPrintable(QString::number(cellRect.height())));
+        QVERIFY2(cellRect.height() < fm.height() + 12, qPrintable(QString::number(cellRect.height())));
     }
 
     // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
@@ -344,24 +340,22 @@ class EditorWindowTest : public QObject {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
         QCOMPARE(faces, 26);
-        auto row = [&](int r) {
-            return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " +
-                   win->cell(r, 5);
-        };
+        auto row = [&](int r) { return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5); };
         std::vector<std::string> rows;
         for (int r = 1; r <= faces; ++r) rows.push_back(row(r));
         win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });
         win->dialogs.msgAnswers = {platform::vbCancel};
         win->prompts();
         win->choose("mnu2(8)");
-        QCOMPARE(win->prompts(),
-                 std::vector<std::string>{"This will replace current hkl list in the editor."});
+        QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
         QCOMPARE(mBFDHQV4::engine().faceCount,
                  faces);  // the table's own crystal, not the prediction
         QCOMPARE(win->presentFaces(), faces);
-        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r)
+            QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
-        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r)
+            QCOMPARE(row(r), rows[size_t(r - 1)]);
         QCOMPARE(win->presentFaces(), faces);
         // Absent faces of the table's own crystal still go.
         win->grid()->setTextMatrix(1, 5, "9");
@@ -428,8 +422,8 @@ class EditorWindowTest : public QObject {
             QTest::keyClick(win->cellField(i), Qt::Key_Return);
         }
         // alpha 10 still closes a cell; beta 10 and then gamma 170 do not.
-        QCOMPARE(win->prompts(), (std::vector<std::string>{"Invalid unit cell parameters",
-                                                           "Invalid unit cell parameters"}));
+        QCOMPARE(win->prompts(),
+                 (std::vector<std::string>{"Invalid unit cell parameters", "Invalid unit cell parameters"}));
         QCOMPARE(win->cellField(3)->text(), QString("10"));
         QCOMPARE(win->cellField(4)->text(), QString("90"));
         QCOMPARE(win->cellField(5)->text(), QString("90"));
