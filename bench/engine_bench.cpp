@@ -1,14 +1,15 @@
 // The vertex search and the whole solid build, with qhull's half-space intersection of the
 // same planes in the same run as the floor to compare with. Face sets: random Miller planes
 // tangent to the unit sphere and whole shells of lattice planes of a cubic cell (every plane a
-// face in both) from 100 to 3,200 planes, and the BFDH faces of real cells (most of them
+// face in both) from 100 to 6,400 planes, and the BFDH faces of real cells (most of them
 // absent). SolidVsQhull times the engine's build and qhull's whole library call on the same
-// input in each iteration and prints the ratio; qhull's hull alone, with its input already
-// read, is timed apart. The straightforward search over every triple is timed on the small sets.
+// input in each iteration, both in the thread's CPU time (what other programs on the machine do
+// costs neither), and prints the ratio; qhull's hull alone, with its input already read, is
+// timed apart. The straightforward search over every triple is timed on the small sets.
 #include <benchmark/benchmark.h>
 #include <libqhull_r/qhull_ra.h>
+#include <time.h>
 
-#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
@@ -37,12 +38,12 @@ double goalOf(const std::string& name) {
 const std::vector<NamedSet>& namedSets() {
     static const std::vector<NamedSet> sets = [] {
         std::vector<NamedSet> v;
-        for (int n : {100, 400, 800, 1600, 3200}) {
+        for (int n : {100, 400, 800, 1600, 3200, 6400}) {
             const unsigned seed = 2026u + 100u * static_cast<unsigned>(n);
             v.push_back({"Tangent" + std::to_string(n),
                          [n, seed] { return benchsets::randomTangent(n, seed); }, n <= 100});
         }
-        for (int n : {100, 400, 800, 1600, 3200})
+        for (int n : {100, 400, 800, 1600, 3200, 6400})
             v.push_back({"Shells" + std::to_string(n), [n] { return benchsets::wholeShells(n); },
                          n <= 100});
         using benchsets::bfdhFaces;
@@ -207,6 +208,13 @@ int qhullSolid(const std::vector<coordT>& input, std::vector<coordT>& scratch, i
     return facets;
 }
 
+// The CPU time of this thread so far.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The engine's build and qhull's on the same planes, one after the other in every iteration:
 // the time shown is the engine's, beside it qhull's and their ratio.
 void BM_SolidVsQhull(benchmark::State& state, int which) {
@@ -214,22 +222,20 @@ void BM_SolidVsQhull(benchmark::State& state, int which) {
     const auto& planes = faceSet(which).planes;
     std::vector<coordT> input, scratch;
     for (const auto& p : planes) input.insert(input.end(), {p.nx, p.ny, p.nz, -p.d});
-    using Clock = std::chrono::steady_clock;
     double engineSeconds = 0, qhullSeconds = 0;
     int corners = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = threadSeconds();
         findVertices();
         buildFacePolygons();
         benchmark::DoNotOptimize(engine().vertexCount);
-        const auto t1 = Clock::now();
+        const double t1 = threadSeconds();
         corners = qhullSolid(input, scratch, static_cast<int>(planes.size()));
-        const auto t2 = Clock::now();
+        const double t2 = threadSeconds();
         if (corners < 0) state.SkipWithError("qhull failed");
-        const double e = std::chrono::duration<double>(t1 - t0).count();
-        engineSeconds += e;
-        qhullSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(e);
+        engineSeconds += t1 - t0;
+        qhullSeconds += t2 - t1;
+        state.SetIterationTime(t1 - t0);
     }
     countResult(state);
     state.counters["qhull_vertices"] = corners;

@@ -1,9 +1,10 @@
 #pragma once
-// The shape of the solid: the convex polytope the working half-spaces n . x <= D cut out,
-// built with a topology that stays consistent whatever the rounding, then read at the
-// precision of the 32-bit numbers it came from. findVertices (solid.cpp) turns its corners
-// into the solid's vertices.
-#include <functional>
+// The convex polytope the working half-spaces n . x <= D cut out, at the precision of 64-bit
+// arithmetic: every corner where its planes meet, each face a ring of corners. The topology is
+// qhull's convex hull of the planes' dual points, which stays consistent however close the
+// numbers come (a closed surface, each edge in two faces), so nothing built from it opens up.
+// shape.cpp reads it at the precision of the 32-bit planes.
+#include <string>
 #include <vector>
 
 #include "engine/model.h"
@@ -15,34 +16,36 @@ struct ShapePlane {
     double x, y, z, d;
 };
 
-// A corner of the solid: where the faces of some planes meet. Corners closer than the
-// rounding of the 32-bit planes can tell apart are one corner.
-struct ShapeCorner {
-    Vec3d point;              // in the crystal's frame
-    std::vector<int> planes;  // ascending: the planes of the faces here and those through it
-};
-
-struct Shape {
-    std::vector<ShapeCorner> corners;
-    // Per plane: -1, or the earlier plane it coincides with over the solid (it makes no face
-    // of its own and passes through every corner of that plane's face).
-    std::vector<int> duplicateOf;
-    // Per plane with a face: its corners (indices into corners) counter-clockwise seen from
-    // outside (of a face the solid leaves open, those it has); empty for the other planes.
+struct Polytope {
+    // The planes given are 0 .. planes - 1; the six sides of a box far around the solid
+    // follow (+x, -x, +y, -y, +z, -z), so that a set of half-spaces that does not close still
+    // gives a polytope: its corners on a side stand for the directions in which it is open.
+    int planes = 0;
+    std::vector<Vec3d> corners;
+    // Per corner: the planes of the faces that meet there, counter-clockwise seen from outside.
+    std::vector<std::vector<int>> cornerPlanes;
+    // Per plane: its face's corners counter-clockwise seen from outside; empty without a face.
     std::vector<std::vector<int>> rings;
-    double magnitude = 0;  // largest |coordinate| of a corner, in the crystal's frame
-    double size = 0;       // half the diagonal of the corners' bounding box
-    double merge = 0;      // planes within this of a corner pass through it
-    bool open = false;     // the half-spaces do not close: some faces are unbounded
+    Vec3d inner{};     // a point inside every half-space
+    double depth = 0;  // how far inside: the radius of the largest ball about inner
+    double reach = 0;  // the box's sides lie this far from the crystal's origin
+
+    int boxSide(int plane) const { return plane - planes; }
+    bool isBox(int plane) const { return plane >= planes; }
 };
 
-enum class ShapeResult {
+enum class PolytopeResult {
     Done,
-    Unsupported,  // numbers the construction cannot take (not finite, out of range)
-    Stopped,      // stop() said so
+    Empty,   // the half-spaces hold no volume
+    Failed,  // qhull gave up (failure says why)
 };
 
-ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
-                       const std::function<bool()>& stop);
+// The polytope of the planes marked in use (a plane with no normal is left out: it holds
+// every point or none, which the caller decides). joggle has qhull move its input by a few
+// roundings of the 64-bit numbers and build a hull of triangles, which cannot fail for
+// precision; far below the rounding of the 32-bit planes, it changes nothing they can tell.
+PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
+                                   const std::vector<char>& use, bool joggle, Polytope& out,
+                                   std::string& failure);
 
 }  // namespace mBFDHQV4::detail

@@ -196,15 +196,23 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection);
 // ---- solid (solid.cpp) -------------------------------------------------------------------
 // findVertices, buildFacePolygons, then the VRML world when launchViewer is set.
 void buildSolid();
-// Intersects the working planes into the vertices of the convex solid.
+// Intersects the working planes into the vertices of the convex solid. HabError (Overflow)
+// with a plain reason when no solid can be built from them: a crystal smaller than the
+// rounding of its 32-bit distances (far from its origin for its size), or planes whose numbers
+// are no numbers. Planes that hold no volume give no vertices and no error.
 void findVertices();
-// How the vertices are found. Automatic reads them from the polytope of the half-spaces: a
-// closed solid at any scale and distance from the origin, with corners merged only within
-// the rounding of the 32-bit planes. Straightforward tries every
-// plane triple and merges points within 0.001, leaving out the origin: the loop as first
-// defined, which gives the same vertices for ordinary crystals (kept as their reference, and
-// used for numbers the polytope cannot take).
-enum class VertexSearch { Automatic, Straightforward };
+// How the vertices are found. Automatic, the one the program runs, reads them from the
+// polytope of the half-spaces (qhull's hull of their dual points), read at the precision of
+// the 32-bit planes: a closed solid at any scale and distance from the origin, corners where
+// one point lies on all their planes within the planes' rounding made one, nearly coincident
+// planes one face. Where qhull cannot build the hull as given, it builds it again from its
+// input joggled by a few roundings of the 64-bit numbers (far below what 32-bit planes can
+// tell); where that fails too, HabError tells why. Joggled takes that second road from the
+// start, so that tests can hold it to the first. Straightforward tries every plane triple and
+// merges points within 0.001, leaving out the origin: the loop as first defined, which gives
+// the same vertices for ordinary crystals; nothing in the program runs it, the tests and
+// benchmarks hold the automatic search to it.
+enum class VertexSearch { Automatic, Joggled, Straightforward };
 void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);

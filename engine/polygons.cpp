@@ -16,9 +16,6 @@ namespace mBFDHQV4 {
 
 namespace {
 
-constexpr int kListSize = 100;   // index list entries 0..99
-constexpr int kMaxCorners = 98;  // a face takes at most 98 of them
-
 Vec3d cornerOf(int16_t vertex) {
     const EngineState& e = engine();
     if (vertex < 0 || vertex >= static_cast<int>(e.solidVertices.size()))
@@ -372,7 +369,9 @@ void buildFacePolygons() {
     const std::vector<char> copies = coincidingFaces(onFace, planesAt);
     const bool ringsKnown = ringsMatch(e, onFace);
 
-    std::vector<int16_t> list(kListSize, 0);
+    // The index list grows to the face with the most corners: a face has as many as the
+    // solid gives it.
+    std::vector<int16_t> list;
     for (int f = 0; f < faces; ++f) {
         FaceRecord& face = e.faceList[f];
         face.present = 0;
@@ -384,8 +383,8 @@ void buildFacePolygons() {
         }
         int count = 0;
         Vec3d sum{0, 0, 0};
+        if (list.size() < onFace[f].size() + 2) list.resize(onFace[f].size() + 2, 0);
         for (int16_t v : onFace[f]) {
-            if (count >= kMaxCorners) break;
             list[count++] = v;
             for (int a = 0; a < 3; ++a) sum[a] += e.solidVertices[v][a];
         }
@@ -395,14 +394,14 @@ void buildFacePolygons() {
 
         const Vec3d c{sum[0] / count, sum[1] / count, sum[2] / count};
         const Vec3d normal{e.planeNormalX.at(f), e.planeNormalY.at(f), e.planeNormalZ.at(f)};
-        const bool whole = count == static_cast<int>(onFace[f].size());
-        if (whole && knownRing(list, count, f, onFace[f])) {
+        if (knownRing(list, count, f, onFace[f])) {
             // Counter-clockwise already: only started as the edge walk starts.
         } else {
-            const bool ring = whole && ringOrder(list, count, f, onFace, planesAt);
+            const bool ring = ringOrder(list, count, f, onFace, planesAt);
             if (count > 3 && !ring) orderFace(list, count, c, normal);
             if (turnsClockwise(list, count, c, normal))
-                reverseIndexList(list, static_cast<int16_t>(count), kListSize - 1);
+                reverseIndexList(list, static_cast<int16_t>(count),
+                                 static_cast<int16_t>(list.size() - 1));
         }
         face.present = 1;
         face.cornerCount = static_cast<int16_t>(count);

@@ -1,8 +1,9 @@
-// The convex solid: its corners come from the polytope of the working half-spaces
-// (half_spaces.cpp); each becomes a vertex at the point where the first three of its planes
-// (in table order) meet, as the loop over every plane triple finds it. That loop, which
-// merges points within an absolute distance, is kept for numbers the polytope cannot take
-// and as the reference for ordinary crystals.
+// The convex solid: its corners come from the polytope of the working half-spaces read at the
+// precision of the 32-bit planes (shape.cpp); each becomes a vertex at the point where the
+// first three of its planes (in table order) meet, as the loop over every plane triple finds
+// it. That loop, which merges points within an absolute distance, is the vertex search as
+// first defined: the program no longer runs it, but it stays as the reference the shape is
+// held to on ordinary crystals.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/half_spaces.h"
+#include "engine/apply.h"
 #include "engine/linear.h"
 #include "engine/model.h"
+#include "engine/shape.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -189,7 +191,7 @@ class VertexCollector {
     static constexpr int kRecent = 4;
 
     VertexCollector(EngineState& e, int n, int rows)
-        : e_(e), n_(n), rows_(rows), planes_(static_cast<size_t>(n)), index_(rows) {
+        : e_(e), rows_(rows), planes_(static_cast<size_t>(n)), index_(rows) {
         for (int f = 0; f < n; ++f)
             planes_[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
                           e.planeWorkDistance[f], detail::insideLimit(e.planeWorkDistance[f])};
@@ -320,7 +322,6 @@ class VertexCollector {
     }
 
     EngineState& e_;
-    const int n_;
     const int rows_;
     std::vector<SearchPlane> planes_;
     std::vector<double> wx_, wy_, wz_, wlimit_;
@@ -426,12 +427,17 @@ void straightforwardSearch(VertexCollector& collector, EscPoll& esc) {
 
 // A corner's point is that of its first plane triple whose 32-bit point lies within this
 // share of the solid's size (or these many roundings of its largest coordinate) of the
-// polytope's corner, and on all the corner's planes within ten times that. Without such a
-// triple (its planes meet at small angles, so their 32-bit points stray along their common
-// line) the corner keeps the polytope's point.
+// polytope's corner, and on all the corner's planes within ten times that and within four
+// roundings of each plane's 32-bit numbers. Without such a triple (its planes meet at small
+// angles, so their 32-bit points stray along their common line) the corner keeps the
+// polytope's point.
 constexpr double kNearCorner = 1e-5;
 constexpr double kNearCornerRoundings = 64;
 constexpr double kOnPlanes = 10;
+constexpr double kOnPlaneRoundings = 4;
+// Where very many planes meet in one corner, the triples tried for its point and the order of
+// its planes are this many at most; the planes not met by then follow in table order.
+constexpr long kTriplesPerCorner = 20000;
 // A solid farther than this many times its size from the crystal's origin is computed about
 // a point of its own, so its 32-bit corners keep their precision.
 constexpr double kFarAway = 16;
@@ -441,14 +447,15 @@ constexpr double kFarAway = 16;
 // over every triple computes it) lies at the corner as said above; its plane list starts with
 // that triple and adds the others as the later triples bring them. The vertices come in the
 // order of those first triples, as that loop creates them.
-detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc) {
+detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc, bool joggle,
+                                   std::string& reason) {
     std::vector<detail::ShapePlane> planes(static_cast<size_t>(n));
     for (int f = 0; f < n; ++f)
         planes[f] = {e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f],
                      e.planeWorkDistance[f]};
     detail::Shape shape;
-    const detail::ShapeResult result =
-        detail::buildShape(planes, shape, [&] { return esc.pressed(); });
+    const detail::ShapeResult result = detail::buildShape(
+        planes, shape, [&] { return esc.pressed(); }, reason, joggle);
     if (result != detail::ShapeResult::Done) return result;
     const int count = static_cast<int>(shape.corners.size());
     if (count > rows) err::raise(err::Subscript);
@@ -472,6 +479,9 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
     const double near =
         std::max(kNearCorner * shape.size, kNearCornerRoundings * 0x1p-24 * shape.magnitude);
     const double tolerance = kOnPlanes * near;
+    // Where the planes' numbers have no rounding (through the crystal's origin), the 32-bit
+    // corners still have theirs.
+    const double floor = kNearCornerRoundings * 0x1p-24 * shape.size;
 
     struct Found {
         TripleKey key;
@@ -480,7 +490,7 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
     };
     std::vector<Found> found(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
-        if (c % 256 == 255 && esc.pressed()) return detail::ShapeResult::Stopped;
+        if (c % 32 == 31 && esc.pressed()) return detail::ShapeResult::Stopped;
         const std::vector<int>& P = shape.corners[c].planes;
         const int m = static_cast<int>(P.size());
         std::vector<int> listed;
@@ -492,16 +502,26 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
                 if (!(std::fabs(double(p[r]) + origin[r] - exact[r]) <= near)) return false;
             for (int q : P) {
                 if (shape.duplicateOf[q] >= 0) continue;
-                const double s = double(e.planeNormalX[q]) * p[0] +
-                                 double(e.planeNormalY[q]) * p[1] +
-                                 double(e.planeNormalZ[q]) * p[2] - local[q];
-                if (!(std::fabs(s) <= tolerance)) return false;
+                const double nx = e.planeNormalX[q], ny = e.planeNormalY[q], nz = e.planeNormalZ[q];
+                const double s = nx * p[0] + ny * p[1] + nz * p[2] - local[q];
+                // No farther off a plane than its 32-bit numbers can tell, measured in the
+                // crystal's frame.
+                const double rounding =
+                    kOnPlaneRoundings * 0x1p-24 *
+                    (std::fabs(nx * (p[0] + origin[0])) + std::fabs(ny * (p[1] + origin[1])) +
+                     std::fabs(nz * (p[2] + origin[2])) + std::fabs(e.planeWorkDistance[q]));
+                if (!(std::fabs(s) <= std::min(tolerance, std::max(rounding, floor)))) return false;
             }
             return true;
         };
-        for (int a = 0; a < m && static_cast<int>(listed.size()) < m; ++a)
-            for (int b = a + 1; b < m && static_cast<int>(listed.size()) < m; ++b)
-                for (int t = b + 1; t < m && static_cast<int>(listed.size()) < m; ++t) {
+        long triples = 0;
+        auto searching = [&] {
+            return static_cast<int>(listed.size()) < m && triples < kTriplesPerCorner;
+        };
+        for (int a = 0; a < m && searching(); ++a)
+            for (int b = a + 1; b < m && searching(); ++b)
+                for (int t = b + 1; t < m && searching(); ++t) {
+                    ++triples;
                     const int i = P[a], j = P[b], k = P[t];
                     const Mat3f A{{{e.planeNormalX[i], e.planeNormalY[i], e.planeNormalZ[i]},
                                    {e.planeNormalX[j], e.planeNormalY[j], e.planeNormalZ[j]},
@@ -570,7 +590,12 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
 void findVertices(VertexSearch search) {
     EngineState& e = engine();
     const int n = e.planeCount;
-    // 5N + 1 rows; more than 6553 planes cannot be counted in 16 bits.
+    // 5N + 1 rows counted in 16 bits: the face table holds no more planes, but a BFDH run of a
+    // large index limit can make more.
+    if (n > kMaxFaces)
+        err::raise(err::Overflow, "Too many faces: a crystal holds at most " +
+                                      conv::str(kMaxFaces) + " faces, this one has " +
+                                      conv::str(n));
     const int rows = conv::toInt16(5LL * n) + 1;
     checkPlaneArrays(e, n);
 
@@ -581,13 +606,14 @@ void findVertices(VertexSearch search) {
 
     EscPoll esc;
     if (search != VertexSearch::Straightforward) {
-        switch (cornersOfShape(e, n, rows, esc)) {
-            case detail::ShapeResult::Done:
-            case detail::ShapeResult::Stopped:
-                return;
-            case detail::ShapeResult::Unsupported:
-                break;
+        std::string reason;
+        if (cornersOfShape(e, n, rows, esc, search == VertexSearch::Joggled, reason) ==
+            detail::ShapeResult::Unbuildable) {
+            e.vertexCount = 0;
+            e.faceRings.clear();
+            err::raise(err::Overflow, reason);
         }
+        return;
     }
     VertexCollector collector(e, n, rows);
     straightforwardSearch(collector, esc);

@@ -154,15 +154,20 @@ TEST_F(SolidTest, InsideTest) {
     EXPECT_TRUE(isInsideAllPlanes({100, 100, 100}));
 }
 
+// More planes than a crystal holds (a BFDH run of a large index limit) are refused with the
+// face table's own words, before anything is built.
 TEST_F(SolidTest, TooManyPlanesOverflow) {
     auto& e = engine();
-    e.planeCount = 6554;
+    e.planeCount = 12800;
     try {
         findVertices();
         FAIL() << "no error";
     } catch (const HabError& ex) {
         EXPECT_EQ(ex.number, err::Overflow);
+        EXPECT_EQ(ex.description,
+                  "Too many faces: a crystal holds at most 6553 faces, this one has 12800");
     }
+    EXPECT_EQ(e.vertexCount, 0);
 }
 
 TEST_F(SolidTest, VRMLWorldOnlyWithTheViewerOption) {

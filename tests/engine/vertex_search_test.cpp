@@ -219,6 +219,84 @@ INSTANTIATE_TEST_SUITE_P(
         FaceSetCase{"SolidOffTheOrigin", [](Rng&) { return shifted(cube(), 2, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where qhull cannot build the hull of the planes as given, the search builds it again from
+// qhull's joggled input: the joggle lies far below what 32-bit planes can tell, so that road
+// gives the same solid, closed, with the same corners in the same order at the same points
+// within a millionth of its size.
+struct JoggledCase {
+    const char* name;
+    std::function<std::vector<PlaneSpec>(Rng&)> planes;
+    bool open = false;  // the planes leave the solid open
+};
+
+void PrintTo(const JoggledCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoggledSearch : public VertexSearchTest, public ::testing::WithParamInterface<JoggledCase> {};
+
+// count planes through (0.3, 0.2, 0.5) whose normals lie 0.6 rad from +z, and a base.
+std::vector<PlaneSpec> tip(int count) {
+    std::vector<PlaneSpec> v;
+    for (int i = 0; i < count; ++i) {
+        const double t = 6.283185307179586 * (i + 0.3) / count;
+        const float nx = float(std::sin(0.6) * std::cos(t)),
+                    ny = float(std::sin(0.6) * std::sin(t)), nz = float(std::cos(0.6));
+        v.push_back({nx, ny, nz, float(0.3 * nx + 0.2 * double(ny) + 0.5 * double(nz))});
+    }
+    v.push_back({0, 0, -1, 1});
+    return v;
+}
+
+TEST_P(JoggledSearch, GivesTheSameSolid) {
+    Rng rng(77);
+    setPlanes(GetParam().planes(rng));
+    const std::string what = GetParam().name;
+    findVertices(VertexSearch::Automatic);
+    buildFacePolygons();
+    const Outcome plain = searchWith(VertexSearch::Automatic);
+    std::vector<int16_t> present;
+    for (int f = 0; f < engine().faceCount; ++f) present.push_back(engine().faceList[f].present);
+    const Outcome joggled = searchWith(VertexSearch::Joggled);
+    buildFacePolygons();
+    if (!GetParam().open) {
+        EXPECT_TRUE(checkSurface().closed()) << what << ": " << checkSurface().problem;
+    }
+    for (int f = 0; f < engine().faceCount; ++f)
+        EXPECT_EQ(engine().faceList[f].present, present[f]) << what << " face " << f;
+    ASSERT_EQ(joggled.count, plain.count) << what;
+    double size = 0;
+    for (const Vec3d& v : plain.vertices) size = std::max(size, std::hypot(v[0], v[1], v[2]));
+    for (int v = 0; v < plain.count; ++v) {
+        EXPECT_EQ(joggled.faces[v], plain.faces[v]) << what << " vertex " << v;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(joggled.vertices[v][c] + joggled.centre[c],
+                        plain.vertices[v][c] + plain.centre[c], 1e-6 * size)
+                << what << " vertex " << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaceSets, JoggledSearch,
+    ::testing::Values(
+        JoggledCase{"EveryPlaneAFace300", [](Rng& r) { return tangentPlanes(r, 300); }},
+        JoggledCase{"FormsThroughOneCorner", [](Rng&) { return formsThroughCorners(); }},
+        JoggledCase{"TipOfThirtyPlanes", [](Rng&) { return tip(30); }},
+        JoggledCase{"MillerPlanesHexagonal",
+                    [](Rng& r) {
+                        return millerPlanes({3, 3, 5, 90, 90, 120}, 3, 0, r);
+                    }},
+        JoggledCase{"BFDHPlatyCell",
+                    [](Rng&) {
+                        return bfdhPlanes({4, 14, 24, 86, 93, 99}, 4);
+                    }},
+        JoggledCase{"NearlyParallelMicroradian",
+                    [](Rng& r) { return nearlyParallel(r, 100, 1e-6f); }},
+        JoggledCase{"FarFromTheOrigin",
+                    [](Rng& r) { return shifted(randomPlanes(r, 100, 1, 2), 3e4f, -2e4f, 1e4f); }},
+        JoggledCase{"OpenSolid", [](Rng& r) { return openSolid(r, 80); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
     Rng rng(7700);
     for (int round = 0; round < 36; ++round) {

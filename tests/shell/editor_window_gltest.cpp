@@ -477,6 +477,46 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(mBFDHQV4::engine().faceCount), 36);
     }
 
+    // A crystal too small for its distance from the origin, where its 32-bit distances cannot
+    // place its faces, is refused with the reason; the same crystal made larger is built.
+    void aCrystalTooSmallForItsDistanceIsRefusedWithAMessage_data() {
+        QTest::addColumn<QString>("halfSize");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1 across") << "0.5" << true;
+        QTest::newRow("200 across") << "100" << false;
+    }
+    void aCrystalTooSmallForItsDistanceIsRefusedWithAMessage() {
+        QFETCH(QString, halfSize);
+        QFETCH(bool, refused);
+        win->choose("mnu1(0)");
+        const char* cell[] = {"1", "1", "1", "90", "90", "90"};
+        for (int i = 0; i < 6; ++i) win->cellField(i)->setText(cell[i]);
+        // A cube 10,000,000 from the origin along x.
+        const double half = halfSize.toDouble();
+        const std::string rows[6][4] = {{"1", "0", "0", std::to_string(1e7 + half)},
+                                        {"-1", "0", "0", std::to_string(-1e7 + half)},
+                                        {"0", "1", "0", halfSize.toStdString()},
+                                        {"0", "-1", "0", halfSize.toStdString()},
+                                        {"0", "0", "1", halfSize.toStdString()},
+                                        {"0", "0", "-1", halfSize.toStdString()}};
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c) win->grid()->setTextMatrix(r + 1, c + 2, rows[r][c]);
+        win->prompts();
+        win->choose("mnu2(0)");
+        const auto shown = win->prompts();
+        if (!refused) {
+            QVERIFY(shown.empty());
+            QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
+            QCOMPARE(win->presentFaces(), 6);
+            return;
+        }
+        QCOMPARE(shown.size(), size_t(1));
+        QVERIFY2(
+            shown[0].rfind("The crystal is too small for its distance from the origin", 0) == 0,
+            shown[0].c_str());
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 0);
+    }
+
     // Once every face is back on the crystal, the status line no longer lists absent faces;
     // a text of the user's own stays.
     void absentListGoesWhenNoFaceIsAbsent() {
