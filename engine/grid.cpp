@@ -64,6 +64,7 @@ void MemoryGrid::setBackColor(int row, int col, int32_t colour) {
 }
 
 void MemoryGrid::setRowCount(int rows) {
+    if (rows < 1) err::raise(err::InvalidCall);
     std::vector<std::string> text(static_cast<std::size_t>(rows * cols_));
     std::vector<int32_t> back(static_cast<std::size_t>(rows * cols_), kWhite);
     for (int r = 0; r < rows && r < rows_; ++r)

@@ -11,9 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <random>
-#include <set>
 
 #include "platform/errors.h"
 
@@ -152,16 +150,14 @@ void lockAsBeingWritten(int fd) {
     ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
-// Each folder is looked through once a run, before the first file is replaced there.
+// Each folder is looked through once a run, before the first file is replaced there. Files
+// are replaced on the user-interface thread alone (workers only make pictures in memory), so
+// the list of folders needs no lock.
 void removeLeftoversOnce(const std::string& target) {
-    static std::mutex guard;
-    static std::set<std::string> swept;
     const std::string folder = folderOf(target);
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        if (!swept.insert(folder).second) return;
-    }
-    removeWriterLeftovers(folder, g_programStart);
+    if (!g_writing.swept.insert(folder).second) return;
+    const struct timespec& start = g_writing.runStart;
+    removeWriterLeftovers(folder, start.tv_sec != 0 || start.tv_nsec != 0 ? start : g_programStart);
 }
 
 // A file created exclusively beside target under a fresh temporary name, mode 0600:

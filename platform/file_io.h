@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,11 +88,18 @@ int removeWriterLeftovers(const std::string& folder, const struct timespec& olde
 // when it cannot be made; DiskFull when its disk is full.
 void writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The write call behind every file the program writes itself (through the replacing writer
-// and writePrivateFile). A test stands in a write that fails as a full disk does, without
-// filling one; the default is the system's.
+// The writer's state, one for the program; a test starts from a fresh run with
+// fileWriting() = {}.
 struct FileWriting {
+    // The write call behind every file the program writes itself (through the replacing
+    // writer and writePrivateFile). A test stands in a write that fails as a full disk does,
+    // without filling one; null is the system's.
     ssize_t (*write)(int fd, const void* data, size_t size) = nullptr;
+    // The folders this run has looked through for leftovers already.
+    std::set<std::string> swept;
+    // Copies older than this were left by a run that is over; zero is the time the program
+    // started. A test moves it on to have the copies it just made taken for leftovers.
+    struct timespec runStart {};
 };
 FileWriting& fileWriting();
 

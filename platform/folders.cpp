@@ -23,7 +23,20 @@ namespace platform {
 
 namespace {
 
-Folders g_folders;
+// Every running copy of the program holds the lock file of its scratch folder shared. Only
+// the copy that finds no other one may clear: the files of a copy still running are not stale.
+struct InstanceLock {
+    int fd = -1;
+    std::string folder;
+};
+
+// The module's state: the folder strings, and the lock that counts this copy as running in
+// its scratch folder.
+struct FolderState {
+    Folders folders;
+    InstanceLock lock;
+};
+FolderState g_state;
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -120,7 +133,7 @@ bool scratchName(const std::string& name) {
 
 }  // namespace
 
-Folders& folders() { return g_folders; }
+Folders& folders() { return g_state.folders; }
 
 std::string addSlash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
@@ -135,7 +148,7 @@ std::string executableFolder() {
 }
 
 void initFolders(const std::string& exeDir) {
-    Folders& f = g_folders;
+    Folders& f = g_state.folders;
     f.DIR_EXE = addSlash(exeDir.empty() ? executableFolder() : exeDir);
     f.DIR_LIB = f.DIR_EXE + "lib/";
     f.DIR_USR = xdgBase("XDG_DATA_HOME", ".local/share");
@@ -155,29 +168,27 @@ void initFolders(const std::string& exeDir) {
 
 namespace {
 
-// Every running copy of the program holds the lock file of its scratch folder shared. Only
-// the copy that finds no other one may clear: the files of a copy still running are not stale.
-struct InstanceLock {
-    int fd = -1;
-    std::string folder;
-};
-InstanceLock g_lock;
-
 // The lock file of the scratch folder, opened afresh when the folder changed or was made again.
 int instanceLock(const std::string& tmp, bool afresh) {
-    if (g_lock.fd >= 0 && (afresh || g_lock.folder != tmp)) {
-        ::close(g_lock.fd);
-        g_lock.fd = -1;
+    InstanceLock& lock = g_state.lock;
+    if (lock.fd >= 0 && (afresh || lock.folder != tmp)) {
+        ::close(lock.fd);
+        lock.fd = -1;
     }
-    if (g_lock.fd < 0) {
-        g_lock.fd = ::open((tmp + "instance.lock").c_str(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        g_lock.folder = tmp;
+    if (lock.fd < 0) {
+        lock.fd = ::open((tmp + "instance.lock").c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        lock.folder = tmp;
     }
-    return g_lock.fd;
+    return lock.fd;
 }
 
 }  // namespace
+
+void resetFolders() {
+    if (g_state.lock.fd >= 0) ::close(g_state.lock.fd);
+    g_state = FolderState{};
+}
 
 std::string ensureScratchFolder(const std::string& folder) {
     // Looked at without its "/": with it the system would follow a link in the folder's place.
@@ -186,7 +197,7 @@ std::string ensureScratchFolder(const std::string& folder) {
     struct stat st {};
     const bool there = ::lstat(path.c_str(), &st) == 0;
     if (there && isPrivateFolder(path)) return folder;
-    const bool isTmp = folder == g_folders.TMP;
+    const bool isTmp = folder == g_state.folders.TMP;
     if (!there) {
         // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the
         // start, private, and this copy counts as running there again.
@@ -209,7 +220,7 @@ std::string ensureScratchFolder(const std::string& folder) {
     if (isTmp) {
         const std::string fresh = choosePrivateTmp();
         if (!fresh.empty()) {
-            setScratchFolder(g_folders, fresh);
+            setScratchFolder(g_state.folders, fresh);
             const int fd = instanceLock(fresh, true);
             if (fd >= 0) ::flock(fd, LOCK_SH);
             return fresh;
@@ -221,7 +232,7 @@ std::string ensureScratchFolder(const std::string& folder) {
 }
 
 int clearStaleScratchFiles() {
-    const std::string& tmp = g_folders.TMP;
+    const std::string& tmp = g_state.folders.TMP;
     if (tmp.empty()) return 0;
     const int lockFd = instanceLock(tmp, false);
     if (lockFd < 0) return 0;
@@ -241,7 +252,7 @@ int clearStaleScratchFiles() {
 }
 
 void createUserFolders() {
-    const Folders& f = g_folders;
+    const Folders& f = g_state.folders;
     for (const std::string* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML, &f.DIR_HTML,
                                  &f.DIR_IMAGE, &f.DIR_NETS, &f.DIR_POVRAY}) {
         if (d->empty() || folderExists(*d)) continue;

@@ -30,6 +30,9 @@ struct Folders {
 
 // The one instance. Empty strings until initFolders ran.
 Folders& folders();
+// Empty strings again, and this copy no longer counts as running in its scratch folder (a
+// test that starts as a fresh run).
+void resetFolders();
 
 // Sets every string. exeDir is the executable's folder ("" = from /proc/self/exe).
 // The user folder comes from $XDG_DATA_HOME (default ~/.local/share). The scratch folder is

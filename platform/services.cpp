@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 #include "platform/frame.h"
+#include "platform/transfer.h"
 
 namespace platform {
 namespace {
@@ -58,57 +59,76 @@ private:
     std::map<int, std::string> panels_;
 };
 
+class NoTransfer final : public Transfer {
+public:
+    Download openURL(const std::string&, size_t, int) override {
+        return failedDownload(Download::Failure::network, "No network connection");
+    }
+};
+
 QuietDialogs g_quietDialogs;
 QuietDesktop g_quietDesktop;
-MemoryFrame g_memoryFrame;
-Dialogs* g_dialogs = &g_quietDialogs;
-Desktop* g_desktop = &g_quietDesktop;
-MainFrame* g_frame = &g_memoryFrame;
-ShellState g_shell;
+NoTransfer g_noTransfer;
 
 // The Esc state of the operations the user may stop.
 struct EscState {
     int depth = 0;         // Interruptibles held
     bool latched = false;  // Esc seen inside the outermost one
 };
-EscState g_esc;
+
+// The services' state: what is installed (the quiet defaults until then), the status line
+// kept when no window shows one, the shell's settings, and Esc.
+struct ServiceState {
+    Dialogs* dialogs = &g_quietDialogs;
+    Desktop* desktop = &g_quietDesktop;
+    Transfer* transfer = &g_noTransfer;
+    MainFrame* frame = nullptr;  // null: the memory frame
+    MemoryFrame memoryFrame;
+    ShellState shell;
+    EscState esc;
+};
+ServiceState g_services;
+
+MainFrame& frame() {
+    return g_services.frame ? *g_services.frame : g_services.memoryFrame;
+}
 }  // namespace
 
 Interruptible::Interruptible() {
-    if (g_esc.depth++ == 0) {
-        g_esc.latched = false;
-        g_desktop->clearEsc();
-        g_desktop->holdInput(true);
+    if (g_services.esc.depth++ == 0) {
+        g_services.esc.latched = false;
+        desktop().clearEsc();
+        desktop().holdInput(true);
     }
 }
 
 Interruptible::~Interruptible() {
-    if (--g_esc.depth == 0) {
-        g_esc.latched = false;
-        g_desktop->holdInput(false);
+    if (--g_services.esc.depth == 0) {
+        g_services.esc.latched = false;
+        desktop().holdInput(false);
     }
 }
 
 bool escPressed() {
-    if (g_esc.latched) return true;
-    const bool pressed = g_desktop->escDown();
-    if (pressed && g_esc.depth > 0) g_esc.latched = true;
+    if (g_services.esc.latched) return true;
+    const bool pressed = desktop().escDown();
+    if (pressed && g_services.esc.depth > 0) g_services.esc.latched = true;
     return pressed;
 }
 
 void clearEsc() {
-    g_esc.latched = false;
-    g_desktop->clearEsc();
+    g_services.esc.latched = false;
+    desktop().clearEsc();
 }
 
-bool interruptibleRunning() { return g_esc.depth > 0; }
+bool interruptibleRunning() { return g_services.esc.depth > 0; }
 
 void showError(const HabError& e) {
-    g_dialogs->msgBox(e.description, vbOKOnly | vbCritical);
+    dialogs().msgBox(e.description, vbOKOnly | vbCritical);
 }
 
 void showError(const HabError& e, const std::string& title) {
-    g_dialogs->msgBox(e.description, vbOKOnly | vbCritical, title);
+    dialogs().msgBox(e.description, vbOKOnly | vbCritical, title);
 }
 
 bool askOverwrite(const std::string& path) {
@@ -117,11 +137,11 @@ bool askOverwrite(const std::string& path) {
     try {
         checkWritableTarget(path);
     } catch (const HabError& e) {
-        g_dialogs->msgBox(e.description + "\n" + path, vbOKOnly | vbCritical, kProgramTitle);
+        dialogs().msgBox(e.description + "\n" + path, vbOKOnly | vbCritical, kProgramTitle);
         return false;
     }
     if (st.st_size == 0) return true;
-    return g_dialogs->msgBox("File already exists. Do you want to overwrite it?\n" + path, vbYesNo | vbQuestion,
+    return dialogs().msgBox("File already exists. Do you want to overwrite it?\n" + path, vbYesNo | vbQuestion,
                              kProgramTitle) == vbYes;
 }
 
@@ -185,7 +205,7 @@ bool isOpenableTarget(const std::string& target) {
 }
 
 void tellOpenFailure(const std::string& target, const std::string& why) {
-    g_dialogs->msgBox("Unable to open\n" + target + "\n" + why, vbOKOnly | vbCritical,
+    dialogs().msgBox("Unable to open\n" + target + "\n" + why, vbOKOnly | vbCritical,
                       kProgramTitle);
 }
 
@@ -195,30 +215,33 @@ void openOnDesktop(const std::string& target, OpenFailed failed) {
         failed("Only files and http, https or file addresses are opened.");
         return;
     }
-    const std::string why = g_desktop->openWithAssociated(target);
+    const std::string why = desktop().openWithAssociated(target);
     if (!why.empty()) failed(why);
 }
 
 void showOnDesktopIfPossible(const std::string& path) {
     openOnDesktop(path, [path](const std::string& why) {
         const size_t slash = path.rfind('/');
-        g_frame->Msg((slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
+        frame().Msg((slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
                      path);
     });
 }
 
-Dialogs& dialogs() { return *g_dialogs; }
-Desktop& desktop() { return *g_desktop; }
-void installDialogs(Dialogs* d) { g_dialogs = d ? d : &g_quietDialogs; }
-void installDesktop(Desktop* d) { g_desktop = d ? d : &g_quietDesktop; }
+Dialogs& dialogs() { return *g_services.dialogs; }
+Desktop& desktop() { return *g_services.desktop; }
+void installDialogs(Dialogs* d) { g_services.dialogs = d ? d : &g_quietDialogs; }
+void installDesktop(Desktop* d) { g_services.desktop = d ? d : &g_quietDesktop; }
 
-MainFrame& mainFrame() { return *g_frame; }
-void installMainFrame(MainFrame* f) { g_frame = f ? f : &g_memoryFrame; }
-ShellState& shellState() { return g_shell; }
+Transfer& transfer() { return *g_services.transfer; }
+void installTransfer(Transfer* t) { g_services.transfer = t ? t : &g_noTransfer; }
+
+MainFrame& mainFrame() { return frame(); }
+void installMainFrame(MainFrame* f) { g_services.frame = f; }
+ShellState& shellState() { return g_services.shell; }
 
 void showStatusText(std::string& text) {
     text += "     ";
-    if (g_frame->messageArea() != text) g_frame->setMessageArea(text);
+    if (frame().messageArea() != text) frame().setMessageArea(text);
 }
 
 void writeLog(const std::string&, const std::string&, const std::string&, const std::string&,

@@ -6,16 +6,6 @@
 namespace platform {
 namespace {
 
-class NoTransfer final : public Transfer {
-public:
-  Download openURL(const std::string&, size_t, int) override {
-      return failedDownload(Download::Failure::network, "No network connection");
-  }
-};
-
-NoTransfer g_none;
-Transfer* g_transfer = &g_none;
-
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), s.begin(),
@@ -23,9 +13,6 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
 }
 
 }  // namespace
-
-Transfer& transfer() { return *g_transfer; }
-void installTransfer(Transfer* t) { g_transfer = t ? t : &g_none; }
 
 bool isWebAddress(const std::string& url) {
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");

@@ -37,6 +37,8 @@ public:
                              int deadlineMs = kDefaultDeadlineMs) = 0;
 };
 
+// The installed transfer, kept with the other installed services (services.cpp): this
+// file's own code holds no state, so the network module links it as the program does.
 Transfer& transfer();
 // Null restores the default, which has no network and fails every request.
 void installTransfer(Transfer* t);

@@ -1,7 +1,5 @@
 #include "shell/menus.h"
 
-#include <algorithm>
-
 namespace shell {
 
 namespace {
@@ -171,16 +169,5 @@ int toolbarHit(const std::vector<ButtonSpan>& buttons, int x) {
 }
 
 int displayModeOf(int tabPosition) { return tabPosition > 1 ? tabPosition + 1 : tabPosition; }
-
-// The one list of commands that wait for their part of the program; none is waiting now.
-const std::vector<std::string>& unbuiltCommands() {
-    static const std::vector<std::string> list;
-    return list;
-}
-
-bool isUnbuilt(const std::string& id) {
-    const auto& l = unbuiltCommands();
-    return std::find(l.begin(), l.end(), id) != l.end();
-}
 
 }  // namespace shell

@@ -52,10 +52,4 @@ int toolbarHit(const std::vector<ButtonSpan>& buttons, int x);
 // displayMode of a tab2 position (1-based): the position, plus one after the first.
 int displayModeOf(int tabPosition);
 
-// Commands whose work belongs to a part of the program that is not built yet: their menu
-// items and buttons are there, with caption, shortcut, tooltip and enabling, and do nothing.
-// Each entry is the control id ("mnu1(5)", "tb1(10)") or a whole menu ("mnuE2D").
-const std::vector<std::string>& unbuiltCommands();
-bool isUnbuilt(const std::string& id);
-
 }  // namespace shell

@@ -83,8 +83,7 @@ Store load() {
     }
 }
 
-// Why the last write failed, "" after one that succeeded.
-std::string g_writeFailure;
+RegistryState g_state;
 
 // Written through the shared replacing writer: a failure never loses the old settings, and
 // nothing planted at a temporary name is followed. A failure is kept for the caller to tell.
@@ -100,9 +99,9 @@ void store(const Store& st) {
     }
     try {
         platform::writeFileReplacing(path, std::string_view(text));
-        g_writeFailure.clear();
+        g_state.writeFailure.clear();
     } catch (const HabError& e) {
-        g_writeFailure = e.description;
+        g_state.writeFailure = e.description;
     }
 }
 
@@ -156,7 +155,11 @@ void saveSettingHKCU(const std::string& key, const std::string& name, const std:
 }
 
 const std::string& lastWriteFailure() {
-    return g_writeFailure;
+    return g_state.writeFailure;
+}
+
+RegistryState& registryState() {
+    return g_state;
 }
 
 std::string queryValueHKCU(const std::string& key, const std::string& name) {

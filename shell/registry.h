@@ -24,6 +24,14 @@ void saveSettingsHKCU(const std::string& key,
 // Why the last write of a value failed ("" when it was written): the values are then as
 // they were before it.
 const std::string& lastWriteFailure();
+
+// The registry's state, one for the program; a test starts from a fresh run with
+// registryState() = {}.
+struct RegistryState {
+    std::string writeFailure;  // lastWriteFailure()
+};
+RegistryState& registryState();
+
 // Reads a text value; "" for a missing key or value.
 std::string queryValueHKCU(const std::string& key, const std::string& name);
 // Every value of a key in one read, in the file's order; none for a missing key.

@@ -175,8 +175,13 @@ void writeStoredSettings(const StoredSettings& s) {
     reg::saveSettingsHKCU(reg::kSettingsKey, values);
 }
 
+SettingsState& settingsState() {
+    static SettingsState state;
+    return state;
+}
+
 bool reportSettingsNotWritten(bool quiet) {
-    static bool told = false;
+    bool& told = settingsState().writeFailureTold;
     const std::string& why = reg::lastWriteFailure();
     if (why.empty() || told) return false;
     told = true;

@@ -56,6 +56,13 @@ void writeStoredSettings(const StoredSettings& s);
 // box can wait for an answer). True when it told.
 bool reportSettingsNotWritten(bool quiet = false);
 
+// The settings' state, one for the program; a test starts from a fresh run with
+// settingsState() = {}.
+struct SettingsState {
+    bool writeFailureTold = false;  // reportSettingsNotWritten told this run
+};
+SettingsState& settingsState();
+
 // Reading rules on their own, for values that may be broken.
 bool isNumberText(const std::string& piece);
 int32_t colourValue(const std::string& text);  // leading number rounded; 0 when unreadable

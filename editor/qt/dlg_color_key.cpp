@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "editor/qt/face_editor.h"
-#include "editor/qt/face_grid.h"
 #include "editor/qt/form_widgets.h"
+#include "engine/grid.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -68,8 +68,8 @@ dlgEBSDColors::dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enabl
     if (enableEditor_) enableEditor_(false);
 }
 
-void dlgEBSDColors::init(int32_t, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* g,
-                         const std::string&) {
+void dlgEBSDColors::init(int32_t, int16_t pointGroupNumber, const std::string& pointGroupText,
+                         links::Grid* g, const std::string&) {
     ctx.pointGroupNumber = pointGroupNumber;
     ctx.pointGroupText = pointGroupText;
     pointGroupSymbol = pointGroupSymbolOf(pointGroupText);

@@ -16,18 +16,21 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace links {
+class Grid;
+}
+
 namespace mQV4EDITOR {
 
 class FaceEditor;
-class FaceGrid;
 
 class dlgEBSDColors : public QDialog {
     Q_OBJECT
   public:
     dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner = nullptr);
 
-    void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* grid,
-              const std::string& hklText);
+    void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
+              links::Grid* grid, const std::string& hklText);
     void InitColors();
     void MapKey();
     void ApplyColors();
@@ -36,7 +39,7 @@ class dlgEBSDColors : public QDialog {
 
     PointGroupContext ctx;
     std::string pointGroupSymbol;
-    FaceGrid* faceGrid = nullptr;
+    links::Grid* faceGrid = nullptr;
     FormList forms;
     ColourKey key;
     std::vector<int32_t> formColours;  // 0 .. formCount, entry 0 unused

@@ -10,8 +10,8 @@
 
 #include "editor/face_text.h"
 #include "editor/qt/face_editor.h"
-#include "editor/qt/face_grid.h"
 #include "editor/qt/form_widgets.h"
+#include "engine/grid.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -87,8 +87,8 @@ void dlgEditForm::placeControls() {
     for (int i = 0; i < 2; ++i) bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
 }
 
-void dlgEditForm::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* g,
-                       const std::string& hklText) {
+void dlgEditForm::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
+                       links::Grid* g, const std::string& hklText) {
     ctx.pointGroupNumber = pointGroupNumber;
     ctx.pointGroupText = pointGroupText;
     tfHKL[0]->setText(QString::fromStdString(hklText));

@@ -14,10 +14,13 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace links {
+class Grid;
+}
+
 namespace mQV4EDITOR {
 
 class FaceEditor;
-class FaceGrid;
 class ColourSwatch;
 
 class dlgEditForm : public QDialog {
@@ -26,8 +29,8 @@ class dlgEditForm : public QDialog {
     // enableEditor is the main window's EnableEditor: false at load, true at closing.
     dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner = nullptr);
 
-    void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText, FaceGrid* grid,
-              const std::string& hklText);
+    void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
+              links::Grid* grid, const std::string& hklText);
     // Rebuilds the form list from the face table; closes the dialog when no form is left.
     void fillFormList();
     void showSelectedForm();
@@ -41,7 +44,7 @@ class dlgEditForm : public QDialog {
 
     PointGroupContext ctx;
     std::string pointGroupSymbol;
-    FaceGrid* faceGrid = nullptr;
+    links::Grid* faceGrid = nullptr;
     FormList forms;
 
     QLabel* lb1 = nullptr;

@@ -25,7 +25,7 @@ using namespace rows;
 namespace {
 
 // Whether face r - 1 of the last solid was cut by the plane row r holds now.
-bool rowMadeFace(const FaceGrid& g, int r) {
+bool rowMadeFace(const links::Grid& g, int r) {
     const auto& e = mBFDHQV4::engine();
     const auto i = static_cast<size_t>(r - 1);
     if (r - 1 >= e.planeCount || i >= e.planeH.size() || i >= e.planeK.size() ||

@@ -46,13 +46,13 @@ class BusyPass {
 // Suspends the table's painting while code rewrites it.
 class HiddenGrid {
   public:
-    explicit HiddenGrid(FaceGrid* g) : g_(g) { g_->setRedraw(false); }
+    explicit HiddenGrid(links::Grid* g) : g_(g) { g_->setRedraw(false); }
     ~HiddenGrid() { g_->setRedraw(true); }
     HiddenGrid(const HiddenGrid&) = delete;
     HiddenGrid& operator=(const HiddenGrid&) = delete;
 
   private:
-    FaceGrid* g_;
+    links::Grid* g_;
 };
 
 inline void beep() {

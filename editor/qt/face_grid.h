@@ -17,29 +17,28 @@ class FaceGrid : public QTableWidget, public links::Grid {
 
     // ---- links::Grid (row 0 is the header row) ----
     int rowCount() const override { return rows_; }
+    int colCount() const override { return columnCount(); }
+    void setRowCount(int rows) override;
     std::string textMatrix(int row, int col) const override;
     void setTextMatrix(int row, int col, const std::string& text) override;
+    int row() const override { return row_; }
+    int col() const override { return col_; }
     void setRow(int row) override;
     void setCol(int col) override;
+    int32_t backColor(int row, int col) const override;
+    void setBackColor(int row, int col, int32_t colour) override;
     int32_t cellBackColor() const override;
     void setCellBackColor(int32_t colour) override;
     void setText(const std::string& text) override;
     void setRedraw(bool on) override;
 
-    // ---- the rest the editor uses ----
-    int colCount() const { return columnCount(); }
-    // Rows including the header row; new rows are empty and white.
-    void setRowCount(int rows);
+    // ---- the widget's own ----
     // Every text and background gone, header texts included.
     void clearAll();
-    int row() const { return row_; }
-    int col() const { return col_; }
     std::string text() const { return textMatrix(row_, col_); }
     void moveTo(int row, int col);
     // Scrolls the current cell into view.
     void ensureCurrentVisible();
-    int32_t backColor(int row, int col) const;
-    void setBackColor(int row, int col, int32_t colour);
     void setColWidthTwips(int col, int twips);
     int colWidthTwips(int col) const;
     // The first visible face row.

@@ -7,7 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "editor/qt/face_grid.h"
+#include "engine/grid.h"
 #include "engine/util.h"
 #include "platform/conv.h"
 
@@ -91,7 +91,7 @@ void PalettePicture::mouseMoveEvent(QMouseEvent* e) {
 
 // ---- form list ----------------------------------------------------------------------------
 
-std::vector<TableFace> readFaceTable(const FaceGrid& grid) {
+std::vector<TableFace> readFaceTable(const links::Grid& grid) {
     std::vector<TableFace> rows;
     for (int r = 1; r < grid.rowCount(); ++r)
         rows.push_back({grid.textMatrix(r, 2), grid.textMatrix(r, 3), grid.textMatrix(r, 4), grid.textMatrix(r, 5),

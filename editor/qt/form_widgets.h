@@ -10,9 +10,11 @@
 
 #include "editor/point_group_table.h"
 
-namespace mQV4EDITOR {
+namespace links {
+class Grid;
+}
 
-class FaceGrid;
+namespace mQV4EDITOR {
 
 QColor toQColor(int32_t rgb);
 int32_t fromQColor(const QColor& c);
@@ -55,7 +57,7 @@ class PalettePicture : public QWidget {
 };
 
 // The face table's rows from row 1 on, as the form lists read them.
-std::vector<TableFace> readFaceTable(const FaceGrid& grid);
+std::vector<TableFace> readFaceTable(const links::Grid& grid);
 
 // Rebuilds a form list grid: headings "#", "Form", "Distance", one row per form with its
 // number, "{ key }" and the distance of the key's face, the number cell in that face's

@@ -399,16 +399,15 @@ void DocumentCommands::newDocument() {
 }
 
 void DocumentCommands::openFileDialog() {
-    static std::string lastName;
     platform::Dialogs::FileDialog d;
     d.title = "Open Input File";
     const std::string& cur = links::documentState().currentFile;
     d.initDir = cur.empty() ? platform::folders().DIR_EXE + "Data/" : folderOf(cur);
     d.filter = kOpenFilter;
-    d.fileName = lastName;
+    d.fileName = lastOpenedName_;
     if (hooks_.setCanvasTag) hooks_.setCanvasTag("!");
     if (platform::dialogs().openFile(d)) {
-        lastName = d.fileName;
+        lastOpenedName_ = d.fileName;
         platform::desktop().processEvents();
         platform::desktop().pause(0.1);
         OpenFile0(d.fileName, 1);

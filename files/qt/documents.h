@@ -116,6 +116,7 @@ class DocumentCommands {
     mQV4EDITOR::FaceEditor& editor_;
     DocumentHooks hooks_;
     bool lastSaveFailed_ = false;  // the last SaveFile ended in an error (not a cancel)
+    std::string lastOpenedName_;   // the Open dialog offers the file it opened last
     std::string savedContent_;     // contentKey() when the document was last opened or saved
     bool savedHeldFaces_ = false;  // that document had faces
     // tableKey() when the engine's crystal was last made from the table: a save writes the

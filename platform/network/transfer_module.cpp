@@ -16,13 +16,19 @@
 namespace platform::qt {
 namespace {
 
-const TransferHost* g_host = nullptr;
+// The module's state: what the program lends it, and the network access, made with the
+// first request.
+struct NetworkModule {
+    const TransferHost* host = nullptr;
+    QNetworkAccessManager* manager = nullptr;
+};
+NetworkModule g_module;
 
 // The program's busy pointer and Esc, held as during a calculation.
 class Waiting {
   public:
-    Waiting() : token_(g_host->beginWait()) {}
-    ~Waiting() { g_host->endWait(token_); }
+    Waiting() : token_(g_module.host->beginWait()) {}
+    ~Waiting() { g_module.host->endWait(token_); }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
 
@@ -98,10 +104,11 @@ class QtTransfer final : public Transfer {
         const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
         if (!isWebAddress(url) || !address.isValid() || address.host().isEmpty())
             return failedDownload(Failure::refused, "Not a web address: " + url);
-        const int cap = *g_host->deadlineCapMs;
+        const int cap = g_module.host->deadlineCapMs();
         if (cap > 0) deadlineMs = std::min(deadlineMs, cap);
         deadlineMs = std::max(deadlineMs, 1);
-        if (!manager_) manager_ = new QNetworkAccessManager(qApp);
+        QNetworkAccessManager*& manager = g_module.manager;
+        if (!manager) manager = new QNetworkAccessManager(qApp);
         QNetworkRequest request(address);
         // Redirects are followed, but never from https down to http.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -112,7 +119,7 @@ class QtTransfer final : public Transfer {
         // reply: the network layer's own guess at a bomb stops reading without ending the
         // reply, and says no more than "Decompression failed".
         request.setDecompressedSafetyCheckThreshold(-1);
-        QPointer<QNetworkReply> reply = manager_->get(request);
+        QPointer<QNetworkReply> reply = manager->get(request);
         // The network reads no further ahead than this: what the program has not taken yet
         // stays in the peer's and the system's buffers, not in ours.
         reply->setReadBufferSize(kReadBufferBytes);
@@ -157,7 +164,7 @@ class QtTransfer final : public Transfer {
         QObject::connect(&deadline, &QTimer::timeout, &scope, [&] { stop(Failure::timedOut); });
         QTimer escPoll;
         QObject::connect(&escPoll, &QTimer::timeout, &scope, [&] {
-            if (g_host->escPressed()) stop(Failure::stopped);
+            if (g_module.host->escPressed()) stop(Failure::stopped);
         });
         if (!reply->isFinished()) {
             // The window stays alive and repaints; Esc or its close stop the request, other
@@ -208,10 +215,9 @@ class QtTransfer final : public Transfer {
         if (reply) reply->deleteLater();
         return d;
     }
-
-  private:
-    QNetworkAccessManager* manager_ = nullptr;
 };
+
+QtTransfer g_transfer;
 
 }  // namespace
 
@@ -219,7 +225,6 @@ class QtTransfer final : public Transfer {
 
 extern "C" Q_DECL_EXPORT platform::Transfer* habitorMakeTransfer(
     const platform::qt::TransferHost* host) {
-    static platform::qt::QtTransfer transfer;
-    platform::qt::g_host = host;
-    return &transfer;
+    platform::qt::g_module.host = host;
+    return &platform::qt::g_transfer;
 }

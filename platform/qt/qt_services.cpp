@@ -32,8 +32,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Set once the system has asked the program to end.
-bool g_terminating = false;
+class EscWatcher;
+
+// The desktop's state: the system's request to end, Esc's watcher (installed once, on the
+// application) and the busy spans open.
+struct QtServiceState {
+    bool terminating = false;  // the system has asked the program to end
+    EscWatcher* esc = nullptr;
+    int busy = 0;
+};
+QtServiceState g_state;
 
 // What Esc (or the close button) answers a box of these buttons.
 int escAnswer(int style) {
@@ -73,7 +81,7 @@ QWidget* boxOwner() {
 class QtDialogs final : public Dialogs {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
-        if (g_terminating) return escAnswer(style);
+        if (g_state.terminating) return escAnswer(style);
         QMessageBox box(boxOwner());
         box.setWindowTitle(title.empty() ? QStringLiteral("Habitor") : q(title));
         box.setText(q(prompt));
@@ -104,7 +112,7 @@ public:
             box.setEscapeButton(unanswered);
         }
         auto r = static_cast<B>(box.exec());
-        if (g_terminating) return escAnswer(style);
+        if (g_state.terminating) return escAnswer(style);
         if (r == B::Cancel) return vbCancel;
         for (auto& b : buttons)
             if (b.first == r) return b.second;
@@ -112,7 +120,7 @@ public:
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& def) override {
-        if (g_terminating) return std::nullopt;
+        if (g_state.terminating) return std::nullopt;
         QInputDialog box(QApplication::activeWindow());
         box.setInputMode(QInputDialog::TextInput);
         box.setWindowTitle(q(title));
@@ -123,13 +131,13 @@ public:
             const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
             field->setMinimumWidth(captionWidth(box, q(title)) - m.left() - m.right());
         }
-        if (box.exec() != QDialog::Accepted || g_terminating) return std::nullopt;
+        if (box.exec() != QDialog::Accepted || g_state.terminating) return std::nullopt;
         return box.textValue().toStdString();
     }
     bool openFile(FileDialog& d) override { return fileDialog(d, false); }
     bool saveFile(FileDialog& d) override { return fileDialog(d, true); }
     std::optional<long> chooseColor(long initial) override {
-        if (g_terminating) return std::nullopt;
+        if (g_state.terminating) return std::nullopt;
         QColor c(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
         QColor r = QColorDialog::getColor(c, QApplication::activeWindow());
         if (!r.isValid()) return std::nullopt;
@@ -138,7 +146,7 @@ public:
 
 private:
     bool fileDialog(FileDialog& d, bool save) {
-        if (g_terminating) return false;
+        if (g_state.terminating) return false;
         QString selected;
         QString filter = qtFilter(d.filter, d.filterIndex, &selected);
         QString start = q(d.initDir);
@@ -152,7 +160,7 @@ private:
                                                                filter, &selected, opts)
                                 : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
                                                                filter, &selected, opts);
-            if (path.isEmpty() || g_terminating) return false;
+            if (path.isEmpty() || g_state.terminating) return false;
             QStringList items = filter.split(";;");
             int idx = items.indexOf(selected);
             if (idx >= 0) d.filterIndex = idx + 1;
@@ -172,8 +180,6 @@ private:
     }
 };
 
-// Watches the application's events for Esc, and, while a computation holds the input, keeps
-// the user's other input away from the windows it is computing for.
 // Watches the application's events for Esc, and, while a computation holds the input, keeps
 // the user's other input away from the windows it is computing for.
 class EscWatcher final : public QObject {
@@ -247,47 +253,49 @@ private:
         return true;
     }
 };
-EscWatcher* g_esc = nullptr;
 
 class QtDesktop final : public Desktop {
 public:
     // Busy spans nest: a step that is busy on its own (a snapshot inside an export) leaves
     // the pointer busy until the outermost span ends. An end without a start changes nothing.
     void setBusy(bool on) override {
+        int& busy = g_state.busy;
         if (on) {
-            if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else if (busy_ > 0 && --busy_ == 0) {
+            if (busy++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else if (busy > 0 && --busy == 0) {
             QApplication::restoreOverrideCursor();
         }
     }
     bool escDown() override {
-        if (!g_esc) return false;
+        EscWatcher* esc = g_state.esc;
+        if (!esc) return false;
         // The poll is asked in the middle of long runs: the key (or a close request, or a
         // termination signal) has to arrive first, and the window repaints meanwhile. Often
         // enough for the hand, not so often that the computation slows down.
-        if (!g_esc->sinceEvents.isValid() || g_esc->sinceEvents.elapsed() >= kEventInterval) {
+        if (!esc->sinceEvents.isValid() || esc->sinceEvents.elapsed() >= kEventInterval) {
             QApplication::processEvents();
-            g_esc->sinceEvents.start();
+            esc->sinceEvents.start();
         }
-        bool p = g_esc->pressed;
-        g_esc->pressed = false;
+        bool p = esc->pressed;
+        esc->pressed = false;
         return p;
     }
     void clearEsc() override {
-        if (g_esc) g_esc->pressed = false;
+        if (g_state.esc) g_state.esc->pressed = false;
     }
     void holdInput(bool on) override {
-        if (!g_esc) return;
-        g_esc->holding = on;
+        EscWatcher* esc = g_state.esc;
+        if (!esc) return;
+        esc->holding = on;
         if (on) {
-            g_esc->baseModal = QApplication::activeModalWidget();
-            g_esc->closeRequested = nullptr;
-            g_esc->sinceEvents.invalidate();
+            esc->baseModal = QApplication::activeModalWidget();
+            esc->closeRequested = nullptr;
+            esc->sinceEvents.invalidate();
             return;
         }
-        g_esc->baseModal = nullptr;
-        if (QWidget* w = g_esc->closeRequested) {
-            g_esc->closeRequested = nullptr;
+        esc->baseModal = nullptr;
+        if (QWidget* w = esc->closeRequested) {
+            esc->closeRequested = nullptr;
             QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
         }
     }
@@ -401,15 +409,14 @@ private:
         return t > 0 ? t : 15;
     }
     static constexpr qint64 kEventInterval = 20;  // ms
-    int busy_ = 0;  // busy spans open
 };
 
 }  // namespace
 
 void installEscWatcher() {
-    if (g_esc) return;
-    g_esc = new EscWatcher;
-    qApp->installEventFilter(g_esc);
+    if (g_state.esc) return;
+    g_state.esc = new EscWatcher;
+    qApp->installEventFilter(g_state.esc);
 }
 
 int captionWidth(const QWidget& window, const QString& caption) {
@@ -420,7 +427,7 @@ int captionWidth(const QWidget& window, const QString& caption) {
 }
 
 void answerBoxesForTermination() {
-    g_terminating = true;
+    g_state.terminating = true;
     // Nested boxes close from the top down; a window that refuses to close ends the round.
     QWidget* last = nullptr;
     while (QWidget* modal = QApplication::activeModalWidget()) {
@@ -431,6 +438,10 @@ void answerBoxesForTermination() {
         else
             modal->close();
     }
+}
+
+void resetTermination() {
+    g_state.terminating = false;
 }
 
 void installQtServices() {

@@ -12,6 +12,8 @@ void installQtServices();
 // its Esc answers it, and no box asked for from now on is shown (each gets that answer at
 // once), so nothing waits for a user who is gone.
 void answerBoxesForTermination();
+// Boxes are shown again, as before the request to end (a test goes on as a fresh run).
+void resetTermination();
 // Escape filter: records Esc presses for the Esc poll and holds back other input while a
 // computation runs (platform::Interruptible).
 void installEscWatcher();

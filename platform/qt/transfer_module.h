@@ -12,7 +12,7 @@ struct TransferHost {
     void* (*beginWait)();
     void (*endWait)(void* token);
     // Every request's deadline is at most this; 0 leaves each request its own.
-    const int* deadlineCapMs;
+    int (*deadlineCapMs)();
 };
 
 inline constexpr const char* kTransferModule = "habitor_network";

@@ -9,7 +9,15 @@
 namespace platform::qt {
 namespace {
 
-int g_deadlineCapMs = 0;
+// The transfer's state: the network module as loaded (tried with the first request, then kept
+// for the run) and the cap tests put on every deadline.
+struct TransferState {
+    ProgramModule module{kTransferModule, kTransferEntry};
+    Transfer* real = nullptr;  // the module's transfer, once made
+    std::string why;           // why the module gave none
+    int deadlineCapMs = 0;
+};
+TransferState g_state;
 
 struct Wait {
     BusyPointer busy;
@@ -20,7 +28,7 @@ const TransferHost kHost{
     [] { return platform::escPressed(); },
     []() -> void* { return new Wait; },
     [](void* token) { delete static_cast<Wait*>(token); },
-    &g_deadlineCapMs,
+    [] { return g_state.deadlineCapMs; },
 };
 
 // The transfer of the network module, loaded with the first request: most starts fetch
@@ -30,33 +38,31 @@ class LazyTransfer final : public Transfer {
     Download openURL(const std::string& url, size_t maxBytes, int deadlineMs) override {
         if (!load())
             return failedDownload(Download::Failure::network,
-                                  "The network module cannot be loaded: " + why_);
-        return real_->openURL(url, maxBytes, deadlineMs);
+                                  "The network module cannot be loaded: " + g_state.why);
+        return g_state.real->openURL(url, maxBytes, deadlineMs);
     }
 
   private:
-    bool load() {
-        if (real_ || module_.tried) return real_ != nullptr;
-        auto make = reinterpret_cast<MakeTransfer>(programModuleEntry(module_));
-        if (make) real_ = make(&kHost);
-        if (!real_) why_ = make ? "its transfer could not be made" : module_.why.toStdString();
-        return real_ != nullptr;
+    static bool load() {
+        TransferState& s = g_state;
+        if (s.real || s.module.tried) return s.real != nullptr;
+        auto make = reinterpret_cast<MakeTransfer>(programModuleEntry(s.module));
+        if (make) s.real = make(&kHost);
+        if (!s.real) s.why = make ? "its transfer could not be made" : s.module.why.toStdString();
+        return s.real != nullptr;
     }
-
-    ProgramModule module_{kTransferModule, kTransferEntry};
-    Transfer* real_ = nullptr;
-    std::string why_;
 };
+
+LazyTransfer g_lazy;
 
 }  // namespace
 
 void installQtTransfer() {
-    static LazyTransfer t;
-    installTransfer(&t);
+    installTransfer(&g_lazy);
 }
 
 void capTransferDeadline(int milliseconds) {
-    g_deadlineCapMs = std::max(milliseconds, 0);
+    g_state.deadlineCapMs = std::max(milliseconds, 0);
 }
 
 }  // namespace platform::qt

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <filesystem>
 
@@ -30,8 +29,6 @@ namespace shell::qt {
 
 namespace {
 
-QPointer<AppletPanel> g_panel;
-
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return {};
@@ -41,7 +38,8 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 AppletPanel* appletPanel() {
-    return g_panel;
+    frmQV4* w = mainWindow();
+    return w ? w->findChild<AppletPanel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 AppletPanel::AppletPanel(frmQV4* w) : QObject(w), w_(w) {
@@ -206,7 +204,6 @@ bool AppletPanel::eventFilter(QObject* watched, QEvent* e) {
 void connectAppletPanel(frmQV4* w) {
     if (!w->control("frHTM(0)")) return;
     auto* panel = new AppletPanel(w);
-    g_panel = panel;
     Hooks& h = hooks();
     if (!h.getAppletOptions) h.getAppletOptions = [panel] { return panel->getAppletOptions(); };
     if (!h.fillAppletPanel)

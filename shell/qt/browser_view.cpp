@@ -13,11 +13,15 @@
 
 namespace shell::qt {
 
+BrowserState& browserState() {
+    static BrowserState state;
+    return state;
+}
+
 namespace {
 
-// The web engine's module beside the program, loaded once, on first use.
 MakeWebSurface webSurfaceMaker(QString* why) {
-    static platform::qt::ProgramModule module{kWebSurfaceModule, kWebSurfaceEntry};
+    platform::qt::ProgramModule& module = browserState().webEngine;
     auto make = reinterpret_cast<MakeWebSurface>(platform::qt::programModuleEntry(module));
     if (!make && why) *why = module.why;
     return make;

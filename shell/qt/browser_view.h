@@ -11,11 +11,20 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/qt/program_module.h"
+#include "shell/qt/web_surface.h"
+
 class QLabel;
 
 namespace shell::qt {
 
-class WebSurface;
+// The browsers' state, one for the program: the web engine's module beside the program,
+// loaded once, when the first browser has a page to show. A test starts afresh with
+// browserState() = {}.
+struct BrowserState {
+    platform::qt::ProgramModule webEngine{kWebSurfaceModule, kWebSurfaceEntry};
+};
+BrowserState& browserState();
 
 class BrowserView : public QWidget {
     Q_OBJECT

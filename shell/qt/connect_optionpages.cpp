@@ -2,7 +2,6 @@
 // palette join the main window: their controls go into fr24, fr23, fr22, fr21 and fr01, and
 // the window's View menu, toolbar switch buttons and side tab reach them through the hooks.
 #include <QGroupBox>
-#include <QPointer>
 #include <QSlider>
 #include <QVariant>
 
@@ -16,16 +15,14 @@
 
 namespace shell::qt {
 
-namespace {
-QPointer<views::OptionPage> g_page;
-QPointer<views::LightColors> g_lights;
-}  // namespace
-
 // The Edit menu's "Randomize Distances" turns the block model off behind the tree's back.
 void untickBlockModelNodes() {
-    if (!g_page) return;
-    g_page->setTicked(8, false);
-    g_page->setTicked(11, false);
+    frmQV4* w = mainWindow();
+    auto* page = w ? w->findChild<views::OptionPage*>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+    if (!page) return;
+    page->setTicked(8, false);
+    page->setTicked(11, false);
 }
 
 void connectOptionPages(frmQV4* w) {
@@ -53,8 +50,6 @@ void connectOptionPages(frmQV4* w) {
     if (!fr23 || !w->control("fr24") || !w->control("fr21") || !w->control("fr22")) return;
     auto* lights = new views::LightColors(w->control("fr21"), w->control("fr22"), oh, w);
     auto* page = new views::OptionPage(w->control("fr24"), fr23, slANI, oh, lights, w);
-    g_lights = lights;
-    g_page = page;
 
     // The palette replaces the window's plain picture, keeping its colour.
     if (QWidget* old = w->control("pbCOL")) {

@@ -26,15 +26,20 @@
 namespace shell::qt {
 
 namespace {
-int g_signalPipe[2] = {-1, -1};
-bool g_terminateAsked = false;
-// The window a termination closes; set once its load has read the settings, so a close
-// never saves the settings of a window that has not read them.
-QPointer<frmQV4> g_closeOnTerminate;
+// The start's state: how a request to end (a signal) reaches the event loop, and what it
+// found. At namespace scope, so that the signal handler reads it without a guard.
+struct StartState {
+    int signalPipe[2] = {-1, -1};
+    bool terminateAsked = false;
+    // The window a termination closes; set once its load has read the settings, so a close
+    // never saves the settings of a window that has not read them.
+    QPointer<frmQV4> closeOnTerminate;
+};
+StartState g_start;
 
 void onTerminate(int) {
     char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+    [[maybe_unused]] auto n = ::write(g_start.signalPipe[1], &c, 1);
 }
 
 // The system is ending the program: no question can wait for an answer.
@@ -51,15 +56,15 @@ void closeForTermination(frmQV4* window) {
 void catchTermination() {
     // Neither end may pass to the programs the program starts (the desktop's opener, the ray
     // tracer); the handler must never block on a full pipe.
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    if (::pipe2(g_start.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* n = new QSocketNotifier(g_start.signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(n, &QSocketNotifier::activated, qApp, [] {
         char c[16];
-        while (::read(g_signalPipe[0], c, sizeof c) > 0) {
+        while (::read(g_start.signalPipe[0], c, sizeof c) > 0) {
         }
-        g_terminateAsked = true;
+        g_start.terminateAsked = true;
         platform::qt::answerBoxesForTermination();
-        if (g_closeOnTerminate) closeForTermination(g_closeOnTerminate);
+        if (g_start.closeOnTerminate) closeForTermination(g_start.closeOnTerminate);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
@@ -115,12 +120,12 @@ int runHabitor(int argc, char** argv) {
     // ends the start with the steps that are left undone.
     std::unique_ptr<frmQV4> main(new frmQV4);  // installs the Qt services and the frame
     bool shown = false;
-    auto gone = [&] { return g_terminateAsked || (shown && !main->isVisible()); };
+    auto gone = [&] { return g_start.terminateAsked || (shown && !main->isVisible()); };
     checkDataDir();
     if (!gone()) {
         main->Form_Load();
-        g_closeOnTerminate = main.get();
-        if (g_terminateAsked) closeForTermination(main.get());
+        g_start.closeOnTerminate = main.get();
+        if (g_start.terminateAsked) closeForTermination(main.get());
     }
     if (!gone()) {
         main->showRestored();
@@ -144,7 +149,7 @@ int runHabitor(int argc, char** argv) {
     if (gone()) {
         // A close held back while a calculation ran has not happened yet: it comes now, so
         // the settings are saved as at any other end.
-        if (g_closeOnTerminate && main->isVisible()) closeForTermination(main.get());
+        if (g_start.closeOnTerminate && main->isVisible()) closeForTermination(main.get());
         // Quitting before the event loop runs does nothing: end here instead of running on
         // without a window.
         return 0;

@@ -1,6 +1,5 @@
 // Where the other parts of the program join the main window: each creates its controls in
-// the containers it owns and fills its hooks. Commands of features not built yet stay empty
-// (shell/menus.cpp lists them) and the window shows stand-ins for their controls.
+// the containers it owns and fills its hooks.
 #include <QSlider>
 #include <QWidget>
 #include <memory>

@@ -28,8 +28,6 @@ namespace shell::qt {
 
 namespace {
 
-QPointer<WebPage> g_page;
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The script that lists a page's images and links as the download reads them. It runs in the
@@ -48,7 +46,10 @@ std::vector<std::string> texts(const QVariant& list) {
 
 }  // namespace
 
-WebPage* webPage() { return g_page; }
+WebPage* webPage() {
+    frmQV4* w = mainWindow();
+    return w ? w->findChild<WebPage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     QWidget* frIE5 = w_->control("frIE5");
@@ -307,7 +308,6 @@ void WebPage::editUrlList() {
 
 void connectWebPage(frmQV4* w) {
     auto* page = new WebPage(w);
-    g_page = page;
     Hooks& h = hooks();
     h.ie5_remoteLoad = [page](const std::string& path, bool force) { page->ie5_remoteLoad(path, force); };
     h.remoteShowUrl = [page](const std::string& url) { page->remoteShowUrl(url); };

@@ -16,6 +16,7 @@
 #include "editor/qt/qt_clipboard.h"
 #include "engine/apply.h"
 #include "engine/bfdh.h"
+#include "engine/grid.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "engine/util.h"
@@ -138,6 +139,61 @@ class FaceEditorTest : public QObject {
         QCOMPARE(g()->rowCount(), 21);
         QCOMPARE(t(20, 0), std::string("20"));
         QCOMPARE(ed->gridCellIndex(3, 2), 20);
+    }
+
+    // The table widget and the table kept in memory answer alike through the one grid
+    // interface the engine and the editor use.
+    void bothTablesKeepTheGridContract_data() {
+        QTest::addColumn<bool>("widget");
+        QTest::newRow("table widget") << true;
+        QTest::newRow("table in memory") << false;
+    }
+    void bothTablesKeepTheGridContract() {
+        QFETCH(bool, widget);
+        FaceGrid onScreen;
+        links::MemoryGrid inMemory(1, 6);
+        links::Grid& t = widget ? static_cast<links::Grid&>(onScreen) : inMemory;
+        t.setRowCount(4);
+        QCOMPARE(t.rowCount(), 4);
+        QCOMPARE(t.colCount(), 6);
+        QCOMPARE(t.textMatrix(3, 5), std::string());
+        QCOMPARE(t.backColor(3, 5), kWhite);
+        // the current cell writes where the cell is read
+        t.setRow(3);
+        t.setCol(2);
+        t.setText("7");
+        t.setCellBackColor(kRed);
+        QCOMPARE(t.row(), 3);
+        QCOMPARE(t.col(), 2);
+        QCOMPARE(t.textMatrix(3, 2), std::string("7"));
+        QCOMPARE(t.backColor(3, 2), kRed);
+        t.setTextMatrix(0, 2, "H");
+        t.setBackColor(1, 1, kBlue);
+        // growing keeps every cell and adds empty white rows
+        t.setRowCount(6);
+        QCOMPARE(t.textMatrix(0, 2), std::string("H"));
+        QCOMPARE(t.textMatrix(3, 2), std::string("7"));
+        QCOMPARE(t.backColor(1, 1), kBlue);
+        QCOMPARE(t.textMatrix(5, 2), std::string());
+        QCOMPARE(t.backColor(5, 1), kWhite);
+        // shrinking takes the current cell along to the last row
+        t.setRowCount(2);
+        QCOMPARE(t.row(), 1);
+        QCOMPARE(t.backColor(1, 1), kBlue);
+        auto raises = [](int number, const std::function<void()>& f) {
+            try {
+                f();
+            } catch (const HabError& e) {
+                return e.number == number;
+            }
+            return false;
+        };
+        QVERIFY(raises(err::Subscript, [&] { t.textMatrix(2, 0); }));
+        QVERIFY(raises(err::Subscript, [&] { t.setRow(2); }));
+        QVERIFY(raises(err::Subscript, [&] { t.setBackColor(0, 6, kRed); }));
+        // the header row always stays
+        QVERIFY(raises(err::InvalidCall, [&] { t.setRowCount(0); }));
+        QCOMPARE(t.rowCount(), 2);
     }
 
     void addFaceWritesFirstFreeRow() {

@@ -180,6 +180,26 @@ class DocumentsTest : public QObject {
         QVERIFY(r1->vertices == r2->vertices);
     }
 
+    // The Open dialog offers the file it opened last; the next run's offers none at first.
+    void openDialogOffersTheFileOpenedLast_data() {
+        QTest::addColumn<int>("run");
+        QTest::newRow("first run") << 1;
+        QTest::newRow("next run") << 2;
+    }
+    void openDialogOffersTheFileOpenedLast() {
+        typeCrystal("Offered", 32);
+        const std::string path = dir->path + "offered.hbr";
+        QVERIFY(saveAs(path));
+        docs->newDocument();
+        s->dialogs.fileAnswers.push_back(path);
+        docs->openFileDialog();
+        QCOMPARE(s->dialogs.fileDialogs.back().title, std::string("Open Input File"));
+        QCOMPARE(s->dialogs.fileDialogs.back().fileName, std::string());
+        QCOMPARE(links::documentState().currentFile, path);
+        docs->openFileDialog();  // cancelled
+        QCOMPARE(s->dialogs.fileDialogs.back().fileName, path);
+    }
+
     void refusedFilesLeaveTheDocumentAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("damaged") << "damaged";

@@ -104,6 +104,42 @@ private slots:
         QCOMPARE(shownButtons, 2);
     }
 
+    // When the system asks the program to end, the box that is up is answered as its Esc
+    // answers it and no later box is shown; a fresh run's boxes ask again.
+    void aRequestToEndAnswersTheBoxesUntilAFreshRun() {
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            platform::qt::answerBoxesForTermination();
+        });
+        const int style = platform::vbYesNoCancel | platform::vbQuestion;
+        QCOMPARE(platform::dialogs().msgBox("Do you want to save edited data?", style),
+                 int(platform::vbCancel));
+        bool shown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shown = true;
+                box->close();
+            }
+        });
+        watch.start(10);
+        QCOMPARE(platform::dialogs().msgBox("Do you want to save edited data?", style),
+                 int(platform::vbCancel));
+        QVERIFY(!platform::dialogs().inputBox("Name", "Habitor", "x").has_value());
+        QTest::qWait(50);
+        QVERIFY(!shown);
+        watch.stop();
+
+        platform::qt::resetTermination();
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(platform::dialogs().msgBox("Do you want to save edited data?", style),
+                 int(platform::vbNo));
+    }
+
     // The desktop's default program for the type is started on its own, with the whole path:
     // its parent is not this program, and its ending with an error later raises no box.
     void openedWithTheDesktopsProgramOnItsOwn() {

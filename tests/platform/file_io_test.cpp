@@ -21,6 +21,8 @@ namespace {
 class FileIoTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Every case is a run of its own: its folder is looked through for leftovers again.
+        platform::fileWriting() = {};
         dir = fs::temp_directory_path() / ("habitor_fileio_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -261,6 +263,25 @@ TEST_F(FileIoTest, ACopyNewerThanTheRunStays) {
     std::ofstream(dir / ".~doc.hbr.habitor-Ab3xYz") << "being written";
     EXPECT_EQ(platform::removeWriterLeftovers(dir.string(), before), 0);
     EXPECT_TRUE(fs::exists(dir / ".~doc.hbr.habitor-Ab3xYz"));
+}
+
+// A killed run's copy is removed before the first file the run replaces in its folder; one
+// that turns up later in the run is no longer looked for there, until the next run.
+TEST_F(FileIoTest, EachFolderIsLookedThroughOnceARun) {
+    const fs::path leftover = dir / ".~doc.hbr.habitor-Ab3xYz";
+    for (const char* run : {"first run", "next run"}) {
+        SCOPED_TRACE(run);
+        platform::fileWriting() = {};
+        // the copies made here count as older than the run
+        ::clock_gettime(CLOCK_REALTIME, &platform::fileWriting().runStart);
+        platform::fileWriting().runStart.tv_sec += 60;
+        std::ofstream(leftover) << "left by a killed run";
+        platform::writeFileReplacing((dir / "a.txt").string(), std::string_view("one"));
+        EXPECT_FALSE(fs::exists(leftover));
+        std::ofstream(leftover) << "left by a killed run";
+        platform::writeFileReplacing((dir / "a.txt").string(), std::string_view("two"));
+        EXPECT_TRUE(fs::exists(leftover));
+    }
 }
 
 // The writer's own copy, named for a library that writes by path, is held while it is being

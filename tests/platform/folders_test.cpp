@@ -20,6 +20,7 @@ namespace {
 struct TempHome : ::testing::Test {
     fs::path root;
     void SetUp() override {
+        platform::resetFolders();
         char templ[] = "/tmp/hab-folders-XXXXXX";
         root = ::mkdtemp(templ);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -107,6 +108,30 @@ TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
     for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"}) EXPECT_FALSE(fs::exists(tmp + n)) << n;
     EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
     EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A run counts as running in its scratch folder from its start's clearing on, until it is
+// over: then another copy may clear there, and the next run counts again.
+TEST_F(TempHome, ARunHoldsItsScratchFolderUntilItIsOver) {
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    fs::create_directories(root / "run");
+    auto anotherCopyMayClear = [](const std::string& tmp) {
+        int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool alone = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0;
+        ::close(other);
+        return alone;
+    };
+    for (const char* run : {"first run", "next run"}) {
+        SCOPED_TRACE(run);
+        platform::initFolders("/opt/hab");
+        const std::string tmp = platform::folders().TMP;
+        platform::clearStaleScratchFiles();
+        EXPECT_FALSE(anotherCopyMayClear(tmp));
+        platform::resetFolders();
+        EXPECT_TRUE(platform::folders().TMP.empty());
+        EXPECT_TRUE(anotherCopyMayClear(tmp));
+    }
     unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -2,8 +2,8 @@
 // toolbar button (left and right click) and each tab. A command must change something the
 // user can observe (the crystal and its table, the view, a window or page shown, a file
 // written, the clipboard, a question or dialog through the platform layer, a program or page
-// opened) unless the shell lists it among the commands not built yet. The list of commands
-// comes from the shell's own tables, so a command added later is tried too.
+// opened). The list of commands comes from the shell's own tables, so a command added later
+// is tried too.
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -91,7 +91,6 @@ class CountingDialogs final : public platform::testing::ScriptedDialogs {
 // One command: an id and how the user gives it.
 struct Command {
     std::string id;
-    std::string unbuiltId;  // what the shell's list would name it by
     std::function<void(Window&)> run;
     // False when the user cannot reach it now: a hidden item or one in a hidden menu (the
     // recent files not used yet, the Applets menu of a program without a "2" in its name).
@@ -109,40 +108,36 @@ bool shownInMenus(QAction* a) {
     return true;
 }
 
-void collectMenu(const shell::MenuNode& node, const std::string& parentId,
-                 std::vector<Command>& out) {
+void collectMenu(const shell::MenuNode& node, std::vector<Command>& out) {
     for (const shell::MenuNode& child : node.children) {
         if (child.caption == "-") continue;
         if (!child.children.empty()) {
-            collectMenu(child, child.id(), out);
+            collectMenu(child, out);
             continue;
         }
         const std::string id = child.id();
-        Command c{id, id,
+        Command c{id,
                   [id](Window& win) {
                       QAction* a = win.w->menuAction(id);
                       QVERIFY2(a, id.c_str());
                       a->trigger();
                   },
                   [id](Window& win) { return shownInMenus(win.w->menuAction(id)); }};
-        // A whole submenu may be listed as not built ("mnuE2D").
-        if (shell::isUnbuilt(child.control) || shell::isUnbuilt(parentId))
-            c.unbuiltId = child.control;
         out.push_back(c);
     }
 }
 
 std::vector<Command> allCommands() {
     std::vector<Command> out;
-    for (const shell::MenuNode& top : shell::menuBar()) collectMenu(top, top.id(), out);
+    for (const shell::MenuNode& top : shell::menuBar()) collectMenu(top, out);
     for (const shell::ToolButtonInfo& b : shell::toolButtons()) {
         if (b.separator) continue;
         const int n = b.number;
         const std::string id = "tb1(" + std::to_string(n) + ")";
-        out.push_back({id, id, [n](Window& win) { win.w->toolAction(n)->trigger(); }});
+        out.push_back({id, [n](Window& win) { win.w->toolAction(n)->trigger(); }});
         if (!b.hasRightClick) continue;
         const std::string rid = "tb1R(" + std::to_string(n) + ")";
-        out.push_back({rid, rid, [n](Window& win) {
+        out.push_back({rid, [n](Window& win) {
                            QToolBar* tb = win.w->toolbar();
                            QWidget* w = tb->widgetForAction(win.w->toolAction(n));
                            QTest::mouseClick(tb, Qt::RightButton, {}, w->geometry().center());
@@ -151,7 +146,7 @@ std::vector<Command> allCommands() {
     auto tabs = [&out](const char* strip, size_t count, bool side) {
         for (size_t i = 1; i <= count; ++i) {
             const std::string id = std::string(strip) + "(" + std::to_string(i) + ")";
-            Command c{id, id, [i, side](Window& win) {
+            Command c{id, [i, side](Window& win) {
                           QTabWidget* t = side ? win.w->sideTabStrip() : win.w->displayTabStrip();
                           QTabBar* bar = t->tabBar();
                           QTest::mouseClick(bar, Qt::LeftButton, {},
@@ -333,7 +328,6 @@ class AllCommandsTest : public QObject {
         platform::installDialogs(nullptr);
         // Every busy span the command opened has ended with it.
         QVERIFY2(!QApplication::overrideCursor(), (command.id + " left the pointer busy").c_str());
-        if (shell::isUnbuilt(command.unbuiltId)) return;
         QVERIFY2(after != before, (command.id + " changed nothing a user could observe").c_str());
     }
 

@@ -232,22 +232,6 @@ private slots:
         QCOMPARE(got.size(), want.size());
     }
 
-    void unbuiltCommandsNameRealControls() {
-        for (const std::string& id : shell::unbuiltCommands())
-            QVERIFY2(w->menuAction(id) || w->menuAction(id + "(0)") ||
-                         (id.rfind("tb1(", 0) == 0 && w->toolAction(std::stoi(id.substr(4)))),
-                     id.c_str());
-    }
-
-    // A part that now provides one of the listed commands means the list is out of date.
-    void unbuiltCommandsHaveNoProvider() {
-        for (const std::string& id : shell::unbuiltCommands()) {
-            if (id == "mnu1(5)") continue;  // this test's own stand-in
-            QVERIFY2(!hooks().commands.count(id), id.c_str());
-            QVERIFY2(!hooks().commands.count(id + "(0)"), id.c_str());
-        }
-    }
-
     void tabsAndTooltips() {
         QCOMPARE(w->sideTabStrip()->count(), 5);
         QCOMPARE(w->sideTabStrip()->tabText(4), QString("Poles"));

@@ -4,6 +4,7 @@
 // bar), a History entry whose file is gone, a CIF file that gives no crystal, a file of a kind
 // the program does not read. None of them changes the open document.
 #include <QFile>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -260,6 +261,26 @@ class OpeningFailuresTest : public QObject {
         }
         QCOMPARE(win->w->displayMode(), 4);
         QCOMPARE(openedAddress(), target);
+    }
+
+    // Where the web engine's module cannot be loaded, the Web tab says so with the loader's
+    // reason, and goes nowhere.
+    void aWebEngineThatCannotBeLoadedIsToldOnTheWebTab() {
+        shell::qt::browserState().webEngine = {"habitor_no_such_module",
+                                               shell::qt::kWebSurfaceEntry};
+        HeldOpener desk(platform::desktop());
+        win->choose("mnu6(0)");
+        shell::qt::browserState() = {};
+        QCOMPARE(win->w->displayMode(), 4);
+        shell::qt::BrowserView* ie5b = shell::qt::webPage()->ie5b();
+        QVERIFY(!ie5b->view());
+        auto* notice = ie5b->findChild<QLabel*>("ie5b.notice");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith("Web pages cannot be shown: the web engine's module "
+                                           "could not be loaded.") &&
+                     notice->text().contains("habitor_no_such_module"),
+                 qPrintable(notice->text()));
     }
 
     // ---- documents that cannot be opened -----------------------------------------------------

@@ -14,19 +14,27 @@
 
 #include "loopback_http.h"
 #include "web_test_main.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/browser_view.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
+#include "shell/registry.h"
+#include "shell/settings.h"
 #include "shell/web_addresses.h"
 
 struct WindowFixture {
     QTemporaryDir home;
     shell::qt::frmQV4* w = nullptr;
 
-    // Fresh folders and settings; hooks preset by the caller are kept by the window.
+    // Fresh folders and settings, as at the start of a run; hooks preset by the caller are
+    // kept by the window.
     void prepare() {
+        shell::settingsState() = {};
+        shell::reg::registryState() = {};
+        platform::fileWriting() = {};
+        platform::resetFolders();
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());

@@ -391,7 +391,13 @@ private slots:
         QVERIFY(QString::fromStdString(htm1).contains(" 1193046 "));
     }
 
-    // Settings that cannot be written are told, once a run, with the file and why.
+    // Settings that cannot be written are told, once a run, with the file and why; the next
+    // run tells again.
+    void settingsThatCannotBeWrittenAreToldOnce_data() {
+        QTest::addColumn<int>("run");
+        QTest::newRow("first run") << 1;
+        QTest::newRow("next run") << 2;
+    }
     void settingsThatCannotBeWrittenAreToldOnce() {
         const QString folder = home.path() + "/config/Habitor";
         QDir(folder).removeRecursively();

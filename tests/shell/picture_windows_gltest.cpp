@@ -15,7 +15,6 @@
 #include "exports/qt/picture_commands.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/menus.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
@@ -60,10 +59,8 @@ class PictureWindowsTest : public QObject {
     }
 
     void theMenusAreBuiltNow() {
-        for (const char* id : {"mnu4(2)", "mnu4(3)", "mnu4(4)", "mnu3(10)"}) {
-            QVERIFY2(!shell::isUnbuilt(id), id);
+        for (const char* id : {"mnu4(2)", "mnu4(3)", "mnu4(4)", "mnu3(10)"})
             QVERIFY2(shell::qt::hooks().commands.count(id), id);
-        }
     }
 
     void eachBrowseItemOpensANewBrowserOverTheMainWindow() {

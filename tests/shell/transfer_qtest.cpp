@@ -231,6 +231,20 @@ private slots:
         QVERIFY(platform::qt::programModuleEntry(right) == entry);
     }
 
+    // The module links the program's transfer helpers, and none of the program's state comes
+    // along: the installed transfer is the program's alone, with no second one in the module.
+    // (The names are those the compiler gives platform::isWebAddress, platform::transfer and
+    // platform::installTransfer.)
+    void theModuleHoldsNoCopyOfTheProgramsState() {
+        QLibrary module(QCoreApplication::applicationDirPath() + "/" +
+                        platform::qt::kTransferModule);
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        QVERIFY(module.resolve(
+            "_ZN8platform12isWebAddressERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
+        QVERIFY(!module.resolve("_ZN8platform8transferEv"));
+        QVERIFY(!module.resolve("_ZN8platform15installTransferEPNS_8TransferE"));
+    }
+
     void noServerFails() {
         // A port nobody listens on: the loopback server's port after it is gone.
         quint16 port;

@@ -21,11 +21,14 @@
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
+#include "shell/registry.h"
+#include "shell/settings.h"
 
 namespace windowtest {
 
@@ -51,6 +54,11 @@ class Window {
         mBFDHQV4::resetEngine();
         links::resetLinks();
         platform::shellState() = platform::ShellState{};
+        // Each window starts as a run of its own.
+        shell::settingsState() = {};
+        shell::reg::registryState() = {};
+        platform::fileWriting() = {};
+        platform::resetFolders();
         // The program folder is the tests' own: the cipher control and the samples lie there.
         platform::initFolders(QCoreApplication::applicationDirPath().toStdString());
         shell::qt::hooks() = {};
