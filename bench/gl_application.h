@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace benchgl {
 

@@ -8,7 +8,7 @@
 #include "engine/colors.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 #include "views/view_state.h"
 
 namespace views {

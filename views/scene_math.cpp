@@ -6,7 +6,7 @@
 #include "engine/util.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 
 namespace views {
 

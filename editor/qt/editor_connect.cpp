@@ -5,7 +5,7 @@
 
 #include "engine/qt/bfdh_options_dialog.h"
 #include "platform/conv.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace mQV4EDITOR {

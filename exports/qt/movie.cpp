@@ -31,7 +31,7 @@
 #include "platform/frame.h"
 #include "platform/pictures/qt/image_library.h"
 #include "platform/services.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace exports {

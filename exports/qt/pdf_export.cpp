@@ -17,8 +17,8 @@
 #include "platform/folders.h"
 #include "platform/pictures/pdf_document.h"
 #include "platform/services.h"
-#include "views/qt/cxxx.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/scene.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

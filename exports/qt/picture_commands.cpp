@@ -28,7 +28,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/services.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/snapshot.h"
 #include "views/view_state.h"

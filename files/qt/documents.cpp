@@ -19,7 +19,7 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace mQV4IMPORT {

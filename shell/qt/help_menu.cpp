@@ -16,7 +16,7 @@
 #include "shell/qt/web_page.h"
 #include "shell/update_check.h"
 #include "shell/web_addresses.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace shell::qt {

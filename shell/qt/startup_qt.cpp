@@ -21,7 +21,7 @@
 #include "shell/qt/program_style.h"
 #include "shell/qt/splash.h"
 #include "shell/startup.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace shell::qt {
 

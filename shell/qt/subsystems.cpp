@@ -12,7 +12,7 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/main_view.h"
 #include "views/qt/scene_commands.h"
 #include "views/qt/scene_globals.h"

@@ -18,7 +18,7 @@
 
 #include "platform/transfer.h"
 #include "shell/menus.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 #include "window_fixture.h"

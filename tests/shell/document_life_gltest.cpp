@@ -18,7 +18,7 @@
 #include "files/native_file.h"
 #include "files/qt/documents.h"
 #include "platform/qt/qt_services.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "window_fixture.h"
 

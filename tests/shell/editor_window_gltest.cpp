@@ -30,7 +30,7 @@
 #include "platform/qt/qt_services.h"
 #include "platform/services.h"
 #include "shell/settings.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "window_fixture.h"
 

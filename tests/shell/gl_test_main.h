@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QtTest>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 #define HABITOR_GL_TEST_MAIN(TestClass)      \
     int main(int argc, char** argv) {        \

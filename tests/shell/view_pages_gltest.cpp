@@ -17,8 +17,8 @@
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"
 #include "tests/views/frame_pixels.h"
-#include "views/qt/cxxx.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/scene.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -21,7 +21,7 @@
 #include "platform/testing/scripted.h"
 #include "shell/qt/web_page.h"
 #include "shell/web_links.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 
 using shell::qt::hooks;

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace viewtest {
 

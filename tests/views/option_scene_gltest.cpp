@@ -12,7 +12,7 @@
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/color_palette.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/light_colors.h"
 #include "views/qt/option_page.h"
 #include "views/qt/scene_globals.h"

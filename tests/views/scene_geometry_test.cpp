@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "tests/views/crystal_fixture.h"
 #include "tests/views/recording_sink.h"
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 #include "views/scene_lists.h"
 #include "views/scene_math.h"
 #include "views/snapshot_bmp.h"

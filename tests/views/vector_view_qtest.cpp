@@ -11,7 +11,7 @@
 #include "engine/model.h"
 #include "platform/testing/scripted.h"
 #include "tests/views/crystal_fixture.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/stereo_net.h"
 #include "views/qt/vector_view.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <map>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace views {
 

@@ -1,7 +1,7 @@
 #include "views/qt/main_view.h"
 
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the main window does for the 3D view at load: its canvas glxCtl1, the scene glScene,
-// the canvas handlers, and the settings the load writes. Call prepareOpenGL() (glx_ctl.h) in
+// the canvas handlers, and the settings the load writes. Call prepareOpenGL() (gl_canvas.h) in
 // main() before the QApplication exists, so the full-screen canvas shares the display lists.
 #include <QWidget>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace views {
 

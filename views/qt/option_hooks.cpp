@@ -1,7 +1,7 @@
 #include "views/qt/option_hooks.h"
 
-#include "views/qt/cxxx.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/scene.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 
 namespace views {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/frame.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/scene_math.h"
 #include "views/view_state.h"

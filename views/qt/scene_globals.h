@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace views {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/snapshot_bmp.h"
 

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "platform/services.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace views {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/scene_math.h"
 

@@ -1,5 +1,5 @@
 // The transform matrix: construction, axis turns, stack, inversion and the arithmetic errors.
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 
 #include <gtest/gtest.h>
 

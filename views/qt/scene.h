@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 #include "views/scene_lists.h"
 #include "views/scene_math.h"
 

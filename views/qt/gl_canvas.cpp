@@ -1,4 +1,4 @@
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "views/cmatrix.h"
+#include "views/transform_matrix.h"
 
 #include <GL/gl.h>
 

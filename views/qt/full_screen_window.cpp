@@ -1,4 +1,4 @@
-#include "views/qt/frm_fullscreen.h"
+#include "views/qt/full_screen_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -1,4 +1,4 @@
-#include "views/qt/cxxx.h"
+#include "views/qt/scene.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -12,7 +12,7 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "views/qt/glx_ctl.h"
+#include "views/qt/gl_canvas.h"
 
 namespace views {
 
