@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "editor/qt/dlg_color_key.h"
-#include "editor/qt/dlg_edit_form.h"
-#include "editor/qt/dlg_hkl.h"
+#include "editor/qt/color_key_dialog.h"
+#include "editor/qt/form_editor_dialog.h"
+#include "editor/qt/add_face_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "platform/folders.h"
 #include "shell/qt/frmQV4.h"

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <memory>
 
-#include "editor/qt/dlg_angle.h"
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/angle_dialog.h"
+#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"

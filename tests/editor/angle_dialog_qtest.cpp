@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "editor/qt/dlg_angle.h"
+#include "editor/qt/angle_dialog.h"
 #include "platform/testing/scripted.h"
 
 using namespace mQV4EDITOR;

@@ -12,9 +12,9 @@
 #include <QtTest>
 
 #include "editor/point_group_table.h"
-#include "editor/qt/dlg_color_key.h"
-#include "editor/qt/dlg_edit_form.h"
-#include "editor/qt/dlg_hkl.h"
+#include "editor/qt/color_key_dialog.h"
+#include "editor/qt/form_editor_dialog.h"
+#include "editor/qt/add_face_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "editor/qt/form_widgets.h"
 #include "engine/apply.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <deque>
 
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "files/history.h"
 #include "files/native_file.h"

@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <set>
 
-#include "editor/qt/dlg_hkl.h"
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/add_face_dialog.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "keyboard_focus.h"

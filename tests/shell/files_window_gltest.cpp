@@ -28,7 +28,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"

@@ -10,11 +10,11 @@
 #include <QToolBar>
 #include <map>
 
-#include "editor/qt/dlg_angle.h"
-#include "editor/qt/dlg_color_key.h"
-#include "editor/qt/dlg_edit_form.h"
-#include "editor/qt/dlg_hkl.h"
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/angle_dialog.h"
+#include "editor/qt/color_key_dialog.h"
+#include "editor/qt/form_editor_dialog.h"
+#include "editor/qt/add_face_dialog.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "window_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/qt/dlg_hkl.h"
+#include "editor/qt/add_face_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "engine/links.h"
 #include "engine/model.h"

@@ -1,4 +1,4 @@
-#include "editor/qt/dlg_angle.h"
+#include "editor/qt/angle_dialog.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "editor/qt/dlg_twin.h"
+#include "editor/qt/twin_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

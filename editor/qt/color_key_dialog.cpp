@@ -1,4 +1,4 @@
-#include "editor/qt/dlg_color_key.h"
+#include "editor/qt/color_key_dialog.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "editor/qt/dlg_hkl.h"
+#include "editor/qt/add_face_dialog.h"
 
 #include <optional>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "editor/qt/dlg_edit_form.h"
+#include "editor/qt/form_editor_dialog.h"
 
 #include <QEvent>
 #include <QHeaderView>
