@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "bench/peer_ratio.h"
-#include "exports/qt/frm_ail.h"
+#include "exports/qt/image_browser_window.h"
 #include "platform/qt/qt_services.h"
 
 namespace fs = std::filesystem;

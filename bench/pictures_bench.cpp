@@ -23,9 +23,9 @@
 
 #include "bench/peer_ratio.h"
 #include "engine/links.h"
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 #include "exports/jpeg_writer.h"
-#include "exports/qt/dib_qt.h"
+#include "exports/qt/bitmap_picture_qt.h"
 #include "exports/qt/image_conversions.h"
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_support.h"

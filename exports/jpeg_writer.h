@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 
 namespace exports {
 

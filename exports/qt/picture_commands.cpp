@@ -18,7 +18,7 @@
 
 #include "engine/links.h"
 #include "engine/util.h"
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 #include "exports/jpeg_writer.h"
 #include "exports/qt/image_conversions.h"
 #include "exports/qt/movie.h"

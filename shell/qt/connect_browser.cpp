@@ -1,7 +1,7 @@
 // The image browser joins the Options menu ("Browse Image Folder", "Browse Photo Folder",
 // "Browse Download Folder") and the snowflake generator the View menu.
-#include "exports/qt/frm_ail.h"
-#include "exports/qt/frm_snow.h"
+#include "exports/qt/image_browser_window.h"
+#include "exports/qt/snowflake_window.h"
 #include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"

@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "exports/image_browser.h"
-#include "exports/qt/frm_ail.h"
+#include "exports/qt/image_browser_window.h"
 #include "exports/qt/picture_support.h"
 #include "platform/pictures/qt/image_library.h"
 #include "platform/testing/scripted.h"

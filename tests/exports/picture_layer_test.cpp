@@ -10,9 +10,9 @@
 #include <fstream>
 #include <functional>
 
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 #include "exports/jpeg_writer.h"
-#include "exports/qt/dib_qt.h"
+#include "exports/qt/bitmap_picture_qt.h"
 #include "exports/qt/image_conversions.h"
 #include "peer_tools.h"
 #include "platform/errors.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <functional>
 
-#include "exports/qt/frm_snow.h"
+#include "exports/qt/snowflake_window.h"
 #include "exports/qt/picture_support.h"
 #include "peer_tools.h"
 #include "platform/folders.h"

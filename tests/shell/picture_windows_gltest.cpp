@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "exports/qt/frm_ail.h"
-#include "exports/qt/frm_snow.h"
+#include "exports/qt/image_browser_window.h"
+#include "exports/qt/snowflake_window.h"
 #include "exports/qt/picture_commands.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"

@@ -1,4 +1,4 @@
-#include "exports/qt/frm_snow.h"
+#include "exports/qt/snowflake_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,7 +24,7 @@
 
 #include "engine/util.h"
 #include "exports/jpeg_writer.h"
-#include "exports/qt/dib_qt.h"
+#include "exports/qt/bitmap_picture_qt.h"
 #include "exports/qt/image_conversions.h"
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"

@@ -1,4 +1,4 @@
-#include "exports/qt/frm_ail.h"
+#include "exports/qt/image_browser_window.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 
 #include <chrono>
 #include <algorithm>

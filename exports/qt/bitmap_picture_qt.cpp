@@ -1,4 +1,4 @@
-#include "exports/qt/dib_qt.h"
+#include "exports/qt/bitmap_picture_qt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // cDIBSection meets Qt: filled from a picture, turned into one, put on the clipboard.
 #include <QImage>
 
-#include "exports/dib_section.h"
+#include "exports/bitmap_picture.h"
 
 namespace exports {
 
