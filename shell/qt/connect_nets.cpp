@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "engine/links.h"
-#include "nets/qt/frm_unfold.h"
+#include "nets/qt/net_window.h"
 #include "platform/folders.h"
 #include "shell/qt/frmQV4.h"
 #include "shell/qt/hooks.h"

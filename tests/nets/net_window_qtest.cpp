@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "net_fixture.h"
-#include "nets/qt/frm_unfold.h"
+#include "nets/qt/net_window.h"
 #include "platform/qt/qt_services.h"
 
 using nets::qt::frmUNFOLD;

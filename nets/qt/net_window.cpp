@@ -1,4 +1,4 @@
-#include "nets/qt/frm_unfold.h"
+#include "nets/qt/net_window.h"
 
 #include <QAction>
 #include <QApplication>
