@@ -18,7 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/settings.h"
 #include "views/qt/light_colors.h"

@@ -3,7 +3,7 @@
 #include "exports/qt/image_browser_window.h"
 #include "exports/qt/snowflake_window.h"
 #include "platform/folders.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

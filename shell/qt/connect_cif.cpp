@@ -8,7 +8,7 @@
 #include "files/qt/data_browser.h"
 #include "files/qt/documents.h"
 #include "platform/frame.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

@@ -10,7 +10,7 @@
 #include "editor/qt/add_face_dialog.h"
 #include "editor/qt/face_editor.h"
 #include "platform/folders.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 

@@ -5,7 +5,7 @@
 #include "engine/links.h"
 #include "nets/qt/net_window.h"
 #include "platform/folders.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

@@ -7,7 +7,7 @@
 
 #include "engine/links.h"
 #include "exports/applet_options.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "views/qt/color_palette.h"
 #include "views/qt/light_colors.h"

@@ -5,7 +5,7 @@
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

@@ -9,7 +9,7 @@
 #include "exports/applet_page.h"
 #include "exports/qt/export_commands_text.h"
 #include "platform/folders.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"

@@ -7,7 +7,7 @@
 #include "editor/qt/angle_dialog.h"
 #include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 
 #include "platform/frame.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "views/qt/stereo_net.h"
 #include "views/qt/vector_view.h"

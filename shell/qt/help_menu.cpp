@@ -10,7 +10,7 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/splash.h"
 #include "shell/qt/web_page.h"

@@ -16,7 +16,7 @@
 #include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/services.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/program_style.h"
 #include "shell/qt/splash.h"

@@ -19,7 +19,7 @@
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "shell/qt/browser_view.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/web_addresses.h"
 #include "shell/web_links.h"

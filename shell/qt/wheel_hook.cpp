@@ -12,7 +12,7 @@
 #include <QWheelEvent>
 #include <map>
 
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/wheel.h"
 
 namespace shell::qt {

@@ -40,7 +40,7 @@
 #include "platform/pictures/gif_codec.h"
 #include "platform/pictures/pdf_document.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/scene.h"

@@ -39,7 +39,7 @@
 #include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/startup_qt.h"
 #include "views/view_state.h"

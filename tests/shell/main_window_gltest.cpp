@@ -15,7 +15,7 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "shell/menus.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"

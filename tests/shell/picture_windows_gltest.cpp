@@ -15,7 +15,7 @@
 #include "exports/qt/picture_commands.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 
 #include "engine/model.h"
 #include "platform/folders.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "tests/views/frame_pixels.h"
 #include "views/qt/scene.h"

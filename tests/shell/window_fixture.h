@@ -25,7 +25,7 @@
 #include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/registry.h"
 #include "shell/settings.h"

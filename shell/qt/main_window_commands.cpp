@@ -13,7 +13,7 @@
 #include "shell/menus.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 
 namespace shell::qt {

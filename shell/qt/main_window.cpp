@@ -1,4 +1,4 @@
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 
 #include <QAction>
 #include <QApplication>

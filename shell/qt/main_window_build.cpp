@@ -27,7 +27,7 @@
 #include <cmath>
 
 #include "shell/menus.h"
-#include "shell/qt/frmQV4.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/icons.h"
 
