@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "cipher/dcp_base.h"
+#include "cipher/primitive_bases.h"
 
 namespace cipher {
 

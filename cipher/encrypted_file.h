@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/dcp_base.h"
+#include "cipher/primitive_bases.h"
 
 namespace cipher {
 

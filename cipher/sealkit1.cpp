@@ -1,8 +1,8 @@
 // The entry points of the sealkit1 server library and its class factory.
 #include <atomic>
 
-#include "cipher/sealk.h"
-#include "platform/com/sealk_ids.h"
+#include "cipher/cipher_control.h"
+#include "platform/com/cipher_ids.h"
 
 using namespace com;
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/file_io.h"
-#include "platform/com/sealk_host.h"
+#include "platform/com/cipher_host.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/file_record.h"
-#include "platform/com/sealk_host.h"
+#include "platform/com/cipher_host.h"
 
 namespace mQV4IMPORT {
 

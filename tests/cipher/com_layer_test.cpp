@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
-#include "platform/com/sealk_ids.h"
+#include "platform/com/cipher_ids.h"
 
 using namespace com;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/com/host.h"
-#include "platform/com/sealk_ids.h"
+#include "platform/com/cipher_ids.h"
 #include "test_util.h"
 
 // What reached the container's sink: every event with its arguments as UTF-8 text or number.

@@ -195,7 +195,7 @@ TEST_F(ControlTest, EventsStopWhenTheSinkDisconnectsAndAboutReachesTheHost) {
 
 }  // namespace
 
-#include "platform/com/sealk_host.h"
+#include "platform/com/cipher_host.h"
 
 namespace {
 

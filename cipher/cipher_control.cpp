@@ -1,4 +1,4 @@
-#include "cipher/sealk.h"
+#include "cipher/cipher_control.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "cipher/crc32.h"
 #include "cipher/encrypted_file.h"
-#include "platform/com/sealk_ids.h"
+#include "platform/com/cipher_ids.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
 

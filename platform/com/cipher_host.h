@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/com/host.h"
-#include "platform/com/sealk_ids.h"
+#include "platform/com/cipher_ids.h"
 
 namespace sealkid {
 
