@@ -1,3 +1,4 @@
+// Plane, FaceSet: the crystals the engine benchmarks build.
 #pragma once
 // The crystals the engine benchmarks build: random Miller planes tangent to the unit sphere,
 // whole shells of lattice planes (every plane a face), and the BFDH habit of a platy

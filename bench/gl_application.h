@@ -1,3 +1,4 @@
+// benchgl: the application object of a benchmark, with OpenGL when there is a display.
 #pragma once
 // The OpenGL cases need a display; without one (a plain test run) only the rest runs.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Pair, RatioReporter: a benchmark's report closed by our time against its peer's.
 #pragma once
 // The console report of a benchmark program, closed by how each of our cases compares with
 // its peer timed in the same run: "ours / peer: 1.08 (goal at most 1.3)".

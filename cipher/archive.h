@@ -1,3 +1,4 @@
+// ZipWriter, ZipReader, ZipEntryInfo, ArchiveEvents: the control's ZIP archives on libzip.
 #pragma once
 // The control's ZIP writer and reader on libzip. Every text here is UTF-8: names reach
 // this layer already reduced to the control's single-byte text and widened back for the

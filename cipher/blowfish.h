@@ -1,3 +1,4 @@
+// TDCP_blowfish: the Blowfish block cipher in CBC mode.
 #pragma once
 #include <array>
 

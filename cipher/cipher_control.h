@@ -1,3 +1,4 @@
+// Tsealk, ServerState: the file cipher control and its library's object count.
 #pragma once
 // The file cipher control `sealk`: the object behind Isealk, with its event connection.
 #include <atomic>

@@ -1,3 +1,4 @@
+// crc32: the CRC-32 of ZIP and zlib, fed in pieces or at once.
 #pragma once
 // CRC-32 of ISO 3309 as ZIP and zlib use it: reflected polynomial 0xEDB88320, start value
 // 0xFFFFFFFF, final complement. The one implementation of the program; feed data in any

@@ -1,3 +1,4 @@
+// encryptFile, decryptFile: the encrypted file format of the cipher control.
 #pragma once
 // The encrypted file format of the control: a 32-byte key check block (the key buffer,
 // SHA-1 of the pass phrase followed by twelve 0xFF bytes, encrypted with Blowfish-CBC under

@@ -1,3 +1,4 @@
+// TDCP_hash, TDCP_blockcipher: the abstract bases of the hash and block-cipher primitives.
 #pragma once
 // The abstract bases of the control's hash and block-cipher components. A component starts
 // and ends burnt: no key or message material survives construction, Burn or destruction.

@@ -1,3 +1,4 @@
+// TDCP_sha1: the SHA-1 hash.
 #pragma once
 #include <array>
 

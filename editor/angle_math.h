@@ -1,3 +1,4 @@
+// AngleCell: the angle calculator's arithmetic, without its window.
 #pragma once
 // The arithmetic of the angle calculator dlgANGLE: its own cell matrices in double precision,
 // the reading of a vector field, and the angle between two plane normals, two directions or

@@ -1,3 +1,4 @@
+// TextClipboard, MemoryClipboard: the clipboard as the face editor uses it.
 #pragma once
 // The system clipboard as the face editor uses it: plain text in and out. The program puts
 // the desktop's clipboard behind it (so two running copies share faces); tests script it.

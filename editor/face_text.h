@@ -1,3 +1,4 @@
+// ClipFace, CellPos: the face table's texts and distance arithmetic, without a window.
 #pragma once
 // The texts of the face table that do not need a window: how numbers are written into it,
 // what a committed cell keeps, the face clipboard text, and the arithmetic of the distance

@@ -1,3 +1,4 @@
+// PointGroupContext, FormList, FormsIni, ColourKey: point groups, forms and pole multiplication.
 #pragma once
 // Forms of faces: the fixed table of the 34 point groups with their generator matrices, the
 // unit cell matrix built from the cell angles, and the pole multiplication that collects

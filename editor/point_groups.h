@@ -1,3 +1,4 @@
+// The face editor's point-group list and the cell constraints of each group.
 #pragma once
 // The point-group list of the face editor: its 35 fixed entries (the index is the
 // pointGroupNumber kept in files and in the engine) and the cell constraints that the

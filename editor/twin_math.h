@@ -1,3 +1,4 @@
+// TwinFields, TwinOutcome: what the twin dialog's OK makes of its fields.
 #pragma once
 // What the twin dialog's OK makes of its fields: the twin type's vector in Cartesian
 // coordinates (through the engine's current cell matrices), the rounded plane and the

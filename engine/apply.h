@@ -1,3 +1,4 @@
+// applyEditorFaces and its steps: recomputing the crystal from the face table.
 #pragma once
 // Recomputing the crystal from the face table: the cell, the working planes, faceList, the
 // solid, the absent-face tints and the optional pull-in of absent faces.

@@ -1,3 +1,4 @@
+// runBFDH and its helpers: BFDH face generation and ranking.
 #pragma once
 // BFDH face generation: lattice planes of large interplanar spacing d form the large
 // faces. runBFDH enumerates (h k l), keeps the planes of large d without their higher

@@ -1,3 +1,4 @@
+// mCOLOR: colour values and their conversions.
 #pragma once
 // Colour values: 32-bit RGB (red in bits 0..7, green 8..15, blue 16..23) or, with the top
 // bit set, a system colour whose index is the value without that bit.

@@ -1,3 +1,4 @@
+// Bound, Deepest: the point deepest inside a set of half-spaces.
 #pragma once
 // The point deepest inside a set of half-spaces: a small linear programme in x, y, z and the
 // depth t. It finds a point well inside the solid to build its polytope about, and the point

@@ -1,3 +1,4 @@
+// Grid, MemoryGrid: the face table as the engine and the editor reach it.
 #pragma once
 // The face table as the engine and the editor reach it: a grid of texts with a fixed header
 // row 0 and a background colour per cell. The engine moves a current cell and reads or writes

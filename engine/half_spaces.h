@@ -1,3 +1,4 @@
+// ShapePlane, Polytope: the convex polytope the working half-spaces cut out.
 #pragma once
 // The convex polytope the working half-spaces n . x <= D cut out, at the precision of 64-bit
 // arithmetic: every corner where its planes meet, each face a ring of corners. The topology is

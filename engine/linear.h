@@ -1,3 +1,4 @@
+// invert3x3 and the plane helpers shared by the cell metric and the vertex search.
 #pragma once
 // The 3x3 inversion shared by the cell metric and the vertex search; kept inline so the
 // vertex search's triple loop gets it without a call, with the very same arithmetic.

@@ -1,3 +1,4 @@
+// EditorState, DocumentState, MainWindow: what the engine calls outside itself.
 #pragma once
 // What the engine calls of the face editor, the main window and the document, kept as the
 // least each of them has to offer. The main window installs the real operations when it

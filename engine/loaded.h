@@ -1,7 +1,7 @@
-#pragma once
 // The solid of an opened native document: the document stores the polygons themselves, so
 // the engine completes its state around them (cell, matrices, normals, centres, distance
 // range) without intersecting any planes.
+#pragma once
 #include "engine/model.h"
 
 namespace mBFDHQV4 {

@@ -1,3 +1,4 @@
+// EngineState, FaceRecord, PolygonVertex, BFDHOptions, TwinSettings: the crystal model.
 #pragma once
 // The crystal model: one crystal at a time, kept in the engine module mBFDHQV4.
 //

@@ -1,3 +1,4 @@
+// mRandom: the program's one shared uniform random generator.
 #pragma once
 // The program's one shared uniform random generator, values in [0, 1). It starts from the
 // same seed at every program start, so the sequence repeats between starts unless someone

@@ -1,3 +1,4 @@
+// ShapeCorner, Shape: the solid's shape read at the precision of its 32-bit planes.
 #pragma once
 // The shape of the solid: the polytope of the half-spaces (half_spaces.h) read at the
 // precision of the 32-bit planes it came from. findVertices (solid.cpp) turns its corners into

@@ -1,3 +1,4 @@
+// TwinCopies: twinning, a transformed second individual appended to faceList.
 #pragma once
 // Twinning: a second individual, a transformed copy of every face of the current solid,
 // appended to faceList. The copies are made from the face polygons as they stand; only the

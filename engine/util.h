@@ -1,3 +1,4 @@
+// mQV4UTIL: the small stateless helpers every subsystem calls.
 #pragma once
 // Small stateless helpers every subsystem calls: screen units, the busy pointer, a pause,
 // files and paths, the Esc poll, minimum and maximum, text splitting, a number filter,

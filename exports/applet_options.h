@@ -1,3 +1,4 @@
+// AppletOptions: the applet page's options.
 #pragma once
 // The applet page's options: kept by the applet options panel, stored with the settings,
 // read by the applet page writer.

@@ -1,3 +1,4 @@
+// The HTML page that embeds the crystal-viewer applet (writer functions).
 #pragma once
 // The HTML page that embeds the crystal-viewer applet and hands it the solid as PARAM rows:
 // the distinct corners, one row per face (corner numbers, colour, normal, label) and the

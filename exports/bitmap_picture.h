@@ -1,9 +1,9 @@
-#pragma once
 // cDIBSection: an in-memory 24-bit picture with the layout of a Windows device-independent
 // bitmap: three bytes per pixel in the order blue, green, red, each scan line padded to a
 // multiple of 4 bytes, the bottom row first. The JPEG writer encodes it, the snowflake
 // generator draws into it, Resample scales it. Copying from and to windows and the clipboard
 // goes through Qt (exports/qt/bitmap_picture_qt.h).
+#pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#pragma once
 // The index of the html folder: a frameset page "index.htm" with a narrow list of links
 // ("dir.htm") beside the first page, opened in the desktop's browser.
+#pragma once
 #include <string>
 #include <vector>
 

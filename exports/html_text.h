@@ -1,3 +1,4 @@
+// Text put into written pages: link targets and escaped titles (functions).
 #pragma once
 // Text put into the pages the program writes: file names become link targets that a browser
 // reads back as the same name, and titles and notes show as typed, whatever they contain.

@@ -1,3 +1,4 @@
+// BrowserLayout, PreviewPlacement: the image browser's arithmetic, apart from its window.
 #pragma once
 // The image browser's arithmetic, apart from its window: the layout of its controls, the size
 // of a thumbnail in its cell, the place and scale of the preview, stepping through the folder

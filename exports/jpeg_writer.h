@@ -1,7 +1,7 @@
-#pragma once
 // writeJPEG: a cDIBSection into a JPEG file at a quality of 1 to 100, through the JPEG
 // component (libjpeg-turbo). The file is written beside its target and renamed over it, so
 // a failed write leaves the file that was there.
+#pragma once
 #include <cstdint>
 #include <string>
 

@@ -1,3 +1,4 @@
+// PovView: the POV-Ray 3.5 scene writer.
 #pragma once
 // The POV-Ray 3.5 scene of the crystal as the 3D view shows it: the solid as an intersection
 // of its face planes, optional axes, cell frame and edge cylinders, a camera and two lights

@@ -1,3 +1,4 @@
+// Surface, Settings, Random: the snowflake generator's drawing.
 #pragma once
 // The snowflake generator's drawing: hexagonal seeds along the six main arms and the six
 // directions between them, then growth by random aggregation, where a candidate hexagon is

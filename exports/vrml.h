@@ -1,3 +1,4 @@
+// The VRML 2.0 world of the current solid (writer functions).
 #pragma once
 // The VRML 2.0 world of the current solid: one indexed face set per present face.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The one-time cleaning of a CIF file whose atom loop could not be read (functions).
 #pragma once
 // The one-time cleaning of a CIF file whose atom loop could not be read: control characters
 // become blanks, lines are trimmed, empty lines and comment lines go. The file is rewritten

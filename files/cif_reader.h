@@ -1,3 +1,4 @@
+// CIFRecord: the tolerant reader of Crystallographic Information Files.
 #pragma once
 // mCIF: a tolerant reader of Crystallographic Information Files. It is a text scanner, not a
 // CIF grammar: each data name is found by a plain search in the whole text and its value is

@@ -1,3 +1,4 @@
+// The text helpers the CIF reader's passes share (functions).
 #pragma once
 // The text helpers the CIF reader's passes share (cif_text.cpp); the pieces open for the tests
 // are declared in cif_reader.h.

@@ -1,3 +1,4 @@
+// The documents' names for whole-file reading and file replacement.
 #pragma once
 // The documents' names for the program's whole-file reading and file replacement.
 #include "platform/file_io.h"

@@ -1,3 +1,4 @@
+// FileRecord, FilePolygon: the native crystal document in memory and its binary image.
 #pragma once
 // The native crystal document in memory (FileRecord) and its plain binary image: the bytes
 // that lie inside the encrypted envelope of a ".hbr" file. Little-endian, no padding, no

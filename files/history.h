@@ -1,3 +1,4 @@
+// HistoryList: the recent-files list.
 #pragma once
 // The recent-files list: the last ten documents opened or saved, most recent first. The
 // main window's History menu shows it (items 0..9 "n. name", then "-" and "Clear History");

@@ -1,3 +1,4 @@
+// FileCipher, NativeFileContext: the native crystal file inside its encrypted envelope.
 #pragma once
 // The native crystal file at rest: the plain record image inside the cipher control's
 // encrypted envelope. The control is reached through FileCipher; the program's one is the

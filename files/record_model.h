@@ -1,6 +1,6 @@
-#pragma once
 // Between the crystal model and a FileRecord: collecting the current solid into a record for
 // saving, and putting a checked record into the model when a document is opened.
+#pragma once
 #include <cstdint>
 #include <string>
 

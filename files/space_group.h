@@ -1,3 +1,4 @@
+// The point group of a space group, by number or symbol (functions).
 #pragma once
 // The crystallographic point group of a space group, as the number of the face editor's
 // point-group list (1 "1", 2 "-1", 3 "2", ... 32 "m-3m"; 0 when it cannot be told). A CIF

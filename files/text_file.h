@@ -1,3 +1,4 @@
+// TextCrystal: the text crystal file (".qvr", ".hkl", ".txt").
 #pragma once
 // The text crystal file (".qvr", also read as ".hkl" and ".txt"): a title line, a cell line
 // (followed by the point-group number; older files lack it), a count line and one line per face

@@ -1,3 +1,4 @@
+// NetFileContent: the net file (.hbn).
 #pragma once
 // The net file (.hbn): one flat net, little-endian, no signature.
 //   int16 F; F x { int32 colour; int16 U; int16 L; L+1 bytes label (UTF-16LE);

@@ -1,3 +1,4 @@
+// NetState, NetFace, NetVertex: the flat net of a solid and its unfolding.
 #pragma once
 // The flat net of a solid: its faces laid out in the plane of the net window's preview, the
 // unfolding that makes it, and the small vector helpers the unfolding, the page fit and the

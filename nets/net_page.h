@@ -1,3 +1,4 @@
+// PageGeometry, NetSurface, FaceStyle: the net laid out on a page and drawn.
 #pragma once
 // Laying the net out on a page and drawing its faces with their glue flaps. The drawing goes
 // to a NetSurface, which the window's preview and the printer implement.

@@ -1,3 +1,4 @@
+// PaperHeader: "papermodel.txt", the optional header of printed nets.
 #pragma once
 // "papermodel.txt": the optional header of printed nets, a hand-edited text file in the
 // program folder: font name, style, size in points, X and Y in millimetres, then text lines.

@@ -1,3 +1,4 @@
+// conv: every conversion between numbers and text.
 #pragma once
 // Every conversion between numbers and text, and every fraction-to-integer conversion,
 // goes through here so that the program behaves the same in every locale and rounds

@@ -1,3 +1,4 @@
+// DesktopApp, DesktopCommand, XdgFolders: the desktop's program for a kind of file.
 #pragma once
 // The desktop's program for a kind of file, found the way the freedesktop.org specifications
 // lay it down: the MIME applications lists (mimeapps.list) of the configuration and data

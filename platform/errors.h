@@ -1,3 +1,4 @@
+// HabError: the one error type of the program.
 #pragma once
 // The one error type of the program: a run-time error with the number and description the
 // user would have seen from the original (6 "Overflow", 9 "Subscript out of range", ...).

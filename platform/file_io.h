@@ -1,3 +1,4 @@
+// ReplacingFile, FileWriting: whole-file reading and replacing a file safely.
 #pragma once
 // Reading a whole file with a size limit, and replacing a file through a temporary file
 // created exclusively in the same folder, so that a failed or interrupted write never loses

@@ -1,3 +1,4 @@
+// FileListBox: the files of one folder that match one pattern.
 #pragma once
 // The standard file-list control: the names of the files of one folder that match one
 // pattern, as the file windows of the program list them.

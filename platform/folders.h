@@ -1,3 +1,4 @@
+// Folders: the program's folders and scratch files.
 #pragma once
 // The program's folders and scratch files. Every folder string ends in "/". The shell sets
 // them once at start-up (initFolders) and they stay fixed for the whole run; every layer

@@ -1,3 +1,4 @@
+// MainFrame, ShellState: the main window as the rest of the program sees it.
 #pragma once
 // The main window as the rest of the program sees it: its status line and the key and page
 // state it keeps. The main window implements MainFrame; models, views and writers call it

@@ -1,3 +1,4 @@
+// Dialogs, Desktop, BusyPointer, Interruptible: what the program asks of its desktop.
 #pragma once
 // What the program asks of its desktop: modal boxes, the pointer, the keyboard, the event
 // loop, the screen and the shell. Models and writers call these and never a toolkit, so a

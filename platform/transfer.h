@@ -1,3 +1,4 @@
+// Transfer, Download: the whole resource at a web address as bytes.
 #pragma once
 // Internet transfer: the whole resource at a web address as bytes, for the update check and
 // the picture download. One request at a time, answered before the call returns; a test

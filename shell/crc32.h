@@ -1,3 +1,4 @@
+// clCRC32: the CRC-32 class that names downloads.
 #pragma once
 // The CRC-32 of a byte array or of a whole file as the picture download names its files:
 // eight lower-case hexadecimal digits, or the signed value in decimal. The sums come from

@@ -1,3 +1,4 @@
+// FileTypeFiles: registering the native document type with the desktop.
 #pragma once
 // Registers the native document type with the desktop: a shared-mime-info package for
 // "*.hbr" and a .desktop entry that opens such files with this program. Written at every

@@ -1,3 +1,4 @@
+// Small services of the shell module every part may use (functions).
 #pragma once
 // Small services of the shell module every part may use.
 #include <string>

@@ -1,3 +1,4 @@
+// MainLayout, TwRect, ResizeInput: the main window's geometry in twips.
 #pragma once
 // The main window's geometry in twips (1/1440 inch): every control's rectangle with its
 // design values, and the rules that place them when the window is resized and when a

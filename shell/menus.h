@@ -1,3 +1,4 @@
+// MenuNode, TabInfo, ToolButtonInfo: the main window's command surface as data.
 #pragma once
 // The main window's command surface as data: the menu tree, the two tab strips and the
 // toolbar, with their captions, shortcuts, tooltips and start states. The window builds its

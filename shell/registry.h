@@ -1,3 +1,4 @@
+// RegistryState: our stand-in for the per-user registry.
 #pragma once
 // Our stand-in for the per-user registry: text values under key paths, kept in one INI file
 // ($XDG_CONFIG_HOME/Habitor/registry.ini, default ~/.config/...). A failed write leaves the

@@ -1,3 +1,4 @@
+// StoredSettings, SettingsState: the settings as stored, read and written.
 #pragma once
 // The settings as they are stored under the settings key, and their reading and writing.
 // What a value turns into in the program (window, scene, recent files, applet panel) is the

@@ -1,3 +1,4 @@
+// StartFile: the program's first steps before the main window.
 #pragma once
 // The program's first steps before the main window: preparing the user folder from the
 // installation beside the executable, and choosing the document to open at start.

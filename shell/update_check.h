@@ -1,3 +1,4 @@
+// The update check against "version.txt" (functions).
 #pragma once
 // The update check: "version.txt" from the maker's site compared with the running version.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// ProgramVersion: the running program's version.
 #pragma once
 // The running program's version, as the about window shows it and the update check compares.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// WebAddresses: every web address the program carries.
 #pragma once
 // Every web address the program carries, in one table. Tests point them at a loopback server.
 #include <array>

@@ -1,3 +1,4 @@
+// PageContent, PictureResult, DownloadLimits: the web page's links and picture download.
 #pragma once
 // What the web page does apart from its widgets: the link list of "url.txt", the addresses
 // typed or searched, and the download of a page's JPEG pictures into the download folder.

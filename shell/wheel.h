@@ -1,3 +1,4 @@
+// Wheel turns as zoom steps (functions).
 #pragma once
 // Wheel turns as zoom steps: a mouse reports 120 per notch, a touchpad smaller pieces.
 namespace shell {

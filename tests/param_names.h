@@ -1,3 +1,4 @@
+// testnames: readable names for the cases of parameterised tables.
 #pragma once
 // Names for the cases of parameterised tables, so that ctest lists every case by a name a
 // reader can find in the table. gtest takes only letters, digits and '_' in a name: a case

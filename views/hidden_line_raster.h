@@ -1,3 +1,4 @@
+// clHiddenLine, VectorSurface: the vector view's software renderer.
 #pragma once
 // The vector view: the solid drawn without OpenGL. Front faces are filled with flat shading
 // into a z-buffered copy of a picture's 32-bit frame, their edges drawn as depth-tested black

@@ -1,3 +1,4 @@
+// ListSink, GLListSink, CountingSink: where the display-list builders send their commands.
 #pragma once
 // Where the display-list builders send their commands: OpenGL in the program (GLListSink),
 // a recorder in tests. The builders never call OpenGL themselves, so their geometry can be

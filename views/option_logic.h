@@ -1,3 +1,4 @@
+// SliderSpec, LightPreset, LightCircle: the option pages' logic without widgets.
 #pragma once
 // The numbers and texts of the display options page, the light page and the face colour
 // palette that do not depend on any widget: switch captions and start values, slider values

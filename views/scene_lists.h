@@ -1,3 +1,4 @@
+// ListBook, SolidEdge, CylinderMesh: the builders of the scene's display lists.
 #pragma once
 // The builders of the scene's display lists: crystal axes (10), cell frame (11), edges as
 // lines (12) and cylinders (13), face normals (14), faces (15) and Hauy blocks (16). They

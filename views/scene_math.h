@@ -1,3 +1,4 @@
+// SceneBox, OrthoBox, PerspectiveFit, CylinderPose: the scene's vector arithmetic.
 #pragma once
 // The scene's own vector arithmetic and the numbers its projections, zoom and drags work
 // from. No OpenGL and no toolkit: the scene class forwards to these, tests call them directly.

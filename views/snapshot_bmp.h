@@ -1,6 +1,6 @@
-#pragma once
 // The snapshot picture format: a 24-bit bottom-up BMP whose pixels start at offset 58 (the
 // 14-byte file header, the 40-byte information header and one empty colour-table entry).
+#pragma once
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// CMatrix: the scene's 4x4 transform matrix with its stack.
 #pragma once
 // A 4x4 transform in OpenGL's column order (element (r, c) at 4c + r) with a stack of ten
 // saved matrices and a keyboard-style turn about a chosen axis. The scene keeps the crystal's

@@ -1,3 +1,4 @@
+// ViewState, LightSettings, CellCorners: the view settings shared by scene, options and exports.
 #pragma once
 // The view settings the scene, the options page and the exports share, and the geometry the
 // scene computes for the others (cell frame, axis ends). One instance for the program; tests

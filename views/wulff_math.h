@@ -1,3 +1,4 @@
+// WulffState, NetSurface: the stereographic projection of the face normals.
 #pragma once
 // The stereographic projection of the crystal's face normals (its poles) over a Wulff net or
 // a polar net, turned as the 3D view shows the crystal. The net is drawn once into the

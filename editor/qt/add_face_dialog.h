@@ -1,7 +1,7 @@
-#pragma once
 // dlgHKL, " Add a Face, Form or Multiple Forms": puts one face, the form of a face, or the
 // forms of up to fourteen kept rows into the face table, then recomputes the crystal. The
 // rows, their colours and the panel state live in "forms.ini" in the user folder.
+#pragma once
 #include <QDialog>
 #include <array>
 #include <string>

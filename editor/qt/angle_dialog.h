@@ -1,3 +1,4 @@
+// dlgANGLE: the angle calculator dialog.
 #pragma once
 // The angle calculator dlgANGLE (" Angle Calculator"): angles between two plane normals, two
 // lattice directions, or a direction and a plane normal, for the cell it is handed. Made

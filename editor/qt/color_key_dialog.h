@@ -1,7 +1,7 @@
-#pragma once
 // dlgEBSDColors, " Apply Color Key   (test)": every form of the face table gets the colour of
 // its place in a triangle of three corner faces (red, green, blue); Apply Colors paints the
 // faces with them. Modeless; the main window's editing commands stay disabled meanwhile.
+#pragma once
 #include <QDialog>
 #include <array>
 #include <functional>

@@ -1,3 +1,4 @@
+// Joins the face editor to the main window (free functions).
 #pragma once
 // Puts the face editor into the main window: its controls into the window's frames, the Edit
 // menu's enabling, the palette, the 3D scene and the engine's callbacks.

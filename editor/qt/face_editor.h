@@ -1,3 +1,4 @@
+// FaceEditor, EditorControls, EditorHooks: the face editor of the main window.
 #pragma once
 // The face editor of the main window (mQV4EDITOR): the face table grid1 with its in-place
 // editor tfGRID, the cell fields, the title field, the point-group list, the Add button, the

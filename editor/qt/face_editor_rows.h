@@ -1,3 +1,4 @@
+// BusyPass, HiddenGrid: what the face editor's files share about the table's rows.
 #pragma once
 // What the face editor's files share about the table's rows: the tick and tint colours, the
 // column numbers, the number helpers, and the guards a command's table pass runs under.

@@ -1,3 +1,4 @@
+// FaceGrid: the face table control grid1.
 #pragma once
 // The face table control grid1: a table of texts with a fixed header row 0, a background
 // colour per cell and one current cell that code and user move alike. Moving the current

@@ -1,7 +1,7 @@
-#pragma once
 // dlgEditForm, " Form Editor": the faces of the face table grouped into forms under the point
 // group; a form can be deleted or replaced by the form of another face. Modeless; the main
 // window's editing commands stay disabled while it is open.
+#pragma once
 #include <QDialog>
 #include <array>
 #include <functional>

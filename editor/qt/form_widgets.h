@@ -1,3 +1,4 @@
+// ColourSwatch, PalettePicture: pieces the form dialogs share.
 #pragma once
 // Pieces the form dialogs share: a label used as a colour swatch, the 48-colour palette
 // picture, the list of forms of the face table, and placing a dialog over the 3D view.

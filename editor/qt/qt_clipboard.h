@@ -1,3 +1,4 @@
+// QtClipboard: the face editor's clipboard on the desktop's clipboard.
 #pragma once
 #include "editor/clipboard.h"
 

@@ -1,3 +1,4 @@
+// dlgTWIN: the twin dialog.
 #pragma once
 // The twin dialog dlgTWIN (" Twinning Options"): a modeless window of the main window that
 // defines the second individual of a twin. OK turns the typed vector into a Cartesian one

@@ -1,3 +1,4 @@
+// dlgBFDH: the BFDH options dialog.
 #pragma once
 // The options of a BFDH run, shown before every interactive run: the growth law with its
 // constant k, the largest Miller index and six check boxes. A fresh dialog per run; after

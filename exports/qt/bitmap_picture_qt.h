@@ -1,3 +1,4 @@
+// cDIBSection to and from Qt pictures and the clipboard (functions).
 #pragma once
 // cDIBSection meets Qt: filled from a picture, turned into one, put on the clipboard.
 #include <QImage>

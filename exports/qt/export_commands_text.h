@@ -1,3 +1,4 @@
+// TextExportHooks, PovRender: the 3D export commands that write text scenes and pages.
 #pragma once
 // The main window's 3D export commands that write text scenes and pages: the POV-Ray scene
 // and its launch, the VRML world, the applet page, and the index of the html folder. They

@@ -1,3 +1,4 @@
+// frmAIL: the image browser window.
 #pragma once
 // The image browser "Image Browser": the pictures of one folder in a striped list, a large
 // preview and a sheet of thumbnails built one by one (Esc or a click on the status bar stops

@@ -1,3 +1,4 @@
+// The picture conversions on the image-file library: PNG, GIF, scaling, animated GIF.
 #pragma once
 // The picture conversions of the program on its image-file library: a BMP snapshot into a
 // PNG or GIF file with a transparent colour, a picture file scaled in place, and an animated

@@ -1,3 +1,4 @@
+// dlgMOVIE, AnimationSettings: picture sequences and animated GIFs.
 #pragma once
 // Picture sequences and animated GIFs: SaveMovie turns the scene step by step and saves a
 // picture of every step (JPEG or transparent PNG frames), or assembles the frames into one

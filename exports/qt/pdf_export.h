@@ -1,3 +1,4 @@
+// dlgPDF, PdfModule: the one-page PDF export.
 #pragma once
 // The one-page PDF export: a heading, a picture of the 3D view on white, a subtitle and a
 // footer line, drawn through the PDF component (platform/pictures/pdf_document.h).

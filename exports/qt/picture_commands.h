@@ -1,3 +1,4 @@
+// PictureCommandState, PrintPlace: the picture commands of the main window.
 #pragma once
 // The picture commands of the main window: Save Image, the 2D Export items, Copy Image,
 // Print Image and the 3D Import items. Every picture starts as a snapshot of the 3D canvas;

@@ -1,3 +1,4 @@
+// PictureHooks, FolderGuard, ScratchFile: what the picture commands share.
 #pragma once
 // What the picture commands share: the window services they call through hooks, and three
 // guards that undo what a command set up however it ends (busy pointer, current folder,

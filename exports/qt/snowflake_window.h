@@ -1,3 +1,4 @@
+// frmSNOW, SnowDisplay: the snowflake generator window.
 #pragma once
 // The snowflake generator "Snowflake Generator": random six-fold snowflakes of translucent
 // hexagons. A click draws a new one, a double click animates until Esc or a click, Space and

@@ -1,9 +1,9 @@
-#pragma once
 // "Convert to *.hbr": every text crystal file of the current document's folder, taken by
 // the current document's extension, is read with the text reader and saved as a native
 // file of the same base name beside it. Only files that read as crystals are converted; the
 // others are listed with the reason in the closing message. The open document stays as it
 // was: the files are calculated apart from the window's table, fields and view.
+#pragma once
 namespace platform {
 class FileListBox;
 }

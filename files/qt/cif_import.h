@@ -1,3 +1,4 @@
+// The CIF import of the main window (functions).
 #pragma once
 // The CIF import (mQV4IMPORT): the cell and title of a CIF file go into the editor's fields,
 // the BFDH rule predicts the faces from that cell without asking for options, and the file

@@ -1,3 +1,4 @@
+// DataBrowser, BrowserHooks: the "Browse Data Files" page of the side panel.
 #pragma once
 // The "Browse Data Files" page of the main window's side panel: the folder list of the
 // per-user data folder and its sub-folders, the file-type filter, the striped file list that

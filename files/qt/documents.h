@@ -1,3 +1,4 @@
+// DocumentCommands, DocumentHooks: the crystal document commands of the main window.
 #pragma once
 // The crystal document commands of the main window (mQV4IMPORT and the File menu's share of
 // frmQV4): New, Open, Reload, Save, Export as text, the one opening road OpenFile0, the

@@ -1,3 +1,4 @@
+// frmUNFOLD, NetPreview: the net window "Polyhedral Net".
 #pragma once
 // The net window "Polyhedral Net": unfolds the current solid when it loads, shows the net on
 // a preview of the printer page, turns it with the arrow keys or by dragging, and opens,

@@ -1,3 +1,4 @@
+// SealkHost: the program's one file cipher control, called late-bound.
 #pragma once
 // The program's one file cipher control: loads sealkit1 from a path, creates a `sealk` and
 // calls it late-bound the way the native crystal files need it.

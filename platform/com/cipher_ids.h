@@ -1,3 +1,4 @@
+// The identity of the file cipher control: class, interfaces and dispatch ids.
 #pragma once
 // Identity of the file cipher control in sealkit1: what the program and the library must
 // agree on to find the class and call its members.

@@ -1,3 +1,4 @@
+// GUID, IUnknown, IDispatch, VARIANT, IClassFactory: a small COM-style object layer.
 #pragma once
 // A small COM-style object layer: reference-counted interfaces found by interface id, class
 // factories, late-bound dispatch by member id or name, variants, length-prefixed UTF-16

@@ -1,3 +1,4 @@
+// ComPtr: one owned reference to an interface.
 #pragma once
 // Owns one reference to an interface and releases it when it goes away.
 #include <utility>

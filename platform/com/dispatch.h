@@ -1,3 +1,4 @@
+// MemberName, SingleSinkPoint: helpers for late-bound objects and their events.
 #pragma once
 // Helpers for objects that answer late-bound calls and raise events.
 #include <span>

@@ -1,3 +1,4 @@
+// ServerLibrary, EventSink, CallResult: the program's side of an in-process server library.
 #pragma once
 // The program's side of an in-process server library: load it from a path, make objects
 // through its class factory, call them late-bound and receive their events.

@@ -1,3 +1,4 @@
+// IndexedImage, Frame: the GIF codec on giflib.
 #pragma once
 // The GIF codec on giflib: colour reduction to a palette (exact when the picture has few
 // enough colours, else giflib's median cut, or a fixed palette), still and animated GIF files

@@ -1,3 +1,4 @@
+// The JPEG component on libjpeg-turbo (functions).
 #pragma once
 // The JPEG component: 24-bit pictures in the layout of a Windows DIB (blue, green, red; rows
 // padded to 4 bytes; the bottom row first) encoded by libjpeg-turbo into the bytes of a

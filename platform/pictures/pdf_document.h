@@ -1,3 +1,4 @@
+// PDFGenX: the PDF component on libharu.
 #pragma once
 // The PDF component on libharu: one document at a time, built page by page with text and JPEG
 // pictures placed as they are, and written (PDF 1.3) when it is closed, through a temporary

@@ -1,3 +1,4 @@
+// The striped background the program's file lists share (functions).
 #pragma once
 // The striped background the program's file lists share.
 #include <QPixmap>

@@ -1,3 +1,4 @@
+// Toolbar pictures drawn in code (functions).
 #pragma once
 // Toolbar pictures drawn in code, so the windows need no image files.
 #include <QIcon>

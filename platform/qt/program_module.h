@@ -1,3 +1,4 @@
+// ProgramModule: a module built beside the program, loaded when first needed.
 #pragma once
 // A module built beside the program (the web engine's, the network's), loaded the first time
 // it is needed. It stays loaded for the rest of the run.

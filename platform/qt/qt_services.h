@@ -1,3 +1,4 @@
+// installQtServices: the desktop services on Qt (dialogs, pointer, keys, shell).
 #pragma once
 #include <QString>
 

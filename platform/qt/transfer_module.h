@@ -1,3 +1,4 @@
+// TransferHost: what the program and its network module hand each other.
 #pragma once
 // What the program and its network module (habitor_network, beside the program) hand each
 // other. The module holds the transfer on Qt Network; the program lends it its busy pointer

@@ -1,3 +1,4 @@
+// installQtTransfer: the internet transfer through the network module.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// ScratchDesktop: a test's own XDG desktop in a scratch folder.
 #pragma once
 // A desktop of a test's own: the XDG configuration and data folders in a scratch folder, so
 // no default application, list or entry of the machine's desktop is asked. Only the MIME

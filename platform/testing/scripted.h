@@ -1,3 +1,4 @@
+// ScriptedDialogs, ScriptedDesktop, RecordingFrame: the scripted desktop of the tests.
 #pragma once
 // Scripted desktop for tests: answers come from queues, everything shown is recorded.
 // Install with ScriptedDesktop guard; the destructor restores the quiet defaults.

@@ -1,3 +1,4 @@
+// AppletPanel: the "Applet Options" side page.
 #pragma once
 // The "Applet Options" side page: the applet's size, the page's colours and background
 // picture, the animate-at-start switch and the annotation. Its controls hold the user's

@@ -1,3 +1,4 @@
+// BrowserView, BrowserState: one of the main window's two web browsers.
 #pragma once
 // One of the main window's two web browsers (the applet preview ie5, the web page ie5b): a
 // Qt WebEngine view, made when the browser first has something to show (its tab is shown),

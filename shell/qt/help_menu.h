@@ -1,3 +1,4 @@
+// dlgUPDATE: the Help menu, its update check dialog and the about box.
 #pragma once
 // The Help menu: the manual, the update check with its dialog, and the about box.
 #include <QDialog>

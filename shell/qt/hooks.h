@@ -1,3 +1,4 @@
+// Hooks: what the main window asks of the other parts of the program.
 #pragma once
 // What the main window asks of the other parts of the program. The window's menus, buttons,
 // keys and public methods call these; a part fills its entries when it joins the program

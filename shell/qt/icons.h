@@ -1,3 +1,4 @@
+// The toolbar's pictures (functions).
 #pragma once
 // The toolbar's pictures, drawn here so the program needs no image files.
 #include <QIcon>

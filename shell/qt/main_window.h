@@ -1,3 +1,4 @@
+// frmQV4: the program's main window.
 #pragma once
 // The main window: a frame of menus, two tab strips, a toolbar, a status line and the
 // side pages and display area laid out by the twips arithmetic of shell/layout.h. The work

@@ -1,3 +1,4 @@
+// ProgramStyle: the desktop's style as the program's window uses it.
 #pragma once
 // The desktop's style (Fusion here) as the program's window uses it: the style draws
 // everything through its public interface, but the overflow buttons of menu bars and toolbars

@@ -1,3 +1,4 @@
+// frmSplash: the splash and about window.
 #pragma once
 // The splash and about window: a picture, the program's name, its version and the maker's
 // notice line. The name and the text lines open the maker's web site, "[x]" closes the

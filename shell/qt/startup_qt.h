@@ -1,5 +1,5 @@
-#pragma once
 // The program's entry: splash, folders, user folder, main window, start document.
+#pragma once
 #include <string>
 #include <vector>
 

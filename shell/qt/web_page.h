@@ -1,3 +1,4 @@
+// WebPage: the main window's web pages and link bar.
 #pragma once
 // The main window's web pages: the applet preview ie5 and the web browser ie5b with its
 // link bar (link list, image search, picture download, download folder), the Applets menu

@@ -1,3 +1,4 @@
+// WebSurface: the web engine's page view as the two browsers use it.
 #pragma once
 // The web engine's page view as the two browsers use it. The engine is a large library (with
 // processes of its own) that most runs never need: it lives in a module beside the program,

@@ -1,3 +1,4 @@
+// WheelHook: the main window's mouse-wheel hook.
 #pragma once
 // The main window's wheel: every notch (or every 120 of a touchpad's smaller steps) zooms
 // the 3D view one step through the window's HookAction, whatever the display shows. Only

@@ -1,3 +1,4 @@
+// ControlTest, EventLog: the cipher control's test fixture.
 #pragma once
 #include <gtest/gtest.h>
 

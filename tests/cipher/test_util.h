@@ -1,3 +1,4 @@
+// TempDir and file helpers of the cipher tests.
 #pragma once
 #include <cstdint>
 #include <filesystem>

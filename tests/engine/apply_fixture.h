@@ -1,3 +1,4 @@
+// EngineTest, Row: a face table in memory and a clean engine for every test.
 #pragma once
 // A face table in memory, a clean engine and a scripted desktop for every test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ClippedSolid: an intersection of half-spaces that owes nothing to the engine's.
 #pragma once
 // An intersection of the half-spaces that owes nothing to the engine's: each plane's face is a
 // large square on it clipped by every other half-space, in long double (64-bit mantissa), from

@@ -1,3 +1,4 @@
+// Face sets that stress the vertex search (functions).
 #pragma once
 // Face sets that stress the vertex search: random and lattice planes, corners where many
 // planes meet, planes through the origin, nearly parallel planes and planes of one zone.

@@ -1,3 +1,4 @@
+// SurfaceCheck, ReferenceSolid: what a built solid must be, checked from outside.
 #pragma once
 // What a built solid must be, checked from outside the engine: a closed surface (every edge
 // of the present faces shared by exactly two of them, once each way; every vertex on a face;

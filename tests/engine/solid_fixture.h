@@ -1,3 +1,4 @@
+// PlaneSpec: working planes set directly, without a face table.
 #pragma once
 // Working planes set directly (normal and D), so a solid test needs no face table.
 #include <array>

@@ -1,3 +1,4 @@
+// peers: real readers of the files the program writes.
 #pragma once
 // Real readers of the files the program writes: ImageMagick, giflib's tools and poppler,
 // started with an argument vector. Their output is what the tests compare.

@@ -1,3 +1,4 @@
+// TempFolder, CipherEnvironment: shared fixtures of the document tests.
 #pragma once
 // Shared fixtures of the document tests: a cube record, the cipher control beside the test
 // executable, and a private scratch folder.

@@ -1,3 +1,4 @@
+// Crystal, Stray: solids for the net tests and checks of a finished net.
 #pragma once
 // Solids for the net tests, built by the engine itself, and checks of a finished net.
 #include <gtest/gtest.h>

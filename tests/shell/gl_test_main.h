@@ -1,3 +1,4 @@
+// main() of a window test that sets OpenGL up as the program's start does.
 #pragma once
 // main() of a window test whose OpenGL is set up as the program's start sets it up, before the
 // application object: the canvases' format and one share group for every context.

@@ -1,3 +1,4 @@
+// Bodies for the servers the tests play (functions).
 #pragma once
 // Bodies for the servers the tests play.
 #include <zlib.h>

@@ -1,6 +1,7 @@
+// testing_focus: keys sent where the keyboard focus is.
+#pragma once
 // Keys in the window tests go where the keyboard focus is, and the windows of tests running
 // beside them on the same display may take the activation at any time.
-#pragma once
 
 #include <QApplication>
 #include <QTest>

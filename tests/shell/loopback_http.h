@@ -1,3 +1,4 @@
+// LoopbackHttp: a small HTTP server on 127.0.0.1 for the tests.
 #pragma once
 // A small HTTP server on 127.0.0.1 for the tests: serves fixed replies by path (query
 // included), answers 404 for the rest, and records what was asked. It runs on the test's

@@ -1,3 +1,4 @@
+// WindowFixture, DesktopSwap: the main window for tests of the shell's periphery.
 #pragma once
 // The main window for tests of the shell's periphery: scratch folders and settings, Qt
 // WebEngine made ready (its sandbox off in this test process only, which a run as root

@@ -1,3 +1,4 @@
+// main() of a test that shows web pages.
 #pragma once
 // main() of a test that shows web pages: OpenGL set up before the application as the program's
 // start sets it up (the web engine's pages come in a context shared from the start), and the

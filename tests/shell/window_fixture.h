@@ -1,3 +1,4 @@
+// windowtest::Window: the program's real main window for a test.
 #pragma once
 // The program's real main window for a test: every part joined as the program joins them,
 // the installed samples at hand, the desktop's own Esc and pointer, and scripted answers for

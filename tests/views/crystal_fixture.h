@@ -1,3 +1,4 @@
+// FaceSpec: small crystals for the view tests, built without the engine's solid code.
 #pragma once
 // Small crystals for the view tests and the benchmark, built without the engine's solid code:
 // each face polygon is a large square on its plane clipped by every other half-space. The

@@ -1,3 +1,4 @@
+// Reading a canvas's frame back and comparing pictures (functions).
 #pragma once
 // Reading a canvas's frame back and comparing pictures, for the tests that look at pixels.
 #include <GL/gl.h>

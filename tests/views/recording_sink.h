@@ -1,3 +1,4 @@
+// RecordingSink, ListRecord: a ListSink that remembers what each display list received.
 #pragma once
 // A ListSink that remembers what each display list received.
 #include <array>

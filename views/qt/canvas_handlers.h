@@ -1,3 +1,4 @@
+// CanvasHandlers: the handlers a window attaches to its canvas.
 #pragma once
 // The handlers a window attaches to its canvas: they forward the canvas's events to glScene,
 // set the drag pointer and show the drag hint. The main window and the full-screen window

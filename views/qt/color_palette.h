@@ -1,3 +1,4 @@
+// ColorPalette: the face colour palette pbCOL.
 #pragma once
 // The face colour palette pbCOL beside the face table: a grey ramp, a grid of hues and
 // luminances and a swatch of the current colour. The current colour, paletteColour, is the

@@ -1,3 +1,4 @@
+// FrameHold: holds the canvas's frames back during a recomputation.
 #pragma once
 // A recomputation draws its crystal once, when it is done. While a FrameHold lives, the canvas
 // (glCanvas) renders no frame and its window puts none on the screen: each of them costs a

@@ -1,3 +1,4 @@
+// frmFULLSCREEN: the full-screen view.
 #pragma once
 // The full-screen view: a frameless window covering the screen with one canvas; any key closes
 // it. While it is open glCanvas points at its canvas; the scene's state carries over both ways.

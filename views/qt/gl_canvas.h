@@ -1,3 +1,4 @@
+// glxCtl: the OpenGL canvas control, with its lights, materials and camera.
 #pragma once
 // The OpenGL canvas control: a QOpenGLWidget with a compatibility-profile context that raises
 // the events the scene is driven by (initialisation, GL ready, render, resize, keys, mouse)

@@ -1,3 +1,4 @@
+// LightColors, LightPicture: the light and scene colour frames of the options page.
 #pragma once
 // The "Light Color and Position" and "Scene Colors" frames of the display options page: nine
 // colour swatches btLIGHTCOL(0..8) with their captions Label1(0..8), the preset buttons

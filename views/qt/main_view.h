@@ -1,3 +1,4 @@
+// The main window's 3D view set up at load (functions).
 #pragma once
 // What the main window does for the 3D view at load: its canvas glxCtl1, the scene glScene,
 // the canvas handlers, and the settings the load writes. Call prepareOpenGL() (gl_canvas.h) in

@@ -1,3 +1,4 @@
+// OptionHooks: what the option pages and the palette call outside themselves.
 #pragma once
 // What the option pages and the face colour palette call outside themselves: the scene and
 // its canvas light, the face editor's recompute, the document's edited flag, the applet

@@ -1,3 +1,4 @@
+// OptionPage: the "Display Options" page.
 #pragma once
 // The display switches of the "Display Options" page: the check-box tree Tree1 (in fr24),
 // the sliders slT and slW (in fr23) and the animation speed slider slANI, and the display

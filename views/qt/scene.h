@@ -1,3 +1,4 @@
+// CXXX: the 3D scene object of the crystal view.
 #pragma once
 // The 3D view of the crystal: orientation, zoom, pan, stereo, fog, drag state, the box of the
 // drawn solid and the bookkeeping of its display lists. It draws into glCanvas; the window

@@ -1,3 +1,4 @@
+// glScene, glCanvas, SceneHooks: the one scene object and the canvas it draws into.
 #pragma once
 // The one scene object and the canvas it draws into. The main window creates the scene and
 // points glCanvas at its canvas at load; the full-screen window re-points glCanvas while it is

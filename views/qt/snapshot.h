@@ -1,3 +1,4 @@
+// Snapshot of the 3D view as a 24-bit BMP (functions).
 #pragma once
 // Snapshot of the 3D view: a rectangle of the canvas's frame buffer as a 24-bit BMP file.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// StereoNetPage, StereoNetPicture: the "Stereographic Net" side page.
 #pragma once
 // The "Stereographic Net" side page: the net picture pbSP, the background picture imgSP,
 // the check boxes optSP(0..3) and the option buttons rbSP(0..2), and their handlers.

@@ -1,3 +1,4 @@
+// VectorView, VectorPicture: the vector view and its picture pb1.
 #pragma once
 // The vector view's picture pb1 (a widget showing a persistent 32-bit image) and the main
 // window's vector view object with pb1's handlers: a drag on pb1 turns the scene as a drag on

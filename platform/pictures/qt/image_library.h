@@ -1,3 +1,4 @@
+// ImageLibrary: the image-file library of the program.
 #pragma once
 // The image-file library of the program, the one every picture command, the image browser
 // and the snowflake generator use. It holds pictures itself and hands out handles:
