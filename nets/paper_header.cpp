@@ -26,10 +26,12 @@ bool validUtf8(const std::string& s) {
 }
 
 std::string fromCp1252(const std::string& s) {
+    // clang-format off
     static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
                                       0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+    // clang-format on
     std::string out;
     for (unsigned char c : s) {
         const unsigned cp = c < 0x80 ? c : (c < 0xA0 ? high[c - 0x80] : c);

@@ -79,6 +79,7 @@ struct Design {
     const char* name;
     TwRect r;
 };
+// clang-format off
 const Design kPanelControls[] = {
     {"tfTIT", {75, 255, 3435, 315}},   {"cmbPG", {75, 615, 2655, 315}},   {"btADD", {2790, 615, 720, 315}},
     {"tfUC(0)", {75, 255, 1095, 285}}, {"tfUC(1)", {1245, 255, 1095, 285}}, {"tfUC(2)", {2415, 255, 1095, 285}},
@@ -86,6 +87,7 @@ const Design kPanelControls[] = {
     {"cmbURL", {45, 15, 2400, 330}},   {"tfIE5", {2490, 15, 1500, 330}},    {"btIE5(0)", {4035, 0, 435, 360}},
     {"btIE5(1)", {4470, 0, 435, 360}}, {"btIE5(2)", {4905, 0, 435, 360}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -340,6 +342,7 @@ void frmQV4::place(QWidget* w, const TwRect& r) {
 void frmQV4::applyGeometry() {
     ensureStandIns(this);
     for (const Design& d : kPanelControls) place(findChild<QWidget*>(d.name), d.r);
+    // clang-format off
     const std::pair<const char*, const TwRect*> table[] = {
         {"tb1", &L_.tb1},         {"frMSG", &L_.frMSG},         {"lbTIT", &L_.lbTIT},
         {"tab1", &L_.tab1},       {"fr(0)", &L_.fr[0]},         {"fr(1)", &L_.fr[1]},
@@ -357,6 +360,7 @@ void frmQV4::applyGeometry() {
         {"fr23", &L_.fr23},       {"frHTM(0)", &L_.frHTM[0]},   {"frHTM(1)", &L_.frHTM[1]},
         {"frHTM(2)", &L_.frHTM[2]},
     };
+    // clang-format on
     for (const auto& [name, rect] : table) place(findChild<QWidget*>(name), *rect);
     tab1_->setVisible(L_.tab1.visible);
     line_[0]->setGeometry(0, static_cast<int>(std::lround(360.0 / tppY_)),

@@ -48,9 +48,11 @@ class AngleDialogTest : public QObject {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("planes") << 0 << "1 0 0" << "110" << "45.0 deg";
         QTest::newRow("directions") << 1 << " 1  1 1 " << "1 0 0 7" << "54.7356 deg";
         QTest::newRow("direction and plane") << 2 << "001" << "0 0 1" << "0.0 deg";
+        // clang-format on
     }
     void calculates() {
         QFETCH(int, frame);
@@ -101,12 +103,14 @@ class AngleDialogTest : public QObject {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
+        // clang-format off
         QTest::newRow("planes, first") << 0 << 0 << "0 0 0" << "hkl1: three numbers, not all 0";
         QTest::newRow("planes, second, as three digits") << 0 << 1 << "000" << "hkl2: three numbers, not all 0";
         QTest::newRow("directions, first, negative zeros") << 1 << 0 << "-0 0 -0" << "uvw1: three numbers, not all 0";
         QTest::newRow("directions, second") << 1 << 1 << "0 0 0" << "uvw2: three numbers, not all 0";
         QTest::newRow("mixed, direction") << 2 << 0 << "0 0 0 1" << "uvw: three numbers, not all 0";
         QTest::newRow("mixed, plane") << 2 << 1 << "0.0 0 0" << "hkl: three numbers, not all 0";
+        // clang-format on
     }
     void zeroVectorIsRefusedByItsField() {
         QFETCH(int, frame);

@@ -151,6 +151,7 @@ TEST_P(FormOrder, FacesComeInPoleOrder) {
     EXPECT_EQ(form(o.group, o.cell, o.hkl), o.faces);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Known, FormOrder,
     ::testing::Values(
@@ -172,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         return testnames::join("Group" + std::to_string(o.group), number(o.hkl[0]), number(o.hkl[1]),
                                number(o.hkl[2]));
     });
+// clang-format on
 
 TEST(FormOf, IcosahedralFormsKeepIrrationalIndices) {
     auto c = context(33, kCubic);

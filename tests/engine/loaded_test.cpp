@@ -143,6 +143,7 @@ TEST_P(OpenedCentreTest, CentreIsTheDocumentsOwn) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.solidCentre[k], want[k], 1e-5) << k;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Documents, OpenedCentreTest,
     ::testing::Values(
@@ -165,5 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
                    true, false},
         CentreCase{"ForeignDistancesLeaveTheMiddle", cubeRows(), false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_P(CifRead, CellGroupAndTitle) {
 
 const std::string kPadded = "_symmetry_space_group_name_H-M  'P 21/c'" + std::string(40, ' ') + "\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, CifRead,
     testing::Values(
@@ -144,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         CifCase{"PlaceholderName", withGroup("_chemical_name_systematic\n;\nInsert the chemical name here.\n;\n"),
                 {10, 10, 10, 90, 90, 90}, "P m", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct GroupCase {
     const char* name;

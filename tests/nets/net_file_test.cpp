@@ -212,6 +212,7 @@ TEST_P(HeaderTest, Reads) {
     EXPECT_EQ(h.lines, c.lines);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     PaperModel, HeaderTest,
     ::testing::Values(
@@ -223,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"BlanksAfterAPrintedLine", "Arial\nx\n8\n1\n1\nA\n    \nB", 5, false, false, 8, {"A", "", "B"}},
         HeaderCase{"ShortFileStops", "Arial\r\nbold\r\n9\r\n", 3, true, false, 9, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(PaperModel, FileTestAndAnsiText) {
     TempDir tmp;

@@ -173,10 +173,12 @@ private slots:
     void nothingToOpenItWithIsToldAtOnce_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("why");
+        // clang-format off
         QTest::newRow("page") << "page.html" << "(text/html).";
         QTest::newRow("gone") << "gone.html" << "The file does not exist.";
         QTest::newRow("folder") << "" << "No program on this desktop opens folders.";
         QTest::newRow("address") << "https://www.mindat.org/" << "No program on this desktop opens https addresses.";
+        // clang-format on
     }
     void nothingToOpenItWithIsToldAtOnce() {
         QFETCH(QString, target);

@@ -121,6 +121,7 @@ TEST_P(BrokenValues, ReadWhatIsThereAndDefaultTheRest) {
 }
 constexpr float dl = shell::kDefaultPlacement[0], dt = shell::kDefaultPlacement[1],
                 dw = shell::kDefaultPlacement[2], dh = shell::kDefaultPlacement[3];
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, BrokenValues,
     ::testing::Values(
@@ -135,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NotANumberAtAll", "nan inf -1e999 9600", "2", "1e10 1e10 1e10 1e10 1e10 1e10 1e10 1e10",
                    {dl, dt, dw, 9600}, 2, 0xFFFF00, "450"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(Sandbox, FileTypeFilesUnderTheDataHome) {
     std::string data = (root / "data").string() + "/";

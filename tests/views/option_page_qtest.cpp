@@ -122,6 +122,7 @@ class OptionPageTest : public QObject {
         QTest::addColumn<QString>("frameCaption");
         const QString two = "refresh refresh";
         const QString cap = "Transparency / Cylinder Width";
+        // clang-format off
         QTest::newRow("1 axes") << 1 << two << "1:-1 4:1 7:1 12:1" << "1 4 7 12" << cap;
         QTest::newRow("2 cell") << 2 << two << "2:-1 4:1 7:1 12:1" << "2 4 7 12" << cap;
         QTest::newRow("3 lines drop cylinders") << 3 << two << "3:-1 7:1 12:1" << "3 7 12" << "Transparency";
@@ -136,6 +137,7 @@ class OptionPageTest : public QObject {
         QTest::newRow("11 block model") << 11 << "hauy " + two << "4:1 7:1 8:1 11:-1 12:1" << "4 7 8 11 12" << cap;
         QTest::newRow("12 culling off") << 12 << two << "4:1 7:1" << "4 7" << cap;
         QTest::newRow("13 numbers") << 13 << two << "4:1 7:1 12:1 13:-1" << "4 7 12 13" << cap;
+        // clang-format on
     }
     void userTickPerNode() {
         QFETCH(int, node);
@@ -218,6 +220,7 @@ class OptionPageTest : public QObject {
         QTest::addColumn<float>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("calls");
+        // clang-format off
         QTest::newRow("slT 10") << "slT" << 10 << 0.9f << "" << "faces(0) refresh";
         QTest::newRow("slT 90") << "slT" << 90 << 0.1f << "" << "faces(0) refresh";
         QTest::newRow("slW 0") << "slW" << 0 << 0.0f << "0.0000" << "cylinders refresh";
@@ -226,6 +229,7 @@ class OptionPageTest : public QObject {
         QTest::newRow("slANI 1") << "slANI" << 1 << 0.01f << "0.01 deg/frame" << "";
         QTest::newRow("slANI 11") << "slANI" << 11 << 0.11f << "0.11 deg/frame" << "";
         QTest::newRow("slANI 100") << "slANI" << 100 << 1.0f << "1.0 deg/frame" << "";
+        // clang-format on
     }
     void sliders() {
         QFETCH(QString, slider);
@@ -256,6 +260,7 @@ class OptionPageTest : public QObject {
         QTest::addColumn<QString>("calls");
         QTest::addColumn<QString>("ticksAfter");
         const QString lights3 = "light0 light1 light2 refresh";
+        // clang-format off
         QTest::newRow("1 own colours") << 1 << true << "9 11"
                                        << "refresh applyEditor(0) clearEdited " + lights3 + " refresh refresh"
                                        << "4 7 11";
@@ -269,6 +274,7 @@ class OptionPageTest : public QObject {
                                    << "refresh applyEditor(0) clearEdited " + lights3 + " faces(0) refresh refresh"
                                    << "1 4";
         QTest::newRow("6 tail only") << 6 << false << "" << "refresh refresh" << "4 7 12";
+        // clang-format on
     }
     void displayStyles() {
         QFETCH(int, style);
