@@ -53,7 +53,8 @@ class ViewBehindTabsTest : public QObject {
         const std::pair<const char*, int> tabs[] = {{"HTML", 2}, {"Web", 3}, {"Vector", 4}};
         for (const char* route : {"Open", "New", "Recalculate", "BFDH taken over"})
             for (const auto& [name, tab] : tabs)
-                QTest::addRow("%s on the %s tab", route, name) << QString(route) << tab;
+                QTest::newRow(qPrintable(QString("%1 on the %2 tab").arg(route, name)))
+                    << QString(route) << tab;
     }
     void theCrystalTabShowsTheCrystalOfNow() {
         QFETCH(QString, route);
