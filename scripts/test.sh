@@ -96,7 +96,7 @@ if [ "$SANITIZE_TESTS" != 0 ]; then
   # for the tests that show web pages, every other check stays on.
   run_sanitized() {
     local failed=0
-    local web="^shell_(periphery|web_page|opening_failures)_gltest\$"
+    local web="^shell_(periphery|web_page|opening_failures|view_behind_tabs)_gltest\$"
     local pattern="^($(IFS='|'; echo "${san_tests[*]}"))\$"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$FUZZ_BUILD" --output-on-failure -j "$JOBS" -R "$pattern" -E "$web" || failed=1

@@ -113,6 +113,7 @@ private:
     void place(QWidget* w, const TwRect& r);
     void tab1_Click();
     void tab2_Click();
+    void writeAppletPreview();
     void formKeyDown(QKeyEvent* e, bool* swallow);
     void formKeyUp(QKeyEvent* e);
     void flipEditorControls();
@@ -128,6 +129,7 @@ private:
     bool loaded_ = false;
     bool inResize_ = false;
     bool resizeAgain_ = false;
+    bool previewDue_ = false;
     int tppX_ = 15, tppY_ = 15;
     int16_t sidePage_ = 1;
 

@@ -146,8 +146,7 @@ void frmQV4::tab2_Click() {
         if (lbIE5) lbIE5->setVisible(true);
         if (ie5) ie5->setVisible(true);
         if (frIE5) frIE5->setVisible(true);
-        call(hooks().getAppletOptions);
-        call(hooks().writeAppletPage, platform::folders().previewPageFile, int16_t(0));
+        writeAppletPreview();
     } else if (mode == 4) {
         if (ie5b) ie5b->setVisible(true);
         if (lbIE5) lbIE5->setVisible(false);
@@ -158,6 +157,11 @@ void frmQV4::tab2_Click() {
     lbTIT_->setText(QString::fromStdString(displayTabs()[pos - 1].title));
     for (const ToolButtonInfo& b : toolButtons())
         if (b.onlyInMainDisplay) toolAction(b.number)->setEnabled(mode == 1);
+}
+
+void frmQV4::writeAppletPreview() {
+    call(hooks().getAppletOptions);
+    call(hooks().writeAppletPage, platform::folders().previewPageFile, int16_t(0));
 }
 
 void frmQV4::showHistory(const std::vector<std::string>& captions) {

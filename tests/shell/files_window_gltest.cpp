@@ -542,7 +542,7 @@ class FilesWindowTest : public QObject {
             auto* list = fd->findChild<QAbstractItemView*>("listView");
             // The dialog reads the folder on its own time.
             auto rows = [list] { return list ? list->model()->rowCount(list->rootIndex()) : 0; };
-            QTest::qWaitFor([&] { return rows() >= 3; }, 5000);
+            (void)QTest::qWaitFor([&] { return rows() >= 3; }, 5000);
             QTest::qWait(100);
             for (int r = 0; r < rows(); ++r)
                 textFiles << list->model()->index(r, 0, list->rootIndex()).data().toString();

@@ -1,6 +1,7 @@
 // The crystal changed while another display tab is in front (the applet preview, the web
 // page, the vector view): back on the Crystal tab the 3D view shows the crystal of now,
 // fitted as its calculation fitted it, and not the frame drawn before the tab was left.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <functional>
@@ -52,7 +53,8 @@ class ViewBehindTabsTest : public QObject {
         const std::pair<const char*, int> tabs[] = {{"HTML", 2}, {"Web", 3}, {"Vector", 4}};
         for (const char* route : {"Open", "New", "Recalculate", "BFDH taken over"})
             for (const auto& [name, tab] : tabs)
-                QTest::addRow("%s on the %s tab", route, name) << QString(route) << tab;
+                QTest::newRow(qPrintable(QString("%1 on the %2 tab").arg(route, name)))
+                    << QString(route) << tab;
     }
     void theCrystalTabShowsTheCrystalOfNow() {
         QFETCH(QString, route);
@@ -97,6 +99,34 @@ class ViewBehindTabsTest : public QObject {
         }
         QVERIFY2(stale == 0,
                  qPrintable(QString("%1 pixels differ from the crystal of now").arg(stale)));
+    }
+
+    // The applet preview in front is written again for the crystal of now.
+    void theAppletPreviewInFrontFollowsTheCrystal_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Open") << "Open" << "Almandine garnet";
+        QTest::newRow("New") << "New" << "New Document";
+    }
+    void theAppletPreviewInFrontFollowsTheCrystal() {
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        win->open("Quartz.hbr");
+        win->w->selectDisplayTab(2);
+        const auto preview = [] {
+            QFile f(QString::fromStdString(platform::folders().previewPageFile));
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        };
+        QVERIFY(preview().contains("Quartz"));
+        if (route == "Open") {
+            win->dialogs.fileAnswers = {Window::sample("SampleSetA/Garnet.hbr")};
+            win->choose("mnu1(1)");
+        } else {
+            win->choose("mnu1(0)");
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return preview().contains(title); }, 5000),
+                 qPrintable(preview()));
+        QVERIFY(!preview().contains("Quartz"));
     }
 };
 
