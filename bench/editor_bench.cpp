@@ -11,8 +11,8 @@
 #include "editor/qt/face_editor.h"
 #include "engine/model.h"
 #include "platform/conv.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -97,9 +97,14 @@ BENCHMARK(saveLargestSample);
 // (The cleaner that removed the marks one by one from the front took 7.7 s on this file.)
 std::string bigCifText() {
     std::string text = "data_big\n";
-    for (int i = 0; i < 40000; ++i) text += "#ActaC remark " + std::to_string(i) + " of a long file\t\x0c\r\n";
-    text += "_chemical_name_mineral Big\n_cell_length_a 5\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n";
-    text += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n# atoms\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "#ActaC remark " + std::to_string(i) + " of a long file\t\x0c\r\n";
+    text +=
+        "_chemical_name_mineral Big\n_cell_length_a "
+        "5\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n";
+    text +=
+        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n# "
+        "atoms\n";
     while (text.size() < (5u << 20)) text += "C1 0.1 0.2 0.3\n";
     return text;
 }

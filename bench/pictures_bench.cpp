@@ -33,8 +33,8 @@
 #include "platform/testing/scripted.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

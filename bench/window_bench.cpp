@@ -24,8 +24,8 @@
 #include "gl_application.h"
 #include "platform/conv.h"
 #include "tests/shell/window_fixture.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace {

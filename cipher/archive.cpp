@@ -388,7 +388,9 @@ mode_t extractedMode(bool retain, bool unixEntry, uint32_t entryMode) {
     return mode & ~mask & ~static_cast<mode_t>(S_IWOTH);
 }
 
-std::string sizeText(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string sizeText(uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
 
 }  // namespace
 
@@ -409,12 +411,13 @@ int ZipReader::UnZip() {
         if (!take || e.isLink || unsafeEntryName(e.fullName())) continue;
         // What the directory claims is checked before anything is written.
         if (e.uncompressedSize > MaxEntrySize)
-            fail(ZipName + ": " + e.fullName() + ": the entry is too large (" + sizeText(e.uncompressedSize) +
-                 "; at most " + sizeText(MaxEntrySize) + ")");
+            fail(ZipName + ": " + e.fullName() + ": the entry is too large (" +
+                 sizeText(e.uncompressedSize) + "; at most " + sizeText(MaxEntrySize) + ")");
         chosen.push_back(i);
         total += e.uncompressedSize;
         if (total > MaxTotalSize)
-            fail(ZipName + ": the archive is too large to extract (more than " + sizeText(MaxTotalSize) + ")");
+            fail(ZipName + ": the archive is too large to extract (more than " +
+                 sizeText(MaxTotalSize) + ")");
     }
 
     std::string base = withSlash(DestDir.empty() ? RootDir : DestDir);
@@ -453,10 +456,11 @@ int ZipReader::UnZip() {
             written += static_cast<uint64_t>(got);
             done += static_cast<uint64_t>(got);
             if (written > MaxEntrySize)
-                fail(ZipName + ": " + e.fullName() + ": the entry is too large (more than " + sizeText(MaxEntrySize) +
-                     ")");
+                fail(ZipName + ": " + e.fullName() + ": the entry is too large (more than " +
+                     sizeText(MaxEntrySize) + ")");
             if (done > MaxTotalSize)
-                fail(ZipName + ": the archive is too large to extract (more than " + sizeText(MaxTotalSize) + ")");
+                fail(ZipName + ": the archive is too large to extract (more than " +
+                     sizeText(MaxTotalSize) + ")");
             out.write(buf.data(), static_cast<size_t>(got));
             if (total) reporter.report(double(done) / double(total));
         }

@@ -108,6 +108,8 @@ double angleBetween(const AngleCell& cell, const Vec3d& first, bool firstIsDirec
     return mQV4UTIL::arcCos(p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) / kDeg;
 }
 
-std::string angleText(double degrees) { return conv::format(degrees, "0.0###") + " deg"; }
+std::string angleText(double degrees) {
+    return conv::format(degrees, "0.0###") + " deg";
+}
 
 }  // namespace mQV4EDITOR::angles

@@ -8,8 +8,8 @@
 
 #include "engine/util.h"
 #include "platform/conv.h"
-#include "platform/file_io.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace mQV4EDITOR {
 
@@ -23,7 +23,8 @@ std::string trim(const std::string& s) {
 
 // A blank-free text of exactly three characters is read one character per index.
 std::string spreadThree(std::string t) {
-    if (t.find(' ') == std::string::npos && t.size() == 3) t = std::string{t[0], ' ', t[1], ' ', t[2]};
+    if (t.find(' ') == std::string::npos && t.size() == 3)
+        t = std::string{t[0], ' ', t[1], ' ', t[2]};
     return t;
 }
 
@@ -115,7 +116,8 @@ void PointGroupContext::loadPointGroup() {
 bool PointGroupContext::setupCellMatrix(const CellValues& cell) {
     const double toRad = 0.017453292519943;
     const double alpha = cell[3] * toRad, beta = cell[4] * toRad, gamma = cell[5] * toRad;
-    const double ca = std::cos(alpha), cb = std::cos(beta), cg = std::cos(gamma), sg = std::sin(gamma);
+    const double ca = std::cos(alpha), cb = std::cos(beta), cg = std::cos(gamma),
+                 sg = std::sin(gamma);
     const double under = 2 * ca * cb * cg + (1 - square(ca) - square(cb) - square(cg));
     // Such angles describe no cell; the matrices keep what they held.
     if (std::fabs(sg) < 1e-9 || under < 0) return false;
@@ -123,7 +125,8 @@ bool PointGroupContext::setupCellMatrix(const CellValues& cell) {
     Mat3f m{};
     m[0] = {1.f, 0.f, 0.f};
     m[1] = {static_cast<float>(cg), static_cast<float>(sg), 0.f};
-    m[2] = {static_cast<float>(cb), static_cast<float>((ca - cb * cg) / sg), static_cast<float>(V / sg)};
+    m[2] = {static_cast<float>(cb), static_cast<float>((ca - cb * cg) / sg),
+            static_cast<float>(V / sg)};
     cellMatrix = m;
     invert3x3(cellMatrix, inverseCellMatrix);
     return true;
@@ -150,7 +153,8 @@ void PointGroupContext::MULTIPLY_POLES(const Vec3f& pole, int16_t count) {
                 const Vec3f nw{mulRow(G[0], cur), mulRow(G[1], cur), mulRow(G[2], cur)};
                 if (samePole(nw, s)) break;
                 bool listed = false;
-                for (int j = 0; j <= last && !listed; ++j) listed = samePole(nw, poles[static_cast<size_t>(j)]);
+                for (int j = 0; j <= last && !listed; ++j)
+                    listed = samePole(nw, poles[static_cast<size_t>(j)]);
                 if (listed) break;
                 const bool zero = nw[0] == 0.f && nw[1] == 0.f && nw[2] == 0.f;
                 if (!zero && last < 119) poles[static_cast<size_t>(++last)] = nw;
@@ -187,26 +191,37 @@ std::vector<Vec3f> PointGroupContext::formOf(const Vec3f& hkl) {
 }
 
 bool invert3x3(const Mat3f& a, Mat3f& b) {
-    const double det = static_cast<double>(a[0][0]) * (static_cast<double>(a[1][1]) * a[2][2] - static_cast<double>(a[1][2]) * a[2][1]) -
-                       static_cast<double>(a[0][1]) * (static_cast<double>(a[1][0]) * a[2][2] - static_cast<double>(a[1][2]) * a[2][0]) +
-                       static_cast<double>(a[0][2]) * (static_cast<double>(a[1][0]) * a[2][1] - static_cast<double>(a[1][1]) * a[2][0]);
+    const double det =
+        static_cast<double>(a[0][0]) *
+            (static_cast<double>(a[1][1]) * a[2][2] - static_cast<double>(a[1][2]) * a[2][1]) -
+        static_cast<double>(a[0][1]) *
+            (static_cast<double>(a[1][0]) * a[2][2] - static_cast<double>(a[1][2]) * a[2][0]) +
+        static_cast<double>(a[0][2]) *
+            (static_cast<double>(a[1][0]) * a[2][1] - static_cast<double>(a[1][1]) * a[2][0]);
     if (std::fabs(det) < 1e-6) return false;
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            const double cof = static_cast<double>(a[i1][j1]) * a[i2][j2] - static_cast<double>(a[i1][j2]) * a[i2][j1];
+            const double cof = static_cast<double>(a[i1][j1]) * a[i2][j2] -
+                               static_cast<double>(a[i1][j2]) * a[i2][j1];
             b[j][i] = static_cast<float>(cof / det);
         }
     }
     return true;
 }
 
-double square(double x) { return x * x; }
+double square(double x) {
+    return x * x;
+}
 
-std::string commaToPoint(const std::string& text) { return conv::fixDecimalPoint(text); }
+std::string commaToPoint(const std::string& text) {
+    return conv::fixDecimalPoint(text);
+}
 
-std::string indexText(float x) { return conv::fixDecimalPoint(conv::str(x)); }
+std::string indexText(float x) {
+    return conv::fixDecimalPoint(conv::str(x));
+}
 
 conv::Field indexField() {
     return {.name = "H K L", .low = -32768, .high = 32767, .count = 3};
@@ -256,8 +271,9 @@ std::string formListText(PointGroupContext& ctx, const Vec3f& hkl) {
 std::vector<std::string> formFaceList(PointGroupContext& ctx, const std::string& text) {
     const auto p = pieces(text);
     if (p.size() < 3) err::raise(err::Subscript);
-    return formFaceTexts(ctx, Vec3f{static_cast<float>(conv::val(p[0])), static_cast<float>(conv::val(p[1])),
-                                    static_cast<float>(conv::val(p[2]))});
+    return formFaceTexts(
+        ctx, Vec3f{static_cast<float>(conv::val(p[0])), static_cast<float>(conv::val(p[1])),
+                   static_cast<float>(conv::val(p[2]))});
 }
 
 // ---- forms of the face table -------------------------------------------------------------
@@ -350,11 +366,14 @@ bool setKeyCorners(ColourKey& key, const std::array<std::array<int16_t, 3>, 3>& 
     int s[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) {
-            key.keyCorners[static_cast<size_t>(i)][c] = corners[static_cast<size_t>(i)][static_cast<size_t>(c)];
+            key.keyCorners[static_cast<size_t>(i)][c] =
+                corners[static_cast<size_t>(i)][static_cast<size_t>(c)];
             s[c] += corners[static_cast<size_t>(i)][static_cast<size_t>(c)];
         }
-    const auto centre = pieces(reduceHKL(conv::toInt16(s[0]), conv::toInt16(s[1]), conv::toInt16(s[2])));
-    for (int c = 0; c < 3; ++c) key.keyCorners[3][c] = static_cast<float>(conv::val(centre[static_cast<size_t>(c)]));
+    const auto centre =
+        pieces(reduceHKL(conv::toInt16(s[0]), conv::toInt16(s[1]), conv::toInt16(s[2])));
+    for (int c = 0; c < 3; ++c)
+        key.keyCorners[3][c] = static_cast<float>(conv::val(centre[static_cast<size_t>(c)]));
     return true;
 }
 
@@ -372,7 +391,8 @@ float checkCorners(const PointGroupContext& ctx, ColourKey& key) {
         const auto& k = key.keyCorners[static_cast<size_t>(i)];
         c[i] = toCartesianHKL(ctx, k[0], k[1], k[2]);
     }
-    const float d = c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) + c[0][1] * (c[1][2] * c[2][0] - c[1][0] * c[2][2]) +
+    const float d = c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) +
+                    c[0][1] * (c[1][2] * c[2][0] - c[1][0] * c[2][2]) +
                     c[0][2] * (c[1][0] * c[2][1] - c[1][1] * c[2][0]);
     if (d != 0.f) {
         Mat3f m{};
@@ -383,7 +403,8 @@ float checkCorners(const PointGroupContext& ctx, ColourKey& key) {
     return d;
 }
 
-double angleBetweenHKL(const PointGroupContext& ctx, const std::array<int16_t, 3>& a, const std::array<int16_t, 3>& b) {
+double angleBetweenHKL(const PointGroupContext& ctx, const std::array<int16_t, 3>& a,
+                       const std::array<int16_t, 3>& b) {
     Vec3f p = toCartesianHKL(ctx, a[0], a[1], a[2]);
     Vec3f q = toCartesianHKL(ctx, b[0], b[1], b[2]);
     auto normalize = [](Vec3f& v) {
@@ -393,20 +414,24 @@ double angleBetweenHKL(const PointGroupContext& ctx, const std::array<int16_t, 3
     };
     normalize(p);
     normalize(q);
-    const double dot = static_cast<double>(p[0]) * q[0] + static_cast<double>(p[1]) * q[1] + static_cast<double>(p[2]) * q[2];
+    const double dot = static_cast<double>(p[0]) * q[0] + static_cast<double>(p[1]) * q[1] +
+                       static_cast<double>(p[2]) * q[2];
     return mQV4UTIL::arcCos(dot) / 0.017453292;
 }
 
-int32_t keyColour(const PointGroupContext& ctx, const ColourKey& key, const std::vector<std::string>& formFaces,
-                  bool axesRatios, const CellValues& cell) {
-    const std::array<int16_t, 3> centre{conv::cint(key.keyCorners[3][0]), conv::cint(key.keyCorners[3][1]),
+int32_t keyColour(const PointGroupContext& ctx, const ColourKey& key,
+                  const std::vector<std::string>& formFaces, bool axesRatios,
+                  const CellValues& cell) {
+    const std::array<int16_t, 3> centre{conv::cint(key.keyCorners[3][0]),
+                                        conv::cint(key.keyCorners[3][1]),
                                         conv::cint(key.keyCorners[3][2])};
     double best = 999;
     std::array<int16_t, 3> chosen{};
     for (const std::string& f : formFaces) {
         const auto p = pieces(f);
         if (p.size() < 3) err::raise(err::Subscript);
-        const std::array<int16_t, 3> hkl{conv::cint(conv::val(p[0])), conv::cint(conv::val(p[1])), conv::cint(conv::val(p[2]))};
+        const std::array<int16_t, 3> hkl{conv::cint(conv::val(p[0])), conv::cint(conv::val(p[1])),
+                                         conv::cint(conv::val(p[2]))};
         const double angle = angleBetweenHKL(ctx, hkl, centre);
         if (angle <= best) {
             best = angle;
@@ -414,7 +439,8 @@ int32_t keyColour(const PointGroupContext& ctx, const ColourKey& key, const std:
         }
     }
     const Vec3f n = toCartesianHKL(ctx, chosen[0], chosen[1], chosen[2]);
-    Vec3f w{mulRow(key.keyInverse[0], n), mulRow(key.keyInverse[1], n), mulRow(key.keyInverse[2], n)};
+    Vec3f w{mulRow(key.keyInverse[0], n), mulRow(key.keyInverse[1], n),
+            mulRow(key.keyInverse[2], n)};
     if (axesRatios) {
         w[0] *= cell[0];
         w[1] *= cell[1];
@@ -439,9 +465,10 @@ int32_t keyColour(const PointGroupContext& ctx, const ColourKey& key, const std:
 const std::array<int32_t, kFormRows>& defaultFormRowColours() {
     auto rgb = [](int r, int g, int b) { return static_cast<int32_t>(r | (g << 8) | (b << 16)); };
     static const std::array<int32_t, kFormRows> c = {
-        rgb(255, 0, 0),     rgb(255, 128, 0),   rgb(255, 255, 0),   rgb(0, 255, 0),     rgb(0, 255, 255),
-        rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(255, 192, 192), rgb(255, 224, 192), rgb(255, 255, 192),
-        rgb(192, 255, 192), rgb(192, 255, 255), rgb(192, 192, 255), rgb(255, 192, 255)};
+        rgb(255, 0, 0),     rgb(255, 128, 0),   rgb(255, 255, 0),   rgb(0, 255, 0),
+        rgb(0, 255, 255),   rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(255, 192, 192),
+        rgb(255, 224, 192), rgb(255, 255, 192), rgb(192, 255, 192), rgb(192, 255, 255),
+        rgb(192, 192, 255), rgb(255, 192, 255)};
     return c;
 }
 
@@ -478,13 +505,15 @@ bool readFormsIni(const std::string& path, FormsIni& ini) {
     try {
         // The file holds 29 short lines; anything far larger is not the program's.
         std::vector<uint8_t> bytes = platform::readWholeFile(path, 1u << 20);
-        parseFormsIni(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ini);
+        parseFormsIni(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      ini);
     } catch (const HabError&) {
     }
     return true;
 }
 
-bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini, std::string* why) {
+bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini,
+                   std::string* why) {
     std::ostringstream out;
     auto number = [&out](long long n) { out << (n >= 0 ? " " : "") << conv::str(n) << " \r\n"; };
     number(panelShown ? 1 : 0);

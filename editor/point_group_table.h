@@ -156,7 +156,8 @@ bool readFormsIni(const std::string& path, FormsIni& ini);
 void parseFormsIni(std::string_view text, FormsIni& ini);
 // 29 lines ended by CR LF; false (with *why, when given, saying why) when the file cannot be
 // written. A file this user may not write is refused and stays as it was.
-bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini, std::string* why = nullptr);
+bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini,
+                   std::string* why = nullptr);
 // A form row "h k l D": at least 7 characters, four pieces, D > 0, |h|+|k|+|l| > 0.
 struct FormRow {
     Vec3f hkl;

@@ -32,7 +32,9 @@ float read1(const char* name, const std::string& field) {
     return conv::entry(field, {.name = name});
 }
 
-bool allZero(const std::array<float, 4>& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
+bool allZero(const std::array<float, 4>& v) {
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
 
 // The plane's rounding happens for every type; a component beyond 16 bits is an overflow.
 std::array<int16_t, 3> roundAll(const std::array<float, 4>& v) {

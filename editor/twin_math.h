@@ -33,8 +33,8 @@ struct TwinOutcome {
     // distance or the angle (0 for a reflection twin).
     std::array<float, 4> twinVector{};
     std::array<int16_t, 3> twinHKL{};
-    std::optional<float> twinAngle;             // rotation twins only
-    std::optional<int16_t> compositionPlane;    // reflection twins only: -1 ticked, 0 not
+    std::optional<float> twinAngle;           // rotation twins only
+    std::optional<int16_t> compositionPlane;  // reflection twins only: -1 ticked, 0 not
 };
 
 // The uniform draws of a random shift (the program's shared generator unless a test gives

@@ -51,8 +51,10 @@ double fixedPointTolerance(int16_t faces) {
 
 // The copy of corner `from`, moved to p: its own number, or the source's number and place
 // when it did not move.
-void placeCopyCorner(PolygonVertex& to, const PolygonVertex& from, const Vec3d& p, int16_t offset, double tol) {
-    if (std::fabs(p[0] - from.x) <= tol && std::fabs(p[1] - from.y) <= tol && std::fabs(p[2] - from.z) <= tol) {
+void placeCopyCorner(PolygonVertex& to, const PolygonVertex& from, const Vec3d& p, int16_t offset,
+                     double tol) {
+    if (std::fabs(p[0] - from.x) <= tol && std::fabs(p[1] - from.y) <= tol &&
+        std::fabs(p[2] - from.z) <= tol) {
         to = from;
         return;
     }
@@ -99,7 +101,8 @@ void copyAll(PointMap point, DirMap dir) {
         copy.polygon = source.polygon;
         for (std::size_t k = 0; k < copy.polygon.size(); ++k) {
             const auto& from = source.polygon[k];
-            placeCopyCorner(copy.polygon[k], from, point(Vec3d{from.x, from.y, from.z}), offset, tol);
+            placeCopyCorner(copy.polygon[k], from, point(Vec3d{from.x, from.y, from.z}), offset,
+                            tol);
         }
         e.faceList[static_cast<std::size_t>(n + i)] = std::move(copy);
     }

@@ -64,12 +64,13 @@ SolidTables gatherSolid() {
     const auto& e = mBFDHQV4::engine();
     SolidTables t;
     size_t capacity = 1000;
-    if (mBFDHQV4::getVertexCount() > 99) capacity = static_cast<size_t>(mBFDHQV4::getVertexCount()) + 11;
+    if (mBFDHQV4::getVertexCount() > 99)
+        capacity = static_cast<size_t>(mBFDHQV4::getVertexCount()) + 11;
     auto find = [&](const mBFDHQV4::PolygonVertex& p) -> int {
         for (size_t k = 0; k < t.corners.size(); ++k) {
             const Corner& q = t.corners[k];
-            const float d = static_cast<float>(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
-                                                         (p.z - q.z) * (p.z - q.z)));
+            const float d = static_cast<float>(std::sqrt(
+                (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
             if (d < 0.05) return static_cast<int>(k);
         }
         return -1;
@@ -81,20 +82,23 @@ SolidTables gatherSolid() {
             const auto& p = face.polygon.at(j);
             if (find(p) >= 0) continue;
             if (t.corners.size() >= capacity) err::raise(err::Subscript);
-            t.corners.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+            t.corners.push_back(
+                {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
         }
     }
     for (int i = 0; i < faces; ++i) {
         const auto& face = e.faceList.at(i);
         std::vector<int16_t> list{face.cornerCount};
-        for (int j = 0; j < face.cornerCount; ++j) list.push_back(static_cast<int16_t>(find(face.polygon.at(j))));
+        for (int j = 0; j < face.cornerCount; ++j)
+            list.push_back(static_cast<int16_t>(find(face.polygon.at(j))));
         t.faceIndex.push_back(std::move(list));
         t.faceColour.push_back(face.colour);
     }
     return t;
 }
 
-std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o, const std::string& title) {
+std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o,
+                     const std::string& title) {
     const auto& e = mBFDHQV4::engine();
     if (o.width == 0) {
         o.width = 450;
@@ -111,12 +115,14 @@ std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o, con
     else
         line("<BODY bgcolor=" + mCOLOR::colorToHTML(o.colors[0]) + "><CENTER >");
     if (withTitle)
-        line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">" + htmlEscape(title) + "</font></H2>");
+        line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">" + htmlEscape(title) +
+             "</font></H2>");
     else
         line("<H2><font color=" + mCOLOR::colorToHTML(o.colors[1]) + ">Applet Preview</font></H2>");
     line(o.useBgImage != 0 ? "<TABLE BORDER=0><TR><TD>" : "<TABLE BORDER=1><TR><TD>");
-    line("<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" width=\"" + conv::str(static_cast<float>(o.width)) +
-         "\" height=\"" + conv::str(static_cast<float>(o.height)) + "\">");
+    line("<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" width=\"" +
+         conv::str(static_cast<float>(o.width)) + "\" height=\"" +
+         conv::str(static_cast<float>(o.height)) + "\">");
 
     int n = 1;
     std::string v = conv::str(static_cast<int>(t.corners.size())) + " " + conv::str(e.faceCount);
@@ -131,15 +137,17 @@ std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o, con
         for (int16_t k : t.faceIndex[i]) v += conv::str(k) + " ";
         int32_t colour = t.faceColour[i];
         v += conv::str(mCOLOR::makeColor(colour)) + " ";
-        v += number(face.normal[0]) + " " + number(face.normal[1]) + " " + number(face.normal[2]) + " ";
+        v += number(face.normal[0]) + " " + number(face.normal[1]) + " " + number(face.normal[2]) +
+             " ";
         v += trimBlanks(face.label);
         line(numberedRow(n++, scrambleParam(v)));
     }
     line(numberedRow(n++, "[ Menu ]"));
     if (o.useBgImage != 0) line(namedRow("bg_image", o.bgImage));
     if (o.animate != 0) line(namedRow("animate", "3 3"));
-    line(namedRow("polycolor", conv::str(mCOLOR::getRed(o.colors[3])) + " " + conv::str(mCOLOR::getGreen(o.colors[3])) +
-                                   " " + conv::str(mCOLOR::getBlue(o.colors[3]))));
+    line(namedRow("polycolor", conv::str(mCOLOR::getRed(o.colors[3])) + " " +
+                                   conv::str(mCOLOR::getGreen(o.colors[3])) + " " +
+                                   conv::str(mCOLOR::getBlue(o.colors[3]))));
     line("</APPLET>");
     line("</TR></TD></TABLE>");
     line("<font color=" + mCOLOR::colorToHTML(o.colors[2]) + ">");
@@ -177,7 +185,8 @@ std::string appletPageText(bool withTitle, AppletOptions& options, const std::st
     return pageText(t, withTitle, options, trimBlanks(title));
 }
 
-bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& options, const std::string& title) {
+bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& options,
+                     const std::string& title) {
     SolidTables t;
     std::string trimmed;
     try {
@@ -195,8 +204,9 @@ bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& opt
         // new one is complete.
         platform::writeFileReplacing(file, pageText(t, withTitle, options, trimmed));
     } catch (const HabError& e) {
-        platform::dialogs().msgBox("Unable to write " + mQV4UTIL::getFileName(file) + "\n" + e.description,
-                                   platform::vbOKOnly | platform::vbCritical);
+        platform::dialogs().msgBox(
+            "Unable to write " + mQV4UTIL::getFileName(file) + "\n" + e.description,
+            platform::vbOKOnly | platform::vbCritical);
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "exports/bitmap_picture.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -10,12 +10,17 @@ namespace exports {
 
 namespace {
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+           (uint32_t(b[at + 3]) << 24);
 }
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 // Halves go to the even neighbour, as every conversion of a fraction in the program does.
-int roundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
+int roundEven(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 }  // namespace
 
 bool cDIBSection::Create(int32_t width, int32_t height) {
@@ -32,7 +37,9 @@ bool cDIBSection::CreateFromBMP(const std::vector<uint8_t>& bmp) {
     if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') return false;
     const uint32_t offset = le32(bmp, 10), header = le32(bmp, 14);
     const int32_t w = static_cast<int32_t>(le32(bmp, 18)), h = static_cast<int32_t>(le32(bmp, 22));
-    if (header < 40 || le16(bmp, 26) != 1 || le16(bmp, 28) != 24 || le32(bmp, 30) != 0 || w < 1 || h < 1) return false;
+    if (header < 40 || le16(bmp, 26) != 1 || le16(bmp, 28) != 24 || le32(bmp, 30) != 0 || w < 1 ||
+        h < 1)
+        return false;
     if (!Create(w, h)) return false;
     const size_t image = static_cast<size_t>(BytesPerScanLine()) * h;
     if (offset > bmp.size() || bmp.size() - offset < image) {
@@ -49,15 +56,15 @@ void cDIBSection::ClearUp() {
     bits_.shrink_to_fit();
 }
 
-void cDIBSection::LoadPictureBlt(const cDIBSection& src, int32_t srcLeft, int32_t srcTop, int32_t width,
-                                 int32_t height) {
+void cDIBSection::LoadPictureBlt(const cDIBSection& src, int32_t srcLeft, int32_t srcTop,
+                                 int32_t width, int32_t height) {
     if (width < 0) width = width_;
     if (height < 0) height = height_;
     src.PaintPicture(*this, 0, 0, width, height, srcLeft, srcTop);
 }
 
-void cDIBSection::PaintPicture(cDIBSection& dest, int32_t destLeft, int32_t destTop, int32_t width, int32_t height,
-                               int32_t srcLeft, int32_t srcTop) const {
+void cDIBSection::PaintPicture(cDIBSection& dest, int32_t destLeft, int32_t destTop, int32_t width,
+                               int32_t height, int32_t srcLeft, int32_t srcTop) const {
     if (width < 0) width = width_;
     if (height < 0) height = height_;
     const int32_t sr = BytesPerScanLine(), dr = dest.BytesPerScanLine();
@@ -76,7 +83,8 @@ void cDIBSection::PaintPicture(cDIBSection& dest, int32_t destLeft, int32_t dest
 }
 
 void cDIBSection::RandomiseBits(bool gray) {
-    std::mt19937 gen(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 gen(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const int32_t r = BytesPerScanLine();
     for (int32_t y = 0; y < height_; ++y) {
@@ -122,7 +130,8 @@ std::unique_ptr<cDIBSection> cDIBSection::Resample(int32_t newHeight, int32_t ne
             for (int c = 0; c < 3; ++c) {
                 const int left = roundEven((1 - dy) * r0[3 * ix + c] + dy * r1[3 * ix + c]);
                 const int right = roundEven((1 - dy) * r0[3 * ix1 + c] + dy * r1[3 * ix1 + c]);
-                const int v = roundEven((1 - dx) * static_cast<float>(left) + dx * static_cast<float>(right));
+                const int v =
+                    roundEven((1 - dx) * static_cast<float>(left) + dx * static_cast<float>(right));
                 t[3 * x + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
             }
         }

@@ -11,7 +11,7 @@
 namespace exports {
 
 class cDIBSection {
-public:
+  public:
     // Frees the picture there was and makes a black one of width x height; false (and empty)
     // for a size below 1 or too large to hold.
     bool Create(int32_t width, int32_t height);
@@ -33,10 +33,11 @@ public:
     // Copies a width x height block of src from (srcLeft, srcTop) (rows counted from the top)
     // to this section's top-left corner; a width or height below 0 means this section's own.
     // Parts outside either picture are left alone.
-    void LoadPictureBlt(const cDIBSection& src, int32_t srcLeft, int32_t srcTop, int32_t width, int32_t height);
+    void LoadPictureBlt(const cDIBSection& src, int32_t srcLeft, int32_t srcTop, int32_t width,
+                        int32_t height);
     // The reverse: a block of this section from (srcLeft, srcTop) into dest at (destLeft, destTop).
-    void PaintPicture(cDIBSection& dest, int32_t destLeft, int32_t destTop, int32_t width, int32_t height,
-                      int32_t srcLeft, int32_t srcTop) const;
+    void PaintPicture(cDIBSection& dest, int32_t destLeft, int32_t destTop, int32_t width,
+                      int32_t height, int32_t srcLeft, int32_t srcTop) const;
 
     // Random pixels: blue 0, green and red random; gray: one random value in all three.
     void RandomiseBits(bool gray);
@@ -46,7 +47,7 @@ public:
     // repeats its edge pixel.
     std::unique_ptr<cDIBSection> Resample(int32_t newHeight, int32_t newWidth) const;
 
-private:
+  private:
     int32_t width_ = 0, height_ = 0;
     std::vector<uint8_t> bits_;
 };

@@ -37,7 +37,8 @@ void writeLines(const std::string& file, const std::vector<std::string>& lines) 
 bool endsWithHtm(const std::string& name) {
     if (name.size() < 4) return false;
     std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return ext == ".htm";
 }
 
@@ -61,20 +62,24 @@ std::vector<std::string> listHTMLPages(const std::string& htmlFolder) {
 
 void writeIndexPage(const std::string& file, const std::vector<std::string>& pages) {
     // The list page is named as it is written: file names here differ by case.
-    writeLines(file, {"<HTML>", "<FRAMESET COLS=\"150,*\" BORDER=0>",
-                      "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    SRC=\"dir.htm\" >",
-                      "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    SRC=\"" +
-                          percentEncode(pages.at(0)) + "\" >",
-                      "</FRAMESET>", "</HTML>"});
+    writeLines(
+        file,
+        {"<HTML>", "<FRAMESET COLS=\"150,*\" BORDER=0>",
+         "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    "
+         "SRC=\"dir.htm\" >",
+         "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    SRC=\"" +
+             percentEncode(pages.at(0)) + "\" >",
+         "</FRAMESET>", "</HTML>"});
 }
 
-void writeDirPage(const std::string& file, const std::vector<std::string>& pages, const std::string& B,
-                  const std::string& T, const std::string& R, int year) {
+void writeDirPage(const std::string& file, const std::vector<std::string>& pages,
+                  const std::string& B, const std::string& T, const std::string& R, int year) {
     if (year == 0) year = thisYear();
     std::vector<std::string> l{
         "<html>",
         "<head>",
-        "<meta name=\"GENERATOR\" content=\"" + std::string(kMaker) + ", " + conv::str(year) + "\">",
+        "<meta name=\"GENERATOR\" content=\"" + std::string(kMaker) + ", " + conv::str(year) +
+            "\">",
         "<title>Browse Folder</title>",
         "</head>",
         "<body  bgcolor=\"" + B + "\" link=" + T + " vlink=" + T + " alink=\"#ff0000\" text=" + T +
@@ -83,8 +88,9 @@ void writeDirPage(const std::string& file, const std::vector<std::string>& pages
             conv::str(static_cast<int>(pages.size())) + " files</strong></font></p>",
         "<ol>"};
     for (const auto& p : pages)
-        l.push_back("<li><p align=\"Left\"><a href=\"" + percentEncode(p) + "\" target=\"mainwindow\"><strong>" +
-                    htmlEscape(p.substr(0, p.find('.'))) + "</strong></a><strong></strong></p></li>");
+        l.push_back("<li><p align=\"Left\"><a href=\"" + percentEncode(p) +
+                    "\" target=\"mainwindow\"><strong>" + htmlEscape(p.substr(0, p.find('.'))) +
+                    "</strong></a><strong></strong></p></li>");
     l.push_back("</ol>");
     l.push_back("<hr size=\"1\" noshade width=\"90\" color=\"" + R + "\">");
     l.push_back("<p align=\"center\"><font size=\"2\">" + std::string(kMaker) + "</font>");
@@ -98,7 +104,8 @@ void browseHTMLFolder(const std::string& htmlFolder, int year) {
     mQV4UTIL::deleteFile(htmlFolder + "dir.htm");
     const std::vector<std::string> pages = listHTMLPages(htmlFolder);
     if (pages.empty()) {
-        platform::dialogs().msgBox("No saved HTML Files found", platform::vbExclamation | platform::vbOKOnly);
+        platform::dialogs().msgBox("No saved HTML Files found",
+                                   platform::vbExclamation | platform::vbOKOnly);
         return;
     }
     std::string writing = htmlFolder + "index.htm";
@@ -107,8 +114,9 @@ void browseHTMLFolder(const std::string& htmlFolder, int year) {
         writing = htmlFolder + "dir.htm";
         writeDirPage(writing, pages, "#69528e", "#ffffff", "#ffffff", year);
     } catch (const HabError& e) {
-        platform::dialogs().msgBox("Unable to write " + mQV4UTIL::getFileName(writing) + "\n" + e.description,
-                                   platform::vbOKOnly | platform::vbCritical);
+        platform::dialogs().msgBox(
+            "Unable to write " + mQV4UTIL::getFileName(writing) + "\n" + e.description,
+            platform::vbOKOnly | platform::vbCritical);
         return;
     }
     mQV4UTIL::openURL(htmlFolder + "index.htm");

@@ -18,7 +18,8 @@ std::vector<std::string> listHTMLPages(const std::string& htmlFolder);
 // Both pages link to the pages by their names percent-encoded and show them HTML-escaped;
 // each is written whole or not at all (HabError).
 void writeIndexPage(const std::string& file, const std::vector<std::string>& pages);
-void writeDirPage(const std::string& file, const std::vector<std::string>& pages, const std::string& backColour,
-                  const std::string& textColour, const std::string& ruleColour, int year = 0);
+void writeDirPage(const std::string& file, const std::vector<std::string>& pages,
+                  const std::string& backColour, const std::string& textColour,
+                  const std::string& ruleColour, int year = 0);
 
 }  // namespace exports

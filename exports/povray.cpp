@@ -56,7 +56,8 @@ class SceneWriter {
     // extents the camera is fitted to.
     std::array<float, 3> transform(double p0, double p1, double p2) {
         const auto& m = view_.matrix;
-        std::array<float, 3> t{toFloat(m[0] * p0 + m[4] * p1 + m[8] * p2), toFloat(m[2] * p0 + m[6] * p1 + m[10] * p2),
+        std::array<float, 3> t{toFloat(m[0] * p0 + m[4] * p1 + m[8] * p2),
+                               toFloat(m[2] * p0 + m[6] * p1 + m[10] * p2),
                                toFloat(m[1] * p0 + m[5] * p1 + m[9] * p2)};
         if (std::fabs(t[0]) > screenExtent) screenExtent = std::fabs(t[0]);
         if (std::fabs(t[1]) > screenExtent) screenExtent = std::fabs(t[1]);
@@ -69,9 +70,10 @@ class SceneWriter {
         return "<" + povNum(t[0]) + ", " + povNum(t[1]) + ", " + povNum(t[2]) + " >";
     }
 
-    std::string cylinder(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::string& radius) {
-        return "cylinder { " + point(a[0], a[1], a[2]) + ", " + " " + point(b[0], b[1], b[2]) + " " + " " + radius +
-               " }";
+    std::string cylinder(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                         const std::string& radius) {
+        return "cylinder { " + point(a[0], a[1], a[2]) + ", " + " " + point(b[0], b[1], b[2]) +
+               " " + " " + radius + " }";
     }
 
     float screenExtent = 0;
@@ -90,13 +92,13 @@ std::string povNum(float x) {
 }
 
 std::string povRGB(int32_t colour) {
-    return " <" + colourPart(mCOLOR::getRed(colour)) + "," + colourPart(mCOLOR::getGreen(colour)) + "," +
-           colourPart(mCOLOR::getBlue(colour)) + "> ";
+    return " <" + colourPart(mCOLOR::getRed(colour)) + "," + colourPart(mCOLOR::getGreen(colour)) +
+           "," + colourPart(mCOLOR::getBlue(colour)) + "> ";
 }
 
 std::string povRGBF(int32_t colour, float t) {
-    return " <" + colourPart(mCOLOR::getRed(colour)) + "," + colourPart(mCOLOR::getGreen(colour)) + "," +
-           colourPart(mCOLOR::getBlue(colour)) + "," + povNum(t) + "> ";
+    return " <" + colourPart(mCOLOR::getRed(colour)) + "," + colourPart(mCOLOR::getGreen(colour)) +
+           "," + colourPart(mCOLOR::getBlue(colour)) + "," + povNum(t) + "> ";
 }
 
 std::string povSngSp(float x) {
@@ -111,8 +113,8 @@ std::string povVec3(float x, float y, float z) {
     return " <" + povNum(x) + "," + povNum(y) + "," + povNum(z) + "> ";
 }
 
-void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float xref, float xrgh, float xgls,
-                const PovView& view) {
+void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float xref, float xrgh,
+                float xgls, const PovView& view) {
     auto& e = mBFDHQV4::engine();
     const auto& vs = views::viewState();
     const bool glass = xgls > 0;
@@ -124,8 +126,11 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     const std::string date = dateText(view.when != 0 ? view.when : std::time(nullptr), &year);
 
     const std::string texEnd =
-        glass ? " filter " + povNum(xgls) + " }} interior{ I_Glass caustics 1 }" : std::string("}}");
-    auto textureLine = [&](int32_t colour) { return "texture { TXbox pigment { rgb " + povRGB(colour) + texEnd; };
+        glass ? " filter " + povNum(xgls) + " }} interior{ I_Glass caustics 1 }"
+              : std::string("}}");
+    auto textureLine = [&](int32_t colour) {
+        return "texture { TXbox pigment { rgb " + povRGB(colour) + texEnd;
+    };
 
     w.line("// Persistence of Vision Ray Tracer Scene Description File");
     w.line("// File: " + mQV4UTIL::getFileName(f));
@@ -164,7 +169,8 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     if (views::sw(views::swAxes)) {
         w.line("//[Axes ]");
         const float L = mBFDHQV4::getMaxDistance() * 1.1f;
-        const int32_t colours[3] = {views::rgb(255, 0, 0), views::rgb(0, 255, 0), views::rgb(0, 0, 255)};
+        const int32_t colours[3] = {views::rgb(255, 0, 0), views::rgb(0, 255, 0),
+                                    views::rgb(0, 0, 255)};
         for (int i = 0; i < 3; ++i) {
             mBFDHQV4::Vec3f h{0, 0, 0};
             h[i] = 1;
@@ -174,9 +180,10 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
             for (int k = 0; k < 3; ++k) base[k] = toFloat(L * h[k] - c[k]);
             tip = base;
             tip[i] = 1.08 * L * h[i] - c[i];
-            w.line("union {" + w.cylinder({-double(c[0]), -double(c[1]), -double(c[2])}, base, "0.01"));
-            w.line("cone { " + w.point(base[0], base[1], base[2]) + ", 0.03 " + " " + w.point(tip[0], tip[1], tip[2]) +
-                   " 0 }");
+            w.line("union {" +
+                   w.cylinder({-double(c[0]), -double(c[1]), -double(c[2])}, base, "0.01"));
+            w.line("cone { " + w.point(base[0], base[1], base[2]) + ", 0.03 " + " " +
+                   w.point(tip[0], tip[1], tip[2]) + " 0 }");
             w.line(textureLine(colours[i]));
             w.line("}");
         }
@@ -192,7 +199,8 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
             return std::array<double, 3>{double(p[0]) - c[0] + S[0], double(p[1]) - c[1] + S[1],
                                          double(p[2]) - c[2] + S[2]};
         };
-        for (const auto& edge : cc.edge) w.line(w.cylinder(corner(edge[0]), corner(edge[1]), "0.01"));
+        for (const auto& edge : cc.edge)
+            w.line(w.cylinder(corner(edge[0]), corner(edge[1]), "0.01"));
         w.line(textureLine(vs.sceneColors[2]));
         w.line("}");
         w.line("");
@@ -207,11 +215,11 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
             if (face.present == 0) continue;
             if (face.distance == 0) face.distance = face.distance0;
             const auto t = w.transform(face.normal[0], face.normal[1], face.normal[2]);
-            w.line("object{plane{<" + povSngComma(t[0]) + povSngComma(t[1]) + povSngSp(t[2]) + ">," +
-                   povSngSp(face.distance) + "}");
+            w.line("object{plane{<" + povSngComma(t[0]) + povSngComma(t[1]) + povSngSp(t[2]) +
+                   ">," + povSngSp(face.distance) + "}");
             if (glass)
-                w.line("texture { TXpoly pigment { rgb " + povRGB(face.colour) + " filter " + povNum(xgls) +
-                       " }} interior{ I_Glass caustics 1 }}");
+                w.line("texture { TXpoly pigment { rgb " + povRGB(face.colour) + " filter " +
+                       povNum(xgls) + " }} interior{ I_Glass caustics 1 }}");
             else if (views::sw(views::swTransparent))
                 w.line("texture { TXpoly pigment { rgbt " +
                        povRGBF(face.colour, toFloat(1.0 - double(vs.faceTransparency))) + "}}}");
@@ -233,7 +241,8 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
             if (n < 1) err::raise(err::Subscript);
             auto corner = [&](int j) {
                 const auto& p = face.polygon.at(j);
-                return std::array<double, 3>{p.x - c[0] + S[0], p.y - c[1] + S[1], p.z - c[2] + S[2]};
+                return std::array<double, 3>{p.x - c[0] + S[0], p.y - c[1] + S[1],
+                                             p.z - c[2] + S[2]};
             };
             for (int j = 0; j < n; ++j) w.line(w.cylinder(corner(j), corner((j + 1) % n), radius));
         }
@@ -253,7 +262,9 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     w.line(std::string(vs.orthoProjection ? "" : "//") +
            "  orthographic   //(un)comment to toggle perspective/orthonormal projection");
     w.line("  location <0,0," + povNum(z) + ">   //modify this value for zooming & perspective");
-    w.line("  right x*image_width/image_height   //the picture keeps the proportions of its render size");
+    w.line(
+        "  right x*image_width/image_height   //the picture keeps the proportions of its render "
+        "size");
     w.line("  look_at <0,0,0>");
     w.line("  angle " + povNum(a) + "   //modify this value for zooming");
     w.line("}");
@@ -269,8 +280,10 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
     const double half = std::tan(double(a) / 2.5 * kAngle);
     const float s = toFloat(vs.orthoProjection ? 2 * half * z : 2 * half * (10000.0 + z));
     w.line("//[Background Gradient] uncomment the next line");
-    w.line("//plane { z, 10000 pigment { gradient y color_map { [0 rgb <1,1,1> ] [1 rgb <0,0.5,0.75> ] } scale " +
-           povNum(std::fabs(s)) + " translate " + povNum(-std::fabs(s) / 2) + "}}");
+    w.line(
+        "//plane { z, 10000 pigment { gradient y color_map { [0 rgb <1,1,1> ] [1 rgb <0,0.5,0.75> "
+        "] } scale " +
+        povNum(std::fabs(s)) + " translate " + povNum(-std::fabs(s) / 2) + "}}");
     w.line("");
     w.commit();
 }

@@ -13,9 +13,9 @@ namespace exports {
 // What the writer takes from the scene and the main window.
 struct PovView {
     std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column order
-    float translateZ = 0;   // the scene's zoom (m_TranslateZ)
-    std::string caption;    // the main window's title text, for the header
-    std::time_t when = 0;   // date of the header; 0 = now
+    float translateZ = 0;  // the scene's zoom (m_TranslateZ)
+    std::string caption;   // the main window's title text, for the header
+    std::time_t when = 0;  // date of the header; 0 = now
 };
 
 // Writes the scene to f, the whole scene or nothing. xrgh 0 leaves the roughness out; xgls > 0
@@ -27,11 +27,11 @@ void POVRAY_HBR(const std::string& f, float xdif, float xamb, float xspc, float 
                 float xgls, const PovView& view);
 
 // Number and colour forms of the scene file, always with a decimal point.
-std::string povNum(float x);                // "0.0##"
-std::string povRGB(int32_t colour);         // " <r,g,b> "
-std::string povRGBF(int32_t colour, float t);  // " <r,g,b,t> "
-std::string povSngSp(float x);              // general text + " "
-std::string povSngComma(float x);           // general text + ","
+std::string povNum(float x);                     // "0.0##"
+std::string povRGB(int32_t colour);              // " <r,g,b> "
+std::string povRGBF(int32_t colour, float t);    // " <r,g,b,t> "
+std::string povSngSp(float x);                   // general text + " "
+std::string povSngComma(float x);                // general text + ","
 std::string povVec3(float x, float y, float z);  // " <x,y,z> "
 
 }  // namespace exports

@@ -85,7 +85,8 @@ void installBFDHWorldWriter(std::function<int32_t()> background) {
             else
                 writeVRML(path, viewerFailed);
         } catch (const HabError& e) {
-            platform::mainFrame().Msg("Unable to write " + mQV4UTIL::getFileName(path) + ": " + e.description);
+            platform::mainFrame().Msg("Unable to write " + mQV4UTIL::getFileName(path) + ": " +
+                                      e.description);
         }
     });
 }

@@ -9,11 +9,15 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 64u << 20;
 
-bool blank(char c) { return c == ' '; }
+bool blank(char c) {
+    return c == ' ';
+}
 
 // Line feed and carriage return end lines; every other byte outside the printable ASCII
 // range (tab, vertical tab, form feed and the rest) is a blank.
-bool kept(unsigned char c) { return c == '\n' || c == '\r' || (c >= 32 && c <= 126); }
+bool kept(unsigned char c) {
+    return c == '\n' || c == '\r' || (c >= 32 && c <= 126);
+}
 
 }  // namespace
 

@@ -195,10 +195,19 @@ class Reader {
             if (i == 0) r_.cellLengthGiven = v != 0;
             if (v == 0) {
                 switch (i) {
-                    case 0: v = 10; break;
-                    case 1: case 2: v = c[0]; break;
-                    case 3: v = 90; break;
-                    default: v = c[3]; break;
+                    case 0:
+                        v = 10;
+                        break;
+                    case 1:
+                    case 2:
+                        v = c[0];
+                        break;
+                    case 3:
+                        v = 90;
+                        break;
+                    default:
+                        v = c[3];
+                        break;
                 }
             }
             c[i] = v;
@@ -261,7 +270,8 @@ class Reader {
         size_t p = upper_.find(name);
         if (p == npos) return {};
         std::string_view v = std::string_view(text_).substr(p + name.size(), 200);
-        while (!v.empty() && (v[0] == ' ' || v[0] == '\t' || v[0] == '\r' || v[0] == '\n')) v.remove_prefix(1);
+        while (!v.empty() && (v[0] == ' ' || v[0] == '\t' || v[0] == '\r' || v[0] == '\n'))
+            v.remove_prefix(1);
         if (v.empty()) return {};
         if (v[0] == '\'' || v[0] == '"') {
             const char quote = v[0];
@@ -297,7 +307,8 @@ class Reader {
         step([&] { spaceGroupFromOperators(); });
         step([&] {
             std::string v;
-            if (!valueOf("_SYMMETRY_INT_TABLES_NUMBER", v) && !valueOf("_SPACE_GROUP_IT_NUMBER", v)) return;
+            if (!valueOf("_SYMMETRY_INT_TABLES_NUMBER", v) && !valueOf("_SPACE_GROUP_IT_NUMBER", v))
+                return;
             cleanSymbolText(v);
             r_.spaceGroupNumber = conv::cint(conv::val(v));
         });
@@ -355,7 +366,8 @@ class Reader {
         if (!s.empty() && s[0] == ';') s.erase(0, 1);
         size_t semi = s.find(';');
         if (semi != npos) s.resize(semi);
-        while (startsWith(s, "_") && contains(s, " ")) s = trim(std::string_view(s).substr(s.find(' ')));
+        while (startsWith(s, "_") && contains(s, " "))
+            s = trim(std::string_view(s).substr(s.find(' ')));
         return upToNextName(trim(s));
     }
 
@@ -450,16 +462,11 @@ class Reader {
     }
 
     void readAtomLoop() {
-        static const char* names[10] = {"_atom_site_label",
-                                        "_atom_site_occupancy",
-                                        "_atom_site_fract_x",
-                                        "_atom_site_fract_y",
-                                        "_atom_site_fract_z",
-                                        "_atom_site_thermal_displace_type",
-                                        "iso_or_equiv",
-                                        "_atom_site_symmetry_multiplicity",
-                                        "_type_symbol",
-                                        "_atom_site_adp_type"};
+        static const char* names[10] = {"_atom_site_label",   "_atom_site_occupancy",
+                                        "_atom_site_fract_x", "_atom_site_fract_y",
+                                        "_atom_site_fract_z", "_atom_site_thermal_displace_type",
+                                        "iso_or_equiv",       "_atom_site_symmetry_multiplicity",
+                                        "_type_symbol",       "_atom_site_adp_type"};
         size_t p = text_.find("_atom_site_label");
         if (p == npos) return;
         std::string_view rest = trimView(std::string_view(text_).substr(p));
@@ -498,11 +505,12 @@ class Reader {
                             if (word == "Molecule" || word == "Compound") {
                                 takeWord(rest, " ");
                                 word = trim(takeWord(rest, " "));
-                                while (word == "?" && !rest.empty()) word = trim(takeWord(rest, " "));
+                                while (word == "?" && !rest.empty())
+                                    word = trim(takeWord(rest, " "));
                                 cleanValueText(word);
                             }
-                            if (word.size() > 10 || startsWith(word, "_") || contains(word, "data") ||
-                                r_.atomCount >= kMaxAtoms) {
+                            if (word.size() > 10 || startsWith(word, "_") ||
+                                contains(word, "data") || r_.atomCount >= kMaxAtoms) {
                                 stop = true;
                                 return;
                             }
@@ -569,7 +577,8 @@ class Reader {
     }
 
     void readAnisoLoop() {
-        static const char* names[7] = {"_atom_site_aniso_label", "_11", "_22", "_33", "_12", "_13", "_23"};
+        static const char* names[7] = {
+            "_atom_site_aniso_label", "_11", "_22", "_33", "_12", "_13", "_23"};
         size_t p = upper_.find("_ATOM_SITE_ANISO_");
         if (p == npos) return;
         std::string_view rest = trimView(std::string_view(text_).substr(p));
@@ -622,7 +631,8 @@ class Reader {
         const std::string name = fileNameOfPath(path_);
         std::vector<std::string> pieces;
         size_t i = 0;
-        for (size_t p; (p = name.find('_', i)) != npos; i = p + 1) pieces.push_back(name.substr(i, p - i));
+        for (size_t p; (p = name.find('_', i)) != npos; i = p + 1)
+            pieces.push_back(name.substr(i, p - i));
         pieces.push_back(name.substr(i));
         std::string& ref = r_.reference;
         if (contains(path_, "IUCR") && !contains(ref, "Acta") && pieces.size() >= 3)

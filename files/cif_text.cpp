@@ -1,11 +1,12 @@
 // The text pieces of the CIF reader: trimming and cutting values off the text, reading their
 // numbers, cleaning titles, symbols and labels, and reading the file as text.
+#include "files/cif_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "files/cif_reader.h"
-#include "files/cif_text.h"
 #include "files/file_io.h"
 #include "files/text_file.h"
 #include "platform/conv.h"
@@ -15,7 +16,9 @@ namespace mCIF {
 
 namespace text {
 
-bool printable(unsigned char c) { return c >= 32 && c <= 126; }
+bool printable(unsigned char c) {
+    return c >= 32 && c <= 126;
+}
 
 std::string_view trimView(std::string_view s) {
     size_t a = s.find_first_not_of(' ');
@@ -29,9 +32,13 @@ std::string_view ltrimView(std::string_view s) {
     return a == npos ? std::string_view{} : s.substr(a);
 }
 
-std::string trim(std::string_view s) { return std::string(trimView(s)); }
+std::string trim(std::string_view s) {
+    return std::string(trimView(s));
+}
 
-bool contains(std::string_view s, std::string_view what) { return s.find(what) != npos; }
+bool contains(std::string_view s, std::string_view what) {
+    return s.find(what) != npos;
+}
 
 bool startsWith(std::string_view s, std::string_view what) {
     return s.substr(0, what.size()) == what;
@@ -50,7 +57,9 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     s.swap(out);
 }
 
-void removeAll(std::string& s, std::string_view what) { replaceAll(s, what, ""); }
+void removeAll(std::string& s, std::string_view what) {
+    replaceAll(s, what, "");
+}
 
 void removeChars(std::string& s, std::string_view chars) {
     s.erase(std::remove_if(s.begin(), s.end(),

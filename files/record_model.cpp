@@ -114,7 +114,8 @@ std::vector<bool> twinCopies() {
     const std::vector<int> rowOf = mBFDHQV4::facePlanes();
     std::vector<bool> copy(static_cast<size_t>(std::max(faces, 0)), false);
     for (int i = 0; i < faces; ++i)
-        copy[i] = e.faceList[i].individual == 2 || (i < static_cast<int>(rowOf.size()) && rowOf[i] != i);
+        copy[i] =
+            e.faceList[i].individual == 2 || (i < static_cast<int>(rowOf.size()) && rowOf[i] != i);
     return copy;
 }
 }  // namespace

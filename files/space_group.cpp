@@ -12,9 +12,9 @@ namespace {
 
 // The 32 crystallographic point groups by their list number, written as the list writes them.
 constexpr std::array<std::string_view, 33> kNames = {
-    "",    "1",   "-1",   "2",     "m",  "2/m", "222", "mm2",  "mmm", "3",   "-3",
-    "32",  "3m",  "-3m",  "4",     "-4", "422", "4/m", "4mm",  "-42m", "4/mmm", "6",
-    "-6",  "-6m2", "622", "6/m",   "6mm", "6/mmm", "23", "432", "m-3", "-43m", "m-3m"};
+    "",   "1",    "-1",  "2",   "m",   "2/m",   "222", "mm2", "mmm",  "3",     "-3",
+    "32", "3m",   "-3m", "4",   "-4",  "422",   "4/m", "4mm", "-42m", "4/mmm", "6",
+    "-6", "-6m2", "622", "6/m", "6mm", "6/mmm", "23",  "432", "m-3",  "-43m",  "m-3m"};
 
 int16_t byName(std::string_view name) {
     for (size_t i = 1; i < kNames.size(); ++i)
@@ -25,8 +25,8 @@ int16_t byName(std::string_view name) {
 // ---- Hermann-Mauguin symbols ------------------------------------------------------------------
 
 bool glideOrMirror(char c) {
-    return std::string_view("mabcnde").find(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) !=
-           std::string_view::npos;
+    return std::string_view("mabcnde").find(static_cast<char>(
+               std::tolower(static_cast<unsigned char>(c)))) != std::string_view::npos;
 }
 
 // Cuts the next symmetry direction off the front of s and gives what it means for the point
@@ -56,7 +56,8 @@ std::string takeDirection(std::string_view& s, bool screw) {
 
 // Every way of reading a symbol written without blanks as a list of directions: each digit
 // that may be a screw part is tried both as one and as a direction of its own.
-void readings(std::string_view rest, std::vector<std::string>& sofar, std::vector<std::vector<std::string>>& out) {
+void readings(std::string_view rest, std::vector<std::string>& sofar,
+              std::vector<std::vector<std::string>>& out) {
     if (rest.empty()) {
         out.push_back(sofar);
         return;
@@ -82,9 +83,11 @@ bool isAny(const std::string& f, std::initializer_list<std::string_view> names) 
 
 int16_t classify(const std::vector<std::string>& f, char lattice) {
     const size_t n = f.size();
-    if (n == 1) return isAny(f[0], {"1", "-1", "2", "m", "2/m", "3", "-3", "4", "-4", "4/m", "6", "-6", "6/m"})
-                           ? byName(f[0])
-                           : 0;
+    if (n == 1)
+        return isAny(f[0],
+                     {"1", "-1", "2", "m", "2/m", "3", "-3", "4", "-4", "4/m", "6", "-6", "6/m"})
+                   ? byName(f[0])
+                   : 0;
     if (n != 2 && n != 3) return 0;
     // Cubic: the threefold stands in the second place.
     if (isAny(f[1], {"3", "-3"})) {
@@ -107,7 +110,8 @@ int16_t classify(const std::vector<std::string>& f, char lattice) {
         const std::string o(1, order);
         if (p == o && both({"2"})) return byName(o + "22");
         if (p == o && both({"m"})) return byName(o + "mm");
-        if (p == "-" + o && both({"2", "m"}) && f[1] != f[2]) return byName(order == '4' ? "-42m" : "-6m2");
+        if (p == "-" + o && both({"2", "m"}) && f[1] != f[2])
+            return byName(order == '4' ? "-42m" : "-6m2");
         if (p == o + "/m" && both({"m", "2/m"})) return byName(o + "/mmm");
         return 0;
     }
@@ -172,24 +176,43 @@ bool rotation(char n, char axis, char reference, Mat& m) {
         if (n != '2') return false;
         const bool prime = axis == '\'';
         switch (reference) {
-            case 'x': m = prime ? Mat{-1, 0, 0, 0, 0, -1, 0, -1, 0} : Mat{-1, 0, 0, 0, 0, 1, 0, 1, 0}; break;
-            case 'y': m = prime ? Mat{0, 0, -1, 0, -1, 0, -1, 0, 0} : Mat{0, 0, 1, 0, -1, 0, 1, 0, 0}; break;
-            default: m = prime ? Mat{0, -1, 0, -1, 0, 0, 0, 0, -1} : Mat{0, 1, 0, 1, 0, 0, 0, 0, -1}; break;
+            case 'x':
+                m = prime ? Mat{-1, 0, 0, 0, 0, -1, 0, -1, 0} : Mat{-1, 0, 0, 0, 0, 1, 0, 1, 0};
+                break;
+            case 'y':
+                m = prime ? Mat{0, 0, -1, 0, -1, 0, -1, 0, 0} : Mat{0, 0, 1, 0, -1, 0, 1, 0, 0};
+                break;
+            default:
+                m = prime ? Mat{0, -1, 0, -1, 0, 0, 0, 0, -1} : Mat{0, 1, 0, 1, 0, 0, 0, 0, -1};
+                break;
         }
         return true;
     }
-    static const Mat x[4] = {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {1, 0, 0, 0, 0, -1, 0, 1, -1},
-                             {1, 0, 0, 0, 0, -1, 0, 1, 0}, {1, 0, 0, 0, 1, -1, 0, 1, 0}};
-    static const Mat y[4] = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {-1, 0, 1, 0, 1, 0, -1, 0, 0},
-                             {0, 0, 1, 0, 1, 0, -1, 0, 0}, {0, 0, 1, 0, 1, 0, -1, 0, 1}};
-    static const Mat z[4] = {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, -1, 0, 1, -1, 0, 0, 0, 1},
-                             {0, -1, 0, 1, 0, 0, 0, 0, 1}, {1, -1, 0, 1, 0, 0, 0, 0, 1}};
+    static const Mat x[4] = {{1, 0, 0, 0, -1, 0, 0, 0, -1},
+                             {1, 0, 0, 0, 0, -1, 0, 1, -1},
+                             {1, 0, 0, 0, 0, -1, 0, 1, 0},
+                             {1, 0, 0, 0, 1, -1, 0, 1, 0}};
+    static const Mat y[4] = {{-1, 0, 0, 0, 1, 0, 0, 0, -1},
+                             {-1, 0, 1, 0, 1, 0, -1, 0, 0},
+                             {0, 0, 1, 0, 1, 0, -1, 0, 0},
+                             {0, 0, 1, 0, 1, 0, -1, 0, 1}};
+    static const Mat z[4] = {{-1, 0, 0, 0, -1, 0, 0, 0, 1},
+                             {0, -1, 0, 1, -1, 0, 0, 0, 1},
+                             {0, -1, 0, 1, 0, 0, 0, 0, 1},
+                             {1, -1, 0, 1, 0, 0, 0, 0, 1}};
     const int k = n == '2' ? 0 : n == '3' ? 1 : n == '4' ? 2 : 3;
     switch (axis) {
-        case 'x': m = x[k]; return true;
-        case 'y': m = y[k]; return true;
-        case 'z': m = z[k]; return true;
-        default: return false;
+        case 'x':
+            m = x[k];
+            return true;
+        case 'y':
+            m = y[k];
+            return true;
+        case 'z':
+            m = z[k];
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -269,11 +292,11 @@ std::vector<std::string> words(std::string_view s) {
 
 int16_t pointGroupOfNumber(int number) {
     static const std::pair<int, std::string_view> lastOf[] = {
-        {1, "1"},     {2, "-1"},    {5, "2"},     {9, "m"},     {15, "2/m"},  {24, "222"},
-        {46, "mm2"},  {74, "mmm"},  {80, "4"},    {82, "-4"},   {88, "4/m"},  {98, "422"},
-        {110, "4mm"}, {122, "-42m"}, {142, "4/mmm"}, {146, "3"}, {148, "-3"}, {155, "32"},
-        {161, "3m"},  {167, "-3m"}, {173, "6"},   {174, "-6"},  {176, "6/m"}, {182, "622"},
-        {186, "6mm"}, {190, "-6m2"}, {194, "6/mmm"}, {199, "23"}, {206, "m-3"}, {214, "432"},
+        {1, "1"},      {2, "-1"},     {5, "2"},       {9, "m"},    {15, "2/m"},  {24, "222"},
+        {46, "mm2"},   {74, "mmm"},   {80, "4"},      {82, "-4"},  {88, "4/m"},  {98, "422"},
+        {110, "4mm"},  {122, "-42m"}, {142, "4/mmm"}, {146, "3"},  {148, "-3"},  {155, "32"},
+        {161, "3m"},   {167, "-3m"},  {173, "6"},     {174, "-6"}, {176, "6/m"}, {182, "622"},
+        {186, "6mm"},  {190, "-6m2"}, {194, "6/mmm"}, {199, "23"}, {206, "m-3"}, {214, "432"},
         {220, "-43m"}, {230, "m-3m"}};
     if (number < 1) return 0;
     for (const auto& [last, name] : lastOf)
@@ -295,7 +318,8 @@ int16_t pointGroupOfHermannMauguin(std::string_view symbol) {
     parts[0].erase(0, 1);
     if (parts[0].empty()) parts.erase(parts.begin());
     // "H", "R" or "S" after the symbol name the axes or the setting.
-    while (!parts.empty() && (parts.back() == "H" || parts.back() == "R" || parts.back() == "S")) parts.pop_back();
+    while (!parts.empty() && (parts.back() == "H" || parts.back() == "R" || parts.back() == "S"))
+        parts.pop_back();
     if (parts.empty()) return 0;
 
     if (parts.size() == 1) {
@@ -332,7 +356,8 @@ int16_t pointGroupOfHall(std::string_view symbol) {
     const bool centric = !lattice.empty() && lattice[0] == '-';
     if (centric) lattice.erase(0, 1);
     if (lattice.size() != 1 ||
-        std::string_view("PABCIRSTF").find(static_cast<char>(std::toupper(static_cast<unsigned char>(lattice[0])))) ==
+        std::string_view("PABCIRSTF")
+                .find(static_cast<char>(std::toupper(static_cast<unsigned char>(lattice[0])))) ==
             std::string_view::npos)
         return 0;
     std::vector<Mat> generators;

@@ -12,7 +12,8 @@ namespace mQV4IMPORT {
 namespace {
 
 [[noreturn]] void broken(int line, const std::string& what) {
-    err::raise(kTextFormatError, "Input file format error in line " + conv::str(line) + ": " + what);
+    err::raise(kTextFormatError,
+               "Input file format error in line " + conv::str(line) + ": " + what);
 }
 
 // Pieces between runs of blanks; leading and trailing blanks give no piece.
@@ -146,8 +147,9 @@ TextCrystal parseTextCrystal(std::string_view text) {
     // Checked before anything is read into the table: a count the table cannot hold is
     // refused as what it is, not met half-way through the rows.
     if (count > kMaxTextFaces)
-        err::raise(err::Overflow, "Too many faces: the file holds " + conv::str(count) + ", at most " +
-                                      conv::str(static_cast<long long>(kMaxTextFaces)) + " can be read");
+        err::raise(err::Overflow,
+                   "Too many faces: the file holds " + conv::str(count) + ", at most " +
+                       conv::str(static_cast<long long>(kMaxTextFaces)) + " can be read");
     c.count = count > 0 ? static_cast<int16_t>(count) : 0;
 
     c.faces.reserve(c.count);

@@ -41,7 +41,7 @@ void putText(std::string& out, const std::string& text, const std::string& what)
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& b) : b_(b) {}
     size_t left() const { return b_.size() - pos_; }
     void need(size_t n) const {
@@ -50,13 +50,15 @@ public:
     uint32_t u32() {
         need(4);
         uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) u |= uint32_t(static_cast<unsigned char>(b_[pos_ + k])) << (8 * k);
+        for (int k = 0; k < 4; ++k)
+            u |= uint32_t(static_cast<unsigned char>(b_[pos_ + k])) << (8 * k);
         pos_ += 4;
         return u;
     }
     int16_t i16() {
         need(2);
-        const uint16_t u = uint16_t(static_cast<unsigned char>(b_[pos_])) | uint16_t(static_cast<unsigned char>(b_[pos_ + 1])) << 8;
+        const uint16_t u = uint16_t(static_cast<unsigned char>(b_[pos_])) |
+                           uint16_t(static_cast<unsigned char>(b_[pos_ + 1])) << 8;
         pos_ += 2;
         return static_cast<int16_t>(u);
     }
@@ -69,14 +71,15 @@ public:
     }
     std::string text() {
         const int16_t last = i16();
-        if (last < -1 || (last + 1) % 2 != 0) err::raise(err::InvalidCall, "Bad text length in net file");
+        if (last < -1 || (last + 1) % 2 != 0)
+            err::raise(err::InvalidCall, "Bad text length in net file");
         need(static_cast<size_t>(last + 1));
         std::string s = b_.substr(pos_, static_cast<size_t>(last + 1));
         pos_ += static_cast<size_t>(last + 1);
         return fromUtf16le(s);
     }
 
-private:
+  private:
     const std::string& b_;
     size_t pos_ = 0;
 };
@@ -140,9 +143,11 @@ std::string fromUtf16le(const std::string& b) {
     };
     const size_t n = b.size() / 2;
     for (size_t i = 0; i < n; ++i) {
-        uint32_t u = static_cast<unsigned char>(b[2 * i]) | (static_cast<unsigned char>(b[2 * i + 1]) << 8);
+        uint32_t u =
+            static_cast<unsigned char>(b[2 * i]) | (static_cast<unsigned char>(b[2 * i + 1]) << 8);
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < n) {
-            const uint32_t l = static_cast<unsigned char>(b[2 * i + 2]) | (static_cast<unsigned char>(b[2 * i + 3]) << 8);
+            const uint32_t l = static_cast<unsigned char>(b[2 * i + 2]) |
+                               (static_cast<unsigned char>(b[2 * i + 3]) << 8);
             if (l >= 0xDC00 && l < 0xE000) {
                 put(0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
                 ++i;
@@ -154,13 +159,15 @@ std::string fromUtf16le(const std::string& b) {
     return out;
 }
 
-std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const std::string& title) {
+std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count,
+                         const std::string& title) {
     if (count < 0 || count > static_cast<int>(faces.size())) err::raise(err::Subscript);
     std::string out;
     put16(out, count);
     for (int i = 0; i < count; ++i) {
         const NetFace& f = faces[i];
-        if (f.vertexCount < 0 || static_cast<int>(f.points.size()) < f.vertexCount + 1) err::raise(err::Subscript);
+        if (f.vertexCount < 0 || static_cast<int>(f.points.size()) < f.vertexCount + 1)
+            err::raise(err::Subscript);
         put32(out, static_cast<uint32_t>(f.color));
         put16(out, f.vertexCount);
         putText(out, f.label, "a face label");
@@ -171,7 +178,8 @@ std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const
     return out;
 }
 
-void writeNetFile(const std::string& path, const std::vector<NetFace>& faces, int16_t count, const std::string& title) {
+void writeNetFile(const std::string& path, const std::vector<NetFace>& faces, int16_t count,
+                  const std::string& title) {
     const std::string bytes = netFileBytes(faces, count, title);
     if (path.empty()) err::raise(err::BadFileName);
     platform::writeFileReplacing(path, bytes);

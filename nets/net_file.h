@@ -15,8 +15,10 @@ namespace nets {
 // Writes faces 0..count-1 and the title through a unique temporary file created beside the
 // target and renamed over it, so a failed write leaves an older file as it was and nothing
 // else in the folder is touched. HabError on failure (a read-only file is refused).
-void writeNetFile(const std::string& path, const std::vector<NetFace>& faces, int16_t count, const std::string& title);
-std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count, const std::string& title);
+void writeNetFile(const std::string& path, const std::vector<NetFace>& faces, int16_t count,
+                  const std::string& title);
+std::string netFileBytes(const std::vector<NetFace>& faces, int16_t count,
+                         const std::string& title);
 
 struct NetFileContent {
     std::vector<NetFace> faces;

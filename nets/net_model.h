@@ -84,7 +84,9 @@ float length3D(const float* v);
 void normalize2D(float* v);
 float netAngle2(const float* u, const float* v);
 float edgeAngle(float* u, float* v);  // normalises both
-inline double netMin(double a, double b) { return a <= b ? a : b; }
+inline double netMin(double a, double b) {
+    return a <= b ? a : b;
+}
 
 // Pairs of faces of the net whose areas overlap (touching along an edge is no overlap).
 int countOverlaps(const NetState& net);

@@ -8,13 +8,15 @@
 
 namespace nets {
 
-PageGeometry pageGeometry(float paperWidthPx, float paperHeightPx, float previewWidth, float previewHeight) {
+PageGeometry pageGeometry(float paperWidthPx, float paperHeightPx, float previewWidth,
+                          float previewHeight) {
     PageGeometry g;
     if (!(paperWidthPx > 0) || !(paperHeightPx > 0)) return g;
     g.pageWidthPx = paperWidthPx;
     g.pageHeightPx = paperHeightPx;
     g.pageAspect = paperHeightPx / paperWidthPx;
-    g.previewZoom = static_cast<float>(netMin(previewWidth / paperWidthPx, previewHeight / paperHeightPx));
+    g.previewZoom =
+        static_cast<float>(netMin(previewWidth / paperWidthPx, previewHeight / paperHeightPx));
     return g;
 }
 
@@ -59,8 +61,9 @@ float flapDepth(float previewWidth, float previewHeight) {
     return d > 10 ? 10 : (d < 0 ? 0 : d);
 }
 
-std::array<std::array<float, 2>, 4> makeFlap(const std::array<float, 2>& a, const std::array<float, 2>& b,
-                                              const std::array<float, 2>& c, float d) {
+std::array<std::array<float, 2>, 4> makeFlap(const std::array<float, 2>& a,
+                                             const std::array<float, 2>& b,
+                                             const std::array<float, 2>& c, float d) {
     float k = 1;
     float m[2] = {0, 0};
     // In exact arithmetic the second pass always ends the construction.
@@ -83,19 +86,25 @@ std::array<std::array<float, 2>, 4> makeFlap(const std::array<float, 2>& a, cons
     }
     float s[2] = {a[0] - b[0], a[1] - b[1]};
     normalize2D(s);
-    const float q = 0.75f * static_cast<float>(std::sqrt(double(b[1] - a[1]) * (b[1] - a[1]) +
-                                                         double(b[0] - a[0]) * (b[0] - a[0]))) / 2;
-    return {{{a[0], a[1]}, {b[0], b[1]}, {m[0] - q * s[0], m[1] - q * s[1]}, {m[0] + q * s[0], m[1] + q * s[1]}}};
+    const float q = 0.75f *
+                    static_cast<float>(std::sqrt(double(b[1] - a[1]) * (b[1] - a[1]) +
+                                                 double(b[0] - a[0]) * (b[0] - a[0]))) /
+                    2;
+    return {{{a[0], a[1]},
+             {b[0], b[1]},
+             {m[0] - q * s[0], m[1] - q * s[1]},
+             {m[0] + q * s[0], m[1] + q * s[1]}}};
 }
 
-void drawNetFace(NetSurface& target, const NetFace& face, int faceIndex, int32_t faceColour, bool flapPass,
-                 bool toPrinter, const FaceStyle& style) {
+void drawNetFace(NetSurface& target, const NetFace& face, int faceIndex, int32_t faceColour,
+                 bool flapPass, bool toPrinter, const FaceStyle& style) {
     try {
         const int U = face.vertexCount;
         if (U <= 0 || static_cast<int>(face.points.size()) < U + 1) err::raise(err::Subscript);
         std::vector<std::array<int32_t, 2>> pts;
         pts.reserve(U + 1);
-        for (int k = 0; k <= U; ++k) pts.push_back({conv::clng(face.points[k][0]), conv::clng(face.points[k][1])});
+        for (int k = 0; k <= U; ++k)
+            pts.push_back({conv::clng(face.points[k][0]), conv::clng(face.points[k][1])});
         float sx = 0, sy = 0;
         for (int k = 0; k < U; ++k) {
             sx += face.points[k][0];
@@ -113,7 +122,8 @@ void drawNetFace(NetSurface& target, const NetFace& face, int faceIndex, int32_t
         target.setFillStyle(1);
         target.setForeColor(255);
         if (!flapPass && style.showLabels && style.logShown)
-            for (int j = 1; j <= U; ++j) target.textOut(pts[j][0], pts[j][1], conv::str(conv::clng(face.points[j][2])));
+            for (int j = 1; j <= U; ++j)
+                target.textOut(pts[j][0], pts[j][1], conv::str(conv::clng(face.points[j][2])));
         target.setForeColor(0);
         const std::string text = style.logShown ? conv::str(faceIndex) : face.label;
         if (!flapPass) {
@@ -143,7 +153,8 @@ void drawNetFace(NetSurface& target, const NetFace& face, int faceIndex, int32_t
 void drawNet(NetSurface& target, const NetState& net, bool toPrinter, const FaceStyle& style) {
     const int n = std::min<int>(net.unfoldedCount, static_cast<int>(net.netFaces.size()));
     for (bool flaps : {true, false})
-        for (int i = 0; i < n; ++i) drawNetFace(target, net.netFaces[i], i, net.netFaces[i].color, flaps, toPrinter, style);
+        for (int i = 0; i < n; ++i)
+            drawNetFace(target, net.netFaces[i], i, net.netFaces[i].color, flaps, toPrinter, style);
 }
 
 }  // namespace nets

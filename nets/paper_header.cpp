@@ -56,7 +56,8 @@ std::string trimSpaces(const std::string& s) {
 }
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : char(c); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : char(c); });
     return s;
 }
 
@@ -111,7 +112,8 @@ PaperHeader readPaperHeader(const std::string& path) {
 
 bool headerFileExists(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 1;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size >= 1;
 }
 
 }  // namespace nets

@@ -12,7 +12,9 @@ namespace {
 char g_decimal = '.';
 
 // Characters the old number reader passed over wherever they stood.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string applySeparator(std::string s) {
     if (g_decimal != '.')
@@ -33,7 +35,9 @@ std::string generalText(double x, int digits) {
 }
 }  // namespace
 
-double roundHalfEven(double x) { return std::nearbyint(x); }  // default mode: to nearest even
+double roundHalfEven(double x) {
+    return std::nearbyint(x);
+}  // default mode: to nearest even
 
 int16_t cint(double x) {
     double r = roundHalfEven(x);
@@ -63,7 +67,8 @@ double val(std::string_view text) {
     s.reserve(text.size());
     for (char c : text)
         if (!isBlank(c)) s += c;
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    if (s.size() >= 2 && s[0] == '&' &&
+        (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
         int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
         unsigned long long v = 0;
         auto r = std::from_chars(s.data() + 2, s.data() + s.size(), v, base);
@@ -115,7 +120,9 @@ float entry(std::string_view text) {
     return static_cast<float>(x);
 }
 
-int16_t entryInt16(std::string_view text) { return cint(entry(text)); }
+int16_t entryInt16(std::string_view text) {
+    return cint(entry(text));
+}
 
 std::string takes(const Field& f) {
     const std::string what = f.count == 1   ? "a number"
@@ -143,9 +150,15 @@ int16_t entryInt16(std::string_view text, const Field& f) {
     return asField(f, [text] { return entryInt16(text); });
 }
 
-std::string str(float x) { return applySeparator(generalText(x, 7)); }
-std::string str(double x) { return applySeparator(generalText(x, 15)); }
-std::string str(long long x) { return std::to_string(x); }
+std::string str(float x) {
+    return applySeparator(generalText(x, 7));
+}
+std::string str(double x) {
+    return applySeparator(generalText(x, 15));
+}
+std::string str(long long x) {
+    return std::to_string(x);
+}
 
 namespace {
 std::string leadText(double x, int digits) {
@@ -158,8 +171,12 @@ std::string leadText(double x, int digits) {
 }
 }  // namespace
 
-std::string strLead(float x) { return leadText(x, 7); }
-std::string strLead(double x) { return leadText(x, 15); }
+std::string strLead(float x) {
+    return leadText(x, 7);
+}
+std::string strLead(double x) {
+    return leadText(x, 15);
+}
 
 std::string format(double x, std::string_view pattern) {
     // Choose the section: "positive;negative".
@@ -189,7 +206,8 @@ std::string format(double x, std::string_view pattern) {
         }
         if (c == '"') {
             size_t e = sec.find('"', i + 1);
-            std::string lit(sec.substr(i + 1, (e == std::string_view::npos ? sec.size() : e) - i - 1));
+            std::string lit(
+                sec.substr(i + 1, (e == std::string_view::npos ? sec.size() : e) - i - 1));
             (seenDigit ? suffix : prefix) += lit;
             if (inNumber) afterNumber = true, inNumber = false;
             i = (e == std::string_view::npos) ? sec.size() : e;
@@ -261,12 +279,15 @@ std::string format(double x, std::string_view pattern) {
         intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
     }
     if (static_cast<int>(fracPart.size()) > fracMax) fracPart.resize(fracMax);
-    while (static_cast<int>(fracPart.size()) > fracZeros && !fracPart.empty() && fracPart.back() == '0')
+    while (static_cast<int>(fracPart.size()) > fracZeros && !fracPart.empty() &&
+           fracPart.back() == '0')
         fracPart.pop_back();
-    if (static_cast<int>(fracPart.size()) < fracZeros) fracPart.append(fracZeros - fracPart.size(), '0');
+    if (static_cast<int>(fracPart.size()) < fracZeros)
+        fracPart.append(fracZeros - fracPart.size(), '0');
     bool zero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
     if (intPart == "0" && intZeros == 0) intPart.clear();
-    if (static_cast<int>(intPart.size()) < intZeros) intPart.insert(0, intZeros - intPart.size(), '0');
+    if (static_cast<int>(intPart.size()) < intZeros)
+        intPart.insert(0, intZeros - intPart.size(), '0');
     if (grouping && intPart.size() > 3) {
         for (int p = static_cast<int>(intPart.size()) - 3; p > 0; p -= 3) intPart.insert(p, ",");
     }
@@ -285,8 +306,12 @@ std::string fixDecimalPoint(std::string text) {
     return text;
 }
 
-char decimalSeparator() { return g_decimal; }
-void setDecimalSeparator(char c) { g_decimal = c; }
+char decimalSeparator() {
+    return g_decimal;
+}
+void setDecimalSeparator(char c) {
+    g_decimal = c;
+}
 void setDecimalSeparatorFromLocale() {
     const lconv* lc = std::localeconv();
     g_decimal = (lc && lc->decimal_point && *lc->decimal_point) ? *lc->decimal_point : '.';

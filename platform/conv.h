@@ -64,8 +64,12 @@ std::string str(float x);
 std::string str(double x);
 // General text of a whole number.
 std::string str(long long x);
-inline std::string str(int x) { return str(static_cast<long long>(x)); }
-inline std::string str(int16_t x) { return str(static_cast<long long>(x)); }
+inline std::string str(int x) {
+    return str(static_cast<long long>(x));
+}
+inline std::string str(int16_t x) {
+    return str(static_cast<long long>(x));
+}
 
 // Text of a number as the old Str function wrote it: a leading blank for a
 // non-negative number, "-" otherwise, always "." as the decimal point.

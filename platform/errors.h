@@ -28,7 +28,7 @@ enum : int {
     PathFileAccess = 75,
     PathNotFound = 76,
 };
-[[noreturn]] void raise(int number);                            // standard description
+[[noreturn]] void raise(int number);  // standard description
 [[noreturn]] void raise(int number, const std::string& description);
 std::string describe(int number);
 // The run-time error a failed system call stands for (no such file, no permission, disk

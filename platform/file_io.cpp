@@ -68,10 +68,9 @@ std::vector<uint8_t> readWholeFile(const std::string& path, size_t maxBytes) {
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        err::raise(err::PathFileAccess, "The file is too large (" +
-                                            std::to_string(st.st_size / (1024 * 1024)) +
-                                            " MB; at most " + std::to_string(maxBytes >> 20) +
-                                            " MB are read)");
+        err::raise(err::PathFileAccess,
+                   "The file is too large (" + std::to_string(st.st_size / (1024 * 1024)) +
+                       " MB; at most " + std::to_string(maxBytes >> 20) + " MB are read)");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
@@ -225,7 +224,9 @@ const std::string& ReplacingFile::tempPath() {
     return tmp_;
 }
 
-ReplacingFile::~ReplacingFile() { discard(); }
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
 
 void ReplacingFile::discard() {
     // Removed while still locked, so no sweep of another copy meets it unlocked.
@@ -258,7 +259,8 @@ void ReplacingFile::commit() {
     else
         setModeFor(fd_, target_);
     if (modified_ >= 0) {
-        struct timespec times[2] = {{static_cast<time_t>(modified_), 0}, {static_cast<time_t>(modified_), 0}};
+        struct timespec times[2] = {{static_cast<time_t>(modified_), 0},
+                                    {static_cast<time_t>(modified_), 0}};
         ::futimens(fd_, times);
     }
     if (::fsync(fd_) != 0) {

@@ -27,7 +27,7 @@ void checkWritableTarget(const std::string& target);
 // or an exception on the way) removes its temporary file. Outside libraries that write by
 // path (pictures, PDF) write to tempPath() and the caller commits afterwards.
 class ReplacingFile {
-public:
+  public:
     explicit ReplacingFile(std::string target);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -51,7 +51,7 @@ public:
     // Removes the temporary file now; the target stays as it was.
     void discard();
 
-private:
+  private:
     std::string target_;
     std::string tmp_;
     int fd_ = -1;

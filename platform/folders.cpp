@@ -128,12 +128,15 @@ void setScratchFolder(Folders& f, const std::string& folder) {
 bool scratchName(const std::string& name) {
     if (name.rfind("tmphb", 0) == 0) return true;
     if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) return false;
-    return std::all_of(name.begin(), name.end() - 4, [](unsigned char c) { return std::isdigit(c) != 0; });
+    return std::all_of(name.begin(), name.end() - 4,
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 }  // namespace
 
-Folders& folders() { return g_state.folders; }
+Folders& folders() {
+    return g_state.folders;
+}
 
 std::string addSlash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
@@ -176,8 +179,8 @@ int instanceLock(const std::string& tmp, bool afresh) {
         lock.fd = -1;
     }
     if (lock.fd < 0) {
-        lock.fd = ::open((tmp + "instance.lock").c_str(),
-                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        lock.fd = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                         0600);
         lock.folder = tmp;
     }
     return lock.fd;
@@ -253,8 +256,8 @@ int clearStaleScratchFiles() {
 
 void createUserFolders() {
     const Folders& f = g_state.folders;
-    for (const std::string* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML, &f.DIR_HTML,
-                                 &f.DIR_IMAGE, &f.DIR_NETS, &f.DIR_POVRAY}) {
+    for (const std::string* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML,
+                                 &f.DIR_HTML, &f.DIR_IMAGE, &f.DIR_NETS, &f.DIR_POVRAY}) {
         if (d->empty() || folderExists(*d)) continue;
         std::error_code ec;
         fs::create_directories(*d, ec);

@@ -9,7 +9,7 @@
 namespace platform {
 
 class MainFrame {
-public:
+  public:
     virtual ~MainFrame() = default;
     // Status line panel 1 with an optional tooltip.
     virtual void Msg(const std::string& text, const std::string& tooltip = "") = 0;

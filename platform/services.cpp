@@ -15,17 +15,24 @@ namespace {
 
 // Without a desktop the program still runs: boxes take their first button, nothing shows.
 class QuietDialogs final : public Dialogs {
-public:
+  public:
     int msgBox(const std::string&, int style, const std::string&) override {
         switch (style & 7) {
-            case vbOKCancel: case vbOKOnly: return vbOK;
-            case vbAbortRetryIgnore: return vbAbort;
-            case vbYesNoCancel: case vbYesNo: return vbYes;
-            case vbRetryCancel: return vbRetry;
+            case vbOKCancel:
+            case vbOKOnly:
+                return vbOK;
+            case vbAbortRetryIgnore:
+                return vbAbort;
+            case vbYesNoCancel:
+            case vbYesNo:
+                return vbYes;
+            case vbRetryCancel:
+                return vbRetry;
         }
         return vbOK;
     }
-    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string& d) override {
+    std::optional<std::string> inputBox(const std::string&, const std::string&,
+                                        const std::string& d) override {
         return d;
     }
     bool openFile(FileDialog&) override { return false; }
@@ -34,20 +41,24 @@ public:
 };
 
 class QuietDesktop final : public Desktop {
-public:
+  public:
     void setBusy(bool) override {}
     bool escDown() override { return false; }
     void clearEsc() override {}
     void processEvents() override {}
     void pause(double) override {}
-    std::string openWithAssociated(const std::string&) override { return "There is no desktop to open it on."; }
-    bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+    std::string openWithAssociated(const std::string&) override {
+        return "There is no desktop to open it on.";
+    }
+    bool startProgram(const std::string&, const std::vector<std::string>&) override {
+        return false;
+    }
     int twipsPerPixelX() override { return 15; }
     int twipsPerPixelY() override { return 15; }
 };
 
 class MemoryFrame final : public MainFrame {
-public:
+  public:
     void Msg(const std::string& text, const std::string&) override { panels_[1] = text; }
     void setPanelText(int panel, const std::string& text) override { panels_[panel] = text; }
     std::string panelText(int panel) const override {
@@ -55,12 +66,12 @@ public:
         return it == panels_.end() ? std::string() : it->second;
     }
 
-private:
+  private:
     std::map<int, std::string> panels_;
 };
 
 class NoTransfer final : public Transfer {
-public:
+  public:
     Download openURL(const std::string&, size_t, int) override {
         return failedDownload(Download::Failure::network, "No network connection");
     }
@@ -121,7 +132,9 @@ void clearEsc() {
     desktop().clearEsc();
 }
 
-bool interruptibleRunning() { return g_services.esc.depth > 0; }
+bool interruptibleRunning() {
+    return g_services.esc.depth > 0;
+}
 
 void showError(const HabError& e) {
     dialogs().msgBox(e.description, vbOKOnly | vbCritical);
@@ -141,8 +154,8 @@ bool askOverwrite(const std::string& path) {
         return false;
     }
     if (st.st_size == 0) return true;
-    return dialogs().msgBox("File already exists. Do you want to overwrite it?\n" + path, vbYesNo | vbQuestion,
-                             kProgramTitle) == vbYes;
+    return dialogs().msgBox("File already exists. Do you want to overwrite it?\n" + path,
+                            vbYesNo | vbQuestion, kProgramTitle) == vbYes;
 }
 
 std::string filterCaption(const std::string& description, const std::string& patterns) {
@@ -173,7 +186,8 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
     size_t start = 0;
     for (;;) {
         size_t bar = filter.find('|', start);
-        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        parts.push_back(
+            filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
@@ -181,7 +195,8 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
     size_t item = static_cast<size_t>(filterIndex > 0 ? filterIndex - 1 : 0) * 2 + 1;
     if (item < parts.size()) {
         std::string first = parts[item].substr(0, parts[item].find_first_of("; "));
-        if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find_first_of("*?", 2) == std::string::npos)
+        if (first.size() > 2 && first.compare(0, 2, "*.") == 0 &&
+            first.find_first_of("*?", 2) == std::string::npos)
             ext = first.substr(2);
     }
     if (ext.empty()) {
@@ -194,11 +209,13 @@ std::string withFilterExtension(const std::string& path, const std::string& filt
 bool isOpenableTarget(const std::string& target) {
     if (target.empty() || target.front() == '-') return false;
     size_t colon = target.find(':');
-    if (colon == std::string::npos || !std::isalpha(static_cast<unsigned char>(target.front()))) return true;
+    if (colon == std::string::npos || !std::isalpha(static_cast<unsigned char>(target.front())))
+        return true;
     std::string scheme;
     for (size_t i = 0; i < colon; ++i) {
         const auto c = static_cast<unsigned char>(target[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return true;  // a path, not a scheme
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return true;  // a path, not a scheme
         scheme += static_cast<char>(std::tolower(c));
     }
     return scheme == "http" || scheme == "https" || scheme == "file";
@@ -206,7 +223,7 @@ bool isOpenableTarget(const std::string& target) {
 
 void tellOpenFailure(const std::string& target, const std::string& why) {
     dialogs().msgBox("Unable to open\n" + target + "\n" + why, vbOKOnly | vbCritical,
-                      kProgramTitle);
+                     kProgramTitle);
 }
 
 void openOnDesktop(const std::string& target, OpenFailed failed) {
@@ -222,22 +239,41 @@ void openOnDesktop(const std::string& target, OpenFailed failed) {
 void showOnDesktopIfPossible(const std::string& path) {
     openOnDesktop(path, [path](const std::string& why) {
         const size_t slash = path.rfind('/');
-        frame().Msg((slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
-                     path);
+        frame().Msg(
+            (slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
+            path);
     });
 }
 
-Dialogs& dialogs() { return *g_services.dialogs; }
-Desktop& desktop() { return *g_services.desktop; }
-void installDialogs(Dialogs* d) { g_services.dialogs = d ? d : &g_quietDialogs; }
-void installDesktop(Desktop* d) { g_services.desktop = d ? d : &g_quietDesktop; }
+Dialogs& dialogs() {
+    return *g_services.dialogs;
+}
+Desktop& desktop() {
+    return *g_services.desktop;
+}
+void installDialogs(Dialogs* d) {
+    g_services.dialogs = d ? d : &g_quietDialogs;
+}
+void installDesktop(Desktop* d) {
+    g_services.desktop = d ? d : &g_quietDesktop;
+}
 
-Transfer& transfer() { return *g_services.transfer; }
-void installTransfer(Transfer* t) { g_services.transfer = t ? t : &g_noTransfer; }
+Transfer& transfer() {
+    return *g_services.transfer;
+}
+void installTransfer(Transfer* t) {
+    g_services.transfer = t ? t : &g_noTransfer;
+}
 
-MainFrame& mainFrame() { return frame(); }
-void installMainFrame(MainFrame* f) { g_services.frame = f; }
-ShellState& shellState() { return g_services.shell; }
+MainFrame& mainFrame() {
+    return frame();
+}
+void installMainFrame(MainFrame* f) {
+    g_services.frame = f;
+}
+ShellState& shellState() {
+    return g_services.shell;
+}
 
 void showStatusText(std::string& text) {
     text += "     ";

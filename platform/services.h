@@ -30,23 +30,32 @@ enum MsgStyle : int {
     vbInformation = 64,
     vbDefaultButton2 = 256,
 };
-enum MsgAnswer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+enum MsgAnswer : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Modal message box; title empty means the program's name. A Yes/No box closed by Esc
     // or its close button answers vbCancel: the question was left unanswered.
-    virtual int msgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = "") = 0;
+    virtual int msgBox(const std::string& prompt, int style = vbOKOnly,
+                       const std::string& title = "") = 0;
     // Modal input box; nullopt when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultText) = 0;
     struct FileDialog {
         std::string title;
-        std::string filter;       // "Text (*.txt)|*.txt|All (*.*)|*.*"
-        int filterIndex = 1;      // 1-based, as the common dialog counts
+        std::string filter;   // "Text (*.txt)|*.txt|All (*.*)|*.*"
+        int filterIndex = 1;  // 1-based, as the common dialog counts
         std::string initDir;
-        std::string fileName;     // initial name in, chosen path out
+        std::string fileName;  // initial name in, chosen path out
         std::string defaultExt;
         bool overwritePrompt = false;
     };
@@ -58,18 +67,18 @@ public:
 };
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
-    virtual void setBusy(bool on) = 0;                  // the hourglass pointer
-    virtual bool escDown() = 0;                         // Esc pressed since the last poll
+    virtual void setBusy(bool on) = 0;  // the hourglass pointer
+    virtual bool escDown() = 0;         // Esc pressed since the last poll
     virtual void clearEsc() = 0;
     // A computation that keeps the window alive only through its Esc polls starts (true) or
     // ends (false). While it runs the desktop repaints and takes Esc, but holds back the
     // user's other input, so no command can start inside it; a window asked to close meanwhile
     // counts as Esc and is closed once the computation has ended.
     virtual void holdInput(bool on) { (void)on; }
-    virtual void processEvents() = 0;                   // keep the window alive in long runs
-    virtual void pause(double seconds) = 0;             // waits while processing events
+    virtual void processEvents() = 0;        // keep the window alive in long runs
+    virtual void pause(double seconds) = 0;  // waits while processing events
     // Starts the desktop's program for the file's (or the address's) type on it, detached:
     // the answer comes at once and the program's own end is never waited for or reported.
     // Empty when the program was started, otherwise why nothing could be (in words for the
@@ -86,7 +95,8 @@ public:
     // called on the user-interface thread with its exit code (-1 when it could not run or
     // crashed) and the end of what it wrote on its outputs. False when it cannot be started.
     using ProgramFinished = std::function<void(int exitCode, const std::string& output)>;
-    virtual bool startProgramWatched(const std::string& program, const std::vector<std::string>& args,
+    virtual bool startProgramWatched(const std::string& program,
+                                     const std::vector<std::string>& args,
                                      const std::string& workingDir, ProgramFinished finished) {
         (void)finished;
         return startProgramIn(program, args, workingDir);
@@ -126,7 +136,7 @@ bool askOverwrite(const std::string& path);
 // ends, so each level of a nested operation stops. While one is held the desktop takes no
 // other input (holdInput).
 class Interruptible {
-public:
+  public:
     Interruptible();
     ~Interruptible();
     Interruptible(const Interruptible&) = delete;
@@ -164,7 +174,7 @@ Desktop& desktop();
 
 // The busy pointer for the guard's life, also when the work in it fails; guards nest.
 class BusyPointer {
-public:
+  public:
     BusyPointer() { desktop().setBusy(true); }
     ~BusyPointer() { desktop().setBusy(false); }
     BusyPointer(const BusyPointer&) = delete;

@@ -27,7 +27,7 @@ struct Download {
 };
 
 class Transfer {
-public:
+  public:
     virtual ~Transfer() = default;
     // Fetches an http or https address, following redirects that do not leave https.
     // Fails on a transfer error, an HTTP error status, another kind of address, a reply of

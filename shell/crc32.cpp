@@ -47,9 +47,13 @@ uint32_t clCRC32::fileCrc(const std::string& fileName) {
     return crc;
 }
 
-int32_t clCRC32::GetCrc32(const std::string& fileName) const { return static_cast<int32_t>(fileCrc(fileName)); }
+int32_t clCRC32::GetCrc32(const std::string& fileName) const {
+    return static_cast<int32_t>(fileCrc(fileName));
+}
 
-std::string clCRC32::GetCrc32HexString(const std::string& fileName) const { return hexText(fileCrc(fileName)); }
+std::string clCRC32::GetCrc32HexString(const std::string& fileName) const {
+    return hexText(fileCrc(fileName));
+}
 
 std::string clCRC32::GetCrc32HexStringBytes(const std::vector<uint8_t>& bytes) const {
     return hexText(crc32::of(bytes.data(), bytes.size()));

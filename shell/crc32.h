@@ -10,7 +10,7 @@
 namespace shell {
 
 class clCRC32 {
-public:
+  public:
     // HabError "File not found" (53) for a missing file; an empty file gives 0.
     int32_t GetCrc32(const std::string& fileName) const;
     std::string GetCrc32HexString(const std::string& fileName) const;
@@ -18,7 +18,7 @@ public:
     // The signed value in decimal with "00000000" in front, cut to its last 8 characters.
     std::string GetCrc32LngStringBytes(const std::vector<uint8_t>& bytes) const;
 
-private:
+  private:
     static uint32_t fileCrc(const std::string& fileName);
 };
 

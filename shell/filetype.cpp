@@ -1,12 +1,11 @@
 #include "shell/filetype.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,8 @@ namespace {
 bool writeIfDifferent(const std::string& path, const std::string& text, bool* changed) {
     try {
         std::vector<uint8_t> now = platform::readWholeFile(path, 1u << 20);
-        if (std::string_view(reinterpret_cast<const char*>(now.data()), now.size()) == text) return true;
+        if (std::string_view(reinterpret_cast<const char*>(now.data()), now.size()) == text)
+            return true;
     } catch (const HabError&) {
         // missing or unreadable: written anew below
     }
@@ -70,8 +70,10 @@ std::string execQuoted(const std::string& path) {
     q += '"';
     std::string out;
     for (char c : q) {
-        if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out;
 }
@@ -104,10 +106,13 @@ std::string desktopEntryText(const std::string& programFolder) {
            "Type=Application\n"
            "Name=Habitor\n"
            "Comment=Crystal morphology\n"
-           "Exec=" + execQuoted(folder + "Habitor") + " %f\n"
+           "Exec=" +
+           execQuoted(folder + "Habitor") +
+           " %f\n"
            "Terminal=false\n"
            "Categories=Science;Education;\n"
-           "MimeType=" + std::string(kHbrMimeType) + ";\n";
+           "MimeType=" +
+           std::string(kHbrMimeType) + ";\n";
 }
 
 bool registerFileType(const std::string& dataHome, const std::string& programFolder) {

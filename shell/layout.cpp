@@ -11,8 +11,12 @@ namespace shell {
 namespace {
 
 // A control refuses a negative size; its position takes any value.
-void setLeft(TwRect& r, double v) { r.left = v; }
-void setTop(TwRect& r, double v) { r.top = v; }
+void setLeft(TwRect& r, double v) {
+    r.left = v;
+}
+void setTop(TwRect& r, double v) {
+    r.top = v;
+}
 void setWidth(TwRect& r, double v) {
     if (v >= 0) r.width = v;
 }
@@ -53,30 +57,48 @@ void fitSwitchTree(MainLayout& L) {
 
 TwRect& MainLayout::panel(Panel p) {
     switch (p) {
-        case Panel::fr03: return fr03;
-        case Panel::fr02: return fr02;
-        case Panel::fr24: return fr24;
-        case Panel::fr21: return fr21;
-        case Panel::fr22: return fr22;
-        case Panel::fr23: return fr23;
-        case Panel::frHTM0: return frHTM[0];
-        case Panel::frHTM1: return frHTM[1];
-        case Panel::frHTM2: return frHTM[2];
+        case Panel::fr03:
+            return fr03;
+        case Panel::fr02:
+            return fr02;
+        case Panel::fr24:
+            return fr24;
+        case Panel::fr21:
+            return fr21;
+        case Panel::fr22:
+            return fr22;
+        case Panel::fr23:
+            return fr23;
+        case Panel::frHTM0:
+            return frHTM[0];
+        case Panel::frHTM1:
+            return frHTM[1];
+        case Panel::frHTM2:
+            return frHTM[2];
     }
     return fr03;
 }
 
 const std::string& MainLayout::panelTag(Panel p) const {
     switch (p) {
-        case Panel::fr03: return fr03Tag;
-        case Panel::fr02: return fr02Tag;
-        case Panel::fr24: return fr24Tag;
-        case Panel::fr21: return fr21Tag;
-        case Panel::fr22: return fr22Tag;
-        case Panel::fr23: return fr23Tag;
-        case Panel::frHTM0: return frHTMTag[0];
-        case Panel::frHTM1: return frHTMTag[1];
-        case Panel::frHTM2: return frHTMTag[2];
+        case Panel::fr03:
+            return fr03Tag;
+        case Panel::fr02:
+            return fr02Tag;
+        case Panel::fr24:
+            return fr24Tag;
+        case Panel::fr21:
+            return fr21Tag;
+        case Panel::fr22:
+            return fr22Tag;
+        case Panel::fr23:
+            return fr23Tag;
+        case Panel::frHTM0:
+            return frHTMTag[0];
+        case Panel::frHTM1:
+            return frHTMTag[1];
+        case Panel::frHTM2:
+            return frHTMTag[2];
     }
     return fr03Tag;
 }
@@ -84,12 +106,15 @@ const std::string& MainLayout::panelTag(Panel p) const {
 int panelPage(Panel p) {
     switch (p) {
         case Panel::fr03:
-        case Panel::fr02: return 0;
+        case Panel::fr02:
+            return 0;
         case Panel::fr24:
         case Panel::fr21:
         case Panel::fr22:
-        case Panel::fr23: return 2;
-        default: return 3;
+        case Panel::fr23:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -129,7 +154,8 @@ std::optional<std::string> formResize(MainLayout& L, const ResizeInput& in) {
     setWidth(L.grid1, L.fr[0].width);
     setHeight(L.grid1, L.fr01.top - L.fr02.height - L.fr02.top - 30);
     // 12
-    for (int i = 1; i <= 4; ++i) moveTo(L.fr[i], L.fr[0].left, L.fr[0].top, L.fr[0].width, L.fr[0].height);
+    for (int i = 1; i <= 4; ++i)
+        moveTo(L.fr[i], L.fr[0].left, L.fr[0].top, L.fr[0].width, L.fr[0].height);
     // 13 - 23: the browse page
     setLeft(L.btDIR, L.fr[1].width - L.btDIR.width - L.cmbDIR.left);
     setWidth(L.cmbDIR, L.btDIR.left - 2 * L.cmbDIR.left);
@@ -226,15 +252,18 @@ void stackPanels(MainLayout& L, int page) {
             setTop(L.frHTM[1], L.frHTM[0].bottom() + 60);
             setTop(L.frHTM[2], L.frHTM[1].bottom() + 60);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 bool panelMouseDown(MainLayout& L, Panel p, double y) {
     if (y < 0 || y > kCollapsedHeight) return false;
     TwRect& r = L.panel(p);
-    if (r.height <= kCollapsedHeight) setHeight(r, conv::val(L.panelTag(p)));
-    else setHeight(r, kCollapsedHeight);
+    if (r.height <= kCollapsedHeight)
+        setHeight(r, conv::val(L.panelTag(p)));
+    else
+        setHeight(r, kCollapsedHeight);
     stackPanels(L, panelPage(p));
     return true;
 }

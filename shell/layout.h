@@ -33,22 +33,25 @@ struct MainLayout {
     double line0X2 = 3795;             // Line1(0): (0,360)-(x2,360)
     double line1X2 = 3720;             // Line1(1): (0,375)-(x2,375)
     TwRect tab1{60, 450, 3705, 7545};
-    TwRect fr[5] = {{120, 825, 3585, 6900}, {120, 825, 3585, 6900}, {120, 825, 3585, 6900},
-                    {120, 825, 3585, 6900}, {120, 825, 3585, 6900}};
+    TwRect fr[5] = {{120, 825, 3585, 6900},
+                    {120, 825, 3585, 6900},
+                    {120, 825, 3585, 6900},
+                    {120, 825, 3585, 6900},
+                    {120, 825, 3585, 6900}};
     TwRect tab2{3870, 450, 6780, 7590};
     std::string tab2Tag = "3870";
     TwRect pb1{3930, 825, 6660, 7095};
     TwRect glxCtl1{3930, 825, 6660, 7095};
     TwRect frIE5{3930, 825, 6660, 7065};
-    TwRect ie5{0, 0, 6400, 510};        // in frIE5
-    TwRect ie5b{0, 0, 6400, 510};       // in frIE5
-    TwRect frIE5B{0, 6705, 6660, 360};  // in frIE5
-    TwRect prbIE5{5445, 60, 1215, 240}; // in frIE5B
-    TwRect lbIE5{0, 6795, 6660, 270};   // in frIE5
+    TwRect ie5{0, 0, 6400, 510};         // in frIE5
+    TwRect ie5b{0, 0, 6400, 510};        // in frIE5
+    TwRect frIE5B{0, 6705, 6660, 360};   // in frIE5
+    TwRect prbIE5{5445, 60, 1215, 240};  // in frIE5B
+    TwRect lbIE5{0, 6795, 6660, 270};    // in frIE5
     TwRect frDS{3930, 825, 375, 7095};
-    TwRect btDS2{75, 0, 195, 195};      // in frDS
-    TwRect slD{0, 210, 375, 6600};      // in frDS
-    TwRect btDS{75, 6825, 195, 195};    // in frDS
+    TwRect btDS2{75, 0, 195, 195};    // in frDS
+    TwRect slD{0, 210, 375, 6600};    // in frDS
+    TwRect btDS{75, 6825, 195, 195};  // in frDS
     TwRect stb{0, 8400, 10770, 300};
     // side page 1 "Edit Crystal Shape" (in fr[0])
     TwRect fr03{0, 0, 3585, 990};
@@ -84,7 +87,7 @@ struct MainLayout {
 };
 
 struct ResizeInput {
-    double innerWidth = 0;   // client area, twips
+    double innerWidth = 0;  // client area, twips
     double innerHeight = 0;
     bool minimized = false;
     bool showEditorControls = true;

@@ -28,10 +28,14 @@ using Store = std::vector<Section>;
 std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '%') out += "%25";
-        else if (c == '\n') out += "%0A";
-        else if (c == '\r') out += "%0D";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else if (c == '\r')
+            out += "%0D";
+        else
+            out += c;
     }
     return out;
 }
@@ -41,9 +45,21 @@ std::string unescape(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
             std::string h = s.substr(i + 1, 2);
-            if (h == "25") { out += '%'; i += 2; continue; }
-            if (h == "0A") { out += '\n'; i += 2; continue; }
-            if (h == "0D") { out += '\r'; i += 2; continue; }
+            if (h == "25") {
+                out += '%';
+                i += 2;
+                continue;
+            }
+            if (h == "0A") {
+                out += '\n';
+                i += 2;
+                continue;
+            }
+            if (h == "0D") {
+                out += '\r';
+                i += 2;
+                continue;
+            }
         }
         out += s[i];
     }

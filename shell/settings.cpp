@@ -33,7 +33,6 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-
 int16_t int16Value(const std::string& text, int16_t fallback) {
     try {
         return conv::cint(conv::val(text));
@@ -44,7 +43,9 @@ int16_t int16Value(const std::string& text, int16_t fallback) {
 
 // A placement coordinate in twips: a finite number whose pixel position still fits a window
 // coordinate. An overflowing or absurd value ("1e999", "1e30") is as good as missing.
-bool usableTwips(double v) { return std::isfinite(v) && std::fabs(v) < 1.0e9; }
+bool usableTwips(double v) {
+    return std::isfinite(v) && std::fabs(v) < 1.0e9;
+}
 
 }  // namespace
 
@@ -57,7 +58,9 @@ bool isNumberText(const std::string& piece) {
     return i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]));
 }
 
-int32_t colourValue(const std::string& text) { return int32Value(text, 0); }
+int32_t colourValue(const std::string& text) {
+    return int32Value(text, 0);
+}
 
 int32_t int32Value(const std::string& text, int32_t fallback) {
     try {
@@ -93,10 +96,11 @@ bool parsePlacement(const std::string& text, std::array<float, 4>& p) {
 }
 
 std::string appletText(const exports::AppletOptions& o) {
-    return conv::str(static_cast<long long>(o.width)) + " " + conv::str(static_cast<long long>(o.height)) +
-           " " + (o.useBgImage ? "1" : "0") + " " + (o.animate ? "1" : "0") + " " +
-           conv::str(static_cast<long long>(o.colors[0])) + " " + conv::str(static_cast<long long>(o.colors[1])) +
-           " " + conv::str(static_cast<long long>(o.colors[2])) + " " +
+    return conv::str(static_cast<long long>(o.width)) + " " +
+           conv::str(static_cast<long long>(o.height)) + " " + (o.useBgImage ? "1" : "0") + " " +
+           (o.animate ? "1" : "0") + " " + conv::str(static_cast<long long>(o.colors[0])) + " " +
+           conv::str(static_cast<long long>(o.colors[1])) + " " +
+           conv::str(static_cast<long long>(o.colors[2])) + " " +
            conv::str(static_cast<long long>(o.colors[3]));
 }
 
@@ -121,7 +125,8 @@ void parseAppletText(const std::string& text, StoredSettings& s) {
     for (size_t c = 0; c < 3; ++c)
         if (has(4 + c)) s.appletColors[c] = int32Value(p[4 + c], defaults.appletColors[c]);
     // Older texts had seven fields: the fourth colour then keeps its default.
-    s.appletColors[3] = has(7) ? int32Value(p[7], defaults.appletColors[3]) : defaults.appletColors[3];
+    s.appletColors[3] =
+        has(7) ? int32Value(p[7], defaults.appletColors[3]) : defaults.appletColors[3];
 }
 
 StoredSettings readStoredSettings() {
@@ -154,16 +159,20 @@ StoredSettings readStoredSettings() {
 void writeStoredSettings(const StoredSettings& s) {
     // Collected and written at once: one replacement of the settings file, not one per value.
     std::vector<std::pair<std::string, std::string>> values;
-    auto w = [&values](const std::string& name, const std::string& text) { values.emplace_back(name, text); };
+    auto w = [&values](const std::string& name, const std::string& text) {
+        values.emplace_back(name, text);
+    };
     if (s.placementStored) w("WNDO", placementText(s.placement));
     w("WNDS", conv::str(static_cast<long long>(s.windowState)));
     w("PATH", s.path);
     w("D1", s.dataFolder);
     for (int i = 1; i <= 20; ++i)
         w("C" + std::to_string(i), trim(conv::str(static_cast<long long>(s.sceneColors[i]))));
-    for (int i = 0; i < 3; ++i) w("L" + std::to_string(i), conv::str(static_cast<long long>(s.lights[i])));
+    for (int i = 0; i < 3; ++i)
+        w("L" + std::to_string(i), conv::str(static_cast<long long>(s.lights[i])));
     w("NLUF", conv::str(static_cast<long long>(s.history.size())));
-    for (size_t i = 0; i < s.history.size(); ++i) w("LUF" + std::to_string(i + 1), trim(s.history[i]));
+    for (size_t i = 0; i < s.history.size(); ++i)
+        w("LUF" + std::to_string(i + 1), trim(s.history[i]));
     exports::AppletOptions o;
     o.width = colourValue(s.appletWidthText);
     o.height = colourValue(s.appletHeightText);

@@ -20,10 +20,10 @@ struct StoredSettings {
     // "WNDO": restored left, top, width, height in twips.
     std::array<float, 4> placement{kDefaultPlacement[0], kDefaultPlacement[1], kDefaultPlacement[2],
                                    kDefaultPlacement[3]};
-    bool placementStored = false;  // false: nothing to write (the window was not normal)
-    int16_t windowState = 0;       // "WNDS": 0 normal, 1 minimized, 2 maximized
-    std::string path;              // "PATH": empty means a first start
-    std::string dataFolder;        // "D1"
+    bool placementStored = false;           // false: nothing to write (the window was not normal)
+    int16_t windowState = 0;                // "WNDS": 0 normal, 1 minimized, 2 maximized
+    std::string path;                       // "PATH": empty means a first start
+    std::string dataFolder;                 // "D1"
     std::array<int32_t, 21> sceneColors{};  // "C1".."C20" into [1]..[20]
     std::array<int32_t, 3> lights{};        // "L0".."L2"
     std::vector<std::string> history;       // "NLUF", "LUF1".."LUFn", most recent first
@@ -34,7 +34,7 @@ struct StoredSettings {
     int16_t appletUseBgImage = 0;
     int16_t appletAnimate = 0;
     std::array<int32_t, 4> appletColors{0xFFFFFF, 0, 0, 0xFFFF00};
-    std::string appletBgImage;              // "HTM2"
+    std::string appletBgImage;  // "HTM2"
 };
 
 // "WNDO" text: each number with a leading blank when not negative, joined by single blanks.

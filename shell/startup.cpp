@@ -22,7 +22,8 @@ std::vector<fs::path> listing(const fs::path& folder, const std::string& ext) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string e = it->path().extension().string();
-        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(e.begin(), e.end(), e.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (e == ext && it->is_regular_file(ec)) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
@@ -68,13 +69,14 @@ std::string trim(const std::string& s) {
 
 void checkDataDir() {
     const platform::Folders& f = platform::folders();
-    platform::writeLog("Starting at " + nowText(), "DIR_USR = " + f.DIR_USR, "DIR_APP = " + f.DIR_APP,
-                       "DIR_HKL = " + f.DIR_HKL);
+    platform::writeLog("Starting at " + nowText(), "DIR_USR = " + f.DIR_USR,
+                       "DIR_APP = " + f.DIR_APP, "DIR_HKL = " + f.DIR_HKL);
     try {
         if (!platform::folderExists(f.DIR_APP)) {
             platform::dialogs().msgBox("The following user folder will be created:\n" + f.DIR_APP +
                                            "\n\nDemo Files will be copied to:\n" + f.DIR_HKL,
-                                       platform::vbInformation | platform::vbOKOnly, "Folder Setup");
+                                       platform::vbInformation | platform::vbOKOnly,
+                                       "Folder Setup");
             fs::create_directories(f.DIR_APP);
         }
         fs::path exe(f.DIR_EXE);
@@ -112,20 +114,23 @@ void checkDataDir() {
         platform::dialogs().msgBox("Error: " + d, platform::vbCritical, "Userfolder Error");
         platform::writeLog("Error in checkDataDir = " + d);
     } catch (const std::exception& e) {
-        platform::dialogs().msgBox(std::string("Error: ") + e.what(), platform::vbCritical, "Userfolder Error");
+        platform::dialogs().msgBox(std::string("Error: ") + e.what(), platform::vbCritical,
+                                   "Userfolder Error");
         platform::writeLog(std::string("Error in checkDataDir = ") + e.what());
     }
 }
 
 std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
-                                         const std::vector<std::string>& history, std::string* complaint) {
+                                         const std::vector<std::string>& history,
+                                         std::string* complaint) {
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
     line = trim(line);
     if (line.size() >= 4) {
         std::string ext = line.substr(line.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (ext == ".hbr" && platform::fileExists(line)) return StartFile{line, 0};
     }
     // A document the user asked for and did not get is worth a word; any other file type on
@@ -139,7 +144,8 @@ std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
         else if (!platform::fileExists(line))
             *complaint = "Unable to open " + line + "\nThe file is empty.";
     }
-    if (!history.empty() && platform::fileExists(history.front())) return StartFile{history.front(), 1};
+    if (!history.empty() && platform::fileExists(history.front()))
+        return StartFile{history.front(), 1};
     return std::nullopt;
 }
 

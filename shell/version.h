@@ -13,7 +13,8 @@ inline constexpr ProgramVersion kProgramVersion{1, 4, 0};
 
 // "1.4.0"
 inline std::string versionText(const ProgramVersion& v = kProgramVersion) {
-    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+           std::to_string(v.revision);
 }
 
 }  // namespace shell

@@ -28,20 +28,13 @@ WebAddresses builtIn() {
     };
     // Listed without "http://", as the link list shows them.
     a.builtInLinks = {
-        "www.quarvelsoft.com",
-        "www.webmineral.com",
-        "www.mindat.org",
-        "www.minsocam.org",
-        "www.mineralienatlas.de",
-        "rruff.geo.arizona.edu/AMS/amcsd.php",
+        "www.quarvelsoft.com", "www.webmineral.com",     "www.mindat.org",
+        "www.minsocam.org",    "www.mineralienatlas.de", "rruff.geo.arizona.edu/AMS/amcsd.php",
     };
     a.defaultUrlFile = {
-        "http://www.quarvelsoft.com",
-        "http://www.webmineral.com",
-        "https://www.mindat.org",
-        "https://www.minsocam.org",
-        "https://www.mineralienatlas.de",
-        "https://naturalhistory.si.edu",
+        "http://www.quarvelsoft.com",     "http://www.webmineral.com",
+        "https://www.mindat.org",         "https://www.minsocam.org",
+        "https://www.mineralienatlas.de", "https://naturalhistory.si.edu",
     };
     return a;
 }
@@ -50,7 +43,11 @@ WebAddresses g_addresses = builtIn();
 
 }  // namespace
 
-WebAddresses& webAddresses() { return g_addresses; }
-void resetWebAddresses() { g_addresses = builtIn(); }
+WebAddresses& webAddresses() {
+    return g_addresses;
+}
+void resetWebAddresses() {
+    g_addresses = builtIn();
+}
 
 }  // namespace shell

@@ -59,8 +59,10 @@ std::vector<std::string> loadUrlList(const std::string& urlFile) {
             size_t start = 0;
             while (start <= text.size()) {
                 size_t end = text.find('\n', start);
-                std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                for (size_t at = line.find("http://"); at != std::string::npos; at = line.find("http://", at))
+                std::string line =
+                    text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                for (size_t at = line.find("http://"); at != std::string::npos;
+                     at = line.find("http://", at))
                     line.erase(at, 7);
                 if (line.find('.') != std::string::npos) list.push_back(trim(line));
                 if (end == std::string::npos) break;
@@ -117,13 +119,15 @@ bool isPlainFileName(const std::string& name) {
     if (name.empty() || name.front() == '.') return false;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
     if (name.find("..") != std::string::npos) return false;
-    return std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 32 || c == 127; });
+    return std::none_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c < 32 || c == 127; });
 }
 
 bool isJpegAddress(const std::string& url) {
     if (url.size() < 4) return false;
     std::string tail = url.substr(url.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return tail == ".JPG";
 }
 
@@ -151,8 +155,9 @@ PictureResult fetchPicture(const std::string& url, const std::string& folder,
     }
     if (d.bytes.size() <= kSmallestPicture) return {PictureOutcome::tooSmall, {}};
     try {
-        platform::writeFileReplacing(platform::addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
-                                     d.bytes);
+        platform::writeFileReplacing(
+            platform::addSlash(folder) + clCRC32().GetCrc32HexStringBytes(d.bytes) + "_" + name,
+            d.bytes);
     } catch (const HabError& e) {
         return {PictureOutcome::notWritten, e.description};
     }
@@ -209,7 +214,8 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
     const std::string& searchHost = webAddresses().imageSearchHost;
     if (!searchHost.empty() && pageUrl.find(searchHost) != std::string::npos) {
         platform::dialogs().msgBox(
-            "Google Images are not automatically downloadable.\nRight-Click at an image and select 'Save Picture as..'",
+            "Google Images are not automatically downloadable.\nRight-Click at an image and select "
+            "'Save Picture as..'",
             platform::vbInformation, "Image Download");
         return 0;
     }
@@ -258,7 +264,8 @@ int downloadImages(const std::string& pageUrl, const PageContent& page, const st
     bool stopped = false;
     auto next = [&] {
         ++examined;
-        if (progress) progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
+        if (progress)
+            progress(static_cast<int>(std::lround(100.0 * double(examined) / double(total))));
         // Out of time only with items left: a run whose last picture came in late is whole.
         outOfTime = outOfTime || (examined < total && msLeft() <= 0);
         stopped = outOfTime || platform::escPressed() ||

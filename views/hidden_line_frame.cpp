@@ -1,7 +1,7 @@
 // The vector view's frame: buffers sized to the picture, the scene's rotation taken over,
 // front faces filled with flat shading, their edges drawn, the frame rate written on top.
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -47,7 +47,8 @@ void clHiddenLine::initBuffers() {
     const int32_t rows = conv::clng(h);
     zBuffer.assign(static_cast<size_t>(pixels) + 1, 0);
     pixelBuffer.assign(static_cast<size_t>(pixels), 0);
-    for (auto* t : {&rowLeftX, &rowRightX, &rowLeftZ, &rowRightZ}) t->assign(static_cast<size_t>(rows) + 1, 0);
+    for (auto* t : {&rowLeftX, &rowRightX, &rowLeftZ, &rowRightZ})
+        t->assign(static_cast<size_t>(rows) + 1, 0);
 }
 
 void clHiddenLine::applyZoom(const Zoom& z) {
@@ -82,7 +83,8 @@ void clHiddenLine::light(int32_t colour, const std::array<float, 3>& e, int32_t&
             shaded = colour;
             return;
         }
-        const float r = mCOLOR::getRed(colour), g = mCOLOR::getGreen(colour), b = mCOLOR::getBlue(colour);
+        const float r = mCOLOR::getRed(colour), g = mCOLOR::getGreen(colour),
+                    b = mCOLOR::getBlue(colour);
         const float d = e[0] * ls.lightDir[0] + e[1] * ls.lightDir[1] + e[2] * ls.lightDir[2];
         // Lit from behind counts as lit: the light has no side here.
         const float f = std::fabs(d) * 0.9f + 0.1f;
@@ -106,7 +108,8 @@ void clHiddenLine::light(int32_t colour, const std::array<float, 3>& e, int32_t&
 void clHiddenLine::DrawIt() {
     try {
         if (!targetBox) return;
-        const std::function<float()> now = timer ? timer : std::function<float()>(secondsSinceMidnight);
+        const std::function<float()> now =
+            timer ? timer : std::function<float()>(secondsSinceMidnight);
         const float t0 = now();
         initBuffers();
         if (zoomSource) applyZoom(zoomSource());
@@ -114,7 +117,8 @@ void clHiddenLine::DrawIt() {
         clearZBuffer();
         targetBox->clearToBackground();
         if (targetBox->getBitmapBits(bitmapBytes, pixelBuffer.data()) < bitmapBytes)
-            platform::dialogs().msgBox("Please set Screen to 32-bit True Color!", platform::vbOKOnly);
+            platform::dialogs().msgBox("Please set Screen to 32-bit True Color!",
+                                       platform::vbOKOnly);
 
         const mBFDHQV4::EngineState& eng = mBFDHQV4::engine();
         const int count = std::min<int>(eng.faceCount, static_cast<int>(eng.faceList.size()));
@@ -126,10 +130,12 @@ void clHiddenLine::DrawIt() {
             const std::array<float, 3> e = eyeNormal(f.normal);
             if (!(e[2] > 0.00001f)) continue;
             pts.clear();
-            for (const mBFDHQV4::PolygonVertex& v : f.polygon) pts.push_back(project(v.x, v.y, v.z));
+            for (const mBFDHQV4::PolygonVertex& v : f.polygon)
+                pts.push_back(project(v.x, v.y, v.z));
             int32_t shaded = 0;
             light(grey ? 0xFFFFFF : f.colour, e, shaded);
-            DrawPolygon(pts, e, mCOLOR::getRed(shaded), mCOLOR::getGreen(shaded), mCOLOR::getBlue(shaded));
+            DrawPolygon(pts, e, mCOLOR::getRed(shaded), mCOLOR::getGreen(shaded),
+                        mCOLOR::getBlue(shaded));
         }
         for (int i = 0; i < count; ++i) {
             const mBFDHQV4::FaceRecord& f = eng.faceList[static_cast<size_t>(i)];
@@ -138,7 +144,8 @@ void clHiddenLine::DrawIt() {
             const std::array<float, 3> e = eyeNormal(f.normal);
             if (!(e[2] > 0)) continue;
             pts.clear();
-            for (const mBFDHQV4::PolygonVertex& v : f.polygon) pts.push_back(project(v.x, v.y, v.z));
+            for (const mBFDHQV4::PolygonVertex& v : f.polygon)
+                pts.push_back(project(v.x, v.y, v.z));
             pts.push_back(pts.front());
             const int n = static_cast<int>(f.polygon.size());
             for (int k = 0; k < n; ++k) drawLine3D(pts, k, k + 1, 2);

@@ -1,5 +1,7 @@
 // The vector view's rasteriser: depth-tested polygon fill through per-row span tables and
 // depth-tested black edge lines, all in integer fixed point where one pixel counts 65535.
+#include "views/hidden_line_raster.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/services.h"
-#include "views/hidden_line_raster.h"
 
 namespace views {
 
@@ -109,22 +110,24 @@ int32_t clHiddenLine::zAt(int64_t i) const {
 }
 
 void clHiddenLine::setPixel(int64_t i, uint32_t c) {
-    if (i >= 0 && i < static_cast<int64_t>(pixelBuffer.size())) pixelBuffer[static_cast<size_t>(i)] = c;
+    if (i >= 0 && i < static_cast<int64_t>(pixelBuffer.size()))
+        pixelBuffer[static_cast<size_t>(i)] = c;
 }
 
 void clHiddenLine::clearZBuffer() {
     std::fill(zBuffer.begin(), zBuffer.end(), kFar);
 }
 
-void clHiddenLine::DrawPolygon(const PointTable& pts, const std::array<float, 3>& e, int red, int green,
-                               int blue) {
+void clHiddenLine::DrawPolygon(const PointTable& pts, const std::array<float, 3>& e, int red,
+                               int green, int blue) {
     try {
         const int n = static_cast<int>(pts.size());
         if (n == 0) return;
         const uint32_t fill = static_cast<uint32_t>(blue + green * 256 + red * 65536);
         // Tilted faces are pushed back a little so that their own edges stay in front.
         const double e1 = e[0], e2 = e[1], e3 = e[2];
-        const int32_t bias = toLong(std::floor(255.0 * std::sqrt(e1 * e1 + e2 * e2) / std::fabs(e3)));
+        const int32_t bias =
+            toLong(std::floor(255.0 * std::sqrt(e1 * e1 + e2 * e2) / std::fabs(e3)));
 
         int32_t top = kFar, bottom = kNoRight;
         for (const ScreenPoint& p : pts) {
@@ -149,8 +152,10 @@ void clHiddenLine::DrawPolygon(const PointTable& pts, const std::array<float, 3>
             for (int k = 0; k < n && side == 0; ++k) {
                 if (k == j || k == j2) continue;
                 const float v = static_cast<float>(m * pts[k].sx + c);
-                if (v > pts[k].sy) side = 1;
-                else if (v < pts[k].sy) side = -1;
+                if (v > pts[k].sy)
+                    side = 1;
+                else if (v < pts[k].sy)
+                    side = -1;
             }
             if (side != 0) scanEdge(pts, j, j2, side > 0);
         }
@@ -160,9 +165,10 @@ void clHiddenLine::DrawPolygon(const PointTable& pts, const std::array<float, 3>
             if (rowLeftX[y] == kFar) continue;
             const int32_t rowStart = conv::clng(static_cast<double>(boxWidth) * y);
             const int64_t span = static_cast<int64_t>(rowRightX[y]) - rowLeftX[y];
-            const int32_t dz =
-                span > 0 ? conv::clng((static_cast<double>(rowRightZ[y]) - rowLeftZ[y]) / static_cast<double>(span))
-                         : 0;
+            const int32_t dz = span > 0
+                                   ? conv::clng((static_cast<double>(rowRightZ[y]) - rowLeftZ[y]) /
+                                                static_cast<double>(span))
+                                   : 0;
             int32_t z = rowLeftZ[y];
             for (int64_t x = rowLeftX[y]; x <= rowRightX[y]; ++x) {
                 if (x >= 0 && x < width) {
@@ -241,12 +247,14 @@ void clHiddenLine::drawLine3D(const PointTable& pts, int a, int b, int width) {
         const int32_t ys = add(Y, -offset) / 65536;
         if (xp >= 0 && xp < boxWidth && ys >= 0 && ys < boxHeight - 1) {
             const int64_t i = conv::clng(static_cast<double>(boxWidth) * ys + xp);
-            const int64_t j = conv::clng(static_cast<double>(boxWidth) * width + static_cast<double>(i));
+            const int64_t j =
+                conv::clng(static_cast<double>(boxWidth) * width + static_cast<double>(i));
             const int64_t limit = static_cast<int64_t>(Z) - kLineTolerance;
             const bool hidden = zAt(j) <= limit && zAt(i) <= limit;
             if (!hidden)
                 for (int kk = 1; kk <= width - 1; ++kk)
-                    setPixel(conv::clng(static_cast<double>(boxWidth) * kk + static_cast<double>(i)), 0);
+                    setPixel(
+                        conv::clng(static_cast<double>(boxWidth) * kk + static_cast<double>(i)), 0);
         }
     };
     walkEdge(pts, a, b, count, onRow, onColumn);

@@ -77,7 +77,8 @@ class clHiddenLine {
 
     // ---- rasteriser (hidden_line_raster.cpp) ----
     void clearZBuffer();
-    void DrawPolygon(const PointTable& pts, const std::array<float, 3>& e, int red, int green, int blue);
+    void DrawPolygon(const PointTable& pts, const std::array<float, 3>& e, int red, int green,
+                     int blue);
     void drawLine3D(const PointTable& pts, int a, int b, int width);
 
     // The same as the frame computes for a model point with the current sceneMatrix.

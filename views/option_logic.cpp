@@ -23,13 +23,20 @@ const std::array<const char*, 21>& switchCaptions() {
         "Hauy Block-Model",
         "Backface Culling",
         "Show Face Numbers",
-        "", "", "", "", "", "", "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
     };
     return c;
 }
 
 const std::array<int16_t, 21>& switchStartValues() {
-    static const std::array<int16_t, 21> v = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    static const std::array<int16_t, 21> v = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0,
+                                              0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     return v;
 }
 
@@ -97,14 +104,16 @@ bool lightDirFromPoint(float x, float y, float w, float h, std::array<float, 3>&
     const double u = (x - c.cx) / static_cast<double>(c.r);
     const double v = (c.cy - y) / static_cast<double>(c.r);
     const double s = u * u + 1 + v * v;
-    std::array<float, 3> l{static_cast<float>(u / s), static_cast<float>(v / s), static_cast<float>((1 - u * u - v * v) / s)};
+    std::array<float, 3> l{static_cast<float>(u / s), static_cast<float>(v / s),
+                           static_cast<float>((1 - u * u - v * v) / s)};
     mQV4UTIL::normalizeVector(l, 0);
     dir = l;
     return true;
 }
 
 std::string lightDirText(const std::array<float, 3>& dir) {
-    return conv::format(dir[0], "0.00") + " " + conv::format(dir[1], "0.00") + " " + conv::format(dir[2], "0.00");
+    return conv::format(dir[0], "0.00") + " " + conv::format(dir[1], "0.00") + " " +
+           conv::format(dir[2], "0.00");
 }
 
 namespace palette {

@@ -1,8 +1,8 @@
 // Stereographic net and poles (mWULFF).
 #include "views/wulff_math.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -30,12 +30,14 @@ std::string trimBlanks(const std::string& s) {
 
 // One pixel of an anti-aliased circle about (x0, y0) of radius r0: the exact colour on the
 // ideal circle, fading to the old pixel one pixel away from it.
-void blendPixel(NetSurface& pic, float X, float Y, int32_t x0, int32_t y0, int32_t r0, int32_t colour) {
+void blendPixel(NetSurface& pic, float X, float Y, int32_t x0, int32_t y0, int32_t r0,
+                int32_t colour) {
     const WulffState& st = g_state;
     if (X <= st.clipLeft || X >= st.clipRight || Y <= st.clipTop || Y >= st.clipBottom) return;
     const float dx = X - static_cast<float>(x0), dy = Y - static_cast<float>(y0);
     const float dx2 = dx * dx, dy2 = dy * dy;
-    const float t = std::fabs(static_cast<float>(std::sqrt(static_cast<double>(dx2 + dy2))) - static_cast<float>(r0));
+    const float t = std::fabs(static_cast<float>(std::sqrt(static_cast<double>(dx2 + dy2))) -
+                              static_cast<float>(r0));
     if (t > 1) return;
     const int32_t px = conv::clng(X), py = conv::clng(Y);
     const int32_t old = pic.getPixel(px, py);
@@ -67,8 +69,8 @@ int32_t blendColor(int32_t a, int32_t b, float t) {
     return out[0] + 256 * out[1] + 65536 * out[2];
 }
 
-void WULFF_setOptions(NetSurface& pic, int16_t mode, int16_t netKind, int16_t lines, int16_t blackPoles,
-                      int16_t labels) {
+void WULFF_setOptions(NetSurface& pic, int16_t mode, int16_t netKind, int16_t lines,
+                      int16_t blackPoles, int16_t labels) {
     g_state.mode = mode;
     g_state.netKind = netKind;
     g_state.lines = lines;
@@ -137,7 +139,8 @@ void Wulff_draw2(NetSurface& pic, float cx, float cy, float R) {
                 }
                 if (!lower) pic.setFillColor(colour);
                 spot(pic, X, Y, radius, colour);
-                if (g_state.labels != 0) pic.text(conv::clng(X + 1), conv::clng(Y + 1), trimBlanks(f.label));
+                if (g_state.labels != 0)
+                    pic.text(conv::clng(X + 1), conv::clng(Y + 1), trimBlanks(f.label));
             }
         };
         pic.setFillTransparent(true);
@@ -153,10 +156,12 @@ void Wulff_draw2(NetSurface& pic, float cx, float cy, float R) {
 std::array<float, 2> STEREOXY(float R, Vec3f& v) {
     try {
         const float w = v[2];
-        if ((g_state.mode == 0 && w < -0.001f) || (g_state.mode == 1 && w > -0.001f)) return {kHidden, 0};
+        if ((g_state.mode == 0 && w < -0.001f) || (g_state.mode == 1 && w > -0.001f))
+            return {kHidden, 0};
         mQV4UTIL::normalizeVector(v, 0);
         const float rho = static_cast<float>(mQV4UTIL::arcCos(std::fabs(v[2])));
-        const float s = static_cast<float>(std::sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1])));
+        const float s =
+            static_cast<float>(std::sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1])));
         if (s <= 0) {
             v[0] = 0;
             v[1] = 0;
@@ -184,7 +189,8 @@ void drawPOLARNET(NetSurface& pic, float cx, float cy, float R) {
     try {
         for (int deg = 10; deg <= 80; deg += 10) {
             const float theta = static_cast<float>(deg) * kDegToRad;
-            SW_CIRCLE(pic, cx, cy, R * static_cast<float>(std::tan(static_cast<double>(theta / 2))));
+            SW_CIRCLE(pic, cx, cy,
+                      R * static_cast<float>(std::tan(static_cast<double>(theta / 2))));
         }
         const float r10 = R * static_cast<float>(std::tan(0.17453292 / 2));
         const int32_t fore = pic.foreColor();
@@ -207,7 +213,8 @@ void drawPOLARNET(NetSurface& pic, float cx, float cy, float R) {
 void drawWULFF(NetSurface& pic, float cx, float cy, float R) {
     try {
         pic.setFillTransparent(true);
-        pic.clipEllipse(conv::clng(cx - R), conv::clng(cy - R), conv::clng(cx + R), conv::clng(cy + R));
+        pic.clipEllipse(conv::clng(cx - R), conv::clng(cy - R), conv::clng(cx + R),
+                        conv::clng(cy + R));
         for (int i = 1; i <= 8; ++i) {
             const double a = static_cast<float>(10 * i) * kDegToRad;
             const float ta = static_cast<float>(std::tan(a));
@@ -275,8 +282,10 @@ void drawAliasBresenhamCircle(NetSurface& pic, float x, float y, float r, int32_
             for (const auto& s : kSigns) {
                 const int32_t px = x0 + s[0] * cxp, py = y0 + s[1] * cyp;
                 blendPixel(pic, static_cast<float>(px), static_cast<float>(py), x0, y0, r0, colour);
-                blendPixel(pic, static_cast<float>(px + s[0]), static_cast<float>(py), x0, y0, r0, colour);
-                blendPixel(pic, static_cast<float>(px), static_cast<float>(py + s[1]), x0, y0, r0, colour);
+                blendPixel(pic, static_cast<float>(px + s[0]), static_cast<float>(py), x0, y0, r0,
+                           colour);
+                blendPixel(pic, static_cast<float>(px), static_cast<float>(py + s[1]), x0, y0, r0,
+                           colour);
             }
         }
         // The walk never plots its start point: the top and bottom of the circle come here.

@@ -68,8 +68,8 @@ constexpr float kDegToRad = 0.017453292f;
 // STEREOXY's answer for a pole the hemisphere mode does not show.
 constexpr float kHidden = 20000;
 
-void WULFF_setOptions(NetSurface& pic, int16_t mode, int16_t netKind, int16_t lines, int16_t blackPoles,
-                      int16_t labels);
+void WULFF_setOptions(NetSurface& pic, int16_t mode, int16_t netKind, int16_t lines,
+                      int16_t blackPoles, int16_t labels);
 void WULFF_draw(NetSurface& pic);
 void Wulff_draw2(NetSurface& pic, float cx, float cy, float R);
 // The projected point (px, py) of one pole, y up; turns v into the unit direction of its

@@ -1,6 +1,5 @@
 #include "editor/qt/add_face_dialog.h"
 
-#include <optional>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -8,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "editor/face_text.h"
 #include "editor/qt/face_editor.h"
@@ -36,8 +36,12 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-std::string text(const QLineEdit* f) { return f->text().toStdString(); }
-int px(int twips) { return mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(twips)); }
+std::string text(const QLineEdit* f) {
+    return f->text().toStdString();
+}
+int px(int twips) {
+    return mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(twips));
+}
 
 QPushButton* button(QWidget* parent, const char* caption, const char* tip, QRect at) {
     auto* b = new QPushButton(caption, parent);
@@ -122,7 +126,8 @@ dlgHKL::dlgHKL(FaceEditor& editor, const std::string& formsFolder, QWidget* owne
         cF[i]->setColour(colours[static_cast<size_t>(i)]);
         cF[i]->onClick = [this, i] { cF_Click(i); };
     }
-    bt[3] = button(Frame1, "Add Multiple Forms", "Add Forms to Editor Table", QRect(4, 290, 118, 24));
+    bt[3] =
+        button(Frame1, "Add Multiple Forms", "Add Forms to Editor Table", QRect(4, 290, 118, 24));
     btClr = button(Frame1, "Clear", "Discard", QRect(126, 290, 48, 24));
     connect(btClr, &QPushButton::clicked, this, [this] { btClr_Click(); });
     for (int i = 0; i < 4; ++i) {
@@ -143,9 +148,13 @@ void dlgHKL::setWide(bool wide) {
     swap->setText(wide ? "<<" : ">>");
 }
 
-bool dlgHKL::panelShown() const { return Frame1->x() + Frame1->width() < width(); }
+bool dlgHKL::panelShown() const {
+    return Frame1->x() + Frame1->width() < width();
+}
 
-void dlgHKL::swap_Click() { setWide(width() < px(kWideTwips)); }
+void dlgHKL::swap_Click() {
+    setWide(width() < px(kWideTwips));
+}
 
 void dlgHKL::readFormsIni() {
     activeRow_ = -1;
@@ -172,8 +181,9 @@ void dlgHKL::writeFormsIni() {
     }
     std::string why;
     if (!mQV4EDITOR::writeFormsIni(formsIniPath_, panelShown(), ini, &why))
-        platform::dialogs().msgBox("The list of multiple forms could not be saved:\n" + formsIniPath_ + "\n" + why,
-                                   platform::vbOKOnly | platform::vbExclamation, "");
+        platform::dialogs().msgBox(
+            "The list of multiple forms could not be saved:\n" + formsIniPath_ + "\n" + why,
+            platform::vbOKOnly | platform::vbExclamation, "");
 }
 
 void dlgHKL::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
@@ -261,12 +271,14 @@ void dlgHKL::cF_Click(int row) {
 bool dlgHKL::buildFormList() {
     const auto hkl = readHKL(text(tfHKL[0]));
     if (!hkl) {
-        platform::dialogs().msgBox("Please type SPACE between h k l", platform::vbCritical, "Invalid input: HKL");
+        platform::dialogs().msgBox("Please type SPACE between h k l", platform::vbCritical,
+                                   "Invalid input: HKL");
         return false;
     }
     const std::string list = formListText(ctx, *hkl);
     ta->setPlainText(QString::fromStdString(list));
-    setWindowTitle(QString::fromStdString("Add a Face or Form   [m=" + conv::str(ctx.poleCount) + "]"));
+    setWindowTitle(
+        QString::fromStdString("Add a Face or Form   [m=" + conv::str(ctx.poleCount) + "]"));
     return true;
 }
 
@@ -322,8 +334,8 @@ void dlgHKL::bt_Click(int index) {
             case 1: {
                 const auto hkl = readHKL(text(tfHKL[0]));
                 if (!hkl) {
-                    platform::dialogs().msgBox("Please type SPACE between h k l", platform::vbCritical,
-                                               "Invalid input: HKL(1)");
+                    platform::dialogs().msgBox("Please type SPACE between h k l",
+                                               platform::vbCritical, "Invalid input: HKL(1)");
                     return;
                 }
                 faces.push_back({*hkl, distance, lbCOL->colour()});

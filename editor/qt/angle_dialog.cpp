@@ -20,7 +20,8 @@ struct FrameText {
 const FrameText kFrames[] = {
     {"Angle between two (HKL) vectors", "hkl1                     hkl2                   Angle = "},
     {"Angle between two [UVW] vectors", "uvw1                uvw2                  Angle = "},
-    {"Angle between [UVW] - (HKL) vectors", "uvw                     hkl                    Angle = "},
+    {"Angle between [UVW] - (HKL) vectors",
+     "uvw                     hkl                    Angle = "},
 };
 
 struct FieldMessage {
@@ -86,11 +87,19 @@ bool dlgANGLE::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void dlgANGLE::setCell(const std::array<double, 6>& cell) { cell_ = angles::cellFromDegrees(cell); }
+void dlgANGLE::setCell(const std::array<double, 6>& cell) {
+    cell_ = angles::cellFromDegrees(cell);
+}
 
-void dlgANGLE::calcAngleHKL() { calculate(0, false, false); }
-void dlgANGLE::calcAngleUVW() { calculate(1, true, true); }
-void dlgANGLE::calcAngleUVWHKL() { calculate(2, true, false); }
+void dlgANGLE::calcAngleHKL() {
+    calculate(0, false, false);
+}
+void dlgANGLE::calcAngleUVW() {
+    calculate(1, true, true);
+}
+void dlgANGLE::calcAngleUVWHKL() {
+    calculate(2, true, false);
+}
 
 void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDirection) {
     const auto n = static_cast<std::size_t>(frameIndex);
@@ -113,8 +122,9 @@ void dlgANGLE::calculate(int frameIndex, bool firstIsDirection, bool secondIsDir
         }
         // A zero vector has no direction: any angle shown for it would be made up.
         if ((*read)[0] == 0 && (*read)[1] == 0 && (*read)[2] == 0) {
-            platform::showError(HabError(err::InvalidCall, std::string(m.field) + ": three numbers, not all 0"),
-                                windowTitle().toStdString());
+            platform::showError(
+                HabError(err::InvalidCall, std::string(m.field) + ": three numbers, not all 0"),
+                windowTitle().toStdString());
             return;
         }
         v[k] = *read;

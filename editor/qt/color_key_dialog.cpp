@@ -19,7 +19,8 @@
 
 namespace mQV4EDITOR {
 
-dlgEBSDColors::dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner)
+dlgEBSDColors::dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enableEditor,
+                             QWidget* owner)
     : QDialog(owner), editor_(editor), enableEditor_(std::move(enableEditor)) {
     setObjectName("dlgEBSDColors");
     setWindowTitle(" Apply Color Key   (test)");
@@ -96,7 +97,8 @@ void dlgEBSDColors::init(int32_t, int16_t pointGroupNumber, const std::string& p
     formColours.assign(static_cast<size_t>(formCount()) + 1, 0);
     keyValid_ = false;
     if (const auto corners = defaultKeyCorners(pointGroupNumber))
-        for (int i = 0; i < 3; ++i) tf[i]->setText(QString::fromStdString((*corners)[static_cast<size_t>(i)]));
+        for (int i = 0; i < 3; ++i)
+            tf[i]->setText(QString::fromStdString((*corners)[static_cast<size_t>(i)]));
     InitColors();
 }
 
@@ -113,8 +115,9 @@ void dlgEBSDColors::InitColors() {
         }
         setKeyCorners(key, corners);
         if (checkCorners(ctx, key) == 0.f) {
-            platform::dialogs().msgBox("The three vectors for the corners of the color triangle do not span a volume!",
-                                       platform::vbCritical, "Input Error");
+            platform::dialogs().msgBox(
+                "The three vectors for the corners of the color triangle do not span a volume!",
+                platform::vbCritical, "Input Error");
             return;
         }
         MapKey();
@@ -149,10 +152,12 @@ void dlgEBSDColors::ApplyColors() {
     try {
         if (formColours.size() < static_cast<size_t>(formCount()) + 1) return;
         for (int r = 1; r <= formCount(); ++r)
-            for (const std::string& face : formFaceList(ctx, forms.keys[static_cast<size_t>(r - 1)])) {
+            for (const std::string& face :
+                 formFaceList(ctx, forms.keys[static_cast<size_t>(r - 1)])) {
                 const auto p = mQV4UTIL::splitBlanks(face);
-                editor_.setFaceColor(static_cast<float>(conv::val(p.at(0))), static_cast<float>(conv::val(p.at(1))),
-                                     static_cast<float>(conv::val(p.at(2))), formColours[static_cast<size_t>(r)]);
+                editor_.setFaceColor(
+                    static_cast<float>(conv::val(p.at(0))), static_cast<float>(conv::val(p.at(1))),
+                    static_cast<float>(conv::val(p.at(2))), formColours[static_cast<size_t>(r)]);
             }
         editor_.applyEditor(0);
     } catch (const HabError& e) {

@@ -27,7 +27,8 @@ class FaceEditor;
 class dlgEBSDColors : public QDialog {
     Q_OBJECT
   public:
-    dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner = nullptr);
+    dlgEBSDColors(FaceEditor& editor, std::function<void(bool)> enableEditor,
+                  QWidget* owner = nullptr);
 
     void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
               links::Grid* grid, const std::string& hklText);

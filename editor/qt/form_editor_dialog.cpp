@@ -25,7 +25,9 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-std::string text(const QLineEdit* f) { return f->text().toStdString(); }
+std::string text(const QLineEdit* f) {
+    return f->text().toStdString();
+}
 }  // namespace
 
 dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner)
@@ -70,7 +72,8 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
     }
     // The heading over the fields is shown whole, however wide the font draws it.
     const int heading = Label2->fontMetrics().horizontalAdvance(Label2->text()) + 4;
-    setFixedSize(std::max(int(mQV4UTIL::twipsToPixelsX(2910)), heading + 12), mQV4UTIL::twipsToPixelsY(3705));
+    setFixedSize(std::max(int(mQV4UTIL::twipsToPixelsX(2910)), heading + 12),
+                 mQV4UTIL::twipsToPixelsY(3705));
     placeControls();
     placeOverView(*this, owner);
     if (enableEditor_) enableEditor_(false);
@@ -84,7 +87,8 @@ void dlgEditForm::placeControls() {
     lbCOL->setGeometry(6, 176, 30, 22);
     tfHKL[0]->setGeometry(40, 176, 90, 22);
     tfHKL[1]->setGeometry(134, 176, w - 140, 22);
-    for (int i = 0; i < 2; ++i) bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
+    for (int i = 0; i < 2; ++i)
+        bt[i]->setGeometry(6 + i * ((w - 12) / 2 + 2), 206, (w - 12) / 2 - 2, 24);
 }
 
 void dlgEditForm::init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
@@ -125,7 +129,8 @@ void dlgEditForm::fillFormList() {
 }
 
 int dlgEditForm::selectedRow() const {
-    const auto rows = grid->selectionModel() ? grid->selectionModel()->selectedRows() : QModelIndexList{};
+    const auto rows =
+        grid->selectionModel() ? grid->selectionModel()->selectedRows() : QModelIndexList{};
     return rows.isEmpty() ? 0 : rows.first().row() + 1;
 }
 
@@ -173,7 +178,8 @@ void dlgEditForm::deleteSelectedForm(bool noApply) {
 std::vector<Vec3f> dlgEditForm::replacingFaces(float& distance) {
     distance = readFormDistance(text(tfHKL[1]));
     std::string s = trim(commaToPoint(text(tfHKL[0])));
-    if (s.find(' ') == std::string::npos && s.size() == 3) s = std::string{s[0], ' ', s[1], ' ', s[2]};
+    if (s.find(' ') == std::string::npos && s.size() == 3)
+        s = std::string{s[0], ' ', s[1], ' ', s[2]};
     const auto p = mQV4UTIL::splitBlanks(s);
     if (p.size() != 3 || p[0].empty()) throw HabError(err::InvalidCall, "Invalid HKL");
     const Vec3f hkl{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])};

@@ -27,7 +27,8 @@ class dlgEditForm : public QDialog {
     Q_OBJECT
   public:
     // enableEditor is the main window's EnableEditor: false at load, true at closing.
-    dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEditor, QWidget* owner = nullptr);
+    dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEditor,
+                QWidget* owner = nullptr);
 
     void init(int32_t colour, int16_t pointGroupNumber, const std::string& pointGroupText,
               links::Grid* grid, const std::string& hklText);

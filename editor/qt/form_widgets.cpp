@@ -13,8 +13,12 @@
 
 namespace mQV4EDITOR {
 
-QColor toQColor(int32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-int32_t fromQColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor toQColor(int32_t rgb) {
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+int32_t fromQColor(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 ColourSwatch::ColourSwatch(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(true);
@@ -55,7 +59,9 @@ PalettePicture::PalettePicture(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-double PalettePicture::stripe() const { return height() / 47.0; }
+double PalettePicture::stripe() const {
+    return height() / 47.0;
+}
 
 int32_t PalettePicture::colourAt(int y) const {
     const int s = std::clamp(static_cast<int>(y / stripe()), 0, 46);
@@ -66,7 +72,8 @@ QString PalettePicture::tipAt(int y) const {
     const int32_t c = colourAt(y);
     const int n = conv::clng(y / stripe() + 0.5);
     return QString::fromStdString("#" + conv::str(n) + "  RGB(" + conv::str(c & 0xFF) + "," +
-                                  conv::str((c >> 8) & 0xFF) + "," + conv::str((c >> 16) & 0xFF) + ")");
+                                  conv::str((c >> 8) & 0xFF) + "," + conv::str((c >> 16) & 0xFF) +
+                                  ")");
 }
 
 void PalettePicture::paintEvent(QPaintEvent*) {
@@ -96,8 +103,8 @@ void PalettePicture::mouseMoveEvent(QMouseEvent* e) {
 std::vector<TableFace> readFaceTable(const links::Grid& grid) {
     std::vector<TableFace> rows;
     for (int r = 1; r < grid.rowCount(); ++r)
-        rows.push_back({grid.textMatrix(r, 2), grid.textMatrix(r, 3), grid.textMatrix(r, 4), grid.textMatrix(r, 5),
-                        grid.backColor(r, 1)});
+        rows.push_back({grid.textMatrix(r, 2), grid.textMatrix(r, 3), grid.textMatrix(r, 4),
+                        grid.textMatrix(r, 5), grid.backColor(r, 1)});
     return rows;
 }
 
@@ -128,7 +135,8 @@ int showFormList(QTableWidget& grid, const FormList& forms) {
     const int widths[3] = {360, 1200, 900};
     int needed = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < 3; ++c) {
-        const int w = std::max({mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(widths[c])), static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(c),
+        const int w = std::max({mQV4UTIL::twipsToPixelsX(static_cast<int16_t>(widths[c])),
+                                static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(c),
                                 grid.horizontalHeader()->sectionSizeHint(c)});
         grid.setColumnWidth(c, w);
         needed += w;
@@ -139,7 +147,8 @@ int showFormList(QTableWidget& grid, const FormList& forms) {
 void placeOverView(QWidget& dialog, QWidget* owner) {
     if (!owner) return;
     QWidget* view = owner->findChild<QWidget*>("glxCtl1");
-    const QPoint at = view && view->isVisible() ? view->mapToGlobal(QPoint(8, 0)) : owner->mapToGlobal(QPoint(8, 0));
+    const QPoint at = view && view->isVisible() ? view->mapToGlobal(QPoint(8, 0))
+                                                : owner->mapToGlobal(QPoint(8, 0));
     dialog.move(at);
 }
 

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int32_t kStartSwatch = 128 + 128 * 256 + 255 * 65536;  // RGB(128, 128, 255)
 
-QColor toQColor(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor toQColor(int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 QLineEdit* numberField(QWidget* parent, const char* text, int x, int y, int width) {
     auto* f = new QLineEdit(QString::fromLatin1(text), parent);
@@ -37,7 +39,9 @@ QGroupBox* parameterFrame(QWidget* parent, const char* caption, const char* labe
     return fr;
 }
 
-std::string text(const QLineEdit* f) { return f->text().toStdString(); }
+std::string text(const QLineEdit* f) {
+    return f->text().toStdString();
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ dlgTWIN::dlgTWIN(QWidget* owner) : QDialog(owner) {
     const int paramTop = 96;
     auto* frP = parameterFrame(this, "Parallel Intergrowth", "Shift [uvw]", paramTop);
     const char* shiftStart[] = {"0", "1", "0"};
-    for (int i = 0; i < 3; ++i) tfShift[static_cast<std::size_t>(i)] = numberField(frP, shiftStart[i], 90 + 40 * i, 24, 36);
+    for (int i = 0; i < 3; ++i)
+        tfShift[static_cast<std::size_t>(i)] = numberField(frP, shiftStart[i], 90 + 40 * i, 24, 36);
     tfDistance = numberField(frP, "0.5", 220, 24, 56);
     tfDistance->setToolTip("Shift distance");
     chkRandom = new QCheckBox("Random Shift", frP);
@@ -72,12 +77,14 @@ dlgTWIN::dlgTWIN(QWidget* owner) : QDialog(owner) {
 
     // The other two frames start lower and are moved onto the first when the dialog is made.
     auto* frR = parameterFrame(this, "Rotation Twin", "Axis [uvw]", paramTop + 90);
-    for (int i = 0; i < 3; ++i) tfAxis[static_cast<std::size_t>(i)] = numberField(frR, "0", 90 + 40 * i, 24, 36);
+    for (int i = 0; i < 3; ++i)
+        tfAxis[static_cast<std::size_t>(i)] = numberField(frR, "0", 90 + 40 * i, 24, 36);
     tfAngle = numberField(frR, "180", 220, 24, 56);
     tfAngle->setToolTip("Angle in [deg]");
 
     auto* frM = parameterFrame(this, "Reflection Twin", "Plane (hkl)", paramTop + 180);
-    for (int i = 0; i < 3; ++i) tfPlane[static_cast<std::size_t>(i)] = numberField(frM, "0", 90 + 40 * i, 24, 36);
+    for (int i = 0; i < 3; ++i)
+        tfPlane[static_cast<std::size_t>(i)] = numberField(frM, "0", 90 + 40 * i, 24, 36);
     chkComposition = new QCheckBox("With Composition Plane", frM);
     chkComposition->setGeometry(10, 54, 180, 20);
     chkComposition->setChecked(true);
@@ -101,8 +108,9 @@ dlgTWIN::dlgTWIN(QWidget* owner) : QDialog(owner) {
     connect(btVector, &QPushButton::clicked, this, &dlgTWIN::btVector_Click);
 
     mnuVector_ = new QMenu(this);
-    const char* proposals[] = {"Hide", "-", "1 0 0", "0 1 0", "0 0 1", "1 1 1", "-", "1 1 0",
-                               "1 0 1", "0 1 1", "-", "0 1 2", "1 1 2", "0 3 1", "2 3 1", "0 2 1"};
+    const char* proposals[] = {"Hide",  "-",     "1 0 0", "0 1 0", "0 0 1", "1 1 1",
+                               "-",     "1 1 0", "1 0 1", "0 1 1", "-",     "0 1 2",
+                               "1 1 2", "0 3 1", "2 3 1", "0 2 1"};
     for (const char* p : proposals) {
         if (QString(p) == "-") {
             mnuVector_->addSeparator();
@@ -131,7 +139,8 @@ dlgTWIN::dlgTWIN(QWidget* owner) : QDialog(owner) {
     opTWIN_Click(0);
 }
 
-QPoint dlgTWIN::placement(const QRect& windowFrame, const QRect& windowInner, const QPoint& canvasInWindow) {
+QPoint dlgTWIN::placement(const QRect& windowFrame, const QRect& windowInner,
+                          const QPoint& canvasInWindow) {
     return {windowFrame.left() + canvasInWindow.x() + 8,
             windowFrame.top() + canvasInWindow.y() + (windowFrame.height() - windowInner.height())};
 }
@@ -152,7 +161,9 @@ void dlgTWIN::getVector(std::array<float, 3>& v) const {
     for (std::size_t i = 0; i < 3; ++i) v[i] = twinVector_[i];
 }
 
-void dlgTWIN::getHKL(std::array<int16_t, 3>& hkl) const { hkl = twinHKL_; }
+void dlgTWIN::getHKL(std::array<int16_t, 3>& hkl) const {
+    hkl = twinHKL_;
+}
 
 void dlgTWIN::setSwatchColour(int32_t colour) {
     swatch_ = colour;
@@ -198,7 +209,9 @@ void dlgTWIN::OKButton_Click() {
     if (onApply) onApply();
 }
 
-void dlgTWIN::CancelButton_Click() { hide(); }
+void dlgTWIN::CancelButton_Click() {
+    hide();
+}
 
 void dlgTWIN::opTWIN_Click(int index) {
     if (index < 0 || index > 2) return;
@@ -214,7 +227,9 @@ void dlgTWIN::chkRandom_Click() {
     tfDistance->setVisible(randomShift == 0);
 }
 
-void dlgTWIN::chkComposition_Click() { lbContact->setVisible(chkComposition->isChecked()); }
+void dlgTWIN::chkComposition_Click() {
+    lbContact->setVisible(chkComposition->isChecked());
+}
 
 void dlgTWIN::chkColor_Click() {
     if (chkColor->isChecked()) {
@@ -238,13 +253,17 @@ void dlgTWIN::lbCOL_Click() {
     setSwatchColour(static_cast<int32_t>(picked));
 }
 
-void dlgTWIN::btVector_Click() { mnuVector_->popup(QCursor::pos()); }
+void dlgTWIN::btVector_Click() {
+    mnuVector_->popup(QCursor::pos());
+}
 
 void dlgTWIN::proposal_Click(const QString& caption) {
     if (caption == "Hide") return;
     const std::vector<std::string> n = mQV4UTIL::splitBlanks(caption.toStdString());
     if (n.size() < 3) return;
-    std::array<QLineEdit*, 3>& target = shownType_ == 0 ? tfShift : shownType_ == 1 ? tfAxis : tfPlane;
+    std::array<QLineEdit*, 3>& target = shownType_ == 0   ? tfShift
+                                        : shownType_ == 1 ? tfAxis
+                                                          : tfPlane;
     for (std::size_t i = 0; i < 3; ++i) target[i]->setText(QString::fromStdString(n[i]));
 }
 

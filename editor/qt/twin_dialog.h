@@ -78,7 +78,8 @@ class dlgTWIN : public QDialog {
 
     // Top-left of a dialog of the face editor: the canvas's corner, 8 pixels to the right,
     // lowered by the window's outer height less its inner height.
-    static QPoint placement(const QRect& windowFrame, const QRect& windowInner, const QPoint& canvasInWindow);
+    static QPoint placement(const QRect& windowFrame, const QRect& windowInner,
+                            const QPoint& canvasInWindow);
 
   public slots:
     void OKButton_Click();

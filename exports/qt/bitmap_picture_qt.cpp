@@ -13,8 +13,8 @@ void CreateFromPicture(cDIBSection& dib, const QImage& picture) {
     const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
     const int32_t r = dib.BytesPerScanLine();
     for (int y = 0; y < bgr.height(); ++y)
-        std::memcpy(dib.DIBSectionBitsPtr() + static_cast<size_t>(bgr.height() - 1 - y) * r, bgr.constScanLine(y),
-                    static_cast<size_t>(bgr.width()) * 3);
+        std::memcpy(dib.DIBSectionBitsPtr() + static_cast<size_t>(bgr.height() - 1 - y) * r,
+                    bgr.constScanLine(y), static_cast<size_t>(bgr.width()) * 3);
 }
 
 QImage toImage(const cDIBSection& dib) {
@@ -22,7 +22,8 @@ QImage toImage(const cDIBSection& dib) {
     QImage bgr(dib.Width(), dib.Height(), QImage::Format_BGR888);
     const int32_t r = dib.BytesPerScanLine();
     for (int y = 0; y < dib.Height(); ++y)
-        std::memcpy(bgr.scanLine(y), dib.DIBSectionBitsPtr() + static_cast<size_t>(dib.Height() - 1 - y) * r,
+        std::memcpy(bgr.scanLine(y),
+                    dib.DIBSectionBitsPtr() + static_cast<size_t>(dib.Height() - 1 - y) * r,
                     static_cast<size_t>(dib.Width()) * 3);
     return bgr.convertToFormat(QImage::Format_RGB32);
 }

@@ -1,12 +1,13 @@
 #include "exports/qt/export_commands_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/links.h"
 #include "engine/util.h"
@@ -39,19 +40,22 @@ void reportRenderFailure(const std::string& scene, const std::string& output) {
         if (l.find_first_not_of(" \t") != std::string::npos) lines.push_back(l);
     }
     std::string tail;
-    for (size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i) tail += "\n" + lines[i];
-    platform::dialogs().msgBox("POV-Ray could not render " + scene + tail, platform::vbOKOnly | platform::vbExclamation,
+    for (size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i)
+        tail += "\n" + lines[i];
+    platform::dialogs().msgBox("POV-Ray could not render " + scene + tail,
+                               platform::vbOKOnly | platform::vbExclamation,
                                platform::kProgramTitle);
 }
 
 // The save dialog of an export; false when the user cancelled.
-bool chooseExportFile(const std::string& initDir, const std::string& filter, const std::string& extension,
-                      std::string& chosen) {
+bool chooseExportFile(const std::string& initDir, const std::string& filter,
+                      const std::string& extension, std::string& chosen) {
     platform::Dialogs::FileDialog d;
     d.title = "Export File";
     d.initDir = initDir;
     d.filter = filter;
-    d.fileName = mQV4UTIL::replaceExtension(mQV4UTIL::getFileName(links::documentState().currentFile), extension);
+    d.fileName = mQV4UTIL::replaceExtension(
+        mQV4UTIL::getFileName(links::documentState().currentFile), extension);
     if (!platform::dialogs().saveFile(d)) return false;
     platform::desktop().processEvents();
     chosen = d.fileName;
@@ -68,7 +72,9 @@ TextExportHooks& textExportHooks() {
 void exportPOVFile() {
     try {
         std::string f;
-        if (!chooseExportFile(platform::folders().DIR_POVRAY, "POVRAY File (*.pov)|*.pov", ".pov", f)) return;
+        if (!chooseExportFile(platform::folders().DIR_POVRAY, "POVRAY File (*.pov)|*.pov", ".pov",
+                              f))
+            return;
         if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         exportPOVRay(f);
@@ -91,9 +97,11 @@ std::string findPOVRay() {
 void exportPOVRay(const std::string& f) {
     try {
         const std::string prompt =
-            "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular light\r\nreflection\r\n"
+            "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular "
+            "light\r\nreflection\r\n"
             "glassfilter (should be >0.9)";
-        const auto answer = platform::dialogs().inputBox(prompt, "POV-Ray [Material Properties]", "0.5 0.25 0.5 0 0 ");
+        const auto answer = platform::dialogs().inputBox(prompt, "POV-Ray [Material Properties]",
+                                                         "0.5 0.25 0.5 0 0 ");
         // Cancel (an empty answer too) ends the export; an answer that is not five numbers
         // is named with what the field takes instead of writing nothing without a word.
         if (!answer || answer->find_first_not_of(" \t") == std::string::npos) return;
@@ -143,13 +151,15 @@ void exportPOVRay(const std::string& f) {
                 }
                 if (code != 0) reportRenderFailure(scene, output);
             };
-            if (!platform::desktop().startProgramWatched(program, render->args(), mQV4UTIL::getFolderPath(f),
-                                                         rendered))
+            if (!platform::desktop().startProgramWatched(program, render->args(),
+                                                         mQV4UTIL::getFolderPath(f), rendered))
                 reportRenderFailure(scene, "The program could not be started.");
         } else {
-            platform::dialogs().msgBox("POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from " +
-                                           std::string(kPOVRayDownload),
-                                       platform::vbOKOnly, platform::kProgramTitle);
+            platform::dialogs().msgBox(
+                "POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it "
+                "from " +
+                    std::string(kPOVRayDownload),
+                platform::vbOKOnly, platform::kProgramTitle);
         }
     } catch (...) {
         // Anything else (the input box, the hooks) ends the export without a word.
@@ -161,8 +171,8 @@ std::vector<std::string> povRenderArgs(const std::string& scene, int width, int 
     // scene's folder, so it reads the scene and writes the picture by their bare names there.
     auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
     const std::string name = mQV4UTIL::getFileName(scene);
-    return {"+I" + quoted(name), "+O" + quoted(mQV4UTIL::replaceExtension(name, ".png")), "+W" + conv::str(width),
-            "+H" + conv::str(height), "+FN"};
+    return {"+I" + quoted(name), "+O" + quoted(mQV4UTIL::replaceExtension(name, ".png")),
+            "+W" + conv::str(width), "+H" + conv::str(height), "+FN"};
 }
 
 namespace {
@@ -201,7 +211,8 @@ PovRender::PovRender(const std::string& scene, int width, int height)
         scratchPicture_ = picture;
     }
     std::error_code ec;
-    std::filesystem::copy_file(scene, scratchScene_, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(scene, scratchScene_,
+                               std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         removeScratch();
         err::raiseErrno(ec.value());
@@ -209,7 +220,9 @@ PovRender::PovRender(const std::string& scene, int width, int height)
     args_ = povRenderArgs(scratchScene_, width, height);
 }
 
-PovRender::~PovRender() { removeScratch(); }
+PovRender::~PovRender() {
+    removeScratch();
+}
 
 void PovRender::finish(bool rendered) {
     if (scratchScene_.empty()) return;
@@ -218,8 +231,10 @@ void PovRender::finish(bool rendered) {
     removeScratch();
     // A failed render may leave a partial picture: it never replaces the one there was.
     std::error_code ec;
-    if (rendered && std::filesystem::file_size(picture, ec) > 0 && !ec) platform::replaceWith(picture, picture_);
-    else platform::removeQuietly(picture);
+    if (rendered && std::filesystem::file_size(picture, ec) > 0 && !ec)
+        platform::replaceWith(picture, picture_);
+    else
+        platform::removeQuietly(picture);
 }
 
 void PovRender::removeScratch() {
@@ -232,7 +247,8 @@ void PovRender::removeScratch() {
 void exportVRMLFile() {
     try {
         std::string f;
-        if (!chooseExportFile(platform::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f)) return;
+        if (!chooseExportFile(platform::folders().DIR_VRML, "VRML2 File (*.wrl)|*.wrl", ".wrl", f))
+            return;
         if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         try {
@@ -247,7 +263,9 @@ void exportVRMLFile() {
 void exportAppletFile() {
     try {
         std::string f;
-        if (!chooseExportFile(platform::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm", ".htm", f)) return;
+        if (!chooseExportFile(platform::folders().DIR_HTML, "Webpage Applet File (*.htm)|*.htm",
+                              ".htm", f))
+            return;
         if (!platform::askOverwrite(f)) return;
         BusyPointer busy;
         // A page that could not be built or written has been explained already; the preview

@@ -43,7 +43,7 @@ std::vector<std::string> povRenderArgs(const std::string& scene, int width, int 
 // never finished. HabError when the scratch copy cannot be made, or (from finish) when the
 // picture cannot take its name.
 class PovRender {
-public:
+  public:
     PovRender(const std::string& scene, int width, int height);
     ~PovRender();
     PovRender(const PovRender&) = delete;
@@ -53,7 +53,7 @@ public:
     const std::vector<std::string>& args() const { return args_; }
     void finish(bool rendered);
 
-private:
+  private:
     void removeScratch();
     std::string picture_;
     std::string scratchScene_, scratchPicture_;

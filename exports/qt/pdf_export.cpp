@@ -17,8 +17,8 @@
 #include "platform/folders.h"
 #include "platform/pictures/pdf_document.h"
 #include "platform/services.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 
@@ -26,12 +26,14 @@ namespace exports {
 
 namespace {
 
-std::string trimmed(const QString& s) { return s.trimmed().toStdString(); }
+std::string trimmed(const QString& s) {
+    return s.trimmed().toStdString();
+}
 
 // The picture goes on white; the view on screen keeps its own background however the export
 // ends.
 class WhiteBackground {
-public:
+  public:
     WhiteBackground() : saved_(views::viewState().sceneColors[1]) {
         views::viewState().sceneColors[1] = 0xFFFFFF;
         drawOnce();
@@ -45,7 +47,7 @@ public:
         platform::desktop().processEvents();
     }
 
-private:
+  private:
     static void drawOnce() {
         if (views::glScene && views::glCanvas && views::glCanvas->isValid()) {
             views::glCanvas->makeCurrent();
@@ -130,8 +132,10 @@ void OpenPDF(const std::string& file, const std::string& title) {
     m.file = file;
     m.pdf = std::make_unique<platform::PDFGenX>();
     m.openResult = m.pdf->Open(file);
-    if (m.openResult >= 0) m.pdf->setTitle(title);
-    else platform::dialogs().msgBox("Could not open PDF file : " + file, platform::vbOKOnly);
+    if (m.openResult >= 0)
+        m.pdf->setTitle(title);
+    else
+        platform::dialogs().msgBox("Could not open PDF file : " + file, platform::vbOKOnly);
 }
 
 void WritePDF(const std::string& pictureFile, const std::string& subtitle, int w, int h) {
@@ -169,7 +173,8 @@ void WritePDF(const std::string& pictureFile, const std::string& subtitle, int w
     pdf.TextOutXY(x0, 15, kPdfFooter);
     pdf.EndPage();
     pdf.Close();
-    if (platform::dialogs().msgBox("PDF generated, do you want view it ?", platform::vbYesNo) == platform::vbYes)
+    if (platform::dialogs().msgBox("PDF generated, do you want view it ?", platform::vbYesNo) ==
+        platform::vbYes)
         platform::openOnDesktop(m.file);
 }
 
@@ -180,7 +185,8 @@ void exportPDFFile() {
         d.title = "Export PDF File";
         d.initDir = platform::folders().DIR_IMAGE;
         d.filter = "Adobe PDF File (*.pdf)|*.pdf|";
-        d.fileName = mQV4UTIL::replaceExtension(mQV4UTIL::getFileName(links::documentState().currentFile), ".pdf");
+        d.fileName = mQV4UTIL::replaceExtension(
+            mQV4UTIL::getFileName(links::documentState().currentFile), ".pdf");
         if (!platform::dialogs().saveFile(d) || d.fileName.empty()) return;
         platform::desktop().processEvents();
         file = d.fileName;
@@ -190,8 +196,10 @@ void exportPDFFile() {
         const std::string title = pictureHooks().crystalTitle ? pictureHooks().crystalTitle() : "";
         dlg.setText(QString::fromStdString(title).trimmed().toStdString(),
                     mQV4UTIL::getFileName(links::documentState().currentFile));
-        if (pictureHooks().runPdfDialog) pictureHooks().runPdfDialog(dlg);
-        else dlg.exec();
+        if (pictureHooks().runPdfDialog)
+            pictureHooks().runPdfDialog(dlg);
+        else
+            dlg.exec();
         platform::desktop().processEvents();
         if (dlg.cancelled) return;
         BusyPointer busy;
@@ -202,7 +210,8 @@ void exportPDFFile() {
             WhiteBackground white;
             if (!writePictureFile(picture.path(), 0, 0, false))
                 err::raise(err::PathFileAccess, "The picture of the 3D view could not be made");
-            if (views::glCanvas) w = views::glCanvas->canvasWidth(), h = views::glCanvas->canvasHeight();
+            if (views::glCanvas)
+                w = views::glCanvas->canvasWidth(), h = views::glCanvas->canvasHeight();
         }
         OpenPDF(file, dlg.t1);
         if (pdfModule().openResult >= 0) WritePDF(picture.path(), dlg.t2, w, h);

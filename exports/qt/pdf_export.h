@@ -20,7 +20,7 @@ namespace exports {
 // " PDF Text": the heading and the subtitle of the page.
 class dlgPDF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit dlgPDF(QWidget* owner = nullptr);
     void setText(const std::string& title, const std::string& subtitle);
     void OKButton_Click();
@@ -34,7 +34,7 @@ public:
     std::string t1, t2;
     bool cancelled = false;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 

@@ -38,26 +38,26 @@ using platform::BusyPointer;
 
 // Makes the program's folder current and goes back to the folder there was.
 class FolderGuard {
-public:
+  public:
     FolderGuard();
     ~FolderGuard();
     FolderGuard(const FolderGuard&) = delete;
     FolderGuard& operator=(const FolderGuard&) = delete;
 
-private:
+  private:
     std::string previous_;
 };
 
 // A new, empty file of a unique name in the private scratch folder, removed with the guard.
 class ScratchFile {
-public:
+  public:
     explicit ScratchFile(const std::string& extension);  // ".bmp"
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

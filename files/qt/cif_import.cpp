@@ -42,10 +42,12 @@ int pointGroupFor(int16_t group, const std::array<float, 7>& cell) {
     std::array<std::string, 6> fields;
     for (int i = 0; i < 6; ++i) fields[i] = conv::fixDecimalPoint(conv::str(cell[i]));
     mQV4EDITOR::applyCellConstraints(
-        mQV4EDITOR::crystalSystemOf(mQV4EDITOR::pointGroupEntries()[static_cast<size_t>(group)]), fields);
+        mQV4EDITOR::crystalSystemOf(mQV4EDITOR::pointGroupEntries()[static_cast<size_t>(group)]),
+        fields);
     for (int i = 0; i < 6; ++i) {
         const double want = cell[i];
-        if (std::fabs(conv::val(fields[i]) - want) > 1e-4 * std::max(1.0, std::fabs(want))) return 0;
+        if (std::fabs(conv::val(fields[i]) - want) > 1e-4 * std::max(1.0, std::fabs(want)))
+            return 0;
     }
     return group;
 }
@@ -53,7 +55,9 @@ int pointGroupFor(int16_t group, const std::array<float, 7>& cell) {
 std::string withoutExtension(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+               ? path
+               : path.substr(0, dot);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ constexpr int kDateOnly = Qt::UserRole;
 
 // ---- the page ----------------------------------------------------------------------------------
 
-DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hooks_(std::move(hooks)) {
+DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks)
+    : QObject(page), hooks_(std::move(hooks)) {
     btDIR_ = new QPushButton(page);
     btDIR_->setObjectName("btDIR");
     btDIR_->setToolTip("Data File Selector ");
@@ -97,10 +98,12 @@ DataBrowser::DataBrowser(QWidget* page, BrowserHooks hooks) : QObject(page), hoo
     connect(cmbFILTER_, &QComboBox::currentIndexChanged, this, [this](int) { cmbFILTER_Click(); });
     connect(cbOPEN_, &QCheckBox::toggled, this, [this](bool) { cbOPEN_Click(); });
     connect(btOPEN_, &QPushButton::clicked, this, [this] { btOPEN_Click(); });
-    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { FileList1_ItemClick(); });
+    connect(list_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem*, int) { FileList1_ItemClick(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { FileList1_DblClick(); });
-    connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int) { FileList1_ColumnClick(); });
+    connect(list_->header(), &QHeaderView::sectionClicked, this,
+            [this](int) { FileList1_ColumnClick(); });
 
     fillFilterList();
 }
@@ -114,8 +117,10 @@ bool DataBrowser::eventFilter(QObject* watched, QEvent* e) {
 
 void DataBrowser::fillFilterList() {
     for (const char* f : kFilters) cmbFILTER_->addItem(f);
-    if (cmbFILTER_->currentIndex() == 0) cmbFILTER_Click();
-    else cmbFILTER_->setCurrentIndex(0);
+    if (cmbFILTER_->currentIndex() == 0)
+        cmbFILTER_Click();
+    else
+        cmbFILTER_->setCurrentIndex(0);
 }
 
 void DataBrowser::cmbFILTER_Click() {
@@ -142,12 +147,13 @@ void DataBrowser::fillFileList() {
         const std::string& name = file1_.names()[static_cast<size_t>(i)];
         QDateTime changed = QFileInfo(QString::fromStdString(listTag_ + name)).lastModified();
         const QString when = QLocale::system().toString(changed, QLocale::ShortFormat);
-        rows << new QTreeWidgetItem(
-            QStringList{QString::fromStdString(conv::str(i + 1)), QString::fromStdString(name), when});
+        rows << new QTreeWidgetItem(QStringList{QString::fromStdString(conv::str(i + 1)),
+                                                QString::fromStdString(name), when});
         QTreeWidgetItem* row = rows.back();
         row->setToolTip(1, QString::fromStdString(name));
         row->setToolTip(2, when);
-        row->setData(2, kDateOnly, QLocale::system().toString(changed.date(), QLocale::ShortFormat));
+        row->setData(2, kDateOnly,
+                     QLocale::system().toString(changed.date(), QLocale::ShortFormat));
     }
     list_->addTopLevelItems(rows);
     fitColumns();
@@ -217,7 +223,8 @@ void DataBrowser::fillFolderList(std::string& path, int select) {
             }
         }
     }
-    if (cur.find(upper(hkl)) == std::string::npos && cmbDIR_->currentIndex() != 0) cmbDIR_->setCurrentIndex(0);
+    if (cur.find(upper(hkl)) == std::string::npos && cmbDIR_->currentIndex() != 0)
+        cmbDIR_->setCurrentIndex(0);
     fillingFolders_ = false;
 }
 
@@ -229,7 +236,9 @@ void DataBrowser::cmbDIR_Click() {
     if (withSlash(folder) != file1_.path()) file1_.setPath(folder);
 }
 
-void DataBrowser::cbOPEN_Click() { btOPEN_->setVisible(!cbOPEN_->isChecked()); }
+void DataBrowser::cbOPEN_Click() {
+    btOPEN_->setVisible(!cbOPEN_->isChecked());
+}
 
 std::string DataBrowser::selectedName() const {
     QTreeWidgetItem* it = list_->currentItem();
@@ -282,8 +291,9 @@ void DataBrowser::FileList1_ColumnClick() {
 void DataBrowser::mnuEXPLORE_Click(int index) {
     try {
         const platform::Folders& f = platform::folders();
-        const std::string* folders[9] = {&f.DIR_APP,  &f.DIR_HKL,  &f.DIR_IMAGE,  &f.DIR_PHOTO,   &f.DIR_HTML,
-                                         &f.DIR_VRML, &f.DIR_NETS, &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
+        const std::string* folders[9] = {&f.DIR_APP,   &f.DIR_HKL,    &f.DIR_IMAGE,
+                                         &f.DIR_PHOTO, &f.DIR_HTML,   &f.DIR_VRML,
+                                         &f.DIR_NETS,  &f.DIR_POVRAY, &f.DIR_DOWNLOAD};
         if (index < 0 || index > 8) return;
         const std::string& folder = *folders[index];
         if (!folder.empty() && platform::folderExists(folder)) platform::openOnDesktop(folder);

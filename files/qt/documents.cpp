@@ -47,7 +47,9 @@ std::string trimmed(const std::string& s) {
 }
 
 // A text as the editor reads it: blanks around and decimal commas do not count.
-std::string entryText(const std::string& s) { return conv::fixDecimalPoint(trimmed(s)); }
+std::string entryText(const std::string& s) {
+    return conv::fixDecimalPoint(trimmed(s));
+}
 
 std::string withoutExtension(const std::string& name) {
     size_t dot = name.rfind('.');
@@ -431,8 +433,9 @@ void DocumentCommands::reloadDocument() {
     else if (std::filesystem::exists(path, ec))
         why = "Nothing to reload: the file is empty.\n" + path;
     else
-        why = "Nothing to reload: there is no file\n" + path +
-              "\nThe crystal is new or imported and has not been saved yet, or its file was removed.";
+        why =
+            "Nothing to reload: there is no file\n" + path +
+            "\nThe crystal is new or imported and has not been saved yet, or its file was removed.";
     platform::dialogs().msgBox(why, platform::vbOKOnly | platform::vbInformation, "Reload");
 }
 

@@ -25,8 +25,8 @@ namespace nets::qt {
 
 // What the window takes from the main program when it loads.
 struct NetWindowContext {
-    std::string netsFolder;     // the folder the open and save dialogs start in
-    std::string programFolder;  // where "papermodel.txt" lies
+    std::string netsFolder;                    // the folder the open and save dialogs start in
+    std::string programFolder;                 // where "papermodel.txt" lies
     std::function<std::string()> titleText;    // the crystal's title as the editor shows it
     std::function<std::string()> currentFile;  // the open document's path
 };
@@ -34,7 +34,7 @@ struct NetWindowContext {
 // The preview picture: shows the last finished drawing and passes the mouse to the window.
 class NetPreview : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit NetPreview(QWidget* parent);
     void setPicture(const QImage& img);
     const QImage& picture() const { return picture_; }
@@ -42,19 +42,19 @@ public:
     std::function<void(int buttons, float x, float y)> onMove;
     std::function<void()> onUp;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     QImage picture_;
 };
 
 class frmUNFOLD : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The load handler: flags, placement over the owner, title, first unfolding.
     frmUNFOLD(QWidget* owner, NetWindowContext ctx);
     ~frmUNFOLD() override;
@@ -101,12 +101,12 @@ public:
     // The printer dialog; tests replace it. Returns false when cancelled.
     static std::function<bool(QPrinter& printer, QWidget* parent)>& printerDialog();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void drawPaperHeader(QPainter& p, float cx, float cy, float pw, float ph);
     void printPaperHeader(QPainter& p, QPrinter& printer);
     FaceStyle faceStyle(float depth) const;

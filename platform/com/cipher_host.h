@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/com/host.h"
 #include "platform/com/cipher_ids.h"
+#include "platform/com/host.h"
 
 namespace sealkid {
 

@@ -1,6 +1,8 @@
 // The module habitor_network: the one place the program meets Qt Network, loaded with the first
 // request so that Qt Network and the libraries behind it (Kerberos, proxies) stay out of the
 // start.
+#include "platform/qt/transfer_module.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -10,8 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-
-#include "platform/qt/transfer_module.h"
 
 namespace platform::qt {
 namespace {

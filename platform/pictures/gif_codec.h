@@ -31,12 +31,13 @@ struct Error : std::runtime_error {
 // most 256 colours keeps them exactly; more are reduced by median cut. A transparent colour
 // gets an exact palette entry of its own, the transparent index, taken by exactly the pixels
 // of that colour.
-IndexedImage quantize(const uint8_t* rgb, int width, int height, std::optional<Rgb> transparent = std::nullopt);
+IndexedImage quantize(const uint8_t* rgb, int width, int height,
+                      std::optional<Rgb> transparent = std::nullopt);
 
 // Each pixel takes the palette entry nearest to it (in red, green and blue distance; the exact
 // one when there is one). transparentIndex -1 for none.
-IndexedImage mapToPalette(const uint8_t* rgb, int width, int height, const std::vector<Rgb>& palette,
-                          int transparentIndex = -1);
+IndexedImage mapToPalette(const uint8_t* rgb, int width, int height,
+                          const std::vector<Rgb>& palette, int transparentIndex = -1);
 
 struct Frame {
     const IndexedImage* image = nullptr;

@@ -1,12 +1,9 @@
 #include "platform/qt/qt_services.h"
 
-#include "platform/desktop_apps.h"
-#include "platform/qt/transfer_qt.h"
-
 #include <QApplication>
 #include <QColorDialog>
-#include <QDialog>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,10 +24,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/desktop_apps.h"
+#include "platform/qt/transfer_qt.h"
+
 namespace platform::qt {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 class EscWatcher;
 
@@ -79,27 +81,46 @@ QWidget* boxOwner() {
 }
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
         if (g_state.terminating) return escAnswer(style);
         QMessageBox box(boxOwner());
         box.setWindowTitle(title.empty() ? QStringLiteral("Habitor") : q(title));
         box.setText(q(prompt));
         switch (style & 0x70) {
-            case vbCritical: box.setIcon(QMessageBox::Critical); break;
-            case vbQuestion: box.setIcon(QMessageBox::Question); break;
-            case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-            case vbInformation: box.setIcon(QMessageBox::Information); break;
+            case vbCritical:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case vbQuestion:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case vbExclamation:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case vbInformation:
+                box.setIcon(QMessageBox::Information);
+                break;
         }
         using B = QMessageBox::StandardButton;
         std::vector<std::pair<B, int>> buttons;
         switch (style & 7) {
-            case vbOKCancel: buttons = {{B::Ok, vbOK}, {B::Cancel, vbCancel}}; break;
-            case vbAbortRetryIgnore: buttons = {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}}; break;
-            case vbYesNoCancel: buttons = {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}}; break;
-            case vbYesNo: buttons = {{B::Yes, vbYes}, {B::No, vbNo}}; break;
-            case vbRetryCancel: buttons = {{B::Retry, vbRetry}, {B::Cancel, vbCancel}}; break;
-            default: buttons = {{B::Ok, vbOK}};
+            case vbOKCancel:
+                buttons = {{B::Ok, vbOK}, {B::Cancel, vbCancel}};
+                break;
+            case vbAbortRetryIgnore:
+                buttons = {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}};
+                break;
+            case vbYesNoCancel:
+                buttons = {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}};
+                break;
+            case vbYesNo:
+                buttons = {{B::Yes, vbYes}, {B::No, vbNo}};
+                break;
+            case vbRetryCancel:
+                buttons = {{B::Retry, vbRetry}, {B::Cancel, vbCancel}};
+                break;
+            default:
+                buttons = {{B::Ok, vbOK}};
         }
         for (auto& b : buttons) box.addButton(b.first);
         int def = (style & vbDefaultButton2) && buttons.size() > 1 ? 1 : 0;
@@ -144,22 +165,24 @@ public:
         return static_cast<long>(r.red() | (r.green() << 8) | (r.blue() << 16));
     }
 
-private:
+  private:
     bool fileDialog(FileDialog& d, bool save) {
         if (g_state.terminating) return false;
         QString selected;
         QString filter = qtFilter(d.filter, d.filterIndex, &selected);
         QString start = q(d.initDir);
-        if (!d.fileName.empty()) start = start.isEmpty() ? q(d.fileName) : start + "/" + q(d.fileName);
+        if (!d.fileName.empty())
+            start = start.isEmpty() ? q(d.fileName) : start + "/" + q(d.fileName);
         // The dialog's own overwrite question would be about the typed name; the question is
         // asked below about the name that is really written, after the extension is added.
         QFileDialog::Options opts;
         if (save) opts |= QFileDialog::DontConfirmOverwrite;
         for (;;) {
-            QString path = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), q(d.title), start,
-                                                               filter, &selected, opts)
-                                : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
-                                                               filter, &selected, opts);
+            QString path =
+                save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), q(d.title), start,
+                                                    filter, &selected, opts)
+                     : QFileDialog::getOpenFileName(QApplication::activeWindow(), q(d.title), start,
+                                                    filter, &selected, opts);
             if (path.isEmpty() || g_state.terminating) return false;
             QStringList items = filter.split(";;");
             int idx = items.indexOf(selected);
@@ -183,7 +206,7 @@ private:
 // Watches the application's events for Esc, and, while a computation holds the input, keeps
 // the user's other input away from the windows it is computing for.
 class EscWatcher final : public QObject {
-public:
+  public:
     bool pressed = false;
     bool holding = false;
     // The modal window that was up when the computation began (the add-face dialog, say) is
@@ -195,7 +218,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
             case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && !answersAWindow(watched)) {
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                    !answersAWindow(watched)) {
                     pressed = true;
                     return holding;
                 }
@@ -231,7 +255,7 @@ public:
         }
     }
 
-private:
+  private:
     // A box, a dialog of its own or an open menu takes Esc as its answer: it stops nothing.
     bool answersAWindow(QObject* watched) const {
         if (QApplication::activePopupWidget()) return true;
@@ -255,7 +279,7 @@ private:
 };
 
 class QtDesktop final : public Desktop {
-public:
+  public:
     // Busy spans nest: a step that is busy on its own (a snapshot inside an export) leaves
     // the pointer busy until the outermost span ends. An end without a start changes nothing.
     void setBusy(bool on) override {
@@ -309,7 +333,8 @@ public:
         }
     }
     std::string openWithAssociated(const std::string& pathOrUrl) override {
-        if (!isOpenableTarget(pathOrUrl)) return "Only files and http, https or file addresses are opened.";
+        if (!isOpenableTarget(pathOrUrl))
+            return "Only files and http, https or file addresses are opened.";
         const QUrl url(q(pathOrUrl));
         const QString scheme = url.scheme().toLower();
         std::string target = pathOrUrl;
@@ -327,7 +352,8 @@ public:
             if (type.name() == "inode/directory")
                 kind = "folders";
             else
-                kind = (type.comment().isEmpty() ? QString() : type.comment() + " ") + "files (" + type.name() + ")";
+                kind = (type.comment().isEmpty() ? QString() : type.comment() + " ") + "files (" +
+                       type.name() + ")";
             types.push_back(type.name().toStdString());
             for (const QString& alias : type.aliases()) types.push_back(alias.toStdString());
             // Every type is a kind of plain bytes; a program for those (a hex editor) is no
@@ -387,9 +413,10 @@ public:
             p->deleteLater();
         };
         QObject::connect(p, &QProcess::readyRead, p, keep);
-        QObject::connect(p, &QProcess::finished, p, [report](int code, QProcess::ExitStatus status) {
-            report(status == QProcess::NormalExit ? code : -1);
-        });
+        QObject::connect(p, &QProcess::finished, p,
+                         [report](int code, QProcess::ExitStatus status) {
+                             report(status == QProcess::NormalExit ? code : -1);
+                         });
         QObject::connect(p, &QProcess::errorOccurred, p, [report, tail](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;
             tail->append("The program could not be started.");
@@ -401,7 +428,7 @@ public:
     int twipsPerPixelX() override { return twips(); }
     int twipsPerPixelY() override { return twips(); }
 
-private:
+  private:
     static int twips() {
         QScreen* s = QApplication::primaryScreen();
         double dpi = s ? s->logicalDotsPerInch() : 96.0;

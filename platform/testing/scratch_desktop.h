@@ -18,7 +18,7 @@
 namespace platform::testing {
 
 class ScratchDesktop {
-public:
+  public:
     // root: a folder of the test's, which outlives the guard.
     explicit ScratchDesktop(const std::string& root) : root_(root) {
         const std::string& mime = mimeOnlyFolder();
@@ -52,11 +52,12 @@ public:
     // An installed application whose Exec is exec, the default for type.
     void defaultApplication(const std::string& type, const std::string& exec) const {
         put("data/applications/test-viewer.desktop",
-            "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=" + exec + "\nMimeType=" + type + ";\n");
+            "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=" + exec +
+                "\nMimeType=" + type + ";\n");
         put("config/mimeapps.list", "[Default Applications]\n" + type + "=test-viewer.desktop\n");
     }
 
-private:
+  private:
     // A data folder that holds nothing but a link to the machine's MIME database, found where
     // the data folders named it first. One for the whole test program: the toolkit keeps the
     // database it found for a while, so the link must not go with one test's scratch folder.
@@ -68,12 +69,15 @@ private:
                 std::istringstream in(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
                 std::string mime;
                 for (std::string d; mime.empty() && std::getline(in, d, ':');)
-                    if (!d.empty() && std::filesystem::exists(d + "/mime/mime.cache")) mime = d + "/mime";
-                std::string templ = (std::filesystem::temp_directory_path() / "habitor-mime-XXXXXX").string();
+                    if (!d.empty() && std::filesystem::exists(d + "/mime/mime.cache"))
+                        mime = d + "/mime";
+                std::string templ =
+                    (std::filesystem::temp_directory_path() / "habitor-mime-XXXXXX").string();
                 if (!::mkdtemp(templ.data())) return;
                 path = templ;
                 std::error_code ec;
-                if (!mime.empty()) std::filesystem::create_directory_symlink(mime, path + "/mime", ec);
+                if (!mime.empty())
+                    std::filesystem::create_directory_symlink(mime, path + "/mime", ec);
             }
             ~Folder() {
                 std::error_code ec;
@@ -83,8 +87,9 @@ private:
         static const Folder folder;
         return folder.path;
     }
-    static constexpr std::array<const char*, 5> kNames = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
-                                                          "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    static constexpr std::array<const char*, 5> kNames = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                                                          "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                                                          "XDG_CURRENT_DESKTOP"};
     std::string root_;
     std::array<std::optional<std::string>, 5> saved_;
 };

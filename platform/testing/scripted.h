@@ -19,10 +19,10 @@ struct ShownBox {
 };
 
 class ScriptedDialogs : public Dialogs {
-public:
-    std::deque<int> msgAnswers;                          // empty: first button
-    std::deque<std::optional<std::string>> inputAnswers; // empty: default text
-    std::deque<std::optional<std::string>> fileAnswers;  // open/save: path or cancel
+  public:
+    std::deque<int> msgAnswers;                           // empty: first button
+    std::deque<std::optional<std::string>> inputAnswers;  // empty: default text
+    std::deque<std::optional<std::string>> fileAnswers;   // open/save: path or cancel
     std::deque<std::optional<long>> colorAnswers;
     std::vector<ShownBox> shown;
     std::vector<FileDialog> fileDialogs;
@@ -35,10 +35,15 @@ public:
             return a;
         }
         switch (style & 7) {
-            case vbYesNo: case vbYesNoCancel: return vbYes;
-            case vbAbortRetryIgnore: return vbAbort;
-            case vbRetryCancel: return vbRetry;
-            default: return vbOK;
+            case vbYesNo:
+            case vbYesNoCancel:
+                return vbYes;
+            case vbAbortRetryIgnore:
+                return vbAbort;
+            case vbRetryCancel:
+                return vbRetry;
+            default:
+                return vbOK;
         }
     }
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
@@ -58,7 +63,7 @@ public:
         return a;
     }
 
-private:
+  private:
     bool answerFile(FileDialog& d) {
         fileDialogs.push_back(d);
         if (fileAnswers.empty()) return false;
@@ -71,7 +76,7 @@ private:
 };
 
 class ScriptedDesktop : public Desktop {
-public:
+  public:
     int busyOn = 0, busyOff = 0;
     bool busy = false;
     int busyDepth = 0;
@@ -88,8 +93,10 @@ public:
     // Spans nest as on the real desktop: busy until the outermost one ends.
     void setBusy(bool on) override {
         (on ? busyOn : busyOff)++;
-        if (on) ++busyDepth;
-        else if (busyDepth > 0) --busyDepth;
+        if (on)
+            ++busyDepth;
+        else if (busyDepth > 0)
+            --busyDepth;
         busy = busyDepth > 0;
     }
     bool escDown() override {
@@ -120,8 +127,8 @@ public:
     // Programs started to be watched: where they run, and their ending, which a test calls.
     std::vector<std::string> startedIn;
     std::vector<ProgramFinished> watchers;
-    bool startProgramWatched(const std::string& prog, const std::vector<std::string>& args, const std::string& dir,
-                             ProgramFinished finished) override {
+    bool startProgramWatched(const std::string& prog, const std::vector<std::string>& args,
+                             const std::string& dir, ProgramFinished finished) override {
         startProgram(prog, args);
         startedIn.push_back(dir);
         watchers.push_back(std::move(finished));
@@ -132,7 +139,7 @@ public:
 };
 
 class RecordingFrame : public MainFrame {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<std::string> panels = std::vector<std::string>(8);
     std::string tooltip;

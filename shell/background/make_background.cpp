@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kSize = 128;     // the tile; every period below divides it
-constexpr double kCell = 32;   // edge a along x; edge b runs half a cell across per cell up
+constexpr int kSize = 128;    // the tile; every period below divides it
+constexpr double kCell = 32;  // edge a along x; edge b runs half a cell across per cell up
 constexpr int kQuality = 90;
 
 using Rgb = std::array<double, 3>;
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
             const double px = offGrid(x - kCell / 2 * std::round(y / kCell), kCell);
             const double py = offGrid(y, kCell);
             const double point = std::hypot(px, py);
-            const double edge = std::max(std::exp(-alongA * alongA / 0.64), std::exp(-alongB * alongB / 0.64));
+            const double edge =
+                std::max(std::exp(-alongA * alongA / 0.64), std::exp(-alongB * alongB / 0.64));
             Rgb c = blend(kPaper, kEdge, 0.35 * edge);
             c = blend(c, kPoint, 0.8 * std::exp(-point * point / 4.8));
             // Bottom-up rows of blue, green, red.
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        platform::writeFileReplacing(argv[1], platform::jpeg::encodeBottomUpBGR(bits.data(), kSize, kSize,
-                                                                                 stride, kQuality));
+        platform::writeFileReplacing(argv[1], platform::jpeg::encodeBottomUpBGR(
+                                                  bits.data(), kSize, kSize, stride, kQuality));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 1;

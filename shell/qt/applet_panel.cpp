@@ -18,8 +18,8 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/services.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/settings.h"
 #include "views/qt/light_colors.h"
 
@@ -114,7 +114,8 @@ bool AppletPanel::getAppletOptions() {
             return false;
         }
     };
-    const bool sized = size(tfHTM[0], "Applet width", a.width) && size(tfHTM[1], "Applet height", a.height);
+    const bool sized =
+        size(tfHTM[0], "Applet width", a.width) && size(tfHTM[1], "Applet height", a.height);
     a.useBgImage = optHTM[0]->isChecked() ? -1 : 0;
     a.animate = optHTM[1]->isChecked() ? -1 : 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = views::backColour(lbHTM[i]);

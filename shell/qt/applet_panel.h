@@ -23,7 +23,7 @@ class frmQV4;
 
 class AppletPanel : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AppletPanel(frmQV4* window);
 
     // "Apply": options taken over, the preview page written and shown.
@@ -43,7 +43,7 @@ public:
     QLabel* imgHTM = nullptr;
     QPlainTextEdit* taHTM = nullptr;
 
-private:
+  private:
     bool eventFilter(QObject* watched, QEvent* e) override;
     // By value: the path may be pendingPicture_, which this clears.
     bool showPicture(QString path);

@@ -1,12 +1,13 @@
 #include "shell/qt/browser_view.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/qt/program_module.h"
 #include "shell/qt/web_surface.h"
@@ -57,7 +58,11 @@ bool BrowserView::ensureView() {
     if (reason.isEmpty()) {
         QString why;
         make = webSurfaceMaker(&why);
-        if (!make) reason = QStringLiteral("Web pages cannot be shown: the web engine's module could not be loaded.\n\n") + why;
+        if (!make)
+            reason =
+                QStringLiteral(
+                    "Web pages cannot be shown: the web engine's module could not be loaded.\n\n") +
+                why;
     }
     if (!reason.isEmpty()) {
         if (!notice_) {
@@ -77,14 +82,18 @@ bool BrowserView::ensureView() {
     return true;
 }
 
-QWidget* BrowserView::view() const { return surface_ ? surface_->widget() : nullptr; }
+QWidget* BrowserView::view() const {
+    return surface_ ? surface_->widget() : nullptr;
+}
 
 void BrowserView::navigate(const QString& address) {
     if (!ensureView()) return;
     surface_->load(QUrl::fromUserInput(address));
 }
 
-QString BrowserView::address() const { return surface_ ? surface_->url().toString() : QString(); }
+QString BrowserView::address() const {
+    return surface_ ? surface_->url().toString() : QString();
+}
 
 QVariant BrowserView::evaluate(const QString& script, int timeoutMs, quint32 world) {
     if (!surface_) return {};

@@ -29,7 +29,7 @@ BrowserState& browserState();
 
 class BrowserView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit BrowserView(const QString& name, QWidget* parent = nullptr);
 
     void navigate(const QString& address);
@@ -48,11 +48,11 @@ public:
     // Why the web engine cannot run here ("" when it can).
     static QString engineUnavailableReason();
 
-signals:
+  signals:
     // A navigation finished (also when the page failed to load), with the page's address.
     void navigateComplete(const QString& address);
 
-private:
+  private:
     bool ensureView();
 
     WebSurface* surface_ = nullptr;  // its widget is a child, gone with this view

@@ -8,8 +8,8 @@
 #include "files/qt/data_browser.h"
 #include "files/qt/documents.h"
 #include "platform/frame.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 
@@ -42,7 +42,8 @@ void connectCif(frmQV4* w, mQV4EDITOR::FaceEditor* ed, mQV4IMPORT::DocumentComma
     // A hook already set (by a test, or by a part that came first) is kept.
     Hooks& h = hooks();
     if (!h.dataFolder) h.dataFolder = [b] { return b->File1().path(); };
-    if (!h.setDataFolder) h.setDataFolder = [b](const std::string& folder) { b->File1().setPath(folder); };
+    if (!h.setDataFolder)
+        h.setDataFolder = [b](const std::string& folder) { b->File1().setPath(folder); };
     if (!h.refreshFileList) h.refreshFileList = refresh;
     if (!h.fillFolderList)
         h.fillFolderList = [b] {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "editor/qt/color_key_dialog.h"
-#include "editor/qt/form_editor_dialog.h"
 #include "editor/qt/add_face_dialog.h"
+#include "editor/qt/color_key_dialog.h"
 #include "editor/qt/face_editor.h"
+#include "editor/qt/form_editor_dialog.h"
 #include "platform/folders.h"
 #include "shell/qt/main_window.h"
 

@@ -5,8 +5,8 @@
 #include "engine/links.h"
 #include "nets/qt/net_window.h"
 #include "platform/folders.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 

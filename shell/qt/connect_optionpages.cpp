@@ -7,8 +7,8 @@
 
 #include "engine/links.h"
 #include "exports/applet_options.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "views/qt/color_palette.h"
 #include "views/qt/light_colors.h"
 #include "views/qt/option_page.h"
@@ -18,8 +18,8 @@ namespace shell::qt {
 // The Edit menu's "Randomize Distances" turns the block model off behind the tree's back.
 void untickBlockModelNodes() {
     frmQV4* w = mainWindow();
-    auto* page = w ? w->findChild<views::OptionPage*>(QString(), Qt::FindDirectChildrenOnly)
-                   : nullptr;
+    auto* page =
+        w ? w->findChild<views::OptionPage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!page) return;
     page->setTicked(8, false);
     page->setTicked(11, false);
@@ -73,7 +73,9 @@ void connectOptionPages(frmQV4* w) {
     };
     h.initOptionColors = [lights] { lights->initOptionColors(); };
     for (int i = 0; i <= 4; ++i)
-        h.commands["mnu3(" + std::to_string(i) + ")"] = [page, i] { page->applyDisplayStyle(static_cast<int16_t>(i + 1)); };
+        h.commands["mnu3(" + std::to_string(i) + ")"] = [page, i] {
+            page->applyDisplayStyle(static_cast<int16_t>(i + 1));
+        };
 }
 
 }  // namespace shell::qt

@@ -5,8 +5,8 @@
 #include "exports/qt/movie.h"
 #include "exports/qt/picture_commands.h"
 #include "exports/qt/picture_support.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 
@@ -30,14 +30,17 @@ void connectPictures(frmQV4* w) {
             exports::SaveImage(f, q, static_cast<int16_t>(width), resize);
         };
     if (!h.SaveMovie) h.SaveMovie = [](int16_t type) { exports::SaveMovie(type); };
-    if (!h.SaveOpenGLimage) h.SaveOpenGLimage = [](const std::string& f) { exports::SaveOpenGLimage(f); };
+    if (!h.SaveOpenGLimage)
+        h.SaveOpenGLimage = [](const std::string& f) { exports::SaveOpenGLimage(f); };
     // A command already there (a test's stand-in) is kept.
     auto& c = h.commands;
     c.emplace("mnu1(5)", [] { exports::copyImageToClipboard(); });
     c.emplace("mnu1(7)", [] { exports::printImage(); });
-    for (int i = 0; i <= 4; ++i) c.emplace("mnuE2D(" + std::to_string(i) + ")", [i] { exports::mnuE2D_Click(i); });
+    for (int i = 0; i <= 4; ++i)
+        c.emplace("mnuE2D(" + std::to_string(i) + ")", [i] { exports::mnuE2D_Click(i); });
     c.emplace("mnuE3D(4)", [] { exports::mnuE3D_Click(4); });
-    for (int i = 0; i <= 1; ++i) c.emplace("mnuI3D(" + std::to_string(i) + ")", [i] { exports::mnuI3D_Click(i); });
+    for (int i = 0; i <= 1; ++i)
+        c.emplace("mnuI3D(" + std::to_string(i) + ")", [i] { exports::mnuI3D_Click(i); });
 }
 
 }  // namespace shell::qt

@@ -9,8 +9,8 @@
 #include "exports/applet_page.h"
 #include "exports/qt/export_commands_text.h"
 #include "platform/folders.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
@@ -40,14 +40,17 @@ void connectTextExports(frmQV4* w) {
     };
     th.crystalTitle = [w] { return titleText(w); };
     th.canvasSize = [] {
-        if (views::glCanvas) return std::make_pair(views::glCanvas->canvasWidth(), views::glCanvas->canvasHeight());
+        if (views::glCanvas)
+            return std::make_pair(views::glCanvas->canvasWidth(), views::glCanvas->canvasHeight());
         return std::make_pair(0, 0);
     };
     // The applet panel's Apply: page with the title heading, then the preview brought forward.
     // A page that could not be written leaves the preview where it was.
     th.applyAppletPanel = [w] {
         if (hooks().getAppletOptions && !hooks().getAppletOptions()) return false;
-        if (!exports::writeAppletPage(platform::folders().previewPageFile, true, exports::appletOptions(), titleText(w))) return false;
+        if (!exports::writeAppletPage(platform::folders().previewPageFile, true,
+                                      exports::appletOptions(), titleText(w)))
+            return false;
         if (w->displayMode() != 3) w->selectDisplayTab(2);
         w->ie5_remoteLoad(platform::folders().previewPageFile, false);
         return true;
@@ -55,7 +58,8 @@ void connectTextExports(frmQV4* w) {
 
     if (!h.writeAppletPage)
         h.writeAppletPage = [w](const std::string& path, int16_t withTitle) {
-            if (exports::writeAppletPage(path, withTitle != 0, exports::appletOptions(), titleText(w)))
+            if (exports::writeAppletPage(path, withTitle != 0, exports::appletOptions(),
+                                         titleText(w)))
                 w->ie5_remoteLoad(path, false);
         };
     if (!h.ie5_remoteLoad)

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "editor/qt/angle_dialog.h"
-#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
-#include "shell/qt/main_window.h"
+#include "editor/qt/twin_dialog.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 

@@ -6,8 +6,8 @@
 #include <QTabWidget>
 
 #include "platform/frame.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "views/qt/stereo_net.h"
 #include "views/qt/vector_view.h"
 #include "views/view_state.h"

@@ -10,8 +10,8 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "platform/services.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/splash.h"
 #include "shell/qt/web_page.h"
 #include "shell/update_check.h"
@@ -37,7 +37,9 @@ dlgUPDATE::dlgUPDATE(QWidget* owner) : QDialog(owner) {
     setObjectName("dlgUPDATE");
     const int tx = std::max(1, platform::desktop().twipsPerPixelX());
     const int ty = std::max(1, platform::desktop().twipsPerPixelY());
-    auto rect = [tx, ty](int l, int t, int w, int h) { return QRect(l / tx, t / ty, w / tx, h / ty); };
+    auto rect = [tx, ty](int l, int t, int w, int h) {
+        return QRect(l / tx, t / ty, w / tx, h / ty);
+    };
     setFixedSize(5325 / tx, 3210 / ty);
     ta = new QPlainTextEdit(this);
     ta->setObjectName("ta");
@@ -53,7 +55,8 @@ dlgUPDATE::dlgUPDATE(QWidget* owner) : QDialog(owner) {
     cmdOK->setObjectName("cmdOK");
     cmdOK->setGeometry(rect(4035, 2760, 1215, 375));
     cmdOK->setDefault(true);
-    connect(cmdNextTip, &QPushButton::clicked, this, [] { mQV4UTIL::openURL(webAddresses().downloadPage); });
+    connect(cmdNextTip, &QPushButton::clicked, this,
+            [] { mQV4UTIL::openURL(webAddresses().downloadPage); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
 }
 

@@ -13,7 +13,7 @@ class frmQV4;
 // The update check's answer: the fetched notes and the verdict.
 class dlgUPDATE : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit dlgUPDATE(QWidget* owner = nullptr);
     // Shows the text (CR LF or LF line ends) and names the running version in the caption.
     void setText(const std::string& text);

@@ -26,8 +26,8 @@ struct Hooks {
     std::function<void(const std::vector<std::string>&)> setHistoryList;  // then rebuilds the menu
     std::function<std::string()> dataFolder;                              // File1's folder
     std::function<void(const std::string&)> setDataFolder;
-    std::function<void()> refreshFileList;                                // F5 on the browse page
-    std::function<void()> fillFolderList;                                 // browse page shown
+    std::function<void()> refreshFileList;  // F5 on the browse page
+    std::function<void()> fillFolderList;   // browse page shown
     // Before the window closes: false keeps it open (the edited crystal was not saved).
     std::function<bool()> confirmClose;
 
@@ -61,11 +61,11 @@ struct Hooks {
     std::function<void()> resetView;  // stop animation, zoom 0, zoomReset
     std::function<void()> toggleProjection;
     std::function<bool()> orthoProjection;
-    std::function<void(int)> flipSwitch;       // display switch n, as a click on its tree node
+    std::function<void(int)> flipSwitch;  // display switch n, as a click on its tree node
     std::function<void(int)> applyDisplayStyle;
     std::function<void()> applyLightColors;
     std::function<void()> drawLightPosition;
-    std::function<void()> drawStereoNet;       // WULFF_draw into pbSP
+    std::function<void()> drawStereoNet;  // WULFF_draw into pbSP
     std::function<void()> Display2;
     std::function<std::array<int32_t, 21>()> sceneColors;
     std::function<void(const std::array<int32_t, 21>&)> setSceneColors;
@@ -76,7 +76,7 @@ struct Hooks {
 
     // applet page and browser pages
     std::function<bool()> getAppletOptions;  // false when a size was refused
-    std::function<void()> fillAppletPanel;  // the applet panel shows the settings just read
+    std::function<void()> fillAppletPanel;   // the applet panel shows the settings just read
     std::function<void(const std::string& path, int16_t flag)> writeAppletPage;
     std::function<void(const std::string& path, bool force)> ie5_remoteLoad;
     std::function<void(const std::string& url)> remoteShowUrl;

@@ -57,7 +57,12 @@ void drawButton(QPainter& p, int n) {
     p.setPen(pen);
     const QColor blue(40, 110, 200), green(40, 150, 70), red(200, 50, 40), gold(220, 170, 30);
     switch (n) {
-        case 1: page(p, 6, 3); p.setPen(QPen(gold, 2.5)); p.drawLine(22, 20, 30, 20); p.drawLine(26, 16, 26, 24); break;
+        case 1:
+            page(p, 6, 3);
+            p.setPen(QPen(gold, 2.5));
+            p.drawLine(22, 20, 30, 20);
+            p.drawLine(26, 16, 26, 24);
+            break;
         case 2: {
             p.setBrush(gold);
             p.drawPolygon(QPolygonF{{2, 8}, {12, 8}, {15, 11}, {28, 11}, {28, 27}, {2, 27}});
@@ -87,13 +92,28 @@ void drawButton(QPainter& p, int n) {
             p.setBrush(green);
             p.drawEllipse(QPointF(25, 16), 1.5, 1.5);
             break;
-        case 8: crystal(p, QRectF(5, 2, 22, 28), green); break;
-        case 10: crystal(p, QRectF(10, 8, 12, 16), blue); p.setPen(QPen(red, 2)); arcArrow(p, QRectF(3, 10, 26, 12), 200, 300); break;
-        case 11: crystal(p, QRectF(10, 8, 12, 16), blue); p.setPen(QPen(red, 2)); arcArrow(p, QRectF(10, 3, 12, 26), 110, 300); break;
-        case 12: crystal(p, QRectF(10, 8, 12, 16), blue); p.setPen(QPen(red, 2)); arcArrow(p, QRectF(3, 3, 26, 26), 60, 300); break;
+        case 8:
+            crystal(p, QRectF(5, 2, 22, 28), green);
+            break;
+        case 10:
+            crystal(p, QRectF(10, 8, 12, 16), blue);
+            p.setPen(QPen(red, 2));
+            arcArrow(p, QRectF(3, 10, 26, 12), 200, 300);
+            break;
+        case 11:
+            crystal(p, QRectF(10, 8, 12, 16), blue);
+            p.setPen(QPen(red, 2));
+            arcArrow(p, QRectF(10, 3, 12, 26), 110, 300);
+            break;
+        case 12:
+            crystal(p, QRectF(10, 8, 12, 16), blue);
+            p.setPen(QPen(red, 2));
+            arcArrow(p, QRectF(3, 3, 26, 26), 60, 300);
+            break;
         case 14:
             p.setBrush(gold);
-            p.drawPolygon(QPolygonF{{16, 3}, {30, 16}, {26, 16}, {26, 29}, {6, 29}, {6, 16}, {2, 16}});
+            p.drawPolygon(
+                QPolygonF{{16, 3}, {30, 16}, {26, 16}, {26, 29}, {6, 29}, {6, 16}, {2, 16}});
             p.setBrush(Qt::white);
             p.drawRect(QRectF(13, 20, 6, 9));
             break;
@@ -153,7 +173,8 @@ void drawButton(QPainter& p, int n) {
             p.drawLine(16, 5, 12, 10);
             p.drawLine(16, 5, 20, 10);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -161,7 +182,7 @@ void drawButton(QPainter& p, int n) {
 // for: the window is built without drawing every picture at every size, and a toolbar draws
 // each of its pictures once, at the size it shows.
 class DrawnIcon : public QIconEngine {
-public:
+  public:
     DrawnIcon(std::function<void(QPainter&)> draw, QList<QSize> sizes)
         : draw_(std::move(draw)), sizes_(std::move(sizes)) {}
 
@@ -186,7 +207,8 @@ public:
         cache_.insert(key, pm);
         return pm;
     }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->drawPixmap(rect, pixmap(rect.size() * dpr, mode, state));
     }
@@ -198,7 +220,7 @@ public:
     QIconEngine* clone() const override { return new DrawnIcon(draw_, sizes_); }
     QString key() const override { return QStringLiteral("DrawnIcon"); }
 
-private:
+  private:
     std::function<void(QPainter&)> draw_;
     QList<QSize> sizes_;
     QHash<quint64, QPixmap> cache_;

@@ -1,15 +1,15 @@
 #include "shell/qt/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -34,7 +34,9 @@ namespace shell::qt {
 
 namespace {
 frmQV4* g_main = nullptr;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 std::string lowerCase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -42,7 +44,9 @@ std::string lowerCase(std::string s) {
 }
 }  // namespace
 
-frmQV4* mainWindow() { return g_main; }
+frmQV4* mainWindow() {
+    return g_main;
+}
 
 frmQV4::frmQV4(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
@@ -90,8 +94,9 @@ void frmQV4::Form_Load() {
 
 void frmQV4::initCursors() {
     // Clickable pictures and swatches show the hand.
-    for (const char* n : {"pbLIGHT", "pbCOL", "imgHTM", "btDS", "btDS2", "lbHTM(0)", "lbHTM(1)", "lbHTM(2)",
-                          "lbHTM(3)", "btLIGHTCOL(0)", "btLIGHTCOL(1)", "btLIGHTCOL(2)"})
+    for (const char* n :
+         {"pbLIGHT", "pbCOL", "imgHTM", "btDS", "btDS2", "lbHTM(0)", "lbHTM(1)", "lbHTM(2)",
+          "lbHTM(3)", "btLIGHTCOL(0)", "btLIGHTCOL(1)", "btLIGHTCOL(2)"})
         if (QWidget* c = control(n)) c->setCursor(Qt::PointingHandCursor);
 }
 
@@ -102,9 +107,14 @@ void frmQV4::showRestored() {
     move(std::max(0, conv::clng(p[0] / tppX_)), std::max(0, conv::clng(p[1] / tppY_)));
     resize(conv::clng(p[2] / tppX_), conv::clng(p[3] / tppY_));
     switch (settings_.windowState) {
-        case 1: showMinimized(); break;
-        case 2: showMaximized(); break;
-        default: show();
+        case 1:
+            showMinimized();
+            break;
+        case 2:
+            showMaximized();
+            break;
+        default:
+            show();
     }
 }
 
@@ -118,7 +128,8 @@ void frmQV4::Msg(const std::string& text, const std::string& tooltip) {
 }
 
 void frmQV4::setPanelText(int panel, const std::string& text) {
-    if (panel >= 1 && panel <= static_cast<int>(panels_.size())) panels_[panel - 1]->setText(q(text));
+    if (panel >= 1 && panel <= static_cast<int>(panels_.size()))
+        panels_[panel - 1]->setText(q(text));
     // The face count is told anew with every crystal built (Open, New, Recalculate, a BFDH
     // prediction): an applet preview in front is written again for the crystal of now, once
     // the command is through, instead of showing the previous one until the tab is clicked.
@@ -132,12 +143,17 @@ void frmQV4::setPanelText(int panel, const std::string& text) {
 }
 
 std::string frmQV4::panelText(int panel) const {
-    if (panel >= 1 && panel <= static_cast<int>(panels_.size())) return panels_[panel - 1]->text().toStdString();
+    if (panel >= 1 && panel <= static_cast<int>(panels_.size()))
+        return panels_[panel - 1]->text().toStdString();
     return {};
 }
 
-void frmQV4::setMessageArea(const std::string& text) { mnuMSG_->setText(q(text)); }
-std::string frmQV4::messageArea() const { return mnuMSG_->text().toStdString(); }
+void frmQV4::setMessageArea(const std::string& text) {
+    mnuMSG_->setText(q(text));
+}
+std::string frmQV4::messageArea() const {
+    return mnuMSG_->text().toStdString();
+}
 
 // ---- public methods that forward ---------------------------------------------------------
 
@@ -223,13 +239,16 @@ void frmQV4::ReadRegistry() {
         setDefaults();
         settings_ = readStoredSettings();
     }
-    if (platform::folderExists(settings_.dataFolder) && hooks().setDataFolder) hooks().setDataFolder(settings_.dataFolder);
+    if (platform::folderExists(settings_.dataFolder) && hooks().setDataFolder)
+        hooks().setDataFolder(settings_.dataFolder);
     if (hooks().setSceneColors) hooks().setSceneColors(settings_.sceneColors);
     if (hooks().setLightColors) hooks().setLightColors(settings_.lights);
     // The list keys entries by path regardless of case: a second entry of one file is dropped.
     std::vector<std::string> history, seen;
     for (const std::string& e : settings_.history) {
-        if (!platform::fileExists(e) || std::find(seen.begin(), seen.end(), lowerCase(e)) != seen.end()) continue;
+        if (!platform::fileExists(e) ||
+            std::find(seen.begin(), seen.end(), lowerCase(e)) != seen.end())
+            continue;
         seen.push_back(lowerCase(e));
         history.push_back(e);
     }
@@ -241,7 +260,8 @@ void frmQV4::ReadRegistry() {
     a.useBgImage = settings_.appletUseBgImage != 0;
     a.animate = settings_.appletAnimate != 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = settings_.appletColors[i];
-    if (!settings_.appletBgImage.empty() && platform::fileExists(platform::folders().DIR_HTML + settings_.appletBgImage))
+    if (!settings_.appletBgImage.empty() &&
+        platform::fileExists(platform::folders().DIR_HTML + settings_.appletBgImage))
         a.bgImage = settings_.appletBgImage;
     if (hooks().fillAppletPanel) hooks().fillAppletPanel();
     registerFileType(platform::folders().DIR_USR, platform::folders().DIR_EXE);
@@ -271,7 +291,8 @@ void frmQV4::setDefaults() {
     if (hooks().lightColors) s.lights = hooks().lightColors();
     s.history = {platform::folders().DIR_HKL + "SampleSetA/alaun2.hbr"};
     s.dataFolder = platform::folders().DIR_HKL;
-    s.path = platform::folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    s.path = platform::folders().DIR_EXE +
+             QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     s.windowState = 0;
     s.placementStored = false;
     writeStoredSettings(s);
@@ -287,7 +308,8 @@ void frmQV4::SaveRegistry() {
         s.placementStored = !isMinimized() && !isMaximized();
     }
     s.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    s.path = platform::folders().DIR_EXE + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    s.path = platform::folders().DIR_EXE +
+             QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     if (hooks().dataFolder) s.dataFolder = hooks().dataFolder();
     if (hooks().sceneColors) s.sceneColors = hooks().sceneColors();
     if (hooks().lightColors) s.lights = hooks().lightColors();
@@ -315,12 +337,18 @@ void frmQV4::closeEvent(QCloseEvent* e) {
         return;
     }
     WheelHook(0, this);
-    try { SaveRegistry(); } catch (...) {}
+    try {
+        SaveRegistry();
+    } catch (...) {
+    }
     const platform::Folders& f = platform::folders();
     platform::deleteFile(f.previewPageFile);
     platform::deleteFile(f.decryptTempFile);
     platform::deleteFile(f.spareTempFile);
-    try { if (hooks().unloadTwinDialog) hooks().unloadTwinDialog(); } catch (...) {}
+    try {
+        if (hooks().unloadTwinDialog) hooks().unloadTwinDialog();
+    } catch (...) {
+    }
     e->accept();
     qApp->closeAllWindows();
     qApp->quit();
@@ -363,7 +391,7 @@ void frmQV4::layOut() {
     in.showEditorControls = showEditorControls_;
     in.twipsPerPixelX = tppX_;
     in.twipsPerPixelY = tppY_;
-    if (QWidget *b = control("btDS"), *b2 = control("btDS2"); b && b2) {
+    if (QWidget* b = control("btDS"), *b2 = control("btDS2"); b && b2) {
         const QSize need = b->sizeHint().expandedTo(b2->sizeHint());
         fitDistanceButtons(L_, need.width() * tppX_, need.height() * tppY_);
     }
@@ -375,7 +403,8 @@ void frmQV4::layOut() {
             std::string m = *message;
             platform::showStatusText(m);
         }
-        if (hooks().orthoProjection && hooks().orthoProjection() && hooks().zoomOrtho) hooks().zoomOrtho();
+        if (hooks().orthoProjection && hooks().orthoProjection() && hooks().zoomOrtho)
+            hooks().zoomOrtho();
         QCoreApplication::processEvents();
     }
 }
@@ -385,8 +414,8 @@ void frmQV4::layOut() {
 bool frmQV4::textInputHasFocus() const {
     QWidget* f = QApplication::focusWidget();
     if (!f) return false;
-    if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f) ||
-        qobject_cast<QAbstractSpinBox*>(f))
+    if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) ||
+        qobject_cast<QPlainTextEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f))
         return true;
     auto* combo = qobject_cast<QComboBox*>(f);
     if (combo && combo->isEditable()) return true;
@@ -399,7 +428,8 @@ bool frmQV4::textInputHasFocus() const {
 void frmQV4::formKeyDown(QKeyEvent* e, bool* swallow) {
     auto& st = platform::shellState();
     const int key = e->key();
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                        Qt::MetaModifier);
     if (key == Qt::Key_Shift) st.keyShift = 1;
     if (key == Qt::Key_Control) st.keyCtrl = 1;
     if (key == Qt::Key_Alt) st.keyAlt = 1;
@@ -408,7 +438,8 @@ void frmQV4::formKeyDown(QKeyEvent* e, bool* swallow) {
     const bool fieldKeys = textInputHasFocus();
     if (key == Qt::Key_Delete && sidePage_ == 1 && !fieldKeys) {
         QWidget* tfGRID = control("tfGRID");
-        if (!(tfGRID && tfGRID->isVisible()) && hooks().deleteSelectedFaces) hooks().deleteSelectedFaces();
+        if (!(tfGRID && tfGRID->isVisible()) && hooks().deleteSelectedFaces)
+            hooks().deleteSelectedFaces();
     }
     if (mods == Qt::ControlModifier && sidePage_ == 1) {
         if (key == Qt::Key_C && !fieldKeys) {
@@ -450,8 +481,10 @@ bool frmQV4::eventFilter(QObject* watched, QEvent* e) {
         bool first = w && w->window() == this && w == (focus ? focus : static_cast<QWidget*>(this));
         if (first && !(type == QEvent::KeyRelease && k->isAutoRepeat())) {
             bool swallow = false;
-            if (type == QEvent::KeyPress) formKeyDown(k, &swallow);
-            else formKeyUp(k);
+            if (type == QEvent::KeyPress)
+                formKeyDown(k, &swallow);
+            else
+                formKeyUp(k);
             if (swallow) return true;
         }
     }
@@ -464,10 +497,13 @@ bool frmQV4::eventFilter(QObject* watched, QEvent* e) {
                 applyGeometry();
                 return true;
             }
-        } else if (type == QEvent::MouseMove && it->second != Panel::fr02 && it->second != Panel::fr03) {
+        } else if (type == QEvent::MouseMove && it->second != Panel::fr02 &&
+                   it->second != Panel::fr03) {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (m->position().y() * tppY_ < kHeaderCursorZone) box->setCursor(Qt::PointingHandCursor);
-            else box->unsetCursor();
+            if (m->position().y() * tppY_ < kHeaderCursorZone)
+                box->setCursor(Qt::PointingHandCursor);
+            else
+                box->unsetCursor();
         }
     }
     if (watched == tb1_ && type == QEvent::MouseButtonRelease) {
@@ -480,8 +516,12 @@ bool frmQV4::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
-int frmQV4::sidePage() const { return sidePage_; }
-int frmQV4::displayMode() const { return platform::shellState().displayMode; }
+int frmQV4::sidePage() const {
+    return sidePage_;
+}
+int frmQV4::displayMode() const {
+    return platform::shellState().displayMode;
+}
 
 QAction* frmQV4::menuAction(const std::string& id) const {
     auto it = menuActions_.find(id);

@@ -29,7 +29,7 @@ namespace shell::qt {
 
 class frmQV4 : public QMainWindow, public platform::MainFrame {
     Q_OBJECT
-public:
+  public:
     explicit frmQV4(QWidget* parent = nullptr);
     ~frmQV4() override;
 
@@ -55,7 +55,8 @@ public:
     void initOptionColors();
     void doneEditCell();
     void SaveMovie(int16_t type);
-    void SaveImage(const std::string& file = "", int quality = 0, int width = 0, bool resize = false);
+    void SaveImage(const std::string& file = "", int quality = 0, int width = 0,
+                   bool resize = false);
     void SaveOpenGLimage(const std::string& file);
     void OpenFile0(const std::string& path, int source);
     void remoteShowUrl(const std::string& url);
@@ -75,7 +76,7 @@ public:
     void mnu3_Click(int index);
     void mnu4_Click(int index);
     void tb1_ButtonClick(int button);
-    void tb1_MouseUp(int x);  // right button, toolbar pixels
+    void tb1_MouseUp(int x);              // right button, toolbar pixels
     void selectSideTab(int position);     // 1-based, as a click on tab1
     void selectDisplayTab(int position);  // 1-based, as a click on tab2
     // Shows the recent files as History items 0..9 (captions "1. name" ...).
@@ -96,13 +97,13 @@ public:
     int twipsX() const { return tppX_; }
     int twipsY() const { return tppY_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void buildMenus();
     void buildToolbar();
     void buildClient();

@@ -13,10 +13,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
-#include <QStyleOptionTab>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -27,15 +27,17 @@
 #include <cmath>
 
 #include "shell/menus.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/icons.h"
+#include "shell/qt/main_window.h"
 
 namespace shell::qt {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 template <class T>
 T* make(QWidget* parent, const QString& name) {
@@ -66,8 +68,10 @@ QGroupBox* panelBox(QWidget* parent, const char* name, const char* caption) {
 
 // Tabs no wider than their captions need, so the side strip's five tabs fit its width.
 class CompactTabs : public QProxyStyle {
-public:
-    explicit CompactTabs(QObject* owner) : QProxyStyle(QApplication::style()->name()) { setParent(owner); }
+  public:
+    explicit CompactTabs(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
+        setParent(owner);
+    }
     int pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const override {
         if (m == PM_TabBarTabHSpace) return 8;
         return QProxyStyle::pixelMetric(m, opt, w);
@@ -142,12 +146,13 @@ void frmQV4::buildToolbar() {
     tb1_->setIconSize(QSize(16, 16));
     tb1_->setContextMenuPolicy(Qt::PreventContextMenu);
     // Eighteen buttons and five separators must fit left of the title strip (6915 twips).
-    tb1_->setStyleSheet("QToolBar{border:0px;spacing:0px;padding:0px;}"
-                        "QToolBar::separator{width:6px;}"
-                        "QToolButton{padding:0px;margin:0px;"
-                        "border:1px solid transparent;border-radius:2px;}"
-                        "QToolButton:hover{border-color:palette(mid);background:palette(midlight);}"
-                        "QToolButton:pressed{background:palette(mid);}");
+    tb1_->setStyleSheet(
+        "QToolBar{border:0px;spacing:0px;padding:0px;}"
+        "QToolBar::separator{width:6px;}"
+        "QToolButton{padding:0px;margin:0px;"
+        "border:1px solid transparent;border-radius:2px;}"
+        "QToolButton:hover{border-color:palette(mid);background:palette(midlight);}"
+        "QToolButton:pressed{background:palette(mid);}");
     for (const ToolButtonInfo& b : toolButtons()) {
         QAction* a = nullptr;
         if (b.separator) {
@@ -197,7 +202,8 @@ void frmQV4::buildClient() {
         line_[i] = make<QFrame>(client_, i == 0 ? "Line1(0)" : "Line1(1)");
         line_[i]->setAutoFillBackground(true);
         QPalette p = line_[i]->palette();
-        p.setColor(QPalette::Window, i == 0 ? palette().color(QPalette::Dark) : palette().color(QPalette::Light));
+        p.setColor(QPalette::Window,
+                   i == 0 ? palette().color(QPalette::Dark) : palette().color(QPalette::Light));
         line_[i]->setPalette(p);
     }
     buildToolbar();

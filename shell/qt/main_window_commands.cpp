@@ -11,10 +11,10 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "shell/menus.h"
+#include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"
-#include "shell/qt/main_window.h"
-#include "shell/qt/hooks.h"
 
 namespace shell::qt {
 
@@ -50,10 +50,14 @@ void frmQV4::menuTriggered(const std::string& id) {
     auto open = id.find('(');
     std::string control = id.substr(0, open);
     int index = open == std::string::npos ? -1 : std::stoi(id.substr(open + 1));
-    if (control == "mnu1") mnu1_Click(index);
-    else if (control == "mnu3") mnu3_Click(index);
-    else if (control == "mnu4") mnu4_Click(index);
-    else runCommand(id);
+    if (control == "mnu1")
+        mnu1_Click(index);
+    else if (control == "mnu3")
+        mnu3_Click(index);
+    else if (control == "mnu4")
+        mnu4_Click(index);
+    else
+        runCommand(id);
 }
 
 void frmQV4::mnu1_Click(int index) {
@@ -63,31 +67,46 @@ void frmQV4::mnu1_Click(int index) {
         call(hooks().Refresh);
     }
     switch (index) {
-        case 6: SaveImage(); break;
-        case 15: close(); break;
-        default: runCommand("mnu1(" + std::to_string(index) + ")"); break;
+        case 6:
+            SaveImage();
+            break;
+        case 15:
+            close();
+            break;
+        default:
+            runCommand("mnu1(" + std::to_string(index) + ")");
+            break;
     }
 }
 
 void frmQV4::mnu3_Click(int index) {
-    if (index >= 0 && index <= 4) call(hooks().applyDisplayStyle, index + 1);
-    else if (index == 6) call(hooks().clinoGraphic);
-    else runCommand("mnu3(" + std::to_string(index) + ")");
+    if (index >= 0 && index <= 4)
+        call(hooks().applyDisplayStyle, index + 1);
+    else if (index == 6)
+        call(hooks().clinoGraphic);
+    else
+        runCommand("mnu3(" + std::to_string(index) + ")");
 }
 
 void frmQV4::mnu4_Click(int index) {
-    if (index == 0) SaveMovie(0);
-    else runCommand("mnu4(" + std::to_string(index) + ")");
+    if (index == 0)
+        SaveMovie(0);
+    else
+        runCommand("mnu4(" + std::to_string(index) + ")");
 }
 
 void frmQV4::selectSideTab(int position) {
-    if (tab1_->currentIndex() == position - 1) tab1_Click();
-    else tab1_->setCurrentIndex(position - 1);
+    if (tab1_->currentIndex() == position - 1)
+        tab1_Click();
+    else
+        tab1_->setCurrentIndex(position - 1);
 }
 
 void frmQV4::selectDisplayTab(int position) {
-    if (tab2_->currentIndex() == position - 1) tab2_Click();
-    else tab2_->setCurrentIndex(position - 1);
+    if (tab2_->currentIndex() == position - 1)
+        tab2_Click();
+    else
+        tab2_->setCurrentIndex(position - 1);
 }
 
 void frmQV4::tab1_Click() {
@@ -101,15 +120,21 @@ void frmQV4::tab1_Click() {
         lbTIT_->setText(QString::fromStdString(sideTabs()[sidePage_ - 1].title));
         switch (sidePage_) {
             case 1:
-                if (frDS && !frDS->property("tag").toString().isEmpty() && displayMode() == 1) frDS->setVisible(true);
+                if (frDS && !frDS->property("tag").toString().isEmpty() && displayMode() == 1)
+                    frDS->setVisible(true);
                 break;
-            case 2: call(hooks().fillFolderList); break;
+            case 2:
+                call(hooks().fillFolderList);
+                break;
             case 3:
                 call(hooks().applyLightColors);
                 call(hooks().drawLightPosition);
                 break;
-            case 5: call(hooks().drawStereoNet); break;
-            default: break;
+            case 5:
+                call(hooks().drawStereoNet);
+                break;
+            default:
+                break;
         }
         const bool onPage1 = sidePage_ == 1;
         if (QAction* a = menuAction("mnu2(15)")) a->setEnabled(onPage1);
@@ -152,7 +177,8 @@ void frmQV4::tab2_Click() {
         if (lbIE5) lbIE5->setVisible(false);
         if (frIE5) frIE5->setVisible(true);
         if (frIE5B) frIE5B->setVisible(true);
-        if (ie5b && ie5b->property("tag").toString().isEmpty()) call(hooks().remoteShowUrl, homePage());
+        if (ie5b && ie5b->property("tag").toString().isEmpty())
+            call(hooks().remoteShowUrl, homePage());
     }
     lbTIT_->setText(QString::fromStdString(displayTabs()[pos - 1].title));
     for (const ToolButtonInfo& b : toolButtons())
@@ -190,31 +216,64 @@ void frmQV4::tb1_ButtonClick(int button) {
     platform::showStatusText(tip);
     if (button >= 10 && button <= 12) slANI_->setVisible(true);
     switch (button) {
-        case 1: mnu1_Click(0); break;
-        case 2: mnu1_Click(1); break;
-        case 3: mnu1_Click(2); break;
-        case 5: mnu1_Click(5); break;
-        case 6: mnu1_Click(7); break;
+        case 1:
+            mnu1_Click(0);
+            break;
+        case 2:
+            mnu1_Click(1);
+            break;
+        case 3:
+            mnu1_Click(2);
+            break;
+        case 5:
+            mnu1_Click(5);
+            break;
+        case 6:
+            mnu1_Click(7);
+            break;
         case 8:
             doneEditCell();
             call(hooks().applyEditor, int16_t(0));
             break;
-        case 10: call(hooks().animate, int16_t(1)); break;
-        case 11: call(hooks().animate, int16_t(0)); break;
-        case 12: call(hooks().animate, int16_t(2)); break;
-        case 14: call(hooks().resetView); break;
-        case 15: flipEditorControls(); break;
-        case 16: toggleProjection(); break;
+        case 10:
+            call(hooks().animate, int16_t(1));
+            break;
+        case 11:
+            call(hooks().animate, int16_t(0));
+            break;
+        case 12:
+            call(hooks().animate, int16_t(2));
+            break;
+        case 14:
+            call(hooks().resetView);
+            break;
+        case 15:
+            flipEditorControls();
+            break;
+        case 16:
+            toggleProjection();
+            break;
         case 17:
             call(hooks().toggleStereo, int16_t(1));
             showStereoMode();
             break;
-        case 19: call(hooks().flipSwitch, 1); break;
-        case 20: call(hooks().flipSwitch, 2); break;
-        case 21: call(hooks().flipSwitch, 13); break;
-        case 22: call(hooks().flipSwitch, 6); break;
-        case 23: call(hooks().flipSwitch, 5); break;
-        default: break;
+        case 19:
+            call(hooks().flipSwitch, 1);
+            break;
+        case 20:
+            call(hooks().flipSwitch, 2);
+            break;
+        case 21:
+            call(hooks().flipSwitch, 13);
+            break;
+        case 22:
+            call(hooks().flipSwitch, 6);
+            break;
+        case 23:
+            call(hooks().flipSwitch, 5);
+            break;
+        default:
+            break;
     }
     if (sidePage_ == 5) call(hooks().drawStereoNet);
 }
@@ -227,16 +286,27 @@ void frmQV4::tb1_MouseUp(int x) {
     }
     // Also for a disabled button: the right click is the toolbar's, not the button's.
     switch (toolbarHit(spans, x)) {
-        case 10: call(hooks().rotate90, int16_t(1)); break;
-        case 11: call(hooks().rotate90, int16_t(0)); break;
-        case 12: call(hooks().rotate90, int16_t(2)); break;
-        case 14: call(hooks().clinoGraphic); break;
+        case 10:
+            call(hooks().rotate90, int16_t(1));
+            break;
+        case 11:
+            call(hooks().rotate90, int16_t(0));
+            break;
+        case 12:
+            call(hooks().rotate90, int16_t(2));
+            break;
+        case 14:
+            call(hooks().clinoGraphic);
+            break;
         case 17:
             call(hooks().toggleStereo, int16_t(-1));
             showStereoMode();
             break;
-        case 19: call(hooks().showTwinDialog); break;
-        default: break;
+        case 19:
+            call(hooks().showTwinDialog);
+            break;
+        default:
+            break;
     }
 }
 

@@ -43,14 +43,16 @@ QPixmap splashPicture(QSize size) {
     f.setPixelSize(std::max(10, h / 9));
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 210));
-    p.drawText(pm.rect().adjusted(0, 0, -size.width() / 30, -h / 12), Qt::AlignRight | Qt::AlignBottom,
-               "Crystal Morphology");
+    p.drawText(pm.rect().adjusted(0, 0, -size.width() / 30, -h / 12),
+               Qt::AlignRight | Qt::AlignBottom, "Crystal Morphology");
     return pm;
 }
 
 }  // namespace
 
-void ClickLabel::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void ClickLabel::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
@@ -58,12 +60,15 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 frmSplash::frmSplash(QWidget* owner)
-    : QDialog(owner, owner ? Qt::Dialog | Qt::FramelessWindowHint : Qt::SplashScreen | Qt::FramelessWindowHint) {
+    : QDialog(owner, owner ? Qt::Dialog | Qt::FramelessWindowHint
+                           : Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName("frmSplash");
     setAttribute(Qt::WA_DeleteOnClose, false);
     const int tx = std::max(1, platform::desktop().twipsPerPixelX());
     const int ty = std::max(1, platform::desktop().twipsPerPixelY());
-    auto rect = [tx, ty](int l, int t, int w, int h) { return QRect(l / tx, t / ty, w / tx, h / ty); };
+    auto rect = [tx, ty](int l, int t, int w, int h) {
+        return QRect(l / tx, t / ty, w / tx, h / ty);
+    };
     setFixedSize(6000 / tx, 3720 / ty);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -115,15 +120,18 @@ QString frmSplash::noticeText(int year) {
 }
 
 void frmSplash::Form_Load() {
-    for (ClickLabel* l : {Label9, Label2, Label6[1], Label6[2]}) l->setCursor(Qt::PointingHandCursor);
+    for (ClickLabel* l : {Label9, Label2, Label6[1], Label6[2]})
+        l->setCursor(Qt::PointingHandCursor);
     Label6[2]->setText(QString::fromStdString("Version " + versionText()));
     Label6[1]->setText(noticeText(QDate::currentDate().year()));
     Label6[1]->adjustSize();
     // The texts keep their places; the version line may grow to the right.
-    Label6[2]->resize(std::max(Label6[2]->width(), Label6[2]->sizeHint().width()), Label6[2]->height());
+    Label6[2]->resize(std::max(Label6[2]->width(), Label6[2]->sizeHint().width()),
+                      Label6[2]->height());
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect screen = s->geometry();
-        move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+        move(screen.x() + (screen.width() - width()) / 2,
+             screen.y() + (screen.height() - height()) / 2);
     }
 }
 
@@ -142,14 +150,17 @@ void frmSplash::mousePressEvent(QMouseEvent* e) {
 }
 
 void frmSplash::mouseMoveEvent(QMouseEvent* e) {
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - dragOffset_);
+    if (dragging_ && (e->buttons() & Qt::LeftButton))
+        move(e->globalPosition().toPoint() - dragOffset_);
 }
 
 void frmSplash::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) dragging_ = false;
 }
 
-frmSplash* shownSplash() { return g_shown && g_shown->isVisible() ? g_shown.data() : nullptr; }
+frmSplash* shownSplash() {
+    return g_shown && g_shown->isVisible() ? g_shown.data() : nullptr;
+}
 
 void showAbout(QWidget* owner) {
     if (shownSplash()) return;

@@ -14,36 +14,36 @@ namespace shell::qt {
 // a click.
 class ClickLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 class frmSplash : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmSplash(QWidget* owner = nullptr);
 
     // The notice line as the window shows it in a given year.
     static QString noticeText(int year);
 
     ClickLabel* Image1 = nullptr;
-    ClickLabel* Label9 = nullptr;   // "Habitor"
-    ClickLabel* Label6[3] = {};     // [1] notice line, [2] version line
-    ClickLabel* Label2 = nullptr;   // "[x]"
+    ClickLabel* Label9 = nullptr;  // "Habitor"
+    ClickLabel* Label6[3] = {};    // [1] notice line, [2] version line
+    ClickLabel* Label2 = nullptr;  // "[x]"
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     void Form_Load();
     QPoint dragOffset_;
     bool dragging_ = false;

@@ -4,24 +4,23 @@
 #include <QWidget>
 #include <memory>
 
-#include "exports/qt/picture_support.h"
-#include "exports/vrml.h"
-#include "platform/folders.h"
-#include "platform/frame.h"
-#include "shell/registry.h"
-#include "shell/qt/main_window.h"
-#include "shell/qt/hooks.h"
-
-#include "views/qt/scene.h"
-#include "views/qt/main_view.h"
-#include "views/qt/scene_commands.h"
-#include "views/qt/scene_globals.h"
-#include "views/view_state.h"
 #include "editor/qt/editor_connect.h"
 #include "engine/links.h"
+#include "exports/qt/picture_support.h"
+#include "exports/vrml.h"
 #include "files/history.h"
 #include "files/native_file.h"
 #include "files/qt/documents.h"
+#include "platform/folders.h"
+#include "platform/frame.h"
+#include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
+#include "shell/registry.h"
+#include "views/qt/main_view.h"
+#include "views/qt/scene.h"
+#include "views/qt/scene_commands.h"
+#include "views/qt/scene_globals.h"
+#include "views/view_state.h"
 
 namespace shell::qt {
 
@@ -45,7 +44,9 @@ template <class F, class G>
 void fill(F& hook, G&& f) {
     if (!hook) hook = std::forward<G>(f);
 }
-void command(const std::string& id, std::function<void()> f) { hooks().commands.emplace(id, std::move(f)); }
+void command(const std::string& id, std::function<void()> f) {
+    hooks().commands.emplace(id, std::move(f));
+}
 
 template <class F>
 std::function<void()> onScene(F f) {
@@ -63,10 +64,10 @@ void connectViews(frmQV4* w) {
     fill(h.toggleFog, onScene([](views::CXXX& s) { s.toggleFog(); }));
     fill(h.clinoGraphic, onScene([](views::CXXX& s) { s.clinoGraphic(); }));
     fill(h.resetView, onScene([](views::CXXX& s) {
-        s.bANIMATE = false;
-        s.m_TranslateZ = 0;
-        s.zoomReset();
-    }));
+             s.bANIMATE = false;
+             s.m_TranslateZ = 0;
+             s.zoomReset();
+         }));
     fill(h.zoomInOut, [](int16_t d) {
         if (views::glScene) views::glScene->zoomInOut(d);
     });
@@ -92,9 +93,11 @@ void connectViews(frmQV4* w) {
         }
     });
     fill(h.sceneColors, [] { return views::viewState().sceneColors; });
-    fill(h.setSceneColors, [](const std::array<int32_t, 21>& c) { views::viewState().sceneColors = c; });
+    fill(h.setSceneColors,
+         [](const std::array<int32_t, 21>& c) { views::viewState().sceneColors = c; });
     fill(h.lightColors, [] { return views::viewState().lightSettings.lightColor; });
-    fill(h.setLightColors, [](const std::array<int32_t, 3>& l) { views::viewState().lightSettings.lightColor = l; });
+    fill(h.setLightColors,
+         [](const std::array<int32_t, 3>& l) { views::viewState().lightSettings.lightColor = l; });
     views::sceneHooks().display2 = [w] { w->Display2(); };
     views::sceneHooks().wulffDraw = [] {
         if (hooks().drawStereoNet) hooks().drawStereoNet();
@@ -118,11 +121,15 @@ mQV4EDITOR::FaceEditor* connectEditor(frmQV4* w) {
     fill(h.pasteFacesFromClipboard, [ed] { return ed->pasteFacesFromClipboard(); });
     fill(h.deleteSelectedFaces, [ed] { ed->deleteFaces(false, false); });
     fill(h.getUnitCell, [ed] { return ed->getUnitCell(); });
-    fill(h.AddHKL, [ed](int16_t a, int16_t b, int16_t c, float d, int16_t clear) { ed->AddHKL(a, b, c, d, clear); });
-    fill(h.RemoveHKL, [ed](int16_t a, int16_t b, int16_t c, float d) { ed->RemoveHKL(a, b, c, d); });
+    fill(h.AddHKL, [ed](int16_t a, int16_t b, int16_t c, float d, int16_t clear) {
+        ed->AddHKL(a, b, c, d, clear);
+    });
+    fill(h.RemoveHKL,
+         [ed](int16_t a, int16_t b, int16_t c, float d) { ed->RemoveHKL(a, b, c, d); });
     fill(h.BFDH2Editor, [ed] { ed->BFDH2Editor(); });
     fill(h.enableEditorControls, [ed](bool on) { ed->enableEditorControls(on); });
-    for (int i = 0; i <= 19; ++i) command("mnu2(" + std::to_string(i) + ")", [ed, i] { ed->mnu2_Click(i); });
+    for (int i = 0; i <= 19; ++i)
+        command("mnu2(" + std::to_string(i) + ")", [ed, i] { ed->mnu2_Click(i); });
     command("mnu3(9)", [ed] { ed->toggleDistancePanel(); });
     command("mnu3(8)", [ed] { ed->showAngleCalculator(); });
     fill(h.hideTwinDialog, [ed] { ed->hideTwinDialog(); });
@@ -134,7 +141,9 @@ std::unique_ptr<mQV4IMPORT::DocumentCommands> docs;
 
 void connectFiles(frmQV4* w, mQV4EDITOR::FaceEditor* ed) {
     Hooks& h = hooks();
-    if (!cipher) cipher = mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP);
+    if (!cipher)
+        cipher =
+            mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP);
     // The control lives as long as the program; a window made anew (tests make several) has
     // scratch folders of its own.
     mQV4IMPORT::nativeFileContext().scratchFolder = platform::folders().TMP;

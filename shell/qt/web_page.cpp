@@ -19,8 +19,8 @@
 #include "platform/frame.h"
 #include "platform/services.h"
 #include "shell/qt/browser_view.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/web_addresses.h"
 #include "shell/web_links.h"
 
@@ -28,7 +28,9 @@ namespace shell::qt {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The script that lists a page's images and links as the download reads them. It runs in the
 // program's own script world: the page's scripts cannot change what it sees of the document
@@ -86,7 +88,8 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
     tfIE5_->setToolTip("Enter Mineral Name for Image Search");
     connect(tfIE5_, &QLineEdit::returnPressed, this, &WebPage::imageSearch);
 
-    const char* tips[3] = {"Google Image Search", "Download Embedded/Linked Images ", "View Download Folder"};
+    const char* tips[3] = {"Google Image Search", "Download Embedded/Linked Images ",
+                           "View Download Folder"};
     for (int i = 0; i < 3; ++i) {
         btIE5_[i] = new QToolButton(frIE5B);
         btIE5_[i]->setObjectName(QString("btIE5(%1)").arg(i));
@@ -111,8 +114,8 @@ WebPage::WebPage(frmQV4* window) : QObject(window), w_(window) {
 
 void WebPage::showLinkBarPictures() {
     if (!btIE5_[0]->icon().isNull()) return;
-    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,
-                                                QStyle::SP_DirOpenIcon};
+    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogContentsView,
+                                                QStyle::SP_ArrowDown, QStyle::SP_DirOpenIcon};
     for (int i = 0; i < 3; ++i) btIE5_[i]->setIcon(btIE5_[i]->style()->standardIcon(pictures[i]));
 }
 
@@ -120,7 +123,8 @@ void WebPage::showLinkBarPictures() {
 
 void WebPage::loadUrlList() {
     cmbURL_->clear();
-    for (const std::string& entry : shell::loadUrlList(platform::folders().DIR_APP + "url.txt")) cmbURL_->addItem(q(entry));
+    for (const std::string& entry : shell::loadUrlList(platform::folders().DIR_APP + "url.txt"))
+        cmbURL_->addItem(q(entry));
     cmbURL_->setCurrentIndex(-1);
     cmbURL_->setEditText("Web Links");
 }
@@ -131,16 +135,27 @@ void WebPage::showInBrowser(const QString& address) {
     ie5b_->focusPage();
 }
 
-void WebPage::cmbURL_Click() { showInBrowser(q(linkAddress(cmbURL_->currentText().toStdString()))); }
+void WebPage::cmbURL_Click() {
+    showInBrowser(q(linkAddress(cmbURL_->currentText().toStdString())));
+}
 
-void WebPage::imageSearch() { showInBrowser(q(imageSearchAddress(tfIE5_->text().toStdString()))); }
+void WebPage::imageSearch() {
+    showInBrowser(q(imageSearchAddress(tfIE5_->text().toStdString())));
+}
 
 void WebPage::btIE5_Click(int index) {
     switch (index) {
-        case 0: imageSearch(); break;
-        case 1: downloadImages(currentPageUrl_); break;
-        case 2: mQV4UTIL::exploreFolder(platform::folders().DIR_DOWNLOAD); break;
-        default: break;
+        case 0:
+            imageSearch();
+            break;
+        case 1:
+            downloadImages(currentPageUrl_);
+            break;
+        case 2:
+            mQV4UTIL::exploreFolder(platform::folders().DIR_DOWNLOAD);
+            break;
+        default:
+            break;
     }
 }
 
@@ -202,7 +217,8 @@ void WebPage::openOrShowHere(const std::string& target) {
 }
 
 void WebPage::lbIE5_Click() {
-    if (platform::fileExists(platform::folders().previewPageFile)) mQV4UTIL::openURL(platform::folders().previewPageFile);
+    if (platform::fileExists(platform::folders().previewPageFile))
+        mQV4UTIL::openURL(platform::folders().previewPageFile);
 }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* e) {
@@ -225,8 +241,7 @@ bool WebPage::eventFilter(QObject* watched, QEvent* e) {
 
 void WebPage::downloadImages(const QString& pageUrl) {
     if (downloading_) return;
-    const QVariant answer =
-        ie5b_->evaluate(kPageContentScript, 10000, BrowserView::kProgramWorld);
+    const QVariant answer = ie5b_->evaluate(kPageContentScript, 10000, BrowserView::kProgramWorld);
     const QVariantList parts = answer.toList();
     if (parts.size() != 3) {
         w_->Msg("No pictures saved: no page is shown");
@@ -239,16 +254,17 @@ void WebPage::downloadImages(const QString& pageUrl) {
     }
     PageContent page{texts(parts[1]), texts(parts[2])};
     downloading_ = true;
-    shell::downloadImages(pageUrl.toStdString(), page, platform::folders().DIR_DOWNLOAD, [this](int percent) {
-        if (percent < 0) {
-            prbIE5_->setValue(0);
-            prbIE5_->setVisible(false);
-        } else {
-            prbIE5_->setValue(percent);
-            prbIE5_->setVisible(true);
-        }
-        prbIE5_->repaint();
-    });
+    shell::downloadImages(pageUrl.toStdString(), page, platform::folders().DIR_DOWNLOAD,
+                          [this](int percent) {
+                              if (percent < 0) {
+                                  prbIE5_->setValue(0);
+                                  prbIE5_->setVisible(false);
+                              } else {
+                                  prbIE5_->setValue(percent);
+                                  prbIE5_->setVisible(true);
+                              }
+                              prbIE5_->repaint();
+                          });
     downloading_ = false;
 }
 
@@ -266,8 +282,8 @@ void WebPage::mnu7_Click(int index) {
         const std::string page = appletPage(index);
         // The applet pages are not part of this program: say so rather than show nothing.
         if (!platform::fileExists(page)) {
-            platform::dialogs().msgBox("The applet page\n" + page + "\nis not installed.", platform::vbInformation,
-                                       "Applets");
+            platform::dialogs().msgBox("The applet page\n" + page + "\nis not installed.",
+                                       platform::vbInformation, "Applets");
             return;
         }
         // With "Launch AppletViewer" ticked the editor side stays for the outside viewer, which
@@ -300,8 +316,9 @@ void WebPage::editUrlList() {
         return;
     }
     platform::openOnDesktop(file);
-    platform::dialogs().msgBox("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor",
-                               platform::vbInformation, "");
+    platform::dialogs().msgBox(
+        "The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor",
+        platform::vbInformation, "");
 }
 
 // ---- joining the main window ---------------------------------------------------------------
@@ -309,11 +326,17 @@ void WebPage::editUrlList() {
 void connectWebPage(frmQV4* w) {
     auto* page = new WebPage(w);
     Hooks& h = hooks();
-    h.ie5_remoteLoad = [page](const std::string& path, bool force) { page->ie5_remoteLoad(path, force); };
+    h.ie5_remoteLoad = [page](const std::string& path, bool force) {
+        page->ie5_remoteLoad(path, force);
+    };
     h.remoteShowUrl = [page](const std::string& url) { page->remoteShowUrl(url); };
-    for (int i = 0; i <= 12; ++i) h.commands["mnu7(" + std::to_string(i) + ")"] = [page, i] { page->mnu7_Click(i); };
+    for (int i = 0; i <= 12; ++i)
+        h.commands["mnu7(" + std::to_string(i) + ")"] = [page, i] { page->mnu7_Click(i); };
     for (int i = 0; i <= 10; ++i)
-        if (i != 2 && i != 9) h.commands["mnuLINK(" + std::to_string(i) + ")"] = [page, i] { page->mnuLINK_Click(i); };
+        if (i != 2 && i != 9)
+            h.commands["mnuLINK(" + std::to_string(i) + ")"] = [page, i] {
+                page->mnuLINK_Click(i);
+            };
     page->loadUrlList();
 }
 

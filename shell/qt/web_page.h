@@ -20,7 +20,7 @@ class frmQV4;
 
 class WebPage : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit WebPage(frmQV4* window);
 
     // Public methods of the main window.
@@ -48,7 +48,7 @@ public:
     // The installed page file of Applets item index (0..12).
     static std::string appletPage(int index);
 
-private:
+  private:
     void ie5_NavigateComplete(const QString& url);
     void ie5b_NavigateComplete(const QString& url);
     void displayTabChanged();

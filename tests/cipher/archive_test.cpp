@@ -1,14 +1,14 @@
 // The archive members against real peers: Info-ZIP's zip and unzip and Python's zipfile.
-#include <gtest/gtest.h>
+#include "cipher/archive.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
 #include <tuple>
 
-#include "cipher/archive.h"
 #include "control_fixture.h"
 #include "platform/errors.h"
 
@@ -260,7 +260,8 @@ TEST_F(Archive, DeleteFilesMatchesTheFullNameExactly) {
 
 // Writes an archive with Python's zipfile: each entry a name, its Unix mode and its size of
 // zero bytes (deflated, so a large one is small on disk).
-void pythonZip(const fs::path& zip, const std::vector<std::tuple<std::string, unsigned, size_t>>& entries) {
+void pythonZip(const fs::path& zip,
+               const std::vector<std::tuple<std::string, unsigned, size_t>>& entries) {
     std::string script =
         "import sys, zipfile, zlib\n"
         "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1)\n"
@@ -283,7 +284,8 @@ void pythonZip(const fs::path& zip, const std::vector<std::tuple<std::string, un
                            char b[16];
                            std::snprintf(b, sizeof b, "%o", m);
                            return std::string(b);
-                       }()) + ":" + std::to_string(size));
+                       }()) +
+                       ":" + std::to_string(size));
     std::string out;
     ASSERT_EQ(run(argv, &out), 0) << out;
 }
@@ -297,12 +299,15 @@ unsigned modeOf(const fs::path& p) {
 // write bit for others; an entry's read-only and executable bits are kept.
 TEST_F(Archive, ExtractedFilesGetTheUsersModeNeverSetIdOrWorldWritable) {
     fs::path zip = dir_ / "modes.zip";
-    pythonZip(zip, {{"wide.txt", 0104777, 10}, {"tool.sh", 0100755, 10}, {"ro.txt", 0100444, 10},
+    pythonZip(zip, {{"wide.txt", 0104777, 10},
+                    {"tool.sh", 0100755, 10},
+                    {"ro.txt", 0100444, 10},
                     {"plain.txt", 0100644, 10}});
     struct Case {
         mode_t umask;
         unsigned wide, tool, ro, plain;
-    } cases[] = {{022, 0755, 0755, 0444, 0644}, {0, 0775, 0775, 0444, 0664}, {077, 0700, 0700, 0400, 0600}};
+    } cases[] = {
+        {022, 0755, 0755, 0444, 0644}, {0, 0775, 0775, 0444, 0664}, {077, 0700, 0700, 0400, 0600}};
     for (const Case& c : cases) {
         const mode_t before = ::umask(c.umask);
         fs::path dest = dir_ / ("m" + std::to_string(c.umask));
@@ -325,7 +330,9 @@ TEST_F(Archive, ZipBombIsRefusedBeforeAnythingIsWritten) {
     fs::path dest = dir_ / "bomb";
     CallResult r = call(DISPID_UnCompress, {zip.string(), dest.string(), "*", ""});
     EXPECT_EQ(r.status, E_UNEXPECTED);
-    EXPECT_NE(r.error.find("zeros.bin: the entry is too large (600 MB; at most 512 MB)"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("zeros.bin: the entry is too large (600 MB; at most 512 MB)"),
+              std::string::npos)
+        << r.error;
     EXPECT_TRUE(!fs::exists(dest) || fs::is_empty(dest));
 }
 

@@ -2,8 +2,8 @@
 // control works in.
 #include <gtest/gtest.h>
 
-#include "platform/com/com.h"
 #include "platform/com/cipher_ids.h"
+#include "platform/com/com.h"
 
 using namespace com;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/host.h"
 #include "platform/com/cipher_ids.h"
+#include "platform/com/host.h"
 #include "test_util.h"
 
 // What reached the container's sink: every event with its arguments as UTF-8 text or number.

@@ -68,7 +68,7 @@ TEST_P(RoundTrip, RestoresEveryByteAndGrowsBy32) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          ::testing::Values(0, 1, 5, 7, 8, 9, 8191, 8192, 8193, 16385,
                                            3 * 1024 * 1024 + 3),
-    [](const auto& i) { return "Bytes" + std::to_string(i.param); });
+                         [](const auto& i) { return "Bytes" + std::to_string(i.param); });
 
 TEST_F(EncryptedFile, MatchesAnIndependentImplementationBothWays) {
     // Fixtures written with Python's SHA-1 and another Blowfish (make_fixtures.py).

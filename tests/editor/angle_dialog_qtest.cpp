@@ -39,8 +39,9 @@ class AngleDialogTest : public QObject {
             QCOMPARE(d->btCalc[f]->text(), QString("?"));
             QCOMPARE(d->btCalc[f]->toolTip(), QString("Calculate Angle"));
         }
-        QCOMPARE(d->lbNote->text(), QString("The correct unit cell parameters are required in order to "
-                                            "obtain correct results in the angle calculations."));
+        QCOMPARE(d->lbNote->text(),
+                 QString("The correct unit cell parameters are required in order to "
+                         "obtain correct results in the angle calculations."));
     }
 
     void calculates_data() {
@@ -71,7 +72,8 @@ class AngleDialogTest : public QObject {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        const QString hkl = "Please type SPACE between h k l", uvw = "Please type SPACE between u v w";
+        const QString hkl = "Please type SPACE between h k l",
+                      uvw = "Please type SPACE between u v w";
         QTest::newRow("planes, first") << 0 << 0 << "Invalid input: HKL(1)" << hkl;
         QTest::newRow("planes, second") << 0 << 1 << "Invalid input: HKL(2)" << hkl;
         QTest::newRow("directions, first") << 1 << 0 << "Invalid input: UVW(1)" << uvw;

@@ -61,9 +61,15 @@ TEST_P(AngleTable, AngleAndShownText) {
     ASSERT_TRUE(p && q);
     double deg = 0;
     switch (c.kind) {
-        case Planes: deg = angleHKLHKL(cell, *p, *q); break;
-        case Directions: deg = angleUVWUVW(cell, *p, *q); break;
-        case DirectionPlane: deg = angleUVWHKL(cell, *p, *q); break;
+        case Planes:
+            deg = angleHKLHKL(cell, *p, *q);
+            break;
+        case Directions:
+            deg = angleUVWUVW(cell, *p, *q);
+            break;
+        case DirectionPlane:
+            deg = angleUVWHKL(cell, *p, *q);
+            break;
     }
     EXPECT_NEAR(deg, c.degrees, 2e-5);
     EXPECT_EQ(angleText(deg), c.shown);
@@ -77,7 +83,8 @@ TEST(AngleCell, EdgeRowsHaveTheCellLengthsAndTheInverseIsOne) {
     const double lengths[] = {4, 5, 6};
     for (int r = 0; r < 3; ++r) {
         const auto& row = cell.cellMatrix[r];
-        EXPECT_NEAR(std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]), lengths[r], 1e-12);
+        EXPECT_NEAR(std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]), lengths[r],
+                    1e-12);
     }
     // c along z, b in the y-z plane
     EXPECT_EQ(cell.cellMatrix[1][0], 0.0);

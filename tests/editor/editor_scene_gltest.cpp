@@ -20,8 +20,8 @@
 #include "platform/frame.h"
 #include "platform/testing/scripted.h"
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 

@@ -125,8 +125,10 @@ class FaceEditorTest : public QObject {
             QCOMPARE(t(0, col), std::string(headers[col]));
             const int design = mQV4UTIL::twipsToPixelsX(int16_t(twips[col]));
             // Distance, the last column, takes the table's spare width besides its own.
-            if (col == 5) QVERIFY(g()->columnWidth(col) >= design);
-            else QCOMPARE(g()->columnWidth(col), design);
+            if (col == 5)
+                QVERIFY(g()->columnWidth(col) >= design);
+            else
+                QCOMPARE(g()->columnWidth(col), design);
         }
         QCOMPARE(t(1, 0), std::string("1"));
         QCOMPARE(t(197, 0), std::string("197"));
@@ -613,7 +615,8 @@ class FaceEditorTest : public QObject {
         QCOMPARE(s->dialogs.shown.size(), size_t(refused ? 2 : 1));
         if (refused) {
             // The factor is bounded so that the largest distance, 1.5, stays a 32-bit float.
-            QCOMPARE(s->dialogs.shown[1].prompt, std::string("Scale factor: a number above 0, up to 2.268549E+38"));
+            QCOMPARE(s->dialogs.shown[1].prompt,
+                     std::string("Scale factor: a number above 0, up to 2.268549E+38"));
             QCOMPARE(s->dialogs.shown[1].title, std::string("Scale Central Distances"));
         }
     }

@@ -12,10 +12,10 @@
 #include <QtTest>
 
 #include "editor/point_group_table.h"
-#include "editor/qt/color_key_dialog.h"
-#include "editor/qt/form_editor_dialog.h"
 #include "editor/qt/add_face_dialog.h"
+#include "editor/qt/color_key_dialog.h"
 #include "editor/qt/face_editor.h"
+#include "editor/qt/form_editor_dialog.h"
 #include "editor/qt/form_widgets.h"
 #include "engine/apply.h"
 #include "engine/links.h"
@@ -48,7 +48,9 @@ class FormDialogsTest : public QObject {
     std::string t(int r, int col) { return g()->textMatrix(r, col); }
     std::string folder() { return dir->path().toStdString() + "/"; }
     std::string entry() { return c.cmbPG->currentText().toStdString(); }
-    int recomputations() { return static_cast<int>(std::count(calls.begin(), calls.end(), "setBFDHData")); }
+    int recomputations() {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), "setBFDHData"));
+    }
     int faceRows() {
         int n = 0;
         while (n + 1 < g()->rowCount() && !t(n + 1, 5).empty()) ++n;
@@ -109,8 +111,9 @@ class FormDialogsTest : public QObject {
         d.tfHKL[1]->setText("1,5");
         d.bt_Click(0);
         QCOMPARE(d.windowTitle(), QString("Add a Face or Form   [m=6]"));
-        QCOMPARE(d.ta->toPlainText(), QString("1\t0\t0\r\n0\t1\t0\r\n0\t-1\t0\r\n-1\t0\t0\r\n0\t0\t-1\r\n0\t0\t1\r\n")
-                                          .replace("\r\n", "\n"));
+        QCOMPARE(d.ta->toPlainText(),
+                 QString("1\t0\t0\r\n0\t1\t0\r\n0\t-1\t0\r\n-1\t0\t0\r\n0\t0\t-1\r\n0\t0\t1\r\n")
+                     .replace("\r\n", "\n"));
         QVERIFY(d.bt[2]->isEnabled());
         QCOMPARE(d.tfHKL[1]->text(), QString("1.5"));
         QCOMPARE(faceRows(), 0);  // nothing added yet, dialog open
@@ -155,7 +158,9 @@ class FormDialogsTest : public QObject {
                                      << "x" << distance << "" << false;
         QTest::newRow("negative") << 0 << "1 0 0"
                                   << "-1" << distance << "" << false;
-        QTest::newRow("create 1 1") << 0 << "1 1" << "1" << "Please type SPACE between h k l"
+        QTest::newRow("create 1 1") << 0 << "1 1"
+                                    << "1"
+                                    << "Please type SPACE between h k l"
                                     << "Invalid input: HKL" << false;
         QTest::newRow("face 1 1") << 1 << "1 1"
                                   << "1"
@@ -234,7 +239,8 @@ class FormDialogsTest : public QObject {
         QFETCH(bool, face);
         dlgHKL d(*ed, folder());
         d.init(kRed, static_cast<int16_t>(group), entry(), "");
-        QVERIFY(!d.bt[0]->isEnabled() && !d.bt[1]->isEnabled() && !d.bt[2]->isEnabled() && !d.bt[3]->isEnabled());
+        QVERIFY(!d.bt[0]->isEnabled() && !d.bt[1]->isEnabled() && !d.bt[2]->isEnabled() &&
+                !d.bt[3]->isEnabled());
         d.tfHKL[0]->setText(hkl);
         QCOMPARE(d.bt[0]->isEnabled(), create);
         QCOMPARE(d.bt[1]->isEnabled(), face);
@@ -488,17 +494,22 @@ class FormDialogsTest : public QObject {
         QFont bold = d->font();
         bold.setBold(true);
         const int caption = QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100;
-        QVERIFY2(d->width() >= caption, qPrintable(QString("%1 < %2").arg(d->width()).arg(caption)));
+        QVERIFY2(d->width() >= caption,
+                 qPrintable(QString("%1 < %2").arg(d->width()).arg(caption)));
         QVERIFY(d->rect().contains(list->geometry()));
         QHeaderView* head = list->horizontalHeader();
-        for (int c = 0; c < 3; ++c) QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c), qPrintable(QString::number(c)));
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
+                     qPrintable(QString::number(c)));
         QVERIFY(head->sectionViewportPosition(0) == 0);
-        QVERIFY(head->sectionViewportPosition(2) + head->sectionSize(2) <= list->viewport()->width());
+        QVERIFY(head->sectionViewportPosition(2) + head->sectionSize(2) <=
+                list->viewport()->width());
         // The ink of the unselected rows' distances: one line high and as wide as the number.
         for (int row : {1, 2}) {
             const QString number = list->item(row, 2)->text();
             QCOMPARE(number, QString(row == 1 ? "0.6065307" : "1234567"));
-            const QRect cell = list->visualRect(list->model()->index(row, 2)).adjusted(1, 1, -1, -1);
+            const QRect cell =
+                list->visualRect(list->model()->index(row, 2)).adjusted(1, 1, -1, -1);
             const QImage shot = list->viewport()->grab(cell).toImage();
             QRect ink;
             for (int y = 0; y < shot.height(); ++y)
@@ -507,8 +518,9 @@ class FormDialogsTest : public QObject {
             const QFontMetrics fm(list->font());
             QVERIFY(!ink.isEmpty());
             QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
-            QVERIFY2(ink.width() >= fm.horizontalAdvance(number) - fm.averageCharWidth(),
-                     qPrintable(QString("%1 of %2").arg(ink.width()).arg(fm.horizontalAdvance(number))));
+            QVERIFY2(
+                ink.width() >= fm.horizontalAdvance(number) - fm.averageCharWidth(),
+                qPrintable(QString("%1 of %2").arg(ink.width()).arg(fm.horizontalAdvance(number))));
         }
     }
 
@@ -549,8 +561,10 @@ class FormDialogsTest : public QObject {
         d.tf[1]->setText("010");
         d.tf[2]->setText("110");
         d.InitColors();
-        QCOMPARE(lastBox().prompt,
-                 std::string("The three vectors for the corners of the color triangle do not span a volume!"));
+        QCOMPARE(
+            lastBox().prompt,
+            std::string(
+                "The three vectors for the corners of the color triangle do not span a volume!"));
         QCOMPARE(lastBox().title, std::string("Input Error"));
         QCOMPARE(d.formColours, before);
         d.tf[0]->setText("1e999 0 0");

@@ -51,10 +51,10 @@ CellValues cellFor(int g) {
     return kCubic;
 }
 
-const char* kSymbols[35] = {"",    "1",    "-1",  "2",    "m",   "2/m", "222",  "mm2", "mmm",
-                            "3",   "-3",   "32",  "3m",   "-3m", "4",   "-4",   "422", "4/m",
-                            "4mm", "-42m", "4/mmm", "6",  "-6",  "-6m2", "622", "6/m", "6mm",
-                            "6/mmm", "23", "432", "m-3",  "-43m", "m-3m", "235", "m-3-5"};
+const char* kSymbols[35] = {"",      "1",    "-1",    "2",   "m",    "2/m",  "222", "mm2",  "mmm",
+                            "3",     "-3",   "32",    "3m",  "-3m",  "4",    "-4",  "422",  "4/m",
+                            "4mm",   "-42m", "4/mmm", "6",   "-6",   "-6m2", "622", "6/m",  "6mm",
+                            "6/mmm", "23",   "432",   "m-3", "-43m", "m-3m", "235", "m-3-5"};
 
 }  // namespace
 
@@ -109,7 +109,8 @@ TEST_P(FormMultiplicity, GeneralAndSpecialForms) {
         for (Vec3f hkl : {Vec3f{3, 2, 1}, Vec3f{1, 1, 0}, Vec3f{1, 0, 1}}) {
             const auto f = form(m.group, cell, hkl);
             EXPECT_EQ(std::set<std::string>(f.begin(), f.end()).size(), f.size());
-            EXPECT_EQ(f.front(), indexText(hkl[0]) + " " + indexText(hkl[1]) + " " + indexText(hkl[2]));
+            EXPECT_EQ(f.front(),
+                      indexText(hkl[0]) + " " + indexText(hkl[1]) + " " + indexText(hkl[2]));
         }
     }
 }
@@ -118,20 +119,24 @@ TEST_P(FormMultiplicity, GeneralAndSpecialForms) {
 // monoclinic 2-fold along b, the 3-, 4- and 6-folds along c.
 INSTANTIATE_TEST_SUITE_P(
     AllGroups, FormMultiplicity,
-    ::testing::Values(Multiplicity{0, 1, 1, 1, 1, 1}, Multiplicity{1, 1, 1, 1, 1, 1}, Multiplicity{2, 2, 2, 2, 2, 2},
-                      Multiplicity{3, 2, 2, 2, 2, 2}, Multiplicity{4, 2, 1, 1, 2, 2}, Multiplicity{5, 4, 2, 2, 4, 4},
-                      Multiplicity{6, 4, 2, 2, 4, 4}, Multiplicity{7, 4, 1, 2, 4, 4}, Multiplicity{8, 8, 2, 2, 4, 8},
-                      Multiplicity{9, 3, 1, 3, 3, 3}, Multiplicity{10, 6, 2, 6, 6, 6}, Multiplicity{11, 6, 2, 6, 3, 6},
+    ::testing::Values(Multiplicity{0, 1, 1, 1, 1, 1}, Multiplicity{1, 1, 1, 1, 1, 1},
+                      Multiplicity{2, 2, 2, 2, 2, 2}, Multiplicity{3, 2, 2, 2, 2, 2},
+                      Multiplicity{4, 2, 1, 1, 2, 2}, Multiplicity{5, 4, 2, 2, 4, 4},
+                      Multiplicity{6, 4, 2, 2, 4, 4}, Multiplicity{7, 4, 1, 2, 4, 4},
+                      Multiplicity{8, 8, 2, 2, 4, 8}, Multiplicity{9, 3, 1, 3, 3, 3},
+                      Multiplicity{10, 6, 2, 6, 6, 6}, Multiplicity{11, 6, 2, 6, 3, 6},
                       Multiplicity{12, 6, 1, 3, 6, 6}, Multiplicity{13, 12, 2, 6, 6, 12},
-                      Multiplicity{14, 4, 1, 4, 4, 4}, Multiplicity{15, 4, 2, 4, 4, 4}, Multiplicity{16, 8, 2, 4, 4, 8},
-                      Multiplicity{17, 8, 2, 4, 4, 8}, Multiplicity{18, 8, 1, 4, 4, 4}, Multiplicity{19, 8, 2, 4, 4, 4},
-                      Multiplicity{20, 16, 2, 4, 4, 8}, Multiplicity{21, 6, 1, 6, 6, 6}, Multiplicity{22, 6, 2, 3, 3, 6},
-                      Multiplicity{23, 12, 2, 3, 6, 12}, Multiplicity{24, 12, 2, 6, 6, 12},
-                      Multiplicity{25, 12, 2, 6, 6, 12}, Multiplicity{26, 12, 1, 6, 6, 6},
-                      Multiplicity{27, 24, 2, 6, 6, 12}, Multiplicity{28, 12, 6, 6, 12, 4},
-                      Multiplicity{29, 24, 6, 6, 12, 8}, Multiplicity{30, 24, 6, 6, 12, 8},
-                      Multiplicity{31, 24, 6, 6, 12, 4}, Multiplicity{32, 48, 6, 6, 12, 8},
-                      Multiplicity{33, 60, 30, 30, 60, 20}, Multiplicity{34, 120, 30, 30, 60, 20}),
+                      Multiplicity{14, 4, 1, 4, 4, 4}, Multiplicity{15, 4, 2, 4, 4, 4},
+                      Multiplicity{16, 8, 2, 4, 4, 8}, Multiplicity{17, 8, 2, 4, 4, 8},
+                      Multiplicity{18, 8, 1, 4, 4, 4}, Multiplicity{19, 8, 2, 4, 4, 4},
+                      Multiplicity{20, 16, 2, 4, 4, 8}, Multiplicity{21, 6, 1, 6, 6, 6},
+                      Multiplicity{22, 6, 2, 3, 3, 6}, Multiplicity{23, 12, 2, 3, 6, 12},
+                      Multiplicity{24, 12, 2, 6, 6, 12}, Multiplicity{25, 12, 2, 6, 6, 12},
+                      Multiplicity{26, 12, 1, 6, 6, 6}, Multiplicity{27, 24, 2, 6, 6, 12},
+                      Multiplicity{28, 12, 6, 6, 12, 4}, Multiplicity{29, 24, 6, 6, 12, 8},
+                      Multiplicity{30, 24, 6, 6, 12, 8}, Multiplicity{31, 24, 6, 6, 12, 4},
+                      Multiplicity{32, 48, 6, 6, 12, 8}, Multiplicity{33, 60, 30, 30, 60, 20},
+                      Multiplicity{34, 120, 30, 30, 60, 20}),
     [](const auto& i) {
         const std::string symbol = kSymbols[i.param.group];
         const std::string group = "Group" + std::to_string(i.param.group);
@@ -263,10 +268,11 @@ TEST(FormListText, TabsAndCrLf) {
 
 TEST(BuildFormList, GroupsTableFacesByForm) {
     auto c = context(32, kCubic);
-    std::vector<TableFace> rows = {{"1", "0", "0", "1", 255},   {"0", "1", "0", "1", 255},  {"0", "-1", "0", "1", 255},
-                                   {"-1", "0", "0", "1", 255},  {"0", "0", "-1", "1", 255}, {"0", "0", "1", "1", 255},
-                                   {"1", "1", "1", " 1.2", 65280}, {"1.0", "0", "0", "2", 1}, {"", "", "", "", 0},
-                                   {"2", "2", "2", "2", 0}};
+    std::vector<TableFace> rows = {
+        {"1", "0", "0", "1", 255},      {"0", "1", "0", "1", 255},  {"0", "-1", "0", "1", 255},
+        {"-1", "0", "0", "1", 255},     {"0", "0", "-1", "1", 255}, {"0", "0", "1", "1", 255},
+        {"1", "1", "1", " 1.2", 65280}, {"1.0", "0", "0", "2", 1},  {"", "", "", "", 0},
+        {"2", "2", "2", "2", 0}};
     const FormList l = buildFormList(c, rows);
     ASSERT_EQ(l.faces.size(), 8u);  // the empty row ends the count
     EXPECT_EQ(l.keys, (std::vector<std::string>{"1 0 0", "1 1 1", "1.0 0 0"}));
@@ -309,7 +315,9 @@ TEST(ColourKey, ReduceAndCorners) {
 }
 
 namespace {
-int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+int32_t rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 ColourKey key(const PointGroupContext& c, std::array<std::array<int16_t, 3>, 3> corners) {
     ColourKey k;
@@ -323,7 +331,9 @@ TEST(ColourKey, CubicTriangleColours) {
     auto c = context(32, kCubic);
     const ColourKey k = key(c, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}}});
     EXPECT_EQ(k.keyCorners[3], (Vec3f{3, 2, 1}));
-    auto colourOf = [&](Vec3f hkl) { return keyColour(c, k, formFaceTexts(c, hkl), false, kCubic); };
+    auto colourOf = [&](Vec3f hkl) {
+        return keyColour(c, k, formFaceTexts(c, hkl), false, kCubic);
+    };
     EXPECT_EQ(colourOf({1, 0, 0}), rgb(255, 0, 0));
     EXPECT_EQ(colourOf({1, 1, 0}), rgb(0, 255, 0));
     EXPECT_EQ(colourOf({1, 1, 1}), rgb(0, 0, 255));
@@ -354,9 +364,9 @@ TEST(FormRows, Validity) {
         const char* text;
         bool valid;
     };
-    for (const Case& c : {Case{"1 0 0 1.5", true}, Case{"1 1 1 0", false}, Case{"0 0 0 2", false}, Case{"1 1 1", false},
-                          Case{"1 1 1 1 1", false}, Case{"1 1 1 -2", false}, Case{"-1  2 0  .5", true},
-                          Case{"1 0 0 1", true}}) {
+    for (const Case& c : {Case{"1 0 0 1.5", true}, Case{"1 1 1 0", false}, Case{"0 0 0 2", false},
+                          Case{"1 1 1", false}, Case{"1 1 1 1 1", false}, Case{"1 1 1 -2", false},
+                          Case{"-1  2 0  .5", true}, Case{"1 0 0 1", true}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(isValidFormRow(c.text), c.valid);
     }

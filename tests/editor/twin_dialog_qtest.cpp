@@ -11,8 +11,8 @@
 #include <cmath>
 #include <deque>
 
-#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "platform/testing/scripted.h"
@@ -36,11 +36,13 @@ class TwinDialogTest : public QObject {
     int applied = 0;
 
     void type(int t) { d->opTWIN_Click(t); }
-    void setFields(std::array<QLineEdit*, 3>& f, const QString& a, const QString& b, const QString& c) {
+    void setFields(std::array<QLineEdit*, 3>& f, const QString& a, const QString& b,
+                   const QString& c) {
         f[0]->setText(a);
         f[1]->setText(b);
         f[2]->setText(c);
     }
+
   public:
     static void closeTo(const V3& got, const V3& want) {
         for (int i = 0; i < 3; ++i)
@@ -82,7 +84,8 @@ class TwinDialogTest : public QObject {
         QCOMPARE(d->swatchColour(), 128 + 128 * 256 + 255 * 65536);
         QCOMPARE(d->btVector->toolTip(), QString("Vector Proposals"));
         QStringList captions;
-        for (QAction* a : d->proposalMenu()->actions()) captions << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : d->proposalMenu()->actions())
+            captions << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(captions.join('|'), QString("Hide|-|1 0 0|0 1 0|0 0 1|1 1 1|-|1 1 0|1 0 1|0 1 1|-|"
                                              "0 1 2|1 1 2|0 3 1|2 3 1|0 2 1"));
     }
@@ -97,25 +100,31 @@ class TwinDialogTest : public QObject {
         QTest::addColumn<HKL>("wantHKL");
         QTest::addColumn<float>("wantAngle");
         QTest::addColumn<int>("wantPlane");
-        QTest::newRow("parallel, start values along b") << 0 << QStringList{"0", "1", "0", "0.5"} << true
-            << V3{0, 0.49240388f, 0.08682409f} << HKL{0, 1, 0} << 0.f << 0;
-        QTest::newRow("parallel, negative distance reverses") << 0 << QStringList{"1", "1", "0", "-2"} << true
+        QTest::newRow("parallel, start values along b")
+            << 0 << QStringList{"0", "1", "0", "0.5"} << true << V3{0, 0.49240388f, 0.08682409f}
+            << HKL{0, 1, 0} << 0.f << 0;
+        QTest::newRow("parallel, negative distance reverses")
+            << 0 << QStringList{"1", "1", "0", "-2"} << true
             << V3{-1.39447287f, -1.42133928f, -0.18772341f} << HKL{1, 1, 0} << 0.f << 0;
-        QTest::newRow("rotation about a") << 1 << QStringList{"2", "0", "0", "-90"} << true
+        QTest::newRow("rotation about a")
+            << 1 << QStringList{"2", "0", "0", "-90"} << true
             << V3{0.96497431f, -0.24744384f, -0.08715574f} << HKL{2, 0, 0} << -90.f << 0;
-        QTest::newRow("rotation about c, large angle") << 1 << QStringList{"0", "0", "3", "400"} << true
-            << V3{0, 0, 1} << HKL{0, 0, 3} << 400.f << 0;
-        QTest::newRow("reflection (0 0 1), composition plane") << 2 << QStringList{"0", "0", "1"} << true
-            << V3{0.04437554f, -0.17347712f, 0.98383764f} << HKL{0, 0, 1} << 0.f << -1;
-        QTest::newRow("reflection (2 0 0), no composition plane") << 2 << QStringList{"2", "0", "0"} << false
-            << V3{1, 0, 0} << HKL{2, 0, 0} << 0.f << 0;
+        QTest::newRow("rotation about c, large angle")
+            << 1 << QStringList{"0", "0", "3", "400"} << true << V3{0, 0, 1} << HKL{0, 0, 3}
+            << 400.f << 0;
+        QTest::newRow("reflection (0 0 1), composition plane")
+            << 2 << QStringList{"0", "0", "1"} << true << V3{0.04437554f, -0.17347712f, 0.98383764f}
+            << HKL{0, 0, 1} << 0.f << -1;
+        QTest::newRow("reflection (2 0 0), no composition plane")
+            << 2 << QStringList{"2", "0", "0"} << false << V3{1, 0, 0} << HKL{2, 0, 0} << 0.f << 0;
         // read as typed: a comma ends the number
         QTest::newRow("reflection, decimal comma") << 2 << QStringList{"1,9", " 0", "0"} << true
-            << V3{1, 0, 0} << HKL{1, 0, 0} << 0.f << -1;
+                                                   << V3{1, 0, 0} << HKL{1, 0, 0} << 0.f << -1;
         QTest::newRow("reflection, halves to even") << 2 << QStringList{"2.5", "0", "0"} << true
-            << V3{1, 0, 0} << HKL{2, 0, 0} << 0.f << -1;
-        QTest::newRow("parallel, 3.5 rounds up") << 0 << QStringList{"0", "3.5", "0", "1"} << true
-            << V3{0, 0.98480775f, 0.17364818f} << HKL{0, 4, 0} << 0.f << 0;
+                                                    << V3{1, 0, 0} << HKL{2, 0, 0} << 0.f << -1;
+        QTest::newRow("parallel, 3.5 rounds up")
+            << 0 << QStringList{"0", "3.5", "0", "1"} << true << V3{0, 0.98480775f, 0.17364818f}
+            << HKL{0, 4, 0} << 0.f << 0;
     }
     void okComputesSettings() {
         QFETCH(int, twinType);
@@ -152,11 +161,12 @@ class TwinDialogTest : public QObject {
         QTest::addColumn<int>("twinType");
         QTest::addColumn<QStringList>("vector");
         QTest::addColumn<QString>("message");
-        QTest::newRow("rotation start values") << 1 << QStringList{"0", "0", "0", "180"} << "Invalid Vector !";
-        QTest::newRow("rotation angle 0 before the axis") << 1 << QStringList{"0", "0", "0", "0"}
-                                                         << "Invalid Rotation Angle";
-        QTest::newRow("rotation angle 0, good axis") << 1 << QStringList{"1", "1", "1", "0"}
-                                                    << "Invalid Rotation Angle";
+        QTest::newRow("rotation start values")
+            << 1 << QStringList{"0", "0", "0", "180"} << "Invalid Vector !";
+        QTest::newRow("rotation angle 0 before the axis")
+            << 1 << QStringList{"0", "0", "0", "0"} << "Invalid Rotation Angle";
+        QTest::newRow("rotation angle 0, good axis")
+            << 1 << QStringList{"1", "1", "1", "0"} << "Invalid Rotation Angle";
         QTest::newRow("parallel zero shift")
             << 0 << QStringList{"0", "0", " 0", "0.5"} << "Invalid Vector !";
         QTest::newRow("letters for a number") << 0 << QStringList{"0", "x", " 0", "0.5"}
@@ -168,7 +178,8 @@ class TwinDialogTest : public QObject {
             << "Shift distance: a number from -3.402823E+38 to 3.402823E+38";
         QTest::newRow("axis beyond 16 bits") << 1 << QStringList{"0", "0", "33000", "90"}
                                              << "Axis [uvw]: three numbers from -32768 to 32767";
-        QTest::newRow("reflection zero plane") << 2 << QStringList{"0", "0", "0"} << "Invalid Vector !";
+        QTest::newRow("reflection zero plane")
+            << 2 << QStringList{"0", "0", "0"} << "Invalid Vector !";
         QTest::newRow("plane beyond 16 bits") << 2 << QStringList{"40000", "0", "0"}
                                               << "Plane (hkl): three numbers from -32768 to 32767";
         QTest::newRow("shift beyond a float") << 0 << QStringList{"1e39", "0", "0", "1"}
@@ -237,18 +248,22 @@ class TwinDialogTest : public QObject {
         type(2);
         QVERIFY(d->frameOfType[0]->isHidden() && !d->frameOfType[2]->isHidden());
         d->proposal_Click("1 1 1");
-        QCOMPARE(d->tfPlane[0]->text() + d->tfPlane[1]->text() + d->tfPlane[2]->text(), QString("111"));
+        QCOMPARE(d->tfPlane[0]->text() + d->tfPlane[1]->text() + d->tfPlane[2]->text(),
+                 QString("111"));
         QCOMPARE(d->tfShift[1]->text(), QString("1"));  // untouched start value
         type(0);
         d->proposal_Click("2 3 1");
-        QCOMPARE(d->tfShift[0]->text() + d->tfShift[1]->text() + d->tfShift[2]->text(), QString("231"));
+        QCOMPARE(d->tfShift[0]->text() + d->tfShift[1]->text() + d->tfShift[2]->text(),
+                 QString("231"));
         type(1);
         d->proposal_Click("Hide");
-        QCOMPARE(d->tfAxis[0]->text() + d->tfAxis[1]->text() + d->tfAxis[2]->text(), QString("000"));
+        QCOMPARE(d->tfAxis[0]->text() + d->tfAxis[1]->text() + d->tfAxis[2]->text(),
+                 QString("000"));
         // through the menu itself
         for (QAction* a : d->proposalMenu()->actions())
             if (a->text() == "0 1 2") a->trigger();
-        QCOMPARE(d->tfAxis[0]->text() + d->tfAxis[1]->text() + d->tfAxis[2]->text(), QString("012"));
+        QCOMPARE(d->tfAxis[0]->text() + d->tfAxis[1]->text() + d->tfAxis[2]->text(),
+                 QString("012"));
         QCOMPARE(int(d->shownType()), 1);
     }
 
@@ -299,8 +314,9 @@ class TwinDialogTest : public QObject {
 
     void placementNearTheCanvas() {
         // window frame at (100, 50), 900 x 700 outside, 880 x 640 inside; canvas at (200, 60)
-        QCOMPARE(dlgTWIN::placement(QRect(100, 50, 900, 700), QRect(110, 90, 880, 640), QPoint(200, 60)),
-                 QPoint(308, 170));
+        QCOMPARE(
+            dlgTWIN::placement(QRect(100, 50, 900, 700), QRect(110, 90, 880, 640), QPoint(200, 60)),
+            QPoint(308, 170));
         QWidget owner;
         auto* canvas = new QWidget(&owner);
         canvas->setObjectName("glxCtl1");
@@ -342,8 +358,8 @@ class TwinOnEditorTest : public QObject {
         d = std::make_unique<dlgTWIN>();
         d->onApply = [] { links::mainWindow().hideTwinDialog(); };
         ed->hooks().twinDialogValues = [this] { return twinDialogValues(*d); };
-        const char* cube[6][3] = {{"1", "0", "0"}, {"-1", "0", "0"}, {"0", "1", "0"},
-                                  {"0", "-1", "0"}, {"0", "0", "1"}, {"0", "0", "-1"}};
+        const char* cube[6][3] = {{"1", "0", "0"},  {"-1", "0", "0"}, {"0", "1", "0"},
+                                  {"0", "-1", "0"}, {"0", "0", "1"},  {"0", "0", "-1"}};
         for (int r = 0; r < 6; ++r) {
             for (int k = 0; k < 3; ++k) c.grid1->setTextMatrix(r + 1, 2 + k, cube[r][k]);
             c.grid1->setTextMatrix(r + 1, 5, "1");

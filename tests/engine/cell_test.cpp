@@ -98,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Cells, TriclinicTest,
                                            CellArray{8.5f, 12.9f, 7.2f, 93.5f, 116.3f, 89.6f},
                                            CellArray{1, 1, 1, 60, 60, 60},
                                            CellArray{10, 4, 3, 90, 120, 90}),
-    [](const auto& i) {
-        const auto& c = i.param;
-        using testnames::number;
-        return testnames::join(number(c[0]), number(c[1]), number(c[2]), number(c[3]), number(c[4]),
-                               number(c[5]));
-    });
+                         [](const auto& i) {
+                             const auto& c = i.param;
+                             using testnames::number;
+                             return testnames::join(number(c[0]), number(c[1]), number(c[2]),
+                                                    number(c[3]), number(c[4]), number(c[5]));
+                         });
 
 TEST_F(CellTest, SingularCellIsRejectedAndReported) {
     ASSERT_TRUE(setCellParameters({5, 5, 5, 90, 90, 90}));

@@ -93,11 +93,10 @@ TEST_P(HsbTest, Colour) {
     const auto& c = GetParam();
     EXPECT_EQ(mHSBRGB::HSBtoRGB(c.h, c.s, c.l), c.colour);
 }
-INSTANTIATE_TEST_SUITE_P(Colours, HsbTest,
-                         ::testing::Values(HsbCase{0, 239, 120, rgb(255, 1, 1)},
-                                           HsbCase{0, 0, 120, rgb(128, 128, 128)},
-                                           HsbCase{0, 0, 239, rgb(255, 255, 255)},
-                                           HsbCase{0, 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Colours, HsbTest,
+    ::testing::Values(HsbCase{0, 239, 120, rgb(255, 1, 1)}, HsbCase{0, 0, 120, rgb(128, 128, 128)},
+                      HsbCase{0, 0, 239, rgb(255, 255, 255)}, HsbCase{0, 0, 0, 0}),
     [](const auto& i) {
         const auto& c = i.param;
         return "H" + std::to_string(c.h) + "_S" + std::to_string(c.s) + "_L" + std::to_string(c.l);

@@ -99,10 +99,12 @@ TEST_F(LoadedTest, NoPresentFaceKeepsEmptyRange) {
 struct CentreCase {
     const char* name;
     std::vector<Row> rows;
-    bool twin;      // parallel growth appended before saving
-    bool foreign;   // distances that fit no plane: nothing to find the origin from
+    bool twin;     // parallel growth appended before saving
+    bool foreign;  // distances that fit no plane: nothing to find the origin from
 };
-void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CentreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenedCentreTest : public EngineTest, public ::testing::WithParamInterface<CentreCase> {};
 
@@ -119,8 +121,12 @@ TEST_P(OpenedCentreTest, CentreIsTheDocumentsOwn) {
 
     // Another crystal is computed, then the document is opened: polygons as stored (32-bit
     // corners), nothing of normals or centres.
-    apply({{"1", "0", "0", "5"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"},
-           {"0", "-1", "0", "3"}, {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}},
+    apply({{"1", "0", "0", "5"},
+           {"-1", "0", "0", "1"},
+           {"0", "1", "0", "1"},
+           {"0", "-1", "0", "3"},
+           {"0", "0", "1", "1"},
+           {"0", "0", "-1", "1"}},
           0);
     ASSERT_GT(std::fabs(engine().solidCentre[1] - own[1]), 0.4f);
     auto& e = engine();

@@ -28,7 +28,7 @@ TEST_P(AddBackslashTest, Case) {
 INSTANTIATE_TEST_SUITE_P(Paths, AddBackslashTest,
                          ::testing::Values(TextCase{"/data", "/data/"},
                                            TextCase{"/data/", "/data/"}, TextCase{"", "/"}),
-    [](const auto& i) { return testnames::spell(i.param.in); });
+                         [](const auto& i) { return testnames::spell(i.param.in); });
 
 class StripExtensionTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(StripExtensionTest, Case) {
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, StripExtensionTest,
                                            TextCase{"/my.dir/file", "/my"},
                                            TextCase{"name.", "name"}, TextCase{".profile", ""},
                                            TextCase{"a b.txt", "a b"}),
-    [](const auto& i) { return testnames::spell(i.param.in); });
+                         [](const auto& i) { return testnames::spell(i.param.in); });
 
 class GetFileNameTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(GetFileNameTest, Case) {
@@ -48,7 +48,7 @@ TEST_P(GetFileNameTest, Case) {
 INSTANTIATE_TEST_SUITE_P(Paths, GetFileNameTest,
                          ::testing::Values(TextCase{"/a/b.txt", "b.txt"}, TextCase{"/a/", ""},
                                            TextCase{"", ""}),
-    [](const auto& i) { return testnames::spell(i.param.in); });
+                         [](const auto& i) { return testnames::spell(i.param.in); });
 
 class GetFolderPathTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(GetFolderPathTest, Case) {
@@ -57,7 +57,7 @@ TEST_P(GetFolderPathTest, Case) {
 INSTANTIATE_TEST_SUITE_P(Paths, GetFolderPathTest,
                          ::testing::Values(TextCase{"/a/b.txt", "/a/"}, TextCase{"b.txt", "b.txt"},
                                            TextCase{"", ""}),
-    [](const auto& i) { return testnames::spell(i.param.in); });
+                         [](const auto& i) { return testnames::spell(i.param.in); });
 
 TEST(UtilPaths, FileNameWithoutFolderFails) {
     try {

@@ -34,9 +34,11 @@ FaceRecord face(int16_t present, int32_t colour, Vec3f normal, const std::string
 void setSolid() {
     resetEngine();
     auto& e = engine();
-    e.faceList = {face(1, views::rgb(255, 0, 0), {0, 0, 1}, "001", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                  face(1, views::rgb(0, 0, 255), {0, 0, -1}, "00-1", {{0, 0, 0}, {0, 1, 0}, {1.04, 0, 0}, {0, 0, -2.5}}),
-                  face(0, 0, {0, 0, 0}, "", {}), FaceRecord{}};
+    e.faceList = {
+        face(1, views::rgb(255, 0, 0), {0, 0, 1}, "001", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+        face(1, views::rgb(0, 0, 255), {0, 0, -1}, "00-1",
+             {{0, 0, 0}, {0, 1, 0}, {1.04, 0, 0}, {0, 0, -2.5}}),
+        face(0, 0, {0, 0, 0}, "", {}), FaceRecord{}};
     e.faceCount = 3;
 }
 
@@ -70,7 +72,8 @@ TEST(AppletPage, PageWithTitleHeading) {
                                      "<BODY bgcolor=#010203><CENTER >\r\n"
                                      "<H2><font color=#ffffff>Quartz</font></H2>\r\n"
                                      "<TABLE BORDER=1><TR><TD>\r\n"
-                                     "<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" width=\"450\" height=\"350\">\r\n") +
+                                     "<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" "
+                                     "width=\"450\" height=\"350\">\r\n") +
                                  kRows +
                                  "<PARAM name=\"animate\" value=\"3 3\">\r\n"
                                  "<PARAM name=\"polycolor\" value=\"10 20 30\">\r\n"
@@ -100,7 +103,8 @@ TEST(AppletPage, PreviewPageWithBackgroundImageUnderCommaLocale) {
                                      "<BODY BACKGROUND=\"bgimg.jpg\"><CENTER >\r\n"
                                      "<H2><font color=#ffffff>Applet Preview</font></H2>\r\n"
                                      "<TABLE BORDER=0><TR><TD>\r\n"
-                                     "<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" width=\"300\" height=\"200\">\r\n") +
+                                     "<APPLET CODE=\"QVA.class\" archive=\"habitor.jar\" "
+                                     "width=\"300\" height=\"200\">\r\n") +
                                  kRows +
                                  "<PARAM name=\"bg_image\" value=\"bgimg.jpg\">\r\n"
                                  "<PARAM name=\"polycolor\" value=\"10 20 30\">\r\n"
@@ -123,12 +127,15 @@ TEST(AppletPage, TextsAreEscapedAndTheBackgroundLinkEncoded) {
     o.annotation = "a < b & c > d";
     const std::string title = "Quartz \"</font><script>x('y')</script>";
     const std::string withTitle = exports::appletPageText(true, o, title);
-    EXPECT_NE(withTitle.find("<BODY BACKGROUND=\"my%20%22bg%22%20%231.jpg\"><CENTER >\r\n"), std::string::npos);
-    EXPECT_NE(withTitle.find("<H2><font color=#ffffff>Quartz &quot;&lt;/font&gt;&lt;script&gt;x(&#39;y&#39;)"
-                             "&lt;/script&gt;</font></H2>\r\n"),
+    EXPECT_NE(withTitle.find("<BODY BACKGROUND=\"my%20%22bg%22%20%231.jpg\"><CENTER >\r\n"),
+              std::string::npos);
+    EXPECT_NE(withTitle.find(
+                  "<H2><font color=#ffffff>Quartz &quot;&lt;/font&gt;&lt;script&gt;x(&#39;y&#39;)"
+                  "&lt;/script&gt;</font></H2>\r\n"),
               std::string::npos);
     EXPECT_NE(withTitle.find("<H3>a &lt; b &amp; c &gt; d</H3>\r\n"), std::string::npos);
-    EXPECT_NE(withTitle.find("<PARAM name=\"bg_image\" value=\"my &quot;bg&quot; #1.jpg\">\r\n"), std::string::npos);
+    EXPECT_NE(withTitle.find("<PARAM name=\"bg_image\" value=\"my &quot;bg&quot; #1.jpg\">\r\n"),
+              std::string::npos);
     EXPECT_EQ(withTitle.find("<script>"), std::string::npos);
     const std::string preview = exports::appletPageText(false, o, title);
     EXPECT_NE(preview.find("<H3>Quartz &quot;&lt;/font&gt;"), std::string::npos);
@@ -140,9 +147,10 @@ TEST(AppletPage, EmptyCrystalGivesCountsThenMenu) {
     resetEngine();
     exports::AppletOptions o;
     const std::string page = exports::appletPageText(true, o, "");
-    EXPECT_NE(page.find("<PARAM name=\"p1\" value=\"hwh\">\r\n<PARAM name=\"p2\" value=\"[ Menu ]\">\r\n"
-                        "<PARAM name=\"polycolor\" value=\"0 0 0\">\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<PARAM name=\"p1\" value=\"hwh\">\r\n<PARAM name=\"p2\" value=\"[ Menu ]\">\r\n"
+                  "<PARAM name=\"polycolor\" value=\"0 0 0\">\r\n"),
+        std::string::npos);
 }
 
 TEST(AppletPage, ScramblerTurnsCommasIntoPointsAndKeepsForeignCharacters) {
@@ -161,9 +169,12 @@ TEST_F(AppletFile, WritesOverAnOldPage) {
     platform::testing::Scripted s;
     setSolid();
     const std::string f = (dir / "tmp.htm").string();
-    std::ofstream(f) << "an older and much longer page than the one that follows it ......................."
-                        ".........................................................................................."
-                        "..........................................................................................";
+    std::ofstream(f)
+        << "an older and much longer page than the one that follows it ......................."
+           "......................................................................................."
+           "..."
+           "......................................................................................."
+           "...";
     exports::AppletOptions o = options();
     ASSERT_TRUE(exports::writeAppletPage(f, true, o, "Quartz"));
     std::ifstream in(f, std::ios::binary);

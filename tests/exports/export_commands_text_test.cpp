@@ -94,21 +94,25 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     ASSERT_EQ(s.dialogs.shown.size(), 1u);  // the material box only
     EXPECT_EQ(s.dialogs.shown[0].title, "POV-Ray [Material Properties]");
     EXPECT_EQ(s.dialogs.shown[0].prompt,
-              "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular light\r\nreflection\r\n"
+              "All values range from 0.0-1.0\r\ndiffuse light\r\nambient light\r\nspecular "
+              "light\r\nreflection\r\n"
               "glassfilter (should be >0.9)");
 
     const std::string scene = readFile(f);
-    EXPECT_NE(scene.find("     diffuse 0.5\r\n     ambient 0.25\r\n     specular 0.5\r\n     reflection 0.0\r\n"
-                         "     roughness 0.005\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        scene.find(
+            "     diffuse 0.5\r\n     ambient 0.25\r\n     specular 0.5\r\n     reflection 0.0\r\n"
+            "     roughness 0.005\r\n"),
+        std::string::npos);
     EXPECT_EQ(scene.find("glass.inc"), std::string::npos);
     ASSERT_EQ(s.desktop.opened.size(), 1u);
     EXPECT_EQ(s.desktop.opened[0], f);
     // POV-Ray runs in the scene's folder and reads the names whole, blanks and all; it
     // renders at the canvas's size.
     ASSERT_EQ(s.desktop.started.size(), 1u);
-    EXPECT_EQ(s.desktop.started[0], (std::vector<std::string>{(bin / "povray").string(), "+I\"My Quartz.pov\"",
-                                                              "+O\"My Quartz.png\"", "+W320", "+H200", "+FN"}));
+    EXPECT_EQ(s.desktop.started[0],
+              (std::vector<std::string>{(bin / "povray").string(), "+I\"My Quartz.pov\"",
+                                        "+O\"My Quartz.png\"", "+W320", "+H200", "+FN"}));
     ASSERT_EQ(s.desktop.startedIn.size(), 1u);
     EXPECT_EQ(s.desktop.startedIn[0], platform::folders().DIR_POVRAY);
     EXPECT_EQ(s.desktop.busyOn, 1);
@@ -119,7 +123,9 @@ TEST_F(ExportCommands, PovrayDialogMaterialsAndLaunch) {
     ASSERT_EQ(s.desktop.watchers.size(), 1u);
     s.desktop.watchers[0](0, "POV-Ray finished\n");
     EXPECT_EQ(s.dialogs.shown.size(), 1u);
-    s.desktop.watchers[0](1, "Problem with option setting\r\npovray +I...\r\n\r\nFailed to parse command-line option\r\n");
+    s.desktop.watchers[0](1,
+                          "Problem with option setting\r\npovray +I...\r\n\r\nFailed to parse "
+                          "command-line option\r\n");
     ASSERT_EQ(s.dialogs.shown.size(), 2u);
     EXPECT_EQ(s.dialogs.shown[1].prompt,
               "POV-Ray could not render My Quartz.pov\nProblem with option setting\npovray +I...\n"
@@ -141,7 +147,8 @@ TEST_F(ExportCommands, PovraySceneWithLettersOutsideAsciiRendersThroughScratchNa
         ASSERT_FALSE(s.desktop.started.empty());
         const auto& args = s.desktop.started.back();
         ASSERT_GE(args.size(), 3u);
-        const std::string in = args[1].substr(3, args[1].size() - 4), out = args[2].substr(3, args[2].size() - 4);
+        const std::string in = args[1].substr(3, args[1].size() - 4),
+                          out = args[2].substr(3, args[2].size() - 4);
         for (const std::string& name : {in, out}) {
             for (unsigned char ch : name) EXPECT_LT(ch, 0x80) << name;
             EXPECT_TRUE(fs::exists(folder / name)) << name;
@@ -176,11 +183,12 @@ struct MaterialCase {
     const char* name;
     const char* answer;
     bool written;
-    const char* expect;  // a piece of the scene, when written
+    const char* expect;    // a piece of the scene, when written
     bool refused = false;  // the field's message is shown
 };
 
-class PovrayMaterials : public ExportCommands, public ::testing::WithParamInterface<MaterialCase> {};
+class PovrayMaterials : public ExportCommands,
+                        public ::testing::WithParamInterface<MaterialCase> {};
 
 TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
     const std::string f = platform::folders().DIR_POVRAY + "x.pov";
@@ -192,12 +200,14 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
         EXPECT_NE(readFile(f).find(GetParam().expect), std::string::npos);
         // POV-Ray is not on the path: the user is told where to get it.
         ASSERT_EQ(s.dialogs.shown.size(), 2u);
-        EXPECT_EQ(s.dialogs.shown[1].prompt,
-                  "POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from "
-                  "https://www.povray.org/download/");
+        EXPECT_EQ(
+            s.dialogs.shown[1].prompt,
+            "POV-Ray path not found! If POV-Ray is not installed yet\r\nyou may download it from "
+            "https://www.povray.org/download/");
     } else if (GetParam().refused) {
         ASSERT_EQ(s.dialogs.shown.size(), 2u);
-        EXPECT_EQ(s.dialogs.shown[1].prompt, "Material Properties: 5 numbers from -3.402823E+38 to 3.402823E+38");
+        EXPECT_EQ(s.dialogs.shown[1].prompt,
+                  "Material Properties: 5 numbers from -3.402823E+38 to 3.402823E+38");
         EXPECT_EQ(s.dialogs.shown[1].title, "POV-Ray [Material Properties]");
     } else {
         EXPECT_EQ(s.dialogs.shown.size(), 1u);
@@ -207,7 +217,8 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PovrayMaterials,
-    ::testing::Values(MaterialCase{"glass", "0.6 0.1 0.4 0.2 0.95", true, "#include \"glass.inc\"\r\n"},
+    ::testing::Values(MaterialCase{"glass", "0.6 0.1 0.4 0.2 0.95", true,
+                                   "#include \"glass.inc\"\r\n"},
                       MaterialCase{"decimalCommas", "0,5 0,5 0,5 0,5 0,5", true,
                                    "     diffuse 0.0\r\n     ambient 0.0\r\n"},
                       MaterialCase{"blanksAndExtraNumbers", "  0.7   0.1 0.2 0.3 0 9 9", true,
@@ -250,9 +261,10 @@ TEST_F(ExportCommands, ReadOnlyTargetIsRefusedAndReplacedFileKeepsItsMode) {
         void (*run)();
     };
     const auto& f = platform::folders();
-    for (const Command& c : {Command{"POV-Ray", f.DIR_POVRAY + "kept.pov", exports::exportPOVFile},
-                             Command{"VRML", f.DIR_VRML + "kept.wrl", exports::exportVRMLFile},
-                             Command{"applet page", f.DIR_HTML + "kept.htm", exports::exportAppletFile}}) {
+    for (const Command& c :
+         {Command{"POV-Ray", f.DIR_POVRAY + "kept.pov", exports::exportPOVFile},
+          Command{"VRML", f.DIR_VRML + "kept.wrl", exports::exportVRMLFile},
+          Command{"applet page", f.DIR_HTML + "kept.htm", exports::exportAppletFile}}) {
         SCOPED_TRACE(c.name);
         std::ofstream(c.file) << "old";
         ::chmod(c.file.c_str(), 0444);

@@ -30,8 +30,8 @@ struct HtmlIndex : ::testing::Test {
 };
 
 TEST_F(HtmlIndex, ListsPagesAndWritesBothPages) {
-    for (const char* n : {"quartz.htm", "a.b.htm", "tmp.htm", "TMP.HTM", "page.html", ".hidden.htm", "index.htm",
-                          "dir.htm", "notes.txt"})
+    for (const char* n : {"quartz.htm", "a.b.htm", "tmp.htm", "TMP.HTM", "page.html", ".hidden.htm",
+                          "index.htm", "dir.htm", "notes.txt"})
         touch(n);
     fs::create_directories(dir / "folder.htm");
     exports::browseHTMLFolder(folder, 2026);
@@ -39,31 +39,36 @@ TEST_F(HtmlIndex, ListsPagesAndWritesBothPages) {
     EXPECT_EQ(readFile(dir / "index.htm"),
               "<HTML>\r\n"
               "<FRAMESET COLS=\"150,*\" BORDER=0>\r\n"
-              "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    SRC=\"dir.htm\" >\r\n"
-              "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    SRC=\"TMP.HTM\" >\r\n"
+              "  <FRAME NAME=\"navigation\" MARGINWIDTH=0 MARGINHEIGHT=0  SCROLLING=AUTO    "
+              "SRC=\"dir.htm\" >\r\n"
+              "  <FRAME NAME=\"mainwindow\" MARGINWIDTH=0 MARGINHEIGHT=20 SCROLLING=AUTO    "
+              "SRC=\"TMP.HTM\" >\r\n"
               "</FRAMESET>\r\n"
               "</HTML>\r\n");
-    EXPECT_EQ(readFile(dir / "dir.htm"),
-              "<html>\r\n"
-              "<head>\r\n"
-              "<meta name=\"GENERATOR\" content=\"Habitor, 2026\">\r\n"
-              "<title>Browse Folder</title>\r\n"
-              "</head>\r\n"
-              "<body  bgcolor=\"#69528e\" link=#ffffff vlink=#ffffff alink=\"#ff0000\" text=#ffffff "
-              "topmargin=\"10\" leftmargin=\"10\">\r\n"
-              "<p align=\"center\"><font color=\"#ffffff\" size=\"4\"><strong>3 files</strong></font></p>\r\n"
-              "<ol>\r\n"
-              "<li><p align=\"Left\"><a href=\"TMP.HTM\" target=\"mainwindow\"><strong>TMP</strong></a>"
-              "<strong></strong></p></li>\r\n"
-              "<li><p align=\"Left\"><a href=\"a.b.htm\" target=\"mainwindow\"><strong>a</strong></a>"
-              "<strong></strong></p></li>\r\n"
-              "<li><p align=\"Left\"><a href=\"quartz.htm\" target=\"mainwindow\"><strong>quartz</strong></a>"
-              "<strong></strong></p></li>\r\n"
-              "</ol>\r\n"
-              "<hr size=\"1\" noshade width=\"90\" color=\"#ffffff\">\r\n"
-              "<p align=\"center\"><font size=\"2\">Habitor</font>\r\n"
-              "</body>\r\n"
-              "</html>\r\n");
+    EXPECT_EQ(
+        readFile(dir / "dir.htm"),
+        "<html>\r\n"
+        "<head>\r\n"
+        "<meta name=\"GENERATOR\" content=\"Habitor, 2026\">\r\n"
+        "<title>Browse Folder</title>\r\n"
+        "</head>\r\n"
+        "<body  bgcolor=\"#69528e\" link=#ffffff vlink=#ffffff alink=\"#ff0000\" text=#ffffff "
+        "topmargin=\"10\" leftmargin=\"10\">\r\n"
+        "<p align=\"center\"><font color=\"#ffffff\" size=\"4\"><strong>3 "
+        "files</strong></font></p>\r\n"
+        "<ol>\r\n"
+        "<li><p align=\"Left\"><a href=\"TMP.HTM\" target=\"mainwindow\"><strong>TMP</strong></a>"
+        "<strong></strong></p></li>\r\n"
+        "<li><p align=\"Left\"><a href=\"a.b.htm\" target=\"mainwindow\"><strong>a</strong></a>"
+        "<strong></strong></p></li>\r\n"
+        "<li><p align=\"Left\"><a href=\"quartz.htm\" "
+        "target=\"mainwindow\"><strong>quartz</strong></a>"
+        "<strong></strong></p></li>\r\n"
+        "</ol>\r\n"
+        "<hr size=\"1\" noshade width=\"90\" color=\"#ffffff\">\r\n"
+        "<p align=\"center\"><font size=\"2\">Habitor</font>\r\n"
+        "</body>\r\n"
+        "</html>\r\n");
     ASSERT_EQ(s.desktop.opened.size(), 1u);
     EXPECT_EQ(s.desktop.opened[0], folder + "index.htm");
     EXPECT_TRUE(s.dialogs.shown.empty());
@@ -75,13 +80,17 @@ TEST_F(HtmlIndex, NamesAreEncodedInLinksAndEscapedInText) {
     for (const char* n : {"x#y.htm", "my \"best\" <b>.htm", "Qu\xC3\xA4rz & co.htm"}) touch(n);
     exports::browseHTMLFolder(folder, 2026);
     const std::string dirPage = readFile(dir / "dir.htm");
-    EXPECT_NE(dirPage.find("<a href=\"Qu%C3%A4rz%20%26%20co.htm\" target=\"mainwindow\"><strong>Qu\xC3\xA4rz &amp; co</strong>"),
+    EXPECT_NE(dirPage.find("<a href=\"Qu%C3%A4rz%20%26%20co.htm\" "
+                           "target=\"mainwindow\"><strong>Qu\xC3\xA4rz &amp; co</strong>"),
               std::string::npos);
-    EXPECT_NE(dirPage.find("<a href=\"my%20%22best%22%20%3Cb%3E.htm\" target=\"mainwindow\"><strong>my &quot;best&quot; "
+    EXPECT_NE(dirPage.find("<a href=\"my%20%22best%22%20%3Cb%3E.htm\" "
+                           "target=\"mainwindow\"><strong>my &quot;best&quot; "
                            "&lt;b&gt;</strong>"),
               std::string::npos);
-    EXPECT_NE(dirPage.find("<a href=\"x%23y.htm\" target=\"mainwindow\"><strong>x#y</strong>"), std::string::npos);
-    EXPECT_NE(readFile(dir / "index.htm").find("SRC=\"Qu%C3%A4rz%20%26%20co.htm\" >"), std::string::npos);
+    EXPECT_NE(dirPage.find("<a href=\"x%23y.htm\" target=\"mainwindow\"><strong>x#y</strong>"),
+              std::string::npos);
+    EXPECT_NE(readFile(dir / "index.htm").find("SRC=\"Qu%C3%A4rz%20%26%20co.htm\" >"),
+              std::string::npos);
     EXPECT_EQ(dirPage.find("<b>"), std::string::npos);
 }
 
@@ -91,7 +100,8 @@ TEST_F(HtmlIndex, IndexThatCannotBeWrittenIsReported) {
     fs::create_directories(dir / "dir.htm");
     exports::browseHTMLFolder(folder, 2026);
     ASSERT_EQ(s.dialogs.shown.size(), 1u);
-    EXPECT_EQ(s.dialogs.shown[0].prompt.rfind("Unable to write dir.htm\n", 0), 0u) << s.dialogs.shown[0].prompt;
+    EXPECT_EQ(s.dialogs.shown[0].prompt.rfind("Unable to write dir.htm\n", 0), 0u)
+        << s.dialogs.shown[0].prompt;
     EXPECT_EQ(s.dialogs.shown[0].style, platform::vbOKOnly | platform::vbCritical);
     EXPECT_TRUE(s.desktop.opened.empty());
 }

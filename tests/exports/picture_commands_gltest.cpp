@@ -40,11 +40,11 @@
 #include "platform/pictures/gif_codec.h"
 #include "platform/pictures/pdf_document.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "tests/views/crystal_fixture.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 
@@ -461,7 +461,8 @@ class PictureCommandsTest : public QObject {
         QCOMPARE(d.slQ->value(), 70);
         d.Frame_Click(3);
         QCOMPARE(d.slR->value(), 5);
-        for (auto [typed, kept] : {std::pair{" 320 ", 320}, {"16", 16}, {"800", 800}, {"200.5", 200}}) {
+        for (auto [typed, kept] :
+             {std::pair{" 320 ", 320}, {"16", 16}, {"800", 800}, {"200.5", 200}}) {
             d.setResult(0);
             d.tfW->setText(typed);
             d.op[3]->setChecked(true);
@@ -472,13 +473,15 @@ class PictureCommandsTest : public QObject {
         QCOMPARE(exports::animationSettings().jX, int16_t(3));
         // A width the GIF cannot have is named with what the field takes; the dialog stays,
         // with the width as it was.
-        for (const char* typed : {"abc", "", "0", "5", "1000", "99999", "1e999", "-1E999", "2e-999"}) {
+        for (const char* typed :
+             {"abc", "", "0", "5", "1000", "99999", "1e999", "-1E999", "2e-999"}) {
             d.setResult(0);
             d.tfW->setText(typed);
             s->dialogs.shown.clear();
             d.OKButton_Click();
             QCOMPARE(s->dialogs.shown.size(), size_t(1));
-            QCOMPARE(s->dialogs.shown[0].prompt, std::string("Width of Animated GIF: a number from 16 to 800"));
+            QCOMPARE(s->dialogs.shown[0].prompt,
+                     std::string("Width of Animated GIF: a number from 16 to 800"));
             QCOMPARE(s->dialogs.shown[0].title, std::string("  Animation Options"));
             QCOMPARE(exports::animationSettings().jW, int16_t(200));
             QCOMPARE(d.result(), 0);
@@ -733,7 +736,8 @@ class PictureCommandsTest : public QObject {
         trigger("mnuE3D(4)");
         platform::installDialogs(&s->dialogs);
         QCOMPARE(watching.shown.size(), size_t(2));
-        QCOMPARE(watching.shown[1].prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
+        QCOMPARE(watching.shown[1].prompt,
+                 std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QVERIFY2(seen == std::vector<std::string>{"fast.gif"},
                  qPrintable(QString::fromStdString(std::accumulate(
                      seen.begin(), seen.end(), std::string(),

@@ -1,9 +1,7 @@
 #include "exports/povray.h"
 
-#include <gtest/gtest.h>
-
-#include "exports/qt/export_commands_text.h"
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +15,11 @@
 #include <sstream>
 
 #include "engine/model.h"
+#include "exports/qt/export_commands_text.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
-#include "views/view_state.h"
 #include "tests/param_names.h"
+#include "views/view_state.h"
 
 extern char** environ;
 
@@ -37,9 +36,12 @@ void setCube() {
     views::resetViewState();
     auto& e = engine();
     const double s[6][4][3] = {
-        {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
-        {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+        {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
+        {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+        {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
+        {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+        {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
     };
     const float n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     e.faceList.assign(7, FaceRecord{});
@@ -53,7 +55,8 @@ void setCube() {
         face.distance = 1;
         face.distance0 = 1;
         for (int q = 0; q < 4; ++q)
-            face.polygon.push_back({s[f][q][0], s[f][q][1], s[f][q][2], static_cast<int16_t>(f * 4 + q)});
+            face.polygon.push_back(
+                {s[f][q][0], s[f][q][1], s[f][q][2], static_cast<int16_t>(f * 4 + q)});
     }
     e.directMatrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     e.maxDistance = 2;
@@ -163,20 +166,23 @@ const char* const kCubeScene =
     "camera {\r\n"
     "//  orthographic   //(un)comment to toggle perspective/orthonormal projection\r\n"
     "  location <0,0,-23.76>   //modify this value for zooming & perspective\r\n"
-    "  right x*image_width/image_height   //the picture keeps the proportions of its render size\r\n"
+    "  right x*image_width/image_height   //the picture keeps the proportions of its render "
+    "size\r\n"
     "  look_at <0,0,0>\r\n"
     "  angle 20.217   //modify this value for zooming\r\n"
     "}\r\n"
     "\r\n"
     "//[Light Sources]\r\n"
-    "light_source { <0,0,-23.76> rgb <1.0,1.0,1.0 > area_light <-20,0,0>, <0,-20,0>, 3, 3  adaptive 1 }\r\n"
+    "light_source { <0,0,-23.76> rgb <1.0,1.0,1.0 > area_light <-20,0,0>, <0,-20,0>, 3, 3  "
+    "adaptive 1 }\r\n"
     "light_source { <60,100,-10> rgb <0.5,0.5,0.5>}\r\n"
     "\r\n"
     "//[Scene Background]\r\n"
     "background { <0.0,0.0,0.0> }\r\n"
     "\r\n"
     "//[Background Gradient] uncomment the next line\r\n"
-    "//plane { z, 10000 pigment { gradient y color_map { [0 rgb <1,1,1> ] [1 rgb <0,0.5,0.75> ] } scale "
+    "//plane { z, 10000 pigment { gradient y color_map { [0 rgb <1,1,1> ] [1 rgb <0,0.5,0.75> ] } "
+    "scale "
     "2834.999 translate -1417.499}}\r\n"
     "\r\n";
 
@@ -192,13 +198,18 @@ TEST_F(PovrayTest, DecimalCommaLocaleStillWritesPoints) {
 
 TEST_F(PovrayTest, GlassFormAndRoughnessLeftOut) {
     const std::string glass = write("glass.pov", 0.95f);
-    EXPECT_NE(glass.find("\r\n\r\n#include \"glass.inc\"\r\n\r\n//[Global]\r\n"), std::string::npos);
-    EXPECT_NE(glass.find("  max_trace_level 15\r\n"), std::string::npos);
-    EXPECT_NE(glass.find("#declare TXbox = texture { finish { F_Glass3 } }\r\n\r\n"), std::string::npos);
-    EXPECT_NE(glass.find("#declare TXpoly = texture { finish { F_Glass3 } }\r\n\r\n"), std::string::npos);
-    EXPECT_NE(glass.find("texture { TXbox pigment { rgb  <1.0,0.0,0.0>  filter 0.95 }} interior{ I_Glass caustics 1 }\r\n"),
+    EXPECT_NE(glass.find("\r\n\r\n#include \"glass.inc\"\r\n\r\n//[Global]\r\n"),
               std::string::npos);
-    EXPECT_NE(glass.find("texture { TXpoly pigment { rgb  <1.0,0.0,0.0>  filter 0.95 }} interior{ I_Glass caustics 1 }}\r\n"),
+    EXPECT_NE(glass.find("  max_trace_level 15\r\n"), std::string::npos);
+    EXPECT_NE(glass.find("#declare TXbox = texture { finish { F_Glass3 } }\r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(glass.find("#declare TXpoly = texture { finish { F_Glass3 } }\r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(glass.find("texture { TXbox pigment { rgb  <1.0,0.0,0.0>  filter 0.95 }} interior{ "
+                         "I_Glass caustics 1 }\r\n"),
+              std::string::npos);
+    EXPECT_NE(glass.find("texture { TXpoly pigment { rgb  <1.0,0.0,0.0>  filter 0.95 }} interior{ "
+                         "I_Glass caustics 1 }}\r\n"),
               std::string::npos);
 
     views::viewState().optionSwitch[views::swTransparent] = 1;
@@ -206,7 +217,8 @@ TEST_F(PovrayTest, GlassFormAndRoughnessLeftOut) {
     const std::string plain = write("plain.pov", 0, 0);
     EXPECT_EQ(plain.find("roughness"), std::string::npos);
     EXPECT_EQ(plain.find("glass.inc"), std::string::npos);
-    EXPECT_NE(plain.find("texture { TXpoly pigment { rgbt  <1.0,0.0,0.0,0.75> }}}\r\n"), std::string::npos);
+    EXPECT_NE(plain.find("texture { TXpoly pigment { rgbt  <1.0,0.0,0.0,0.75> }}}\r\n"),
+              std::string::npos);
 }
 
 TEST_F(PovrayTest, FramesEdgesZoomAndZeroDistance) {
@@ -227,12 +239,15 @@ TEST_F(PovrayTest, FramesEdgesZoomAndZeroDistance) {
     view.translateZ = 1.5f;
     const std::string text = write("frame.pov");
     // corner - c + S: the cell frame and the edges keep the solid's own place.
-    EXPECT_NE(text.find("//[Cell Frame]\r\nunion {\r\ncylinder { <0.0, 0.0, 0.0 >,  <1.0, 3.0, 2.0 >  0.01 }\r\n"),
+    EXPECT_NE(text.find("//[Cell Frame]\r\nunion {\r\ncylinder { <0.0, 0.0, 0.0 >,  <1.0, 3.0, 2.0 "
+                        ">  0.01 }\r\n"),
               std::string::npos);
-    EXPECT_NE(text.find("cylinder { <1.0, -1.0, -1.0 >,  <1.0, -1.0, 1.0 >  0.05 }\r\n"), std::string::npos);
+    EXPECT_NE(text.find("cylinder { <1.0, -1.0, -1.0 >,  <1.0, -1.0, 1.0 >  0.05 }\r\n"),
+              std::string::npos);
     // Five present faces of four corners: twenty edges, shared ones twice.
     size_t edges = 0;
-    for (size_t at = text.find("0.05 }"); at != std::string::npos; at = text.find("0.05 }", at + 1)) ++edges;
+    for (size_t at = text.find("0.05 }"); at != std::string::npos; at = text.find("0.05 }", at + 1))
+        ++edges;
     EXPECT_EQ(edges, 20u);
     EXPECT_EQ(text.find("//[Polygons]"), std::string::npos);
     EXPECT_NE(text.find("\r\n  orthographic   //(un)comment"), std::string::npos);
@@ -259,7 +274,8 @@ TEST_F(PovrayTest, NothingToFitTheCameraToLeavesTheOldSceneWhole) {
 }
 
 TEST_F(PovrayTest, UnwritableFileRaises) {
-    EXPECT_THROW(exports::POVRAY_HBR((dir / "no/such/x.pov").string(), 0, 0, 0, 0, 0, 0, view), HabError);
+    EXPECT_THROW(exports::POVRAY_HBR((dir / "no/such/x.pov").string(), 0, 0, 0, 0, 0, 0, view),
+                 HabError);
     std::ofstream(dir / "locked.pov") << "kept";
     fs::permissions(dir / "locked.pov", fs::perms::owner_read);
     EXPECT_THROW(write("locked.pov"), HabError);
@@ -275,7 +291,8 @@ int runPovray(const std::vector<std::string>& args, const std::string& workDir) 
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, (workDir + "/povray.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, (workDir + "/povray.log").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -303,10 +320,11 @@ TEST_P(PovrayRender, RendersToAPictureThatIsNotBlank) {
     vs.sceneColors[4] = views::rgb(255, 255, 255);
     vs.sceneColors[1] = views::rgb(0, 0, 64);
     // A turned view, so that three faces face the camera.
-    view.matrix = {0.7071068f, -0.4082483f, 0.5773503f, 0, 0, 0.8164966f, 0.5773503f, 0,
-                   -0.7071068f, -0.4082483f, 0.5773503f, 0, 0, 0, 0, 1};
+    view.matrix = {0.7071068f,  -0.4082483f, 0.5773503f, 0, 0, 0.8164966f, 0.5773503f, 0,
+                   -0.7071068f, -0.4082483f, 0.5773503f, 0, 0, 0,          0,          1};
     write("scene.pov", GetParam());
-    const int rc = runPovray({"povray", "+Iscene.pov", "+Oscene.png", "+W80", "+H60", "-D", "-GA", "+FN"}, dir.string());
+    const int rc = runPovray(
+        {"povray", "+Iscene.pov", "+Oscene.png", "+W80", "+H60", "-D", "-GA", "+FN"}, dir.string());
     ASSERT_EQ(rc, 0) << readFile((dir / "povray.log").string());
     QImage img((dir / "scene.png").string().c_str());
     ASSERT_FALSE(img.isNull());
@@ -324,9 +342,10 @@ TEST_P(PovrayRender, RendersToAPictureThatIsNotBlank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGlass, PovrayRender, ::testing::Values(0.0f, 0.95f),
-    [](const auto& i) {
-        return i.param == 0 ? std::string("Plain") : "Glass" + testnames::number(i.param);
-    });
+                         [](const auto& i) {
+                             return i.param == 0 ? std::string("Plain")
+                                                 : "Glass" + testnames::number(i.param);
+                         });
 
 // The export renders as the program starts POV-Ray: in the scene's folder, by the scene's
 // name, at the canvas's size. A cube seen face-on is as wide as it is high in the picture,
@@ -340,8 +359,8 @@ struct CanvasCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const CanvasCase& c) {
-    return out << c.width << "x" << c.height << (c.ortho ? " orthographic " : " perspective ") << c.folder << "/"
-               << c.name;
+    return out << c.width << "x" << c.height << (c.ortho ? " orthographic " : " perspective ")
+               << c.folder << "/" << c.name;
 }
 
 class PovrayProportions : public PovrayTest, public ::testing::WithParamInterface<CanvasCase> {};
@@ -370,7 +389,8 @@ TEST_P(PovrayProportions, CubeSeenFaceOnIsSquare) {
     // The picture has the scene's name, and nothing else is left beside them.
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{std::string(c.name) + ".pov", std::string(c.name) + ".png", "povray.log"}));
+    EXPECT_EQ(files, (std::set<std::string>{std::string(c.name) + ".pov",
+                                            std::string(c.name) + ".png", "povray.log"}));
     QImage img(QString::fromStdString((folder / (std::string(c.name) + ".png")).string()));
     ASSERT_FALSE(img.isNull());
     ASSERT_EQ(img.width(), c.width);
@@ -392,14 +412,15 @@ TEST_P(PovrayProportions, CubeSeenFaceOnIsSquare) {
     EXPECT_LT(bottom, img.height() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvases, PovrayProportions,
-                         ::testing::Values(CanvasCase{240, 120, false}, CanvasCase{200, 200, false},
-                                           CanvasCase{150, 210, true}, CanvasCase{320, 200, true},
-                                           CanvasCase{200, 150, false, "Kristalle Größe", "Größe \"Quarz\""}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    (info.param.ortho ? "Orthographic" : "Perspective") +
-                                    (std::string(info.param.name) == "My Quartz" ? "" : "NonAsciiNames");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Canvases, PovrayProportions,
+    ::testing::Values(CanvasCase{240, 120, false}, CanvasCase{200, 200, false},
+                      CanvasCase{150, 210, true}, CanvasCase{320, 200, true},
+                      CanvasCase{200, 150, false, "Kristalle Größe", "Größe \"Quarz\""}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+               (info.param.ortho ? "Orthographic" : "Perspective") +
+               (std::string(info.param.name) == "My Quartz" ? "" : "NonAsciiNames");
+    });
 
 }  // namespace

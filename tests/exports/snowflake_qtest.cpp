@@ -14,8 +14,8 @@
 #include <fstream>
 #include <functional>
 
-#include "exports/qt/snowflake_window.h"
 #include "exports/qt/picture_support.h"
+#include "exports/qt/snowflake_window.h"
 #include "peer_tools.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"

@@ -32,9 +32,12 @@ namespace {
 void putText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
-std::string fixture(const std::string& name) { return std::string(HABITOR_TEST_DATA) + "/cif/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(HABITOR_TEST_DATA) + "/cif/" + name;
+}
 std::string qvr(const std::string& title, const std::string& a) {
-    return title + "\r\n" + a + " " + a + " " + a + " 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+    return title + "\r\n" + a + " " + a + " " + a +
+           " 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
            "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n";
 }
 }  // namespace
@@ -111,13 +114,15 @@ class CifBrowserTest : public QObject {
         QCOMPARE(e.bfdhOptions.randomColors, int16_t(1));
         QVERIFY(e.solidValid);
         // the largest spacing of a cubic cell belongs to {100}: the habit is the cube
-        const std::set<std::string> cube = {"1 0 0", "-1 0 0", "0 1 0", "0 -1 0", "0 0 1", "0 0 -1"};
+        const std::set<std::string> cube = {"1 0 0",  "-1 0 0", "0 1 0",
+                                            "0 -1 0", "0 0 1",  "0 0 -1"};
         std::set<std::string> present;
         for (int16_t i = 0; i < e.faceCount; ++i)
             if (e.faceList[static_cast<size_t>(i)].present) {
                 auto n = e.faceList[static_cast<size_t>(i)].normal;
-                present.insert(std::to_string(int(std::lround(n[0]))) + " " + std::to_string(int(std::lround(n[1]))) +
-                               " " + std::to_string(int(std::lround(n[2]))));
+                present.insert(std::to_string(int(std::lround(n[0]))) + " " +
+                               std::to_string(int(std::lround(n[1]))) + " " +
+                               std::to_string(int(std::lround(n[2]))));
             }
         QCOMPARE(present, cube);
         QCOMPARE(tableFaces().size(), size_t(6));

@@ -1,5 +1,7 @@
 // The CIF reader: value rules, cell defaults, the title, the space-group name, the structure
 // fallback with its one-time cleaning, and files that end or break anywhere.
+#include "files/cif_reader.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include <sstream>
 
 #include "files/cif_cleaner.h"
-#include "files/cif_reader.h"
 #include "test_support.h"
 
 using namespace mCIF;
@@ -26,7 +27,8 @@ std::string slurp(const std::string& path) {
 }
 
 // Writes lines with LF line ends (the reader makes them CR LF).
-std::string write(const filestest::TempFolder& dir, const std::string& name, const std::string& text) {
+std::string write(const filestest::TempFolder& dir, const std::string& name,
+                  const std::string& text) {
     std::string p = dir + name;
     std::ofstream(p, std::ios::binary) << text;
     return p;
@@ -113,7 +115,8 @@ TEST_P(CifRead, CellGroupAndTitle) {
     EXPECT_EQ(r.title, c.title);
 }
 
-const std::string kPadded = "_symmetry_space_group_name_H-M  'P 21/c'" + std::string(40, ' ') + "\n";
+const std::string kPadded =
+    "_symmetry_space_group_name_H-M  'P 21/c'" + std::string(40, ' ') + "\n";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +162,8 @@ class CifSymmetryNames : public testing::TestWithParam<GroupCase> {};
 // point group follows from the number, the symbol or the Hall symbol.
 TEST_P(CifSymmetryNames, ReadAndGiveThePointGroup) {
     filestest::TempFolder dir;
-    ASSERT_TRUE(readCIF(write(dir, "g.cif", "_cell_length_a 4\n" + GetParam().names + kAtoms))) << cifRecord().status;
+    ASSERT_TRUE(readCIF(write(dir, "g.cif", "_cell_length_a 4\n" + GetParam().names + kAtoms)))
+        << cifRecord().status;
     EXPECT_EQ(cifRecord().spaceGroup, GetParam().spaceGroup);
     EXPECT_EQ(cifRecord().pointGroup, GetParam().pointGroup);
 }
@@ -171,19 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"HallOnly", "_space_group_name_Hall '-P 2ybc'\n", "-P 2ybc", 5},
         GroupCase{"OldHallName", "_symmetry_space_group_name_Hall '-R 3 2\"'\n", "-R 3 2", 13},
         // the number holds in any setting and goes first
-        GroupCase{"NumberFirst", "_space_group_IT_number 14\n_space_group_name_H-M_alt 'P 1 1 21/a'\n", "P 1 1 21/a",
-                  5},
+        GroupCase{"NumberFirst",
+                  "_space_group_IT_number 14\n_space_group_name_H-M_alt 'P 1 1 21/a'\n",
+                  "P 1 1 21/a", 5},
         // a name the symbol rules do not know still reads; the list shows no group
         GroupCase{"UnknownName", "_symmetry_space_group_name_H-M 'Q 7'\n", "Q 7", 0},
         // the fallback's name from the operators
-        GroupCase{"FromOperators", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n", "P-1", 2}),
+        GroupCase{"FromOperators", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n", "P-1",
+                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CifRead, SingleValuesAndVolume) {
     filestest::TempFolder dir;
-    ASSERT_TRUE(readCIF(write(dir, "v.cif",
-                              withGroup("_audit_creation_method ?\n_cell_length_a 1\n_cell_formula_units_Z 4\n"
-                                        "_chemical_formula_sum NaCl\n_exptl_crystal_density_diffrn 2.165(1)\n"))));
+    ASSERT_TRUE(readCIF(
+        write(dir, "v.cif",
+              withGroup("_audit_creation_method ?\n_cell_length_a 1\n_cell_formula_units_Z 4\n"
+                        "_chemical_formula_sum NaCl\n_exptl_crystal_density_diffrn 2.165(1)\n"))));
     const CIFRecord& r = cifRecord();
     EXPECT_EQ(r.creator, "");
     EXPECT_EQ(r.formulaUnits, 4);
@@ -197,8 +204,9 @@ TEST(CifRead, SingleValuesAndVolume) {
 TEST(CifRead, RefusedFiles) {
     filestest::TempFolder dir;
     // the coordinate name in capitals does not count
-    EXPECT_FALSE(readCIF(write(dir, "a.cif", "_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n"
-                                             "loop_\n_ATOM_SITE_FRACT_X\n")));
+    EXPECT_FALSE(readCIF(write(dir, "a.cif",
+                               "_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+                               "loop_\n_ATOM_SITE_FRACT_X\n")));
     EXPECT_EQ(cifRecord().status, "No Atoms");
     // what kept a file from being read is named
     EXPECT_FALSE(readCIF(dir + "missing.cif"));
@@ -211,11 +219,13 @@ TEST(CifRead, RefusedFiles) {
 
 TEST(CifFallback, GroupFromOperators) {
     filestest::TempFolder dir;
-    ASSERT_TRUE(readCIF(write(dir, "p1.cif", std::string("loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n") + kAtoms)));
+    ASSERT_TRUE(readCIF(
+        write(dir, "p1.cif", std::string("loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n") + kAtoms)));
     EXPECT_EQ(cifRecord().spaceGroup, "P1");
     EXPECT_EQ(cifRecord().atomCount, 2);
-    ASSERT_TRUE(readCIF(write(dir, "p1b.cif",
-                              std::string("loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n") + kAtoms)));
+    ASSERT_TRUE(readCIF(
+        write(dir, "p1b.cif",
+              std::string("loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n") + kAtoms)));
     const CIFRecord& r = cifRecord();
     EXPECT_EQ(r.spaceGroup, "P-1");
     ASSERT_EQ(r.atomCount, 2);
@@ -227,8 +237,10 @@ TEST(CifFallback, GroupFromOperators) {
 TEST(CifFallback, CentroidRule) {
     filestest::TempFolder dir;
     auto file = [](const std::string& atoms) {
-        return "_symmetry_Int_Tables_number 1\n_cell_formula_units_Z 2\nloop_\n_symmetry_equiv_pos_as_xyz\n"
-               "x,y,z\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" +
+        return "_symmetry_Int_Tables_number 1\n_cell_formula_units_Z "
+               "2\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+               "x,y,z\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_"
+               "fract_z\n" +
                atoms;
     };
     ASSERT_TRUE(readCIF(write(dir, "c1.cif", file("A1 0.45 0.5 0.5\nA2 0.55 0.5 0.5\n"))));
@@ -251,7 +263,8 @@ TEST(CifFallback, AtomLoopColumnsAndLimits) {
         "Averyverylonglabel O 0.7 0.8 0.9 0.03 Uiso 1\n"
         "O3 O 0.7 0.8 0.9 0.03 Uiso 1\n"
         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_type_symbol\n_atom_site_aniso_U_11\n"
-        "_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+        "_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_"
+        "13\n"
         "_atom_site_aniso_U_23\n"
         "Si1 Si 0.011 0.022 0.033 0.012 0.013 0.023\n";
     ASSERT_TRUE(readCIF(write(dir, "loop.cif", text)));
@@ -267,7 +280,8 @@ TEST(CifFallback, AtomLoopColumnsAndLimits) {
 
 TEST(CifFallback, MoreAtomsThanTheTablesHold) {
     filestest::TempFolder dir;
-    std::string text = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nloop_\n_atom_site_label\n_atom_site_fract_x\n";
+    std::string text =
+        "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nloop_\n_atom_site_label\n_atom_site_fract_x\n";
     for (int i = 0; i < kMaxAtoms + 50; ++i) text += "C" + std::to_string(i) + " 0.5\n";
     ASSERT_TRUE(readCIF(write(dir, "big.cif", text)));
     EXPECT_EQ(cifRecord().atomCount, kMaxAtoms);
@@ -346,7 +360,11 @@ TEST(CifCleaner, TextRules) {
     EXPECT_EQ(cleanedCIFText(in, '#'), "data_x\r\n_cell_length_a 5\r\nt\r\n");
     EXPECT_EQ(cleanedCIFText("", '#'), "");
     // vertical tab and form feed are control bytes like the others; CR, LF and CR LF end lines
-    EXPECT_EQ(cleanedCIFText("a\x0B" "b\x0C" "c\rd\r\ne", '#'), "a b c\r\nd\r\ne\r\n");
+    EXPECT_EQ(cleanedCIFText("a\x0B"
+                             "b\x0C"
+                             "c\rd\r\ne",
+                             '#'),
+              "a b c\r\nd\r\ne\r\n");
     // a removal that brings two halves together removes what they make too, so a cleaned
     // text cleans to itself
     EXPECT_EQ(cleanedCIFText("x#Act#ActaCaCy", '#'), "xy\r\n");
@@ -356,7 +374,8 @@ TEST(CifCleaner, TextRules) {
 // (the old cleaner took half a minute for 5 MB; this is measured in bench/).
 TEST(CifCleaner, LargeFileCleansEveryLine) {
     std::string text;
-    for (int i = 0; i < 100000; ++i) text += "# comment " + std::to_string(i) + "\n#ActaC x" + std::to_string(i) + "\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "# comment " + std::to_string(i) + "\n#ActaC x" + std::to_string(i) + "\n";
     std::string out = cleanedCIFText(text, '#');
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 100000);
     EXPECT_EQ(out.substr(0, 6), "x0\r\nx1");
@@ -365,10 +384,11 @@ TEST(CifCleaner, LargeFileCleansEveryLine) {
 // Every cut of a well-formed file reads without fault and without reading past its end.
 TEST(CifRobust, EveryPrefixOfAFile) {
     filestest::TempFolder dir;
-    const std::string full = slurp(std::string(HABITOR_TEST_DATA) + "/cif/p1bar_comment.cif") +
-                             "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
-                             "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
-                             "_atom_site_aniso_U_23\nC1 1 2 3 4 5 6\n";
+    const std::string full =
+        slurp(std::string(HABITOR_TEST_DATA) + "/cif/p1bar_comment.cif") +
+        "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+        "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+        "_atom_site_aniso_U_23\nC1 1 2 3 4 5 6\n";
     for (size_t n = 0; n <= full.size(); n += 3) {
         std::string p = write(dir, "cut" + std::to_string(n) + ".cif", full.substr(0, n));
         readCIF(p);

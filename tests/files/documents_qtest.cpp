@@ -386,7 +386,8 @@ class DocumentsTest : public QObject {
         docs->OpenFile0(dir->path + "broken.txt", 0);
         // the box names the fault's line after the program's own first line
         QCOMPARE(s->dialogs.shown.back().prompt,
-                 std::string("Error: Input File Format Error\nInput file format error in line 2: the cell needs six numbers"));
+                 std::string("Error: Input File Format Error\nInput file format error in line 2: "
+                             "the cell needs six numbers"));
         QCOMPARE(c.tfTIT->text(), QString("Exported"));
         QCOMPARE(links::documentState().currentFile, dir->path + "doc.qvr");
 

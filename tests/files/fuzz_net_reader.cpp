@@ -10,9 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        nets::NetFileContent c = nets::parseNetFile(std::string(reinterpret_cast<const char*>(data), size));
+        nets::NetFileContent c =
+            nets::parseNetFile(std::string(reinterpret_cast<const char*>(data), size));
         if (c.faces.size() > size) __builtin_trap();
-        std::string again = nets::netFileBytes(c.faces, static_cast<int16_t>(c.faces.size()), c.title);
+        std::string again =
+            nets::netFileBytes(c.faces, static_cast<int16_t>(c.faces.size()), c.title);
         nets::NetFileContent back = nets::parseNetFile(again);
         if (back.faces.size() != c.faces.size() || back.title != c.title) __builtin_trap();
     } catch (const HabError&) {

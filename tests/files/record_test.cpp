@@ -168,13 +168,13 @@ TEST_P(UnusableCellRecord, IsNeitherWrittenNorRead) {
     EXPECT_EQ(writerSays, "Invalid file format: cell");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Native, UnusableCellRecord,
-    ::testing::Values(CellFault{"negativeEdge", {-5, 5, 5, 90, 90, 90}},
-                      CellFault{"angleZero", {5, 5, 5, 0, 90, 90}},
-                      CellFault{"angleStraight", {5, 5, 5, 90, 180, 90}},
-                      CellFault{"anglesThatCloseNoCell", {5, 5, 5, 10, 10, 170}},
-                      CellFault{"edgeZero", {5, 0, 5, 90, 90, 90}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Native, UnusableCellRecord,
+                         ::testing::Values(CellFault{"negativeEdge", {-5, 5, 5, 90, 90, 90}},
+                                           CellFault{"angleZero", {5, 5, 5, 0, 90, 90}},
+                                           CellFault{"angleStraight", {5, 5, 5, 90, 180, 90}},
+                                           CellFault{"anglesThatCloseNoCell",
+                                                     {5, 5, 5, 10, 10, 170}},
+                                           CellFault{"edgeZero", {5, 0, 5, 90, 90, 90}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

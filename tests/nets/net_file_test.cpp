@@ -1,4 +1,6 @@
 // The net file: exact bytes, read back, damaged files refused; the paper-model header.
+#include "nets/net_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <fstream>
 
 #include "net_fixture.h"
-#include "nets/net_file.h"
 #include "nets/net_page.h"
 #include "nets/paper_header.h"
 #include "platform/errors.h"
@@ -53,7 +54,8 @@ NetFace square() {
 
 TEST(NetFile, OneSquareByteByByte) {
     const std::string bytes = nets::netFileBytes({square()}, 1, "Cube");
-    std::string expected = std::string("\x01\x00\xFF\x00\x00\x00\x04\x00\x05\x00", 10) + utf16("001");
+    std::string expected =
+        std::string("\x01\x00\xFF\x00\x00\x00\x04\x00\x05\x00", 10) + utf16("001");
     for (const auto& p : square().points) expected += le32f(p[0]) + le32f(p[1]) + le32f(p[2]);
     expected += le16(7) + utf16("Cube");
     EXPECT_EQ(bytes.size(), 86u);
@@ -78,9 +80,11 @@ TEST(NetFile, CubeNetWrittenExactlyAndReadBack) {
     for (int i = 0; i < 6; ++i) {
         const NetFace& f = net.netFaces[i];
         const uint32_t c = static_cast<uint32_t>(f.color);
-        expected += std::string{char(c & 0xFF), char((c >> 8) & 0xFF), char((c >> 16) & 0xFF), char(c >> 24)};
+        expected += std::string{char(c & 0xFF), char((c >> 8) & 0xFF), char((c >> 16) & 0xFF),
+                                char(c >> 24)};
         expected += le16(4) + le16(static_cast<int>(f.label.size()) * 2 - 1) + utf16(f.label);
-        for (int k = 0; k <= 4; ++k) expected += le32f(f.points[k][0]) + le32f(f.points[k][1]) + le32f(f.points[k][2]);
+        for (int k = 0; k <= 4; ++k)
+            expected += le32f(f.points[k][0]) + le32f(f.points[k][1]) + le32f(f.points[k][2]);
     }
     expected += le16(11) + std::string("W\0\xFC\0r\0f\0e\0l\0", 12);
     EXPECT_EQ(bytes, expected);
@@ -118,7 +122,8 @@ TEST(NetFile, EmptyTextsAndEmptyNet) {
 TEST(NetFile, DamagedFilesAreRefused) {
     const std::string good = nets::netFileBytes({square(), square()}, 2, "Cube");
     // Every cut short of the whole file.
-    for (size_t n = 0; n < good.size(); ++n) EXPECT_THROW(nets::parseNetFile(good.substr(0, n)), HabError) << n;
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_THROW(nets::parseNetFile(good.substr(0, n)), HabError) << n;
     auto patched = [&](size_t at, const std::string& with) {
         std::string b = good;
         b.replace(at, with.size(), with);

@@ -36,7 +36,8 @@ inline links::MemoryGrid& table() {
 }
 
 // Applies a face table to a cell the way the editor's recomputation does.
-inline void buildCrystal(mBFDHQV4::CellArray cell, const std::vector<std::array<const char*, 4>>& rows) {
+inline void buildCrystal(mBFDHQV4::CellArray cell,
+                         const std::vector<std::array<const char*, 4>>& rows) {
     links::MemoryGrid& grid = table();
     mBFDHQV4::resetEngine();
     links::resetLinks();
@@ -50,19 +51,32 @@ inline void buildCrystal(mBFDHQV4::CellArray cell, const std::vector<std::array<
 }
 
 inline void cube() {
-    buildCrystal({5, 5, 5, 90, 90, 90},
-                 {{"1", "0", "0", "1"}, {"-1", "0", "0", "1"}, {"0", "1", "0", "1"}, {"0", "-1", "0", "1"},
-                  {"0", "0", "1", "1"}, {"0", "0", "-1", "1"}});
+    buildCrystal({5, 5, 5, 90, 90, 90}, {{"1", "0", "0", "1"},
+                                         {"-1", "0", "0", "1"},
+                                         {"0", "1", "0", "1"},
+                                         {"0", "-1", "0", "1"},
+                                         {"0", "0", "1", "1"},
+                                         {"0", "0", "-1", "1"}});
 }
 
 // The sample crystals installed with the program, by their source files.
 inline std::vector<std::string> sampleSources() {
     const std::string root = std::string(HABITOR_TEST_DATA) + "/../../samples/sources/";
-    return {root + "Calcite.qvr", root + "Pyrite.qvr", root + "Quartz.qvr",
-            root + "SampleSetA/Fluorite.qvr", root + "SampleSetA/Garnet.qvr", root + "SampleSetA/Halite.qvr",
-            root + "SampleSetA/alaun2.qvr", root + "SampleSetB/Apatite.qvr", root + "SampleSetB/Beryl.qvr",
-            root + "SampleSetB/Rutile.qvr", root + "SampleSetB/Zircon.qvr", root + "SampleSetC/Albite.qvr",
-            root + "SampleSetC/Gypsum.qvr", root + "SampleSetC/Olivine.qvr", root + "SampleSetC/Orthoclase.qvr",
+    return {root + "Calcite.qvr",
+            root + "Pyrite.qvr",
+            root + "Quartz.qvr",
+            root + "SampleSetA/Fluorite.qvr",
+            root + "SampleSetA/Garnet.qvr",
+            root + "SampleSetA/Halite.qvr",
+            root + "SampleSetA/alaun2.qvr",
+            root + "SampleSetB/Apatite.qvr",
+            root + "SampleSetB/Beryl.qvr",
+            root + "SampleSetB/Rutile.qvr",
+            root + "SampleSetB/Zircon.qvr",
+            root + "SampleSetC/Albite.qvr",
+            root + "SampleSetC/Gypsum.qvr",
+            root + "SampleSetC/Olivine.qvr",
+            root + "SampleSetC/Orthoclase.qvr",
             root + "SampleSetC/Topaz.qvr"};
 }
 
@@ -80,15 +94,21 @@ inline void sample(const std::string& path) {
         grid.setFace(static_cast<int>(r) + 1, f.h, f.k, f.l, f.d, f.colour.value_or(0x00FFFF00));
     }
     mBFDHQV4::CellArray cell{};
-    for (int i = 0; i < 6; ++i) cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(c.cell[i])));
+    for (int i = 0; i < 6; ++i)
+        cell[i] = static_cast<float>(conv::val(conv::fixDecimalPoint(c.cell[i])));
     mBFDHQV4::setPointGroup(c.pointGroup);
     mBFDHQV4::applyEditorFaces(cell, grid, 0);
 }
 
 inline void octahedron() {
-    buildCrystal({5, 5, 5, 90, 90, 90},
-                 {{"1", "1", "1", "1"}, {"-1", "1", "1", "1"}, {"1", "-1", "1", "1"}, {"1", "1", "-1", "1"},
-                  {"-1", "-1", "1", "1"}, {"-1", "1", "-1", "1"}, {"1", "-1", "-1", "1"}, {"-1", "-1", "-1", "1"}});
+    buildCrystal({5, 5, 5, 90, 90, 90}, {{"1", "1", "1", "1"},
+                                         {"-1", "1", "1", "1"},
+                                         {"1", "-1", "1", "1"},
+                                         {"1", "1", "-1", "1"},
+                                         {"-1", "-1", "1", "1"},
+                                         {"-1", "1", "-1", "1"},
+                                         {"1", "-1", "-1", "1"},
+                                         {"-1", "-1", "-1", "1"}});
 }
 
 // A BFDH crystal of a triclinic cell: faces of many shapes and sizes.
@@ -129,8 +149,12 @@ inline void tangentCrystal(int count, unsigned seed) {
     mBFDHQV4::applyEditorFaces(cell, grid, 0);
 }
 
-inline const std::vector<mBFDHQV4::FaceRecord>& faces() { return mBFDHQV4::engine().faceList; }
-inline int16_t faceCount() { return mBFDHQV4::engine().faceCount; }
+inline const std::vector<mBFDHQV4::FaceRecord>& faces() {
+    return mBFDHQV4::engine().faceList;
+}
+inline int16_t faceCount() {
+    return mBFDHQV4::engine().faceCount;
+}
 
 inline double dist2(const std::array<float, 3>& a, const std::array<float, 3>& b) {
     return std::hypot(double(a[0]) - b[0], double(a[1]) - b[1]);
@@ -140,7 +164,8 @@ inline double dist2(const std::array<float, 3>& a, const std::array<float, 3>& b
 inline double signedArea(const nets::NetFace& f) {
     double s = 0;
     for (int k = 0; k < f.vertexCount; ++k)
-        s += double(f.points[k][0]) * f.points[k + 1][1] - double(f.points[k + 1][0]) * f.points[k][1];
+        s += double(f.points[k][0]) * f.points[k + 1][1] -
+             double(f.points[k + 1][0]) * f.points[k][1];
     return s / 2;
 }
 

@@ -11,13 +11,17 @@ namespace {
 using nets::NetFace;
 using nets::NetState;
 
-NetFace rect(float x0, float y0, float x1, float y1, int16_t firstId = 0, const std::string& label = "100") {
+NetFace rect(float x0, float y0, float x1, float y1, int16_t firstId = 0,
+             const std::string& label = "100") {
     NetFace f;
     f.vertexCount = 4;
     f.label = label;
     f.color = 0x0000FF;
-    f.points = {{x0, y0, float(firstId)}, {x1, y0, float(firstId + 1)}, {x1, y1, float(firstId + 2)},
-                {x0, y1, float(firstId + 3)}, {x0, y0, float(firstId)}};
+    f.points = {{x0, y0, float(firstId)},
+                {x1, y0, float(firstId + 1)},
+                {x1, y1, float(firstId + 2)},
+                {x0, y1, float(firstId + 3)},
+                {x0, y0, float(firstId)}};
     return f;
 }
 
@@ -139,8 +143,12 @@ struct Recorder : nets::NetSurface {
     void setForeColor(int32_t c) override { pen = c; }
     void setFillColor(int32_t c) override { fill = c; }
     void setFillStyle(int s) override { style = s; }
-    void polygon(const std::vector<std::array<int32_t, 2>>& p) override { polys.push_back({p, width, pen, fill, style}); }
-    void textOut(int32_t x, int32_t y, const std::string& t) override { texts.push_back({x, y, t, pen}); }
+    void polygon(const std::vector<std::array<int32_t, 2>>& p) override {
+        polys.push_back({p, width, pen, fill, style});
+    }
+    void textOut(int32_t x, int32_t y, const std::string& t) override {
+        texts.push_back({x, y, t, pen});
+    }
     void textSize(const std::string& t, float& w, float& h) override {
         w = 6.0f * t.size();
         h = 10;

@@ -19,7 +19,7 @@ namespace {
 
 struct Fold {
     int faces = 0;
-    int pieces = 0;        // sets of faces glued to each other
+    int pieces = 0;         // sets of faces glued to each other
     int unpairedEdges = 0;  // edges glued to no face, or to more than one
     int openJoins = 0;      // faces of one piece that the net does not join edge to edge
 };
@@ -50,10 +50,13 @@ Fold fold(const nets::NetState& net) {
                 if (j == i) continue;
                 const auto& b = net.netFaces[j];
                 for (int m = 1; m <= b.vertexCount; ++m) {
-                    if (a.points[k - 1][2] != b.points[m][2] || a.points[k][2] != b.points[m - 1][2]) continue;
+                    if (a.points[k - 1][2] != b.points[m][2] ||
+                        a.points[k][2] != b.points[m - 1][2])
+                        continue;
                     ++partners;
                     glue[root(glue, i)] = root(glue, j);
-                    if (dist2(a.points[k - 1], b.points[m]) < tol && dist2(a.points[k], b.points[m - 1]) < tol)
+                    if (dist2(a.points[k - 1], b.points[m]) < tol &&
+                        dist2(a.points[k], b.points[m - 1]) < tol)
                         join[root(join, i)] = root(join, j);
                 }
             }
@@ -83,7 +86,8 @@ void installAddHKL() {
     links::mainWindow().AddHKL = [](int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter) {
         auto& grid = table();
         int r = 1;
-        while (!(grid.textMatrix(r, 2) + grid.textMatrix(r, 3) + grid.textMatrix(r, 4)).empty()) ++r;
+        while (!(grid.textMatrix(r, 2) + grid.textMatrix(r, 3) + grid.textMatrix(r, 4)).empty())
+            ++r;
         grid.setFace(r, conv::str(h), conv::str(k), conv::str(l), conv::str(d), 0x808080);
         mBFDHQV4::CellArray cell{5, 5, 5, 90, 90, 90};
         mBFDHQV4::applyEditorFaces(cell, grid, 0);
@@ -118,7 +122,7 @@ void makeTwin(const TwinCase& c) {
 }
 
 class TwinNet : public ::testing::TestWithParam<TwinCase> {
-protected:
+  protected:
     platform::testing::Scripted scripted;
 };
 
@@ -157,7 +161,8 @@ TEST(TwinDocument, SavedAndOpenedAgainStillFolds) {
     ctx.scratchFolder = dir;
 
     makeTwin({"", 1, {kThird, kThird, kThird}, 60, 0, 0});
-    const auto before = std::vector<mBFDHQV4::FaceRecord>(faces().begin(), faces().begin() + faceCount());
+    const auto before =
+        std::vector<mBFDHQV4::FaceRecord>(faces().begin(), faces().begin() + faceCount());
     mQV4IMPORT::saveNativeFile(dir + "twin.hbr", mQV4IMPORT::collectRecord("Twin", 32));
 
     mBFDHQV4::resetEngine();

@@ -1,10 +1,11 @@
+#include "platform/conv.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
 
-#include "platform/conv.h"
 #include "platform/errors.h"
 #include "tests/param_names.h"
 
@@ -22,8 +23,9 @@ TEST_P(CintTest, RoundsHalvesToEven) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, CintTest,
                          ::testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
-                                           RoundCase{3.5, 4}, RoundCase{-0.5, 0}, RoundCase{-1.5, -2},
-                                           RoundCase{-2.5, -2}, RoundCase{2.4999, 2}, RoundCase{2.5001, 3},
+                                           RoundCase{3.5, 4}, RoundCase{-0.5, 0},
+                                           RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
+                                           RoundCase{2.4999, 2}, RoundCase{2.5001, 3},
                                            RoundCase{-2.6, -3}, RoundCase{32767.4, 32767},
                                            RoundCase{-32768.5, -32768}, RoundCase{0.0, 0}),
                          [](const auto& i) {
@@ -55,32 +57,38 @@ struct ValCase {
     double expected;
 };
 class ValTest : public ::testing::TestWithParam<ValCase> {};
-TEST_P(ValTest, ReadsLeadingNumber) { EXPECT_DOUBLE_EQ(conv::val(GetParam().text), GetParam().expected); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, ValTest,
-    ::testing::Values(ValCase{"", 0}, ValCase{"abc", 0}, ValCase{"12", 12}, ValCase{"  1 2 3", 123},
-                      ValCase{"-4.5xyz", -4.5}, ValCase{"1,5", 1}, ValCase{".25", 0.25},
-                      ValCase{"-.5", -0.5}, ValCase{"1E-05", 1e-05}, ValCase{"2.5e3", 2500},
-                      ValCase{"3D2", 300}, ValCase{"7E", 7}, ValCase{"7E+", 7}, ValCase{"+8", 8},
-                      ValCase{"&HFF", 255}, ValCase{"&HFFFF", -1}, ValCase{"&O17", 15},
-                      ValCase{"1.2.3", 1.2}, ValCase{"\t5\r\n", 5}, ValCase{"-", 0}, ValCase{".", 0}),
-    [](const auto& i) { return "Text_" + testnames::spell(i.param.text); });
+TEST_P(ValTest, ReadsLeadingNumber) {
+    EXPECT_DOUBLE_EQ(conv::val(GetParam().text), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ValTest,
+                         ::testing::Values(ValCase{"", 0}, ValCase{"abc", 0}, ValCase{"12", 12},
+                                           ValCase{"  1 2 3", 123}, ValCase{"-4.5xyz", -4.5},
+                                           ValCase{"1,5", 1}, ValCase{".25", 0.25},
+                                           ValCase{"-.5", -0.5}, ValCase{"1E-05", 1e-05},
+                                           ValCase{"2.5e3", 2500}, ValCase{"3D2", 300},
+                                           ValCase{"7E", 7}, ValCase{"7E+", 7}, ValCase{"+8", 8},
+                                           ValCase{"&HFF", 255}, ValCase{"&HFFFF", -1},
+                                           ValCase{"&O17", 15}, ValCase{"1.2.3", 1.2},
+                                           ValCase{"\t5\r\n", 5}, ValCase{"-", 0}, ValCase{".", 0}),
+                         [](const auto& i) { return "Text_" + testnames::spell(i.param.text); });
 
 struct StrCase {
     float in;
     const char* expected;
 };
 class StrTest : public ::testing::TestWithParam<StrCase> {};
-TEST_P(StrTest, GeneralTextOfFloat) { EXPECT_EQ(conv::str(GetParam().in), GetParam().expected); }
+TEST_P(StrTest, GeneralTextOfFloat) {
+    EXPECT_EQ(conv::str(GetParam().in), GetParam().expected);
+}
 INSTANTIATE_TEST_SUITE_P(
     Table, StrTest,
-    ::testing::Values(StrCase{0.0f, "0"}, StrCase{-0.0f, "0"}, StrCase{1.0f, "1"}, StrCase{-1.0f, "-1"},
-                      StrCase{0.5f, "0.5"}, StrCase{0.1f, "0.1"}, StrCase{1.0f / 3.0f, "0.3333333"},
-                      StrCase{2.0f / 3.0f, "0.6666667"}, StrCase{123.456f, "123.456"},
-                      StrCase{1234567.0f, "1234567"}, StrCase{12345678.0f, "1.234568E+07"},
-                      StrCase{0.0001f, "0.0001"}, StrCase{0.00001f, "1E-05"},
-                      StrCase{-0.000012345f, "-1.2345E-05"}, StrCase{5.95f, "5.95"},
-                      StrCase{1e20f, "1E+20"}),
+    ::testing::Values(StrCase{0.0f, "0"}, StrCase{-0.0f, "0"}, StrCase{1.0f, "1"},
+                      StrCase{-1.0f, "-1"}, StrCase{0.5f, "0.5"}, StrCase{0.1f, "0.1"},
+                      StrCase{1.0f / 3.0f, "0.3333333"}, StrCase{2.0f / 3.0f, "0.6666667"},
+                      StrCase{123.456f, "123.456"}, StrCase{1234567.0f, "1234567"},
+                      StrCase{12345678.0f, "1.234568E+07"}, StrCase{0.0001f, "0.0001"},
+                      StrCase{0.00001f, "1E-05"}, StrCase{-0.000012345f, "-1.2345E-05"},
+                      StrCase{5.95f, "5.95"}, StrCase{1e20f, "1E+20"}),
     [](const auto& i) { return "Float_" + testnames::number(i.param.in); });
 
 TEST(Conv, StrUsesUserDecimalSeparator) {
@@ -131,10 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{-0.0000004, "0.0#####", "0.0"}, FormatCase{-1.25, "0.0#####", "-1.25"},
         FormatCase{0.125, "0.00", "0.13"}, FormatCase{0.135, "0.00", "0.14"},
         FormatCase{2.5, "0", "3"}, FormatCase{-2.5, "0", "-3"}, FormatCase{9.9999, "0.0##", "10.0"},
-        FormatCase{0.5, "#.##", ".5"}, FormatCase{5, "#.##", "5."}, FormatCase{1234567.891, "#,##0.00", "1,234,567.89"},
-        FormatCase{0.25, "0%", "25%"}, FormatCase{3, "000", "003"}, FormatCase{1.0 / 3.0, "0.0###", "0.3333"},
-        FormatCase{-4, "0;(0)", "(4)"}, FormatCase{7, "\"x=\"0", "x=7"}, FormatCase{0.0005, "0.000", "0.001"},
-        FormatCase{123456789012.0, "0", "123456789012"}, FormatCase{0.1 + 0.2, "0.0#####", "0.3"}),
+        FormatCase{0.5, "#.##", ".5"}, FormatCase{5, "#.##", "5."},
+        FormatCase{1234567.891, "#,##0.00", "1,234,567.89"}, FormatCase{0.25, "0%", "25%"},
+        FormatCase{3, "000", "003"}, FormatCase{1.0 / 3.0, "0.0###", "0.3333"},
+        FormatCase{-4, "0;(0)", "(4)"}, FormatCase{7, "\"x=\"0", "x=7"},
+        FormatCase{0.0005, "0.000", "0.001"}, FormatCase{123456789012.0, "0", "123456789012"},
+        FormatCase{0.1 + 0.2, "0.0#####", "0.3"}),
     [](const auto& i) {
         return testnames::join(testnames::number(i.param.in), testnames::spell(i.param.pattern));
     });

@@ -15,7 +15,7 @@
 class DesktopTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { platform::qt::installQtServices(); }
     void cleanupTestCase() {
         platform::installDialogs(nullptr);
@@ -45,7 +45,9 @@ private slots:
         QCOMPARE(*typed, std::string("0.6 0.1 0.4 0.2 0.95"));
         QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
         QTimer::singleShot(0, this, [&] { answer(false); });
-        QVERIFY(!platform::dialogs().inputBox("diffuse light", caption.toStdString(), "0.5 ").has_value());
+        QVERIFY(!platform::dialogs()
+                     .inputBox("diffuse light", caption.toStdString(), "0.5 ")
+                     .has_value());
     }
 
     // A busy step inside a busy command (the snapshot inside an export) leaves the pointer
@@ -99,7 +101,8 @@ private slots:
             else
                 box->button(how == "No" ? QMessageBox::No : QMessageBox::Yes)->click();
         });
-        QCOMPARE(platform::dialogs().msgBox("Reapply Twinning Operators ?", platform::vbYesNo | platform::vbQuestion),
+        QCOMPARE(platform::dialogs().msgBox("Reapply Twinning Operators ?",
+                                            platform::vbYesNo | platform::vbQuestion),
                  answer);
         QCOMPARE(shownButtons, 2);
     }
@@ -146,9 +149,9 @@ private slots:
         QTemporaryDir tmp;
         platform::testing::ScratchDesktop xdg(tmp.path().toStdString());
         const std::string mark = xdg.path("mark");
-        xdg.script("bin/viewer", "{ echo \"$PPID\"; for a in \"$@\"; do echo \"$a\"; done; } > " + mark +
-                                     ".part\nmv " + mark + ".part " + mark + "\nsleep 0.2\necho end > " + mark +
-                                     ".end\nexit 3\n");
+        xdg.script("bin/viewer", "{ echo \"$PPID\"; for a in \"$@\"; do echo \"$a\"; done; } > " +
+                                     mark + ".part\nmv " + mark + ".part " + mark +
+                                     "\nsleep 0.2\necho end > " + mark + ".end\nexit 3\n");
         xdg.defaultApplication("text/html", xdg.path("bin/viewer") + " --show %f");
         xdg.put("My Page.html", "<html><body>page</body></html>");
         struct Boxes : platform::testing::ScriptedDialogs {
@@ -192,7 +195,9 @@ private slots:
         platform::openOnDesktop(t, [&](const std::string& w) { told.push_back(w); });
         QCOMPARE(told.size(), size_t(1));
         QVERIFY2(QString::fromStdString(told[0]).endsWith(why), told[0].c_str());
-        QVERIFY2(QString::fromStdString(told[0]).startsWith(target == "gone.html" ? "The" : "No program"), told[0].c_str());
+        QVERIFY2(QString::fromStdString(told[0]).startsWith(target == "gone.html" ? "The"
+                                                                                  : "No program"),
+                 told[0].c_str());
     }
 
     void endingIsReportedWithCodeAndOutput() {
@@ -202,7 +207,8 @@ private slots:
         int code = -2;
         std::string output;
         const bool started = platform::desktop().startProgramWatched(
-            "sh", {"-c", "pwd; echo \"$1\"; echo oops >&2; exit 3", "sh", "one argument, \"quoted\""},
+            "sh",
+            {"-c", "pwd; echo \"$1\"; echo oops >&2; exit 3", "sh", "one argument, \"quoted\""},
             folder.toStdString(), [&](int c, const std::string& o) {
                 code = c;
                 output = o;
@@ -215,8 +221,8 @@ private slots:
 
     void programThatIsNotThereIsRefused() {
         bool called = false;
-        QVERIFY(!platform::desktop().startProgramWatched("no-such-program-anywhere", {}, "/",
-                                                          [&](int, const std::string&) { called = true; }));
+        QVERIFY(!platform::desktop().startProgramWatched(
+            "no-such-program-anywhere", {}, "/", [&](int, const std::string&) { called = true; }));
         QTest::qWait(50);
         QVERIFY(!called);
     }
@@ -226,11 +232,11 @@ private slots:
         int code = 0;
         std::string output;
         // The folder it should run in is gone by the time it starts.
-        QVERIFY(platform::desktop().startProgramWatched("true", {}, (tmp.path() + "/gone").toStdString(),
-                                                         [&](int c, const std::string& o) {
-                                                             code = c;
-                                                             output = o;
-                                                         }));
+        QVERIFY(platform::desktop().startProgramWatched(
+            "true", {}, (tmp.path() + "/gone").toStdString(), [&](int c, const std::string& o) {
+                code = c;
+                output = o;
+            }));
         QTRY_COMPARE_WITH_TIMEOUT(code, -1, 10000);
         QVERIFY(!output.empty());
     }

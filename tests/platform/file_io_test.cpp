@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FileIoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Every case is a run of its own: its folder is looked through for leftovers again.
         platform::fileWriting() = {};
@@ -150,7 +150,8 @@ TEST_F(FileIoTest, ReadErrorsSayWhatHappened) {
 }
 
 TEST(FileDialogText, FilterCaptionShowsPatternsOnce) {
-    EXPECT_EQ(platform::filterCaption("Habitor Net Files (*.hbn)", "*.hbn"), "Habitor Net Files (*.hbn)");
+    EXPECT_EQ(platform::filterCaption("Habitor Net Files (*.hbn)", "*.hbn"),
+              "Habitor Net Files (*.hbn)");
     EXPECT_EQ(platform::filterCaption("Text", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
     EXPECT_EQ(platform::filterCaption("Text (*.qvr *.txt)", "*.qvr;*.txt"), "Text (*.qvr *.txt)");
     EXPECT_EQ(platform::filterCaption("Quarvel Files (*.hkl,*.qvr,*.txt)", "*.hkl;*.qvr;*.txt"),
@@ -207,7 +208,8 @@ TEST_P(Leftovers, OnlyTheWritersOwnGo) {
     const LeftoverCase& c = GetParam();
     const fs::path p = dir / c.file;
     std::ofstream(dir / "elsewhere") << "linked to";
-    if (c.kind == LeftoverCase::link) fs::create_symlink(dir / "elsewhere", p);
+    if (c.kind == LeftoverCase::link)
+        fs::create_symlink(dir / "elsewhere", p);
     else if (c.kind == LeftoverCase::folder)
         fs::create_directory(p);
     else if (c.kind == LeftoverCase::secondName)

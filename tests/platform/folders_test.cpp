@@ -105,7 +105,8 @@ TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
     ::close(other);
     // alone, the files a killed run left are removed; what is not the program's stays
     EXPECT_EQ(platform::clearStaleScratchFiles(), 3);
-    for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"}) EXPECT_FALSE(fs::exists(tmp + n)) << n;
+    for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"})
+        EXPECT_FALSE(fs::exists(tmp + n)) << n;
     EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
     EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
     unsetenv("XDG_RUNTIME_DIR");
@@ -254,8 +255,8 @@ TEST_F(TempHome, UserFoldersAreCreatedAndEmptyFileDoesNotExist) {
     platform::initFolders("/opt/hab");
     platform::createUserFolders();
     const auto& f = platform::folders();
-    for (auto* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML, &f.DIR_HTML, &f.DIR_IMAGE,
-                    &f.DIR_NETS, &f.DIR_POVRAY})
+    for (auto* d : {&f.DIR_HKL, &f.DIR_DOWNLOAD, &f.DIR_PHOTO, &f.DIR_VRML, &f.DIR_HTML,
+                    &f.DIR_IMAGE, &f.DIR_NETS, &f.DIR_POVRAY})
         EXPECT_TRUE(platform::folderExists(*d)) << *d;
     std::string p = f.DIR_HKL + "a.hbr";
     { std::ofstream(p).flush(); }

@@ -345,7 +345,8 @@ class AllCommandsTest : public QObject {
         QVERIFY(QImage(target).width() > 0);
         // The snapshot's own end, then the export's.
         QVERIFY2(desk.busyAfterEnd.size() >= 2, std::to_string(desk.busyAfterEnd.size()).c_str());
-        for (size_t i = 0; i + 1 < desk.busyAfterEnd.size(); ++i) QVERIFY2(desk.busyAfterEnd[i], std::to_string(i).c_str());
+        for (size_t i = 0; i + 1 < desk.busyAfterEnd.size(); ++i)
+            QVERIFY2(desk.busyAfterEnd[i], std::to_string(i).c_str());
         QVERIFY(!desk.busyAfterEnd.back());
         QVERIFY(!QApplication::overrideCursor());
     }

@@ -1,19 +1,22 @@
 // The download's CRC-32 names against zlib's crc32 and the texts of the checksum class.
+#include "shell/crc32.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/errors.h"
-#include "shell/crc32.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 struct Input {
     const char* name;
@@ -24,9 +27,14 @@ std::vector<Input> inputs() {
     std::vector<uint8_t> all(256), big(100000), zeros(4096, 0), ones(1000, 0xFF);
     for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
-    return {{"Empty", {}},           {"OneByte", {0x61}},        {"Abc", bytesOf("abc")},
-            {"Digits", bytesOf("123456789")}, {"AllByteValues", all}, {"Zeros", zeros},
-            {"Ones", ones},          {"Pseudorandom100k", big},
+    return {{"Empty", {}},
+            {"OneByte", {0x61}},
+            {"Abc", bytesOf("abc")},
+            {"Digits", bytesOf("123456789")},
+            {"AllByteValues", all},
+            {"Zeros", zeros},
+            {"Ones", ones},
+            {"Pseudorandom100k", big},
             {"Text", bytesOf("The quick brown fox jumps over the lazy dog")}};
 }
 
@@ -78,7 +86,8 @@ TEST(Crc32, FileAndBytesAgreeAndAMissingFileRaises) {
     fs::create_directories(dir);
     std::vector<uint8_t> data(200000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
-    std::ofstream(dir / "pic.jpg", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+    std::ofstream(dir / "pic.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), data.size());
     std::ofstream(dir / "empty.jpg").flush();
     shell::clCRC32 c;
     EXPECT_EQ(c.GetCrc32HexString((dir / "pic.jpg").string()), c.GetCrc32HexStringBytes(data));

@@ -67,7 +67,8 @@ class EditorWindowTest : public QObject {
     void makeTwin() {
         QToolBar* tb = win->w->toolbar();
         QWidget* b = tb->widgetForAction(win->w->toolAction(19));
-        QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+        QTest::mouseClick(tb, Qt::RightButton, {},
+                          QPoint(b->x() + b->width() / 2, b->height() / 2));
         auto* d = win->w->findChild<mQV4EDITOR::dlgTWIN*>();
         QVERIFY(d && d->isVisible());
         d->OKButton->click();
@@ -99,7 +100,8 @@ class EditorWindowTest : public QObject {
         const std::string farOut = win->cell(2, 5);
         QCOMPARE(farOut, std::string("9"));
         // Pressed while the calculation runs: the key reaches the program at its next poll.
-        QCoreApplication::postEvent(win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            win->w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         win->choose("mnu2(10)");
         QCOMPARE(win->status(), std::string(mBFDHQV4::kStoppedText));
         QCOMPARE(win->cell(2, 5), farOut);
@@ -142,7 +144,8 @@ class EditorWindowTest : public QObject {
         typeLargeCrystal(*win);
         bool clickedDuring = false;
         QTimer::singleShot(0, [&] {
-            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)), Qt::LeftButton);
+            QTest::mouseClick(win->w->toolbar()->widgetForAction(win->w->toolAction(1)),
+                              Qt::LeftButton);
             clickedDuring = true;
             win->w->windowHandle()->close();
         });
@@ -286,9 +289,11 @@ class EditorWindowTest : public QObject {
         const QFontMetrics fm(g->font());
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.height() <= fm.height(), qPrintable(QString::number(ink.height())));
-        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(), qPrintable(QString::number(ink.width())));
+        QVERIFY2(ink.width() >= fm.horizontalAdvance(typed) - fm.averageCharWidth(),
+                 qPrintable(QString::number(ink.width())));
         // and the row is that one line with a margin, not two lines with the text at the top
-        QVERIFY2(cellRect.height() < fm.height() + 12, qPrintable(QString::number(cellRect.height())));
+        QVERIFY2(cellRect.height() < fm.height() + 12,
+                 qPrintable(QString::number(cellRect.height())));
     }
 
     // The slider moves ticked faces: it goes when no face is left ticked, whether the ticked
@@ -359,22 +364,24 @@ class EditorWindowTest : public QObject {
         win->open("SampleSetA/alaun2.hbr");
         const int faces = win->presentFaces();
         QCOMPARE(faces, 26);
-        auto row = [&](int r) { return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5); };
+        auto row = [&](int r) {
+            return win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " +
+                   win->cell(r, 5);
+        };
         std::vector<std::string> rows;
         for (int r = 1; r <= faces; ++r) rows.push_back(row(r));
         win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });
         win->dialogs.msgAnswers = {platform::vbCancel};
         win->prompts();
         win->choose("mnu2(8)");
-        QCOMPARE(win->prompts(), std::vector<std::string>{"This will replace current hkl list in the editor."});
+        QCOMPARE(win->prompts(),
+                 std::vector<std::string>{"This will replace current hkl list in the editor."});
         QCOMPARE(mBFDHQV4::engine().faceCount,
                  faces);  // the table's own crystal, not the prediction
         QCOMPARE(win->presentFaces(), faces);
-        for (int r = 1; r <= faces; ++r)
-            QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
         win->choose("mnu2(6)");
-        for (int r = 1; r <= faces; ++r)
-            QCOMPARE(row(r), rows[size_t(r - 1)]);
+        for (int r = 1; r <= faces; ++r) QCOMPARE(row(r), rows[size_t(r - 1)]);
         QCOMPARE(win->presentFaces(), faces);
         // Absent faces of the table's own crystal still go.
         win->grid()->setTextMatrix(1, 5, "9");
@@ -441,8 +448,8 @@ class EditorWindowTest : public QObject {
             QTest::keyClick(win->cellField(i), Qt::Key_Return);
         }
         // alpha 10 still closes a cell; beta 10 and then gamma 170 do not.
-        QCOMPARE(win->prompts(),
-                 (std::vector<std::string>{"Invalid unit cell parameters", "Invalid unit cell parameters"}));
+        QCOMPARE(win->prompts(), (std::vector<std::string>{"Invalid unit cell parameters",
+                                                           "Invalid unit cell parameters"}));
         QCOMPARE(win->cellField(3)->text(), QString("10"));
         QCOMPARE(win->cellField(4)->text(), QString("90"));
         QCOMPARE(win->cellField(5)->text(), QString("90"));
@@ -690,9 +697,10 @@ class EditorWindowTest : public QObject {
         QVERIFY(file.ends_with("/new.hbr"));
         win->prompts();
         win->choose("mnu1(3)");  // Reload
-        QCOMPARE(win->prompts(), std::vector<std::string>{"Nothing to reload: there is no file\n" + file +
-                                                          "\nThe crystal is new or imported and has not been "
-                                                          "saved yet, or its file was removed."});
+        QCOMPARE(win->prompts(),
+                 std::vector<std::string>{"Nothing to reload: there is no file\n" + file +
+                                          "\nThe crystal is new or imported and has not been "
+                                          "saved yet, or its file was removed."});
         QCOMPARE(win->dialogs.shown.back().style, platform::vbOKOnly | platform::vbInformation);
         QCOMPARE(win->ed->controls().tfTIT->text(), QString("New Document"));
     }
@@ -743,11 +751,14 @@ class EditorWindowTest : public QObject {
         QVERIFY(testing_focus::focusOn(title));
         win->choose("mnu2(16)");  // Paste Copied Faces
         QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
-        QCOMPARE(win->cell(faces + 1, 2) + " " + win->cell(faces + 1, 3) + " " + win->cell(faces + 1, 4), first);
+        QCOMPARE(
+            win->cell(faces + 1, 2) + " " + win->cell(faces + 1, 3) + " " + win->cell(faces + 1, 4),
+            first);
 
         QVERIFY(testing_focus::focusOn(a));
         win->choose("mnu2(5)");  // Delete Selected Faces: the ticked first row goes
-        QVERIFY(win->cell(faces, 2) + " " + win->cell(faces, 3) + " " + win->cell(faces, 4) == first);
+        QVERIFY(win->cell(faces, 2) + " " + win->cell(faces, 3) + " " + win->cell(faces, 4) ==
+                first);
         QCOMPARE(win->cell(faces + 1, 2), std::string());
         QVERIFY(win->prompts().empty());
     }
@@ -821,7 +832,8 @@ class EditorWindowTest : public QObject {
         } else {
             QCOMPARE(told.size(), size_t(1));
             QVERIFY2(told[0].starts_with("A text crystal file holds no twin"), told[0].c_str());
-            QCOMPARE(win->dialogs.shown.back().style, platform::vbOKCancel | platform::vbExclamation);
+            QCOMPARE(win->dialogs.shown.back().style,
+                     platform::vbOKCancel | platform::vbExclamation);
         }
         if (twin && answer == platform::vbCancel) {
             QVERIFY(win->dialogs.fileDialogs.empty());
@@ -834,7 +846,8 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(e.twinApplied), 0);
         std::set<std::string> rows;
         for (int r = 1; r <= single; ++r)
-            rows.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " + win->cell(r, 5));
+            rows.insert(win->cell(r, 2) + " " + win->cell(r, 3) + " " + win->cell(r, 4) + " " +
+                        win->cell(r, 5));
         QCOMPARE(int(rows.size()), single);
         QCOMPARE(win->cell(single + 1, 2), std::string());
     }

@@ -28,8 +28,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/qt/twin_dialog.h"
 #include "editor/qt/face_editor.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "files/history.h"
@@ -39,8 +39,8 @@
 #include "platform/folders.h"
 #include "platform/qt/qt_services.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/startup_qt.h"
 #include "views/view_state.h"
 
@@ -51,8 +51,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string exeFolder() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
-std::string fixture(const std::string& name) { return std::string(HABITOR_TEST_DATA) + "/cif/" + name; }
+std::string exeFolder() {
+    return fs::canonical("/proc/self/exe").parent_path().string() + "/";
+}
+std::string fixture(const std::string& name) {
+    return std::string(HABITOR_TEST_DATA) + "/cif/" + name;
+}
 
 void put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
@@ -63,7 +67,8 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 bool near(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-    return std::fabs(a[0] - b[0]) < 1e-5 && std::fabs(a[1] - b[1]) < 1e-5 && std::fabs(a[2] - b[2]) < 1e-5;
+    return std::fabs(a[0] - b[0]) < 1e-5 && std::fabs(a[1] - b[1]) < 1e-5 &&
+           std::fabs(a[2] - b[2]) < 1e-5;
 }
 unsigned modeOf(const std::string& path) {
     struct stat st {};
@@ -71,7 +76,8 @@ unsigned modeOf(const std::string& path) {
 }
 
 std::string cube(const std::string& title, const std::string& a) {
-    return title + "\r\n" + a + " " + a + " " + a + " 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+    return title + "\r\n" + a + " " + a + " " + a +
+           " 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
            "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n";
 }
 
@@ -113,9 +119,13 @@ class FilesWindowTest : public QObject {
         trigger("mnu1(1)");
     }
     QString title() { return w->findChild<QLineEdit*>("tfTIT")->text(); }
-    QString cellField(int i) { return w->findChild<QLineEdit*>(QString("tfUC(%1)").arg(i))->text(); }
+    QString cellField(int i) {
+        return w->findChild<QLineEdit*>(QString("tfUC(%1)").arg(i))->text();
+    }
     int pointGroup() { return w->findChild<QComboBox*>("cmbPG")->currentIndex(); }
-    std::string lastBox() { return s->dialogs.shown.empty() ? std::string() : s->dialogs.shown.back().prompt; }
+    std::string lastBox() {
+        return s->dialogs.shown.empty() ? std::string() : s->dialogs.shown.back().prompt;
+    }
 
   private slots:
     void init() {
@@ -146,7 +156,8 @@ class FilesWindowTest : public QObject {
 
     void batchConversionWritesOnlyCrystals() {
         put(dir + "good.qvr", cube("Good", "5"));
-        put(dir + "notes.qvr", "Notes\r\nbuy milk eggs bread and tea\r\n1\r\nfirst second third fourth\r\n");
+        put(dir + "notes.qvr",
+            "Notes\r\nbuy milk eggs bread and tea\r\n1\r\nfirst second third fourth\r\n");
         put(dir + "X.HBR", "not a document either");
         put(dir + "pic.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
         openByDialog(dir + "good.qvr");
@@ -155,7 +166,8 @@ class FilesWindowTest : public QObject {
         s->dialogs.shown.clear();
         s->dialogs.msgAnswers = {platform::vbYes};
         trigger("mnu4(7)");
-        QCOMPARE(lastBox(), std::string("1 Files converted to (*.hbr)\n\n1 skipped:\nnotes.qvr: its cell is not six numbers"));
+        QCOMPARE(lastBox(), std::string("1 Files converted to (*.hbr)\n\n1 skipped:\nnotes.qvr: "
+                                        "its cell is not six numbers"));
         auto good = mQV4IMPORT::readNativeFile(dir + "good.hbr");
         QVERIFY(good);
         QCOMPARE(good->title, std::string("Good"));
@@ -172,9 +184,12 @@ class FilesWindowTest : public QObject {
         s->dialogs.msgAnswers = {platform::vbYes, platform::vbYes};
         trigger("mnu4(7)");
         const std::string report = lastBox();
-        QVERIFY2(report.rfind("1 Files converted to (*.hbr)\n\n2 skipped:\n", 0) == 0, report.c_str());
-        QVERIFY2(report.find("\nnotes.qvr: its cell is not six numbers") != std::string::npos, report.c_str());
-        QVERIFY2(report.find("\npic.png: Input file format error in line 2") != std::string::npos, report.c_str());
+        QVERIFY2(report.rfind("1 Files converted to (*.hbr)\n\n2 skipped:\n", 0) == 0,
+                 report.c_str());
+        QVERIFY2(report.find("\nnotes.qvr: its cell is not six numbers") != std::string::npos,
+                 report.c_str());
+        QVERIFY2(report.find("\npic.png: Input file format error in line 2") != std::string::npos,
+                 report.c_str());
         QVERIFY(!fs::exists(dir + "pic.hbr"));
         QVERIFY(!fs::exists(dir + "X.hbr"));
         QCOMPARE(slurp(dir + "X.HBR"), std::string("not a document either"));
@@ -190,7 +205,8 @@ class FilesWindowTest : public QObject {
         QVERIFY(!fs::exists(dir + "good.hbr"));
     }
 
-    // ---- CIF import ------------------------------------------------------------------------------
+    // ---- CIF import
+    // ------------------------------------------------------------------------------
 
     void cifImportTakesThePointGroupAndTheName() {
         fs::copy_file(fixture("nacl.cif"), dir + "nacl.cif");
@@ -204,7 +220,8 @@ class FilesWindowTest : public QObject {
         // the status line names the imported file and its cell, not the document before
         QCOMPARE(s->frame.panelText(1), std::string("nacl.cif"));
         QCOMPARE(s->frame.tooltip, dir + "nacl.cif");
-        QVERIFY2(s->frame.panelText(3) != quartzCell && s->frame.panelText(3).find("5.6402") != std::string::npos,
+        QVERIFY2(s->frame.panelText(3) != quartzCell &&
+                     s->frame.panelText(3).find("5.6402") != std::string::npos,
                  s->frame.panelText(3).c_str());
         // a hexagonal cell after a cubic one: the cubic group does not stay
         openByDialog(dir + "calcite.CIF");
@@ -219,7 +236,8 @@ class FilesWindowTest : public QObject {
         QCOMPARE(s->dialogs.shown.size(), size_t(1));
         QCOMPARE(s->dialogs.shown[0].prompt,
                  "Nothing to reload: there is no file\n" + dir +
-                     "calcite.hbr\nThe crystal is new or imported and has not been saved yet, or its file was removed.");
+                     "calcite.hbr\nThe crystal is new or imported and has not been saved yet, or "
+                     "its file was removed.");
         QCOMPARE(s->dialogs.shown[0].title, std::string("Reload"));
         QCOMPARE(mQV4IMPORT::historyList().entries.front(), dir + "calcite.CIF");
         QVERIFY(!fs::exists(dir + "calcite.hbr"));
@@ -231,21 +249,25 @@ class FilesWindowTest : public QObject {
         QCOMPARE(s->dialogs.fileDialogs.back().initDir, dir);
 
         // the newer symmetry names are read too
-        put(dir + "zinc.cif", "_chemical_name_mineral Zincite\n_cell_length_a 3.25\n_cell_length_c 5.21\n"
-                              "_cell_angle_gamma 120\n_space_group_name_H-M_alt 'P 63 m c'\n"
-                              "loop_\n_atom_site_label\n_atom_site_fract_x\nZn1 0.333\n");
+        put(dir + "zinc.cif",
+            "_chemical_name_mineral Zincite\n_cell_length_a 3.25\n_cell_length_c 5.21\n"
+            "_cell_angle_gamma 120\n_space_group_name_H-M_alt 'P 63 m c'\n"
+            "loop_\n_atom_site_label\n_atom_site_fract_x\nZn1 0.333\n");
         openByDialog(dir + "zinc.cif");
         QCOMPARE(title(), QString("Zincite"));
         QCOMPARE(pointGroup(), 26);  // 6mm
-        put(dir + "hall.cif", "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
-                              "_space_group_name_Hall '-P 2ybc'\nloop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
+        put(dir + "hall.cif",
+            "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+            "_space_group_name_Hall '-P 2ybc'\nloop_\n_atom_site_label\n_atom_site_fract_x\nC1 "
+            "0.1\n");
         openByDialog(dir + "hall.cif");
         QCOMPARE(pointGroup(), 5);  // 2/m
         QCOMPARE(cellField(4), QString("100"));
         // rhombohedral axes: the list's trigonal groups are on hexagonal axes, and choosing one
         // would rewrite the cell; the cell stays and no group is claimed
-        put(dir + "rhomb.cif", "_cell_length_a 5\n_cell_angle_alpha 70\n_space_group_name_H-M_alt 'R -3 m :R'\n"
-                               "loop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
+        put(dir + "rhomb.cif",
+            "_cell_length_a 5\n_cell_angle_alpha 70\n_space_group_name_H-M_alt 'R -3 m :R'\n"
+            "loop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
         openByDialog(dir + "rhomb.cif");
         QCOMPARE(pointGroup(), 0);
         QCOMPARE(cellField(3), QString("70"));
@@ -311,7 +333,9 @@ class FilesWindowTest : public QObject {
     void fullDiskIsNamed() {
         const std::string full = dir + "full/";
         QDir().mkpath(QString::fromStdString(full));
-        if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+        if (::geteuid() != 0 ||
+            std::system(("mount -t tmpfs -o size=64k tmpfs '" + full + "' 2>/dev/null").c_str()) !=
+                0)
             QSKIP("needs a small file system of its own, which only the administrator may mount");
         put(dir + "doc.qvr", cube("Doc", "5"));
         openByDialog(dir + "doc.qvr");
@@ -468,7 +492,8 @@ class FilesWindowTest : public QObject {
         closer.start(50);
         w->findChild<QPushButton*>("btADD")->click();
         closer.stop();
-        QCOMPARE(lastBox(), "The list of multiple forms could not be saved:\n" + forms + "\nPermission denied");
+        QCOMPARE(lastBox(), "The list of multiple forms could not be saved:\n" + forms +
+                                "\nPermission denied");
         QCOMPARE(slurp(forms), std::string("keep"));
         QCOMPARE(modeOf(forms), 0444u);
         // writable, it is replaced and keeps its mode
@@ -516,7 +541,8 @@ class FilesWindowTest : public QObject {
         put(dir + "garnet_text.qvr", "mine");
         trigger("mnuE3D(3)");
         QTRY_COMPARE(questions.size(), qsizetype(1));
-        QVERIFY2(questions[0].contains(QString::fromStdString(dir + "garnet_text.qvr")), qPrintable(questions[0]));
+        QVERIFY2(questions[0].contains(QString::fromStdString(dir + "garnet_text.qvr")),
+                 qPrintable(questions[0]));
         QCOMPARE(slurp(dir + "garnet_text.qvr"), std::string("mine"));
         trigger("mnu1(2)");
         QTRY_VERIFY(fs::exists(dir + "garnet_doc.hbr"));
@@ -527,7 +553,8 @@ class FilesWindowTest : public QObject {
 
     // The real Open dialog names each kind of file once, and the text files' kind lists them.
     void openDialogShowsEachFiltersPatternsOnce() {
-        for (const char* name : {"a.qvr", "b.hkl", "c.txt", "d.hbr"}) put(dir + name, cube("Cube", "5"));
+        for (const char* name : {"a.qvr", "b.hkl", "c.txt", "d.hbr"})
+            put(dir + name, cube("Cube", "5"));
         s.reset();
         platform::qt::installQtServices();
         QStringList filters, textFiles;
@@ -553,8 +580,9 @@ class FilesWindowTest : public QObject {
         QTRY_VERIFY(!filters.isEmpty());
         driver.stop();
         s = std::make_unique<Scripted>();
-        QCOMPARE(filters, QStringList({"Habitor Files (*.hbr)", "Crystallographic Information File (*.cif)",
-                                       "Quarvel Files (*.hkl *.qvr *.txt)", "All Files (*.*)"}));
+        QCOMPARE(filters,
+                 QStringList({"Habitor Files (*.hbr)", "Crystallographic Information File (*.cif)",
+                              "Quarvel Files (*.hkl *.qvr *.txt)", "All Files (*.*)"}));
         textFiles.sort();
         QCOMPARE(textFiles, QStringList({"a.qvr", "b.hkl", "c.txt"}));
     }
@@ -571,10 +599,12 @@ class FilesWindowTest : public QObject {
     // The axes start at the crystal's own origin: an opened document's centre is the one its
     // own solid had, not the one of the crystal computed before it.
     void openedDocumentHasItsOwnCentre() {
-        put(dir + "offset.qvr", "Offset\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 3\r\n0 1 0 2\r\n"
-                                "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1.5\r\n");
-        put(dir + "other.qvr", "Other\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 4\r\n-1 0 0 1\r\n0 1 0 1\r\n"
-                               "0 -1 0 2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        put(dir + "offset.qvr",
+            "Offset\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 3\r\n0 1 0 2\r\n"
+            "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1.5\r\n");
+        put(dir + "other.qvr",
+            "Other\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 4\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+            "0 -1 0 2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
         openByDialog(dir + "offset.qvr");
         const auto own = mBFDHQV4::engine().solidCentre;
         const auto axes = views::viewState().axisEnds;
@@ -599,7 +629,8 @@ class FilesWindowTest : public QObject {
         int seen = 0;
         for (const auto& entry : fs::recursive_directory_iterator(sources)) {
             if (entry.path().extension() != ".qvr") continue;
-            const std::string rel = fs::relative(entry.path(), sources).replace_extension(".hbr").string();
+            const std::string rel =
+                fs::relative(entry.path(), sources).replace_extension(".hbr").string();
             std::ifstream in(entry.path());
             std::string wanted, cellLine, line;
             std::getline(in, wanted);
@@ -618,7 +649,8 @@ class FilesWindowTest : public QObject {
             QVERIFY2(s->dialogs.shown.empty(), (rel + ": " + lastBox()).c_str());
             QCOMPARE(title().toStdString(), wanted);
             for (int i = 0; i < 6; ++i)
-                QVERIFY2(std::fabs(cellField(i).toFloat() - value[i]) < 1e-4f, (rel + " cell " + std::to_string(i)).c_str());
+                QVERIFY2(std::fabs(cellField(i).toFloat() - value[i]) < 1e-4f,
+                         (rel + " cell " + std::to_string(i)).c_str());
             QVERIFY2(pointGroup() == group, rel.c_str());
             QCOMPARE(int(mBFDHQV4::engine().faceCount), n);
             for (int r = 1; r <= n; ++r) {
@@ -627,7 +659,8 @@ class FilesWindowTest : public QObject {
                 std::string hkld[4];
                 for (auto& x : hkld) face >> x;
                 for (int k = 0; k < 4; ++k)
-                    QVERIFY2(std::fabs(std::stof(grid->textMatrix(r, 2 + k)) - std::stof(hkld[k])) < 1e-5f,
+                    QVERIFY2(std::fabs(std::stof(grid->textMatrix(r, 2 + k)) - std::stof(hkld[k])) <
+                                 1e-5f,
                              (rel + " row " + std::to_string(r)).c_str());
                 QVERIFY2(mBFDHQV4::engine().faceList[size_t(r - 1)].present != 0,
                          (rel + " face " + std::to_string(r) + " absent").c_str());
@@ -645,11 +678,13 @@ class FilesWindowTest : public QObject {
         for (const std::string name : {"Data/Quartz.hbr", "Data/SampleSetC/Albite.hbr"}) {
             openByDialog(exeFolder() + name);
             QCOMPARE(w->panelText(3), mBFDHQV4::getCellText());
-            QVERIFY2(w->panelText(3).find(name == "Data/Quartz.hbr" ? "4.913" : "8.144") != std::string::npos,
+            QVERIFY2(w->panelText(3).find(name == "Data/Quartz.hbr" ? "4.913" : "8.144") !=
+                         std::string::npos,
                      w->panelText(3).c_str());
             QApplication::processEvents();
             QVERIFY(panel->isVisible());
-            QVERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+            QVERIFY2(panel->contentsRect().width() >=
+                         panel->fontMetrics().horizontalAdvance(panel->text()),
                      w->panelText(3).c_str());
         }
     }
@@ -657,8 +692,9 @@ class FilesWindowTest : public QObject {
     // An opened document's table starts at its first row, also once the table takes the focus
     // (the current cell is where the table scrolls back to).
     void openedTableStartsAtItsFirstRow() {
-        put(dir + "many.qvr", "Many\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
-                              "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        put(dir + "many.qvr",
+            "Many\r\n5 5 5 90 90 90\r\n6\r\n1 0 0 1\r\n-1 0 0 1\r\n0 1 0 1\r\n"
+            "0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
         auto* grid = w->findChild<mQV4EDITOR::FaceGrid*>();
         for (const std::string name : {"many.qvr", "many.hbr"}) {
             if (name == "many.hbr") saveAs(dir + name);
@@ -672,13 +708,18 @@ class FilesWindowTest : public QObject {
 
     // A title longer than its box shows its beginning after every kind of open, not its end.
     void openedTitleShowsItsBeginning() {
-        const std::string longTitle = "Quartz SiO2, left-handed, prism and positive and negative rhombohedra";
-        put(dir + "long.qvr", longTitle + "\r\n4.9 4.9 5.4 90 90 120\r\n2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
-        put(dir + "long.cif", "_chemical_name_mineral '" + longTitle + "'\n_cell_length_a 4.9\n_cell_length_c 5.4\n"
-                              "_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
-                              "loop_\n_atom_site_label\n_atom_site_fract_x\nSi1 0.47\n");
+        const std::string longTitle =
+            "Quartz SiO2, left-handed, prism and positive and negative rhombohedra";
+        put(dir + "long.qvr",
+            longTitle + "\r\n4.9 4.9 5.4 90 90 120\r\n2\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        put(dir + "long.cif",
+            "_chemical_name_mineral '" + longTitle +
+                "'\n_cell_length_a 4.9\n_cell_length_c 5.4\n"
+                "_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\nSi1 0.47\n");
         auto* box = w->findChild<QLineEdit*>("tfTIT");
-        QVERIFY(box->fontMetrics().horizontalAdvance(QString::fromStdString(longTitle)) > box->width());
+        QVERIFY(box->fontMetrics().horizontalAdvance(QString::fromStdString(longTitle)) >
+                box->width());
         for (const std::string name : {"long.qvr", "long.hbr", "long.cif"}) {
             if (name == "long.hbr") saveAs(dir + name);
             box->setCursorPosition(3);
@@ -691,12 +732,14 @@ class FilesWindowTest : public QObject {
     // A reflection twin saved, opened, saved again and opened again: both files hold the same
     // two individuals, and every opened face belongs to the individual it had.
     void reopenedTwinSavesBothIndividuals() {
-        put(dir + "cube.qvr", "Cube\r\n5 5 5 90 90 90\r\n7\r\n1 1 1 5\r\n1 0 0 1\r\n-1 0 0 1\r\n"
-                              "0 1 0 1\r\n0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
+        put(dir + "cube.qvr",
+            "Cube\r\n5 5 5 90 90 90\r\n7\r\n1 1 1 5\r\n1 0 0 1\r\n-1 0 0 1\r\n"
+            "0 1 0 1\r\n0 -1 0 1\r\n0 0 1 1\r\n0 0 -1 1\r\n");
         openByDialog(dir + "cube.qvr");
         QToolBar* tb = w->toolbar();
         QWidget* b = tb->widgetForAction(w->toolAction(19));
-        QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+        QTest::mouseClick(tb, Qt::RightButton, {},
+                          QPoint(b->x() + b->width() / 2, b->height() / 2));
         auto* d = w->findChild<mQV4EDITOR::dlgTWIN*>();
         QVERIFY(d && d->isVisible());
         d->opTWIN[2]->click();
@@ -742,14 +785,30 @@ class FilesWindowTest : public QObject {
     void filesThatCannotBeOpenedSayWhy_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("said");
-        QTest::newRow("count past the table") << "many.qvr" << "Error: Too many faces: the file holds 32767, at most 32756 can be read";
-        QTest::newRow("count past 16 bits") << "more.qvr" << "Error: Too many faces: the file holds 40000, at most 32756 can be read";
-        QTest::newRow("too large") << "huge.qvr" << "Error: The file is too large (200 MB; at most 16 MB are read)";
-        QTest::newRow("missing") << "gone.qvr" << "Error: File not found";
-        QTest::newRow("native too large") << "huge.hbr" << "Unable to open huge.hbr\nThe file is too large (200 MB; at most 64 MB are read)";
-        QTest::newRow("broken") << "broken.qvr" << "Error: Input File Format Error\nInput file format error in line 4: a face needs h, k, l and a distance";
-        QTest::newRow("cell past a float") << "bigcell.qvr" << "Error: Input File Format Error\nInput file format error in line 2: a cell value is out of range";
-        QTest::newRow("distance past a float") << "bigface.qvr" << "Error: Input File Format Error\nInput file format error in line 5: a face number is out of range";
+        QTest::newRow("count past the table")
+            << "many.qvr"
+            << "Error: Too many faces: the file holds 32767, at most 32756 can be read";
+        QTest::newRow("count past 16 bits")
+            << "more.qvr"
+            << "Error: Too many faces: the file holds 40000, at most 32756 can be read";
+        QTest::newRow("too large")
+            << "huge.qvr"
+            << "Error: The file is too large (200 MB; at most 16 MB are read)";
+        QTest::newRow("missing") << "gone.qvr"
+                                 << "Error: File not found";
+        QTest::newRow("native too large")
+            << "huge.hbr"
+            << "Unable to open huge.hbr\nThe file is too large (200 MB; at most 64 MB are read)";
+        QTest::newRow("broken") << "broken.qvr"
+                                << "Error: Input File Format Error\nInput file format error in "
+                                   "line 4: a face needs h, k, l and a distance";
+        QTest::newRow("cell past a float") << "bigcell.qvr"
+                                           << "Error: Input File Format Error\nInput file format "
+                                              "error in line 2: a cell value is out of range";
+        QTest::newRow("distance past a float")
+            << "bigface.qvr"
+            << "Error: Input File Format Error\nInput file format error in line 5: a face number "
+               "is out of range";
     }
     void filesThatCannotBeOpenedSayWhy() {
         QFETCH(QString, name);
@@ -785,7 +844,8 @@ class FilesWindowTest : public QObject {
         const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
             {{dir}, "Unable to open " + dir + "\nThis is a folder, not a crystal document."},
             {{dir + "gone.hbr"}, "Unable to open " + dir + "gone.hbr\nFile not found"},
-            {{"\"" + dir + "gone", "too.hbr\""}, "Unable to open " + dir + "gone too.hbr\nFile not found"}};
+            {{"\"" + dir + "gone", "too.hbr\""},
+             "Unable to open " + dir + "gone too.hbr\nFile not found"}};
         for (const auto& [args, said] : cases) {
             s->dialogs.shown.clear();
             shell::qt::openStartFile(w, args);
@@ -807,11 +867,15 @@ class FilesWindowTest : public QObject {
         QTest::addColumn<float>("left");
         QTest::addColumn<float>("width");
         QTest::addColumn<int>("appletWidth");
-        QTest::newRow("left overflows") << "WNDO=1e999  450  13500  9600" << 600.f << 13500.f << 450;
-        QTest::newRow("width past any screen") << "WNDO=600  450  1e30  9600" << 600.f << 13500.f << 450;
-        QTest::newRow("applet width overflows") << "HTM1=1e999 350 0 0 1 2 3 4" << 600.f << 13500.f << 450;
+        QTest::newRow("left overflows")
+            << "WNDO=1e999  450  13500  9600" << 600.f << 13500.f << 450;
+        QTest::newRow("width past any screen")
+            << "WNDO=600  450  1e30  9600" << 600.f << 13500.f << 450;
+        QTest::newRow("applet width overflows")
+            << "HTM1=1e999 350 0 0 1 2 3 4" << 600.f << 13500.f << 450;
         QTest::newRow("applet width past 32 bits") << "HTM1=1e300" << 600.f << 13500.f << 450;
-        QTest::newRow("good values stay") << "WNDO=300  200  12000  9000\nHTM1=640 480 1 0 1 2 3 4" << 300.f << 12000.f << 640;
+        QTest::newRow("good values stay")
+            << "WNDO=300  200  12000  9000\nHTM1=640 480 1 0 1 2 3 4" << 300.f << 12000.f << 640;
     }
     void brokenSettingsDoNotStopTheStart() {
         QFETCH(QString, lines);
@@ -820,7 +884,8 @@ class FilesWindowTest : public QObject {
         QFETCH(int, appletWidth);
         closeWindow();
         put((home->path() + "/config/Habitor/registry.ini").toStdString(),
-            "[Software\\QuarvelSoft\\HBR]\nPATH=" + exeFolder() + "Habitor\n" + lines.toStdString() + "\n");
+            "[Software\\QuarvelSoft\\HBR]\nPATH=" + exeFolder() + "Habitor\n" +
+                lines.toStdString() + "\n");
         makeWindow();
         w->showRestored();
         QVERIFY(QTest::qWaitForWindowExposed(w));

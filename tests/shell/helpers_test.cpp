@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/helpers.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -9,7 +9,8 @@ TEST(FixDecimalPoint, CommasBecomePointsInTheCallersText) {
         const char* in;
         const char* out;
     };
-    for (Case c : {Case{"1,5", "1.5"}, Case{"1.000,25,5", "1.000.25.5"}, Case{"2.5", "2.5"}, Case{"", ""}}) {
+    for (Case c :
+         {Case{"1,5", "1.5"}, Case{"1.000,25,5", "1.000.25.5"}, Case{"2.5", "2.5"}, Case{"", ""}}) {
         std::string t = c.in;
         EXPECT_EQ(shell::fixDecimalPoint(t), c.out);
         EXPECT_EQ(t, c.out);

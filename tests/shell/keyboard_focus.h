@@ -19,7 +19,8 @@ inline bool focusOn(QWidget* widget) {
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window, 2000)) continue;
         widget->setFocus(Qt::MouseFocusReason);
-        if (QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }, 1000)) return true;
+        if (QTest::qWaitFor([&] { return QApplication::focusWidget() == widget; }, 1000))
+            return true;
     }
     return false;
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/layout.h"
+
+#include <gtest/gtest.h>
 
 using shell::MainLayout;
 using shell::Panel;
@@ -106,7 +106,7 @@ TEST(Layout, RefusedStepIsSkippedAndTheRestPlaced) {
     EXPECT_EQ(L.stb.top, 300);
     EXPECT_EQ(L.tab1.height, 7545);  // 300 - 450 - 30 refused
     EXPECT_EQ(L.fr[0].height, 6900);
-    EXPECT_EQ(L.tab2.width, 8070);   // width steps still ran
+    EXPECT_EQ(L.tab2.width, 8070);  // width steps still ran
     EXPECT_EQ(L.pb1.width, 7950);
     EXPECT_EQ(L.frDS.left, L.glxCtl1.left);
 }

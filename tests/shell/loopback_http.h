@@ -14,15 +14,15 @@
 #include <memory>
 
 class LoopbackHttp : public QObject {
-public:
+  public:
     struct Reply {
         int status = 200;
         QByteArray type = "text/html";
         QByteArray body;
-        QByteArray location;         // for a redirect
-        bool withLength = true;      // false: the end of the body is the end of the connection
-        qint64 claimedLength = -1;   // a Content-Length other than the body's
-        bool silent = false;         // never answers
+        QByteArray location;        // for a redirect
+        bool withLength = true;     // false: the end of the body is the end of the connection
+        qint64 claimedLength = -1;  // a Content-Length other than the body's
+        bool silent = false;        // never answers
         std::function<void()> onServe;
         // Hostile replies: the head and body one byte every trickleMs (from trickleFrom on,
         // 0 = the head too); a body that never ends, chunked or closed by nothing; more lines
@@ -32,7 +32,8 @@ public:
         enum class Endless { no, chunked, unsized } endless = Endless::no;
         QByteArray headers;
     };
-    static Reply reply(int status, const QByteArray& type, const QByteArray& body, const QByteArray& location = {}) {
+    static Reply reply(int status, const QByteArray& type, const QByteArray& body,
+                       const QByteArray& location = {}) {
         Reply r;
         r.status = status;
         r.type = type;
@@ -55,14 +56,16 @@ public:
         return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
     void serve(const QString& path, Reply r) { replies_[path] = std::move(r); }
-    void page(const QString& path, const QByteArray& html) { serve(path, reply(200, "text/html", html)); }
+    void page(const QString& path, const QByteArray& html) {
+        serve(path, reply(200, "text/html", html));
+    }
     void file(const QString& path, const QByteArray& bytes, const QByteArray& type) {
         serve(path, reply(200, type, bytes));
     }
     // Paths asked for, in order (the browser's own "/favicon.ico" included).
     QStringList requested;
 
-private:
+  private:
     void onData(QTcpSocket* s) {
         QByteArray& buf = pending_[s];
         buf += s->readAll();
@@ -73,10 +76,13 @@ private:
         const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
         requested << path;
         auto it = replies_.find(path);
-        Reply r = it != replies_.end() ? *it : reply(404, "text/html", "<html><body>Not found</body></html>");
+        Reply r = it != replies_.end()
+                      ? *it
+                      : reply(404, "text/html", "<html><body>Not found</body></html>");
         if (r.onServe) r.onServe();
         if (r.silent) return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 300 ? " OK" : " Other") + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
+                          (r.status < 300 ? " OK" : " Other") + "\r\n";
         head += "Content-Type: " + r.type + "\r\nConnection: close\r\n" + r.headers;
         if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
         if (r.endless == Reply::Endless::chunked) head += "Transfer-Encoding: chunked\r\n";

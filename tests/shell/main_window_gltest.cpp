@@ -15,8 +15,8 @@
 #include "platform/folders.h"
 #include "platform/frame.h"
 #include "shell/menus.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"
 
@@ -29,8 +29,10 @@ namespace {
 void dump(const QList<QAction*>& actions, int depth, QStringList& out) {
     for (QAction* a : actions) {
         QString line = QString(depth * 2, ' ');
-        if (a->isSeparator()) line += "-";
-        else line += "\"" + a->text() + "\"";
+        if (a->isSeparator())
+            line += "-";
+        else
+            line += "\"" + a->text() + "\"";
         if (!a->shortcut().isEmpty()) line += " " + a->shortcut().toString();
         if (!a->isVisible()) line += " hidden";
         if (a->isVisible() && !a->isEnabled()) line += " disabled";
@@ -169,7 +171,9 @@ const char* kMenuTree = R"MENU(
 "" disabled
 )MENU";
 
-int px(double twips, int tpp) { return static_cast<int>(std::lround(twips / tpp)); }
+int px(double twips, int tpp) {
+    return static_cast<int>(std::lround(twips / tpp));
+}
 
 }  // namespace
 
@@ -190,7 +194,7 @@ class MainWindowTest : public QObject {
         w->activateWindow();
     }
 
-private slots:
+  private slots:
     void init() {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
@@ -210,7 +214,10 @@ private slots:
         hooks().toggleStereo = [this](int16_t) { ++stereo; };
         hooks().rotate90 = [this](int16_t a) { rotated.push_back(a); };
         hooks().animate = [](int16_t) {};
-        hooks().copyFacesToClipboard = [this] { ++copied; return true; };
+        hooks().copyFacesToClipboard = [this] {
+            ++copied;
+            return true;
+        };
         hooks().deleteSelectedFaces = [this] { ++deleted; };
         hooks().commands["mnu1(5)"] = [this] { ran.push_back("copy image"); };
         makeWindow();
@@ -236,13 +243,15 @@ private slots:
         QCOMPARE(w->sideTabStrip()->count(), 5);
         QCOMPARE(w->sideTabStrip()->tabText(4), QString("Poles"));
         QCOMPARE(w->sideTabStrip()->tabToolTip(1), QString("Crystal File Browser"));
-        QCOMPARE(w->displayTabStrip()->tabToolTip(1), QString("Applet Preview (Requires Java Plugin)"));
+        QCOMPARE(w->displayTabStrip()->tabToolTip(1),
+                 QString("Applet Preview (Requires Java Plugin)"));
         QCOMPARE(w->toolAction(17)->toolTip(), QString("Toggle 4 Stereo Modes; R-Reverse"));
         QVERIFY(w->toolAction(4)->isSeparator());
         // every button fits left of the title strip
         QWidget* last = w->toolbar()->widgetForAction(w->toolAction(23));
         QVERIFY2(last->geometry().right() < w->control("frMSG")->x(),
-                 qPrintable(QString("%1 %2").arg(last->geometry().right()).arg(w->control("frMSG")->x())));
+                 qPrintable(
+                     QString("%1 %2").arg(last->geometry().right()).arg(w->control("frMSG")->x())));
     }
 
     void sidePageFourShowsThePreviewOnce() {
@@ -286,7 +295,8 @@ private slots:
 
     void toolbarEnablingFollowsTheDisplay() {
         w->selectDisplayTab(3);
-        for (int b : {5, 6, 10, 11, 12, 14, 16, 17, 19, 20, 21, 22}) QVERIFY(!w->toolAction(b)->isEnabled());
+        for (int b : {5, 6, 10, 11, 12, 14, 16, 17, 19, 20, 21, 22})
+            QVERIFY(!w->toolAction(b)->isEnabled());
         for (int b : {1, 2, 3, 8, 15, 23}) QVERIFY(w->toolAction(b)->isEnabled());
         QVERIFY(w->menuAction("mnu1(5)")->isEnabled());
         // the menu's Copy Image first brings the crystal back and redraws
@@ -300,7 +310,8 @@ private slots:
     void rightClickHitsEvenDisabledButtons() {
         w->selectDisplayTab(3);
         QWidget* b11 = w->toolbar()->widgetForAction(w->toolAction(11));
-        QTest::mouseClick(w->toolbar(), Qt::RightButton, {}, QPoint(b11->x() + b11->width() / 2, 5));
+        QTest::mouseClick(w->toolbar(), Qt::RightButton, {},
+                          QPoint(b11->x() + b11->width() / 2, 5));
         QCOMPARE(rotated, std::vector<int>{0});
         w->tb1_MouseUp(b11->x());  // exactly on the left edge: nothing
         QCOMPARE(rotated.size(), size_t(1));
@@ -322,7 +333,8 @@ private slots:
         auto check = [&](const char* name, const shell::TwRect& r) {
             QWidget* c = w->control(name);
             QVERIFY2(c, name);
-            QCOMPARE(c->geometry(), QRect(px(r.left, tx), px(r.top, ty), px(r.width, tx), px(r.height, ty)));
+            QCOMPARE(c->geometry(),
+                     QRect(px(r.left, tx), px(r.top, ty), px(r.width, tx), px(r.height, ty)));
         };
         auto& L = w->layoutModel();
         QWidget* client = w->centralWidget();
@@ -539,7 +551,8 @@ private slots:
             if (resized) return;
             resized = true;
             w->resize(1100, 800);
-            [[maybe_unused]] bool arrived = QTest::qWaitFor([&] { return w->centralWidget()->width() == 1100; }, 3000);
+            [[maybe_unused]] bool arrived =
+                QTest::qWaitFor([&] { return w->centralWidget()->width() == 1100; }, 3000);
         };
         QWindowStateChangeEvent change(Qt::WindowNoState);
         QCoreApplication::sendEvent(w, &change);
@@ -553,14 +566,17 @@ private slots:
         QCOMPARE(canvas->geometry().right() + 1, client->width() - px(120, tx));
         QCOMPARE(canvas->geometry().bottom() + 1, client->height() - px(L.stb.height + 60, ty));
         // the message names the canvas's own pixels less the 4 the display keeps for its border
-        QCOMPARE(QString::fromStdString(w->messageArea()).trimmed(),
-                 QString("Display: %1 x %2 Pixel").arg(canvas->width() - 4).arg(canvas->height() - 4));
+        QCOMPARE(
+            QString::fromStdString(w->messageArea()).trimmed(),
+            QString("Display: %1 x %2 Pixel").arg(canvas->width() - 4).arg(canvas->height() - 4));
     }
 
     void firstStartStoresTheSampleAsRecentFile() {
         // init() made a window on a fresh key; the defaults went to the store
-        QString luf = QString::fromStdString(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "LUF1"));
-        QCOMPARE(luf, QString::fromStdString(platform::folders().DIR_HKL + "SampleSetA/alaun2.hbr"));
+        QString luf =
+            QString::fromStdString(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "LUF1"));
+        QCOMPARE(luf,
+                 QString::fromStdString(platform::folders().DIR_HKL + "SampleSetA/alaun2.hbr"));
         QCOMPARE(QString::fromStdString(shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "C2")),
                  QString::number(255 + 255 * 65536));
     }

@@ -10,10 +10,10 @@
 #include <QToolBar>
 #include <map>
 
+#include "editor/qt/add_face_dialog.h"
 #include "editor/qt/angle_dialog.h"
 #include "editor/qt/color_key_dialog.h"
 #include "editor/qt/form_editor_dialog.h"
-#include "editor/qt/add_face_dialog.h"
 #include "editor/qt/twin_dialog.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "window_fixture.h"
@@ -195,7 +195,8 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
          [](Window& win, const QString& v) {
              QToolBar* tb = win.w->toolbar();
              QWidget* b = tb->widgetForAction(win.w->toolAction(19));
-             QTest::mouseClick(tb, Qt::RightButton, {}, QPoint(b->x() + b->width() / 2, b->height() / 2));
+             QTest::mouseClick(tb, Qt::RightButton, {},
+                               QPoint(b->x() + b->width() / 2, b->height() / 2));
              auto* d = modeless<mQV4EDITOR::dlgTWIN>(win);
              if (!d) return true;
              d->opTWIN[1]->click();
@@ -268,7 +269,8 @@ const std::map<std::string, Said>& said() {
          {"k: a number from -3.402823E+38 to 3.402823E+38", " BFDH-Morphology Prediction"}},
         {"BFDH options max hkl",
          {"max hkl: a number from -32768 to 32767", " BFDH-Morphology Prediction"}},
-        {"POV-Ray materials", {"Material Properties: 5 numbers from", "POV-Ray [Material Properties]"}},
+        {"POV-Ray materials",
+         {"Material Properties: 5 numbers from", "POV-Ray [Material Properties]"}},
     };
     return m;
 }

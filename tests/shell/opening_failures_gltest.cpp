@@ -46,8 +46,8 @@ class HeldOpener final : public platform::Desktop {
     }
     // Outside programs (POV-Ray's render) are written down, not run.
     std::vector<std::string> programs;
-    bool startProgramWatched(const std::string& program, const std::vector<std::string>&, const std::string&,
-                             ProgramFinished) override {
+    bool startProgramWatched(const std::string& program, const std::vector<std::string>&,
+                             const std::string&, ProgramFinished) override {
         programs.push_back(program);
         return true;
     }
@@ -101,7 +101,8 @@ class OpeningFailuresTest : public QObject {
         const QString none = "No program on this desktop opens it.";
         QTest::newRow("PDF, view it") << "PDF, view it" << none;
         QTest::newRow("PDF, view it, its program would not start")
-            << "PDF, view it" << "Its program (Viewer) could not be started.";
+            << "PDF, view it"
+            << "Its program (Viewer) could not be started.";
         QTest::newRow("VRML export") << "VRML export" << none;
         QTest::newRow("Browse HTML Folder") << "Browse HTML Folder" << none;
         QTest::newRow("View Data Folder") << "View Data Folder" << none;
@@ -156,8 +157,10 @@ class OpeningFailuresTest : public QObject {
     void successWithoutAViewerIsOneCalmLine_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("file");
-        QTest::newRow("CIF import") << "mnu1(1)" << "salt.cif";
-        QTest::newRow("POV-Ray export") << "mnuE3D(2)" << "garnet.pov";
+        QTest::newRow("CIF import") << "mnu1(1)"
+                                    << "salt.cif";
+        QTest::newRow("POV-Ray export") << "mnuE3D(2)"
+                                        << "garnet.pov";
     }
     void successWithoutAViewerIsOneCalmLine() {
         QFETCH(QString, command);
@@ -165,14 +168,17 @@ class OpeningFailuresTest : public QObject {
         HeldOpener desk(platform::desktop());
         const std::string path = dir + file.toStdString();
         if (file.endsWith(".cif"))
-            put(path, "_cell_length_a 5.64\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
-                      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa 0 0 0\n");
+            put(path,
+                "_cell_length_a 5.64\n_symmetry_space_group_name_H-M 'F m -3 "
+                "m'\nloop_\n_atom_site_label\n"
+                "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa 0 0 0\n");
         win->dialogs.fileAnswers = {path};
         win->choose(command.toStdString());
         QCOMPARE(desk.targets, std::vector<std::string>{path});
         for (const platform::testing::ShownBox& box : win->dialogs.shown)
             QVERIFY2(box.style == -1, box.prompt.c_str());  // only the material values were asked
-        QCOMPARE(win->status(), file.toStdString() + " is not shown: No program on this desktop opens it.");
+        QCOMPARE(win->status(),
+                 file.toStdString() + " is not shown: No program on this desktop opens it.");
         if (file.endsWith(".cif")) {
             QCOMPARE(links::documentState().currentFile, dir + "salt.hbr");
             QVERIFY(win->presentFaces() > 0);
@@ -197,8 +203,8 @@ class OpeningFailuresTest : public QObject {
         auto xdg = std::make_unique<platform::testing::ScratchDesktop>(tmp.path().toStdString());
         const std::string mark = xdg->path("viewer.mark");
         if (viewer) {
-            xdg->script("bin/viewer", "echo \"$PPID $1\" >> " + mark + "\nsleep 0.2\necho end >> " + mark +
-                                          ".end\nexit 4\n");
+            xdg->script("bin/viewer", "echo \"$PPID $1\" >> " + mark + "\nsleep 0.2\necho end >> " +
+                                          mark + ".end\nexit 4\n");
             xdg->defaultApplication("text/html", xdg->path("bin/viewer") + " %u");
         }
         const platform::Folders& f = platform::folders();
@@ -209,14 +215,15 @@ class OpeningFailuresTest : public QObject {
         win->choose("mnu6(0)");  // Help Contents
         const int display = win->w->displayMode();
         if (viewer) {
-            QTRY_COMPARE_WITH_TIMEOUT(windowtest::slurp(mark + ".end"), std::string("end\nend\n"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(windowtest::slurp(mark + ".end"), std::string("end\nend\n"),
+                                      10000);
             QTest::qWait(100);
         }
         xdg.reset();
         if (!viewer) {
             QCOMPARE(told.size(), size_t(1));
-            QVERIFY2(QString::fromStdString(told[0]).startsWith(
-                         QString::fromStdString("Unable to open\n" + target + "\nNo program on this desktop opens ")),
+            QVERIFY2(QString::fromStdString(told[0]).startsWith(QString::fromStdString(
+                         "Unable to open\n" + target + "\nNo program on this desktop opens ")),
                      told[0].c_str());
             QVERIFY2(told[0].ends_with("(text/html)."), told[0].c_str());
             QCOMPARE(display, 4);
@@ -230,7 +237,8 @@ class OpeningFailuresTest : public QObject {
         std::istringstream runs(windowtest::slurp(mark));
         for (std::string line; std::getline(runs, line);) {
             const auto blank = line.find(' ');
-            QVERIFY2(std::stoll(line.substr(0, blank)) != QCoreApplication::applicationPid(), line.c_str());
+            QVERIFY2(std::stoll(line.substr(0, blank)) != QCoreApplication::applicationPid(),
+                     line.c_str());
             opened.insert(line.substr(blank + 1));
         }
         QCOMPARE(opened, (std::set<std::string>{target, f.helpFile}));

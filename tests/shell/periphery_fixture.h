@@ -14,16 +14,16 @@
 #include <functional>
 
 #include "loopback_http.h"
-#include "web_test_main.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
 #include "shell/qt/browser_view.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "shell/web_addresses.h"
+#include "web_test_main.h"
 
 struct WindowFixture {
     QTemporaryDir home;
@@ -109,7 +109,8 @@ inline LoopbackHttp::Reply stoppedByTheUser(QWidget* window, bool closing) {
 // Waits until the browser finished a navigation whose address contains part.
 inline bool waitForPage(shell::qt::BrowserView* b, const QString& part, int ms = 20000) {
     QString last;
-    auto c = QObject::connect(b, &shell::qt::BrowserView::navigateComplete, [&](const QString& u) { last = u; });
+    auto c = QObject::connect(b, &shell::qt::BrowserView::navigateComplete,
+                              [&](const QString& u) { last = u; });
     bool ok = QTest::qWaitFor([&] { return last.contains(part); }, ms);
     QObject::disconnect(c);
     return ok;

@@ -43,21 +43,24 @@ namespace {
 // parents until one uses it (made-up events would stop at the first widget).
 void wheel(QWidget* target, int delta) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(target, &e);
 }
 
-void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::KeyboardModifiers mods) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, target->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
     QApplication::sendEvent(target, &e);
 }
 
 // Presses at `at`, moves by `by` and releases; returns how far the window moved.
-QPoint drag(QWidget* window, QWidget* target, QPoint at, QPoint by, Qt::MouseButton button = Qt::LeftButton,
-            Qt::KeyboardModifiers mods = Qt::NoModifier) {
+QPoint drag(QWidget* window, QWidget* target, QPoint at, QPoint by,
+            Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPoint before = window->pos();
     mouse(target, QEvent::MouseButtonPress, at, button, mods);
     mouse(target, QEvent::MouseMove, at + by, button, mods);
@@ -94,7 +97,7 @@ class PeripheryTest : public QObject, public WindowFixture {
         return {caption, text};
     }
 
-private slots:
+  private slots:
     void init() {
         prepare();
         hooks() = {};
@@ -158,7 +161,8 @@ private slots:
     // ---- splash and about ----
 
     void noticeLineEndsInTheYear() {
-        QCOMPARE(shell::qt::frmSplash::noticeText(2026), QString("\u00a9 QuarvelSoft 1999 - 2026,"));
+        QCOMPARE(shell::qt::frmSplash::noticeText(2026),
+                 QString("\u00a9 QuarvelSoft 1999 - 2026,"));
     }
 
     void startupSplashHasNoOwner() {
@@ -188,7 +192,8 @@ private slots:
             QCOMPARE(s->parentWidget(), static_cast<QWidget*>(w));
             QCOMPARE(s->Label9->text(), QString("Habitor"));
             QCOMPARE(s->Label6[2]->text(), QString("Version 1.4.0"));
-            QVERIFY(s->Label6[1]->text().endsWith(" " + QString::number(QDate::currentDate().year()) + ","));
+            QVERIFY(s->Label6[1]->text().endsWith(
+                " " + QString::number(QDate::currentDate().year()) + ","));
             QCOMPARE(s->Label2->text(), QString("[x]"));
             QCOMPARE(s->Label2->toolTip(), QString("Close"));
             const QString site = QString::fromStdString(shell::webAddresses().makerSite);
@@ -202,13 +207,14 @@ private slots:
             QVERIFY(!s->childAt(surface));
             QCOMPARE(drag(s, s, surface, QPoint(30, 20)), QPoint(30, 20));
             QCOMPARE(drag(s, s, surface, QPoint(30, 20), Qt::RightButton), QPoint());
-            QCOMPARE(drag(s, s, surface, QPoint(30, 20), Qt::LeftButton, Qt::ShiftModifier), QPoint());
+            QCOMPARE(drag(s, s, surface, QPoint(30, 20), Qt::LeftButton, Qt::ShiftModifier),
+                     QPoint());
             QCOMPARE(drag(s, s->Image1, QPoint(20, 20), QPoint(30, 20)), QPoint());
 
             QTest::mouseClick(s->Label9, Qt::LeftButton);
             QTest::mouseClick(s->Label6[2], Qt::LeftButton);
             QCOMPARE(swap.desk.opened, (std::vector<std::string>{shell::webAddresses().makerSite,
-                                                                  shell::webAddresses().makerSite}));
+                                                                 shell::webAddresses().makerSite}));
             checked = true;
             QTest::mouseClick(s->Label2, Qt::LeftButton);
         });
@@ -226,7 +232,8 @@ private slots:
     void contentsOpenTheInstalledManual() {
         DesktopSwap swap;
         w->menuAction("mnu6(0)")->trigger();
-        QCOMPARE(swap.desk.opened, std::vector<std::string>{platform::folders().DIR_EXE + "help/habitor.html"});
+        QCOMPARE(swap.desk.opened,
+                 std::vector<std::string>{platform::folders().DIR_EXE + "help/habitor.html"});
         // The build puts the manual beside the program.
         QFile manual(QCoreApplication::applicationDirPath() + "/help/habitor.html");
         QVERIFY(manual.open(QIODevice::ReadOnly));
@@ -248,7 +255,10 @@ private slots:
         QTest::newRow("long notes")
             << notes
             << "- Update Available -\n\n" + QString::fromLatin1(notes).replace("\r\n", "\n");
-        QTest::newRow("windows text") << QByteArray("1.5.0\r\nGr\xFC\xDF" "e") << "- Update Available -\n\n1.5.0\nGr\u00fc\u00dfe";
+        QTest::newRow("windows text") << QByteArray(
+                                             "1.5.0\r\nGr\xFC\xDF"
+                                             "e")
+                                      << "- Update Available -\n\n1.5.0\nGr\u00fc\u00dfe";
     }
     void updateCheckAgainstALoopbackServer() {
         QFETCH(QByteArray, file);
@@ -414,7 +424,8 @@ private slots:
     }
 
     void storedSettingsFillThePanel() {
-        shell::reg::saveSettingHKCU(shell::reg::kSettingsKey, "HTM1", "640abc 480 1 0 255 65280 16711680 8421504");
+        shell::reg::saveSettingHKCU(shell::reg::kSettingsKey, "HTM1",
+                                    "640abc 480 1 0 255 65280 16711680 8421504");
         close();
         hooks().zoomInOut = [](int16_t) {};
         open();
@@ -468,7 +479,8 @@ private slots:
         QTest::keyClick(panel()->taHTM, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(panel()->taHTM->toPlainText(), QString("fs Fluorite"));
         QCOMPARE(fog, 0);
-        QVERIFY(panel()->taHTM->textCursor().hasSelection());  // Ctrl+A selected the text, not the faces
+        QVERIFY(panel()->taHTM->textCursor().hasSelection());  // Ctrl+A selected the text, not the
+                                                               // faces
         w->control("tab1")->setFocus();
         QTRY_VERIFY(!panel()->taHTM->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
@@ -484,9 +496,11 @@ private slots:
         const QString width = "Applet width: a number from 0 to 32767";
         QTest::newRow("width beyond any size") << 0 << "99999999999" << width;
         QTest::newRow("width 1e999") << 0 << "1e999" << width;
-        QTest::newRow("negative height") << 1 << "-5" << "Applet height: a number from 0 to 32767";
+        QTest::newRow("negative height") << 1 << "-5"
+                                         << "Applet height: a number from 0 to 32767";
         QTest::newRow("width of letters") << 0 << "abc" << width;
-        QTest::newRow("height of letters") << 1 << " px" << "Applet height: a number from 0 to 32767";
+        QTest::newRow("height of letters") << 1 << " px"
+                                           << "Applet height: a number from 0 to 32767";
     }
     void unusableSizeIsToldByItsFieldAndKeepsTheSize() {
         QFETCH(int, field);

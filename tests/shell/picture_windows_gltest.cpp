@@ -11,12 +11,12 @@
 #include <filesystem>
 
 #include "exports/qt/image_browser_window.h"
-#include "exports/qt/snowflake_window.h"
 #include "exports/qt/picture_commands.h"
+#include "exports/qt/snowflake_window.h"
 #include "platform/folders.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 
 namespace fs = std::filesystem;
 using shell::qt::frmQV4;

@@ -51,7 +51,8 @@ class ProgramStyleTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.grab().toImage().isNull());
-        const QIcon ext = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        const QIcon ext =
+            QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
         QCOMPARE(ext.pixmap(16).toImage(), shell::qt::extensionIcon(true).pixmap(16).toImage());
     }
 

@@ -1,3 +1,5 @@
+#include "shell/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include "platform/testing/scripted.h"
 #include "shell/filetype.h"
 #include "shell/registry.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace fs = std::filesystem;
@@ -146,7 +147,8 @@ TEST_F(Sandbox, FileTypeFilesUnderTheDataHome) {
     EXPECT_NE(mime.find("<glob pattern=\"*.hbr\"/>"), std::string::npos);
     EXPECT_NE(mime.find("type=\"application/x-winhbr\""), std::string::npos);
     std::string desk = read(f.desktopEntry);
-    EXPECT_NE(desk.find("Exec=\"/opt/my \\\\\"hab\\\\\"/Habitor\" %f\n"), std::string::npos) << desk;
+    EXPECT_NE(desk.find("Exec=\"/opt/my \\\\\"hab\\\\\"/Habitor\" %f\n"), std::string::npos)
+        << desk;
     EXPECT_NE(desk.find("MimeType=application/x-winhbr;\n"), std::string::npos);
     if (fs::exists("/usr/bin/update-mime-database")) {
         EXPECT_TRUE(fs::exists(root / "data/mime/mime.cache"));
@@ -225,7 +227,8 @@ TEST_F(Install, FirstStartCreatesTheUserFolderOnceAndKeepsUserFiles) {
     put(f.DIR_HKL + "SampleSetB/b.hbr", "");
     put(exe / "newinstall.txt", "x");
     put(exe / "lib/viewer.jar", "jar2");
-    fs::last_write_time(exe / "lib/viewer.jar", fs::last_write_time(f.DIR_HTML + "viewer.jar") + std::chrono::hours(1));
+    fs::last_write_time(exe / "lib/viewer.jar",
+                        fs::last_write_time(f.DIR_HTML + "viewer.jar") + std::chrono::hours(1));
     shell::checkDataDir();
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(read(f.DIR_HKL + "loose.hbr"), "mine");
@@ -234,7 +237,8 @@ TEST_F(Install, FirstStartCreatesTheUserFolderOnceAndKeepsUserFiles) {
     EXPECT_EQ(read(f.DIR_HTML + "viewer.jar"), "jar2");
     // the user's own newer copy stays
     put(f.DIR_HTML + "viewer.jar", "own");
-    fs::last_write_time(f.DIR_HTML + "viewer.jar", fs::last_write_time(exe / "lib/viewer.jar") + std::chrono::hours(1));
+    fs::last_write_time(f.DIR_HTML + "viewer.jar",
+                        fs::last_write_time(exe / "lib/viewer.jar") + std::chrono::hours(1));
     shell::checkDataDir();
     EXPECT_EQ(read(f.DIR_HTML + "viewer.jar"), "own");
 }
@@ -264,8 +268,9 @@ TEST_F(Sandbox, StartFileRules) {
     auto split = shell::chooseStartFile({(root / "my").string(), "docs/Crystal", "One.HBR"}, hist);
     ASSERT_TRUE(split);
     EXPECT_EQ(split->path, doc);
-    for (auto args : {std::vector<std::string>{(root / "a.qvr").string()},
-                      std::vector<std::string>{(root / "missing.hbr").string()}, std::vector<std::string>{}}) {
+    for (auto args :
+         {std::vector<std::string>{(root / "a.qvr").string()},
+          std::vector<std::string>{(root / "missing.hbr").string()}, std::vector<std::string>{}}) {
         auto r = shell::chooseStartFile(args, hist);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->path, hist[0]);

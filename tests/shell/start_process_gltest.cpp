@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString exeFolder() { return QString::fromStdString(fs::canonical("/proc/self/exe").parent_path().string()); }
+QString exeFolder() {
+    return QString::fromStdString(fs::canonical("/proc/self/exe").parent_path().string());
+}
 
 void put(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).path());
@@ -42,8 +44,9 @@ bool windowShownBy(qint64 pid, const QString& title) {
         const QString id = line.trimmed().section(' ', 0, 0);
         QProcess prop;
         prop.start("xprop", {"-id", id, "_NET_WM_PID"});
-        if (prop.waitForFinished(10000) &&
-            QString::fromUtf8(prop.readAllStandardOutput()).trimmed().endsWith("= " + QString::number(pid)))
+        if (prop.waitForFinished(10000) && QString::fromUtf8(prop.readAllStandardOutput())
+                                               .trimmed()
+                                               .endsWith("= " + QString::number(pid)))
             return true;
     }
     return false;
@@ -105,18 +108,22 @@ class StartProcessTest : public QObject {
 
   private slots:
     void startsDespiteBrokenSettingsAndClearsWhatAKilledRunLeft() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs the X display the test script provides");
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display the test script provides");
         QTemporaryDir home;
         const QString h = home.path();
         const QString run = h + "/run";
         QDir().mkpath(run + "/Habitor");
-        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile::setPermissions(run + "/Habitor", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(run + "/Habitor", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
         // the user folder exists: no first-start box stands in the way
         QDir().mkpath(h + "/data/Habitor/data");
         put(h + "/config/Habitor/registry.ini",
             "[Software\\QuarvelSoft\\HBR]\nPATH=" + (exeFolder() + "/Habitor").toUtf8() +
-                "\nWNDO=1e999  450  1e30  9600\nWNDS=1e999\nNLUF=1e999\nHTM1=1e300 1e999 0 0 1 2 3 4\n");
+                "\nWNDO=1e999  450  1e30  9600\nWNDS=1e999\nNLUF=1e999\nHTM1=1e300 1e999 0 0 1 2 3 "
+                "4\n");
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP", "keep.txt"})
             put(run + "/Habitor/" + n, "left by a killed run");
 
@@ -137,7 +144,8 @@ class StartProcessTest : public QObject {
         QFile ini(h + "/config/Habitor/registry.ini");
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(ini.readAll());
-        QVERIFY2(!text.contains("1e999") && !text.contains("1e30") && !text.contains("1e300"), qPrintable(text));
+        QVERIFY2(!text.contains("1e999") && !text.contains("1e30") && !text.contains("1e300"),
+                 qPrintable(text));
     }
 
     // A logout in the program's first moments: it ends normally, and a window that has not

@@ -49,7 +49,7 @@ class TransferTest : public QObject {
     Q_OBJECT
     LoopbackHttp http;
 
-private slots:
+  private slots:
     void initTestCase() { platform::qt::installQtTransfer(); }
     void cleanupTestCase() { platform::installTransfer(nullptr); }
 
@@ -67,13 +67,16 @@ private slots:
         for (const char* path : {"/data.bin", "/moved"}) {
             platform::Download d = platform::transfer().openURL(http.url(path).toStdString());
             QVERIFY2(d.ok, d.error.c_str());
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(d.bytes.data()), qsizetype(d.bytes.size())), body);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(d.bytes.data()),
+                                qsizetype(d.bytes.size())),
+                     body);
         }
         QVERIFY(moduleLoaded());
     }
 
     void errorStatusFails() {
-        platform::Download d = platform::transfer().openURL(http.url("/nothing-here.jpg").toStdString());
+        platform::Download d =
+            platform::transfer().openURL(http.url("/nothing-here.jpg").toStdString());
         QVERIFY(!d.ok);
         QVERIFY(d.bytes.empty());
         QVERIFY(!d.error.empty());
@@ -89,7 +92,8 @@ private slots:
         LoopbackHttp::Reply r = LoopbackHttp::reply(200, "image/jpeg", QByteArray(20000, 'x'));
         r.withLength = withLength;
         http.serve("/big.jpg", r);
-        platform::Download d = platform::transfer().openURL(http.url("/big.jpg").toStdString(), 10000);
+        platform::Download d =
+            platform::transfer().openURL(http.url("/big.jpg").toStdString(), 10000);
         QVERIFY(!d.ok);
         QVERIFY(d.bytes.empty());
         QVERIFY2(QString::fromStdString(d.error).contains("larger"), d.error.c_str());
@@ -253,8 +257,8 @@ private slots:
             s.listen(QHostAddress::LocalHost, 0);
             port = s.serverPort();
         }
-        platform::Download d =
-            platform::transfer().openURL(QString("http://127.0.0.1:%1/version.txt").arg(port).toStdString());
+        platform::Download d = platform::transfer().openURL(
+            QString("http://127.0.0.1:%1/version.txt").arg(port).toStdString());
         QVERIFY(!d.ok);
         QVERIFY(!d.error.empty());
     }

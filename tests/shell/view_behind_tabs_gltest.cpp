@@ -9,8 +9,8 @@
 #include "engine/qt/bfdh_options_dialog.h"
 #include "shell/web_addresses.h"
 #include "tests/views/frame_pixels.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "web_test_main.h"
 #include "window_fixture.h"
@@ -105,8 +105,10 @@ class ViewBehindTabsTest : public QObject {
     void theAppletPreviewInFrontFollowsTheCrystal_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Open") << "Open" << "Almandine garnet";
-        QTest::newRow("New") << "New" << "New Document";
+        QTest::newRow("Open") << "Open"
+                              << "Almandine garnet";
+        QTest::newRow("New") << "New"
+                             << "New Document";
     }
     void theAppletPreviewInFrontFollowsTheCrystal() {
         QFETCH(QString, route);

@@ -14,11 +14,11 @@
 
 #include "engine/model.h"
 #include "platform/folders.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "tests/views/frame_pixels.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 
@@ -183,9 +183,16 @@ class ViewPagesTest : public QObject {
         QVERIFY(!edges.isEmpty());
         QVERIFY2(crystal.adjusted(-6, -6, 6, 6).contains(edges),
                  qPrintable(QString("blocks %1,%2 %3x%4 crystal %5,%6 %7x%8")
-                                .arg(edges.x()).arg(edges.y()).arg(edges.width()).arg(edges.height())
-                                .arg(crystal.x()).arg(crystal.y()).arg(crystal.width()).arg(crystal.height())));
-        QVERIFY(edges.width() > crystal.width() * 3 / 4 && edges.height() > crystal.height() * 3 / 4);
+                                .arg(edges.x())
+                                .arg(edges.y())
+                                .arg(edges.width())
+                                .arg(edges.height())
+                                .arg(crystal.x())
+                                .arg(crystal.y())
+                                .arg(crystal.width())
+                                .arg(crystal.height())));
+        QVERIFY(edges.width() > crystal.width() * 3 / 4 &&
+                edges.height() > crystal.height() * 3 / 4);
 
         // A new document has no solid: the model shows no blocks.
         tree()->topLevelItem(10)->setCheckState(0, Qt::Unchecked);
@@ -211,7 +218,9 @@ class ViewPagesTest : public QObject {
         auto tick = [this](int sw, bool on) {
             tree()->topLevelItem(sw - 1)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
         };
-        auto ticked = [this](int sw) { return tree()->topLevelItem(sw - 1)->checkState(0) == Qt::Checked; };
+        auto ticked = [this](int sw) {
+            return tree()->topLevelItem(sw - 1)->checkState(0) == Qt::Checked;
+        };
         tick(swHideFaces, hidden);
         tick(swCulling, culling);
         const QImage before = readBack(canvas());

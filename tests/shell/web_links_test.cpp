@@ -27,7 +27,7 @@ namespace {
 
 // Answers from a table; counts the requests.
 class TableTransfer : public platform::Transfer {
-public:
+  public:
     std::map<std::string, platform::Download> replies;
     std::vector<std::string> asked;
     platform::Download openURL(const std::string& url, size_t maxBytes, int) override {
@@ -67,7 +67,8 @@ struct Scratch : ::testing::Test {
     std::string folder() const { return (dir / "download").string() + "/"; }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir / "download")) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "download"))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -77,11 +78,12 @@ struct Scratch : ::testing::Test {
 
 TEST_F(Scratch, UrlFileLinesLoseTheirPrefixAndNeedADot) {
     std::ofstream(dir / "url.txt", std::ios::binary)
-        << "http://www.mindat.org\r\n  webmineral.com  \r\nlocalhost\r\n\r\nhttps://secure.example.org/x\n"
+        << "http://www.mindat.org\r\n  webmineral.com  "
+           "\r\nlocalhost\r\n\r\nhttps://secure.example.org/x\n"
            "http://a.example/http://b\n";
     auto list = shell::loadUrlList((dir / "url.txt").string());
-    std::vector<std::string> want = {"www.mindat.org", "webmineral.com", "https://secure.example.org/x",
-                                     "a.example/b"};
+    std::vector<std::string> want = {"www.mindat.org", "webmineral.com",
+                                     "https://secure.example.org/x", "a.example/b"};
     EXPECT_EQ(list, want);
 }
 
@@ -112,20 +114,24 @@ TEST_P(LinkAddress, PrefixOnlyWhenMissing) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Typed, LinkAddress,
-    ::testing::Values(AddressCase{"Bare", "www.mindat.org", "http://www.mindat.org"},
-                      AddressCase{"WithHttp", "http://www.mindat.org/min-3337.html", "http://www.mindat.org/min-3337.html"},
-                      AddressCase{"WithHttps", "https://www.mindat.org", "https://www.mindat.org"},
-                      AddressCase{"UpperCaseScheme", "HTTPS://www.mindat.org", "HTTPS://www.mindat.org"},
-                      AddressCase{"Blanks", "  rruff.info ", "http://rruff.info"},
-                      AddressCase{"OtherScheme", "file:///etc/passwd", "http://file:///etc/passwd"}),
+    ::testing::Values(
+        AddressCase{"Bare", "www.mindat.org", "http://www.mindat.org"},
+        AddressCase{"WithHttp", "http://www.mindat.org/min-3337.html",
+                    "http://www.mindat.org/min-3337.html"},
+        AddressCase{"WithHttps", "https://www.mindat.org", "https://www.mindat.org"},
+        AddressCase{"UpperCaseScheme", "HTTPS://www.mindat.org", "HTTPS://www.mindat.org"},
+        AddressCase{"Blanks", "  rruff.info ", "http://rruff.info"},
+        AddressCase{"OtherScheme", "file:///etc/passwd", "http://file:///etc/passwd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageSearch, WordsArePercentEncoded) {
     shell::resetWebAddresses();
     const std::string prefix = shell::webAddresses().imageSearch;
     EXPECT_EQ(shell::imageSearchAddress("  quartz "), prefix + "quartz");
-    EXPECT_EQ(shell::imageSearchAddress("rose quartz&x=1#top"), prefix + "rose%20quartz%26x%3D1%23top");
-    EXPECT_EQ(shell::imageSearchAddress("Fluorit \xC3\xA4/100%"), prefix + "Fluorit%20%C3%A4%2F100%25");
+    EXPECT_EQ(shell::imageSearchAddress("rose quartz&x=1#top"),
+              prefix + "rose%20quartz%26x%3D1%23top");
+    EXPECT_EQ(shell::imageSearchAddress("Fluorit \xC3\xA4/100%"),
+              prefix + "Fluorit%20%C3%A4%2F100%25");
 }
 
 // ---- names of downloaded pictures ----
@@ -144,14 +150,17 @@ struct NameCase {
     bool plain;
 };
 class PlainName : public ::testing::TestWithParam<NameCase> {};
-TEST_P(PlainName, OnlyNamesThatStayInTheFolder) { EXPECT_EQ(shell::isPlainFileName(GetParam().file), GetParam().plain); }
+TEST_P(PlainName, OnlyNamesThatStayInTheFolder) {
+    EXPECT_EQ(shell::isPlainFileName(GetParam().file), GetParam().plain);
+}
 INSTANTIATE_TEST_SUITE_P(
     Names, PlainName,
-    ::testing::Values(NameCase{"Picture", "pic.jpg", true}, NameCase{"Encoded", "a%2Fb%5C.jpg", true},
-                      NameCase{"Empty", "", false}, NameCase{"Dot", ".", false}, NameCase{"DotDot", "..", false},
-                      NameCase{"Hidden", ".bashrc.jpg", false}, NameCase{"Backslash", "..\\x.jpg", false},
-                      NameCase{"InnerBackslash", "a\\b.jpg", false}, NameCase{"Slash", "a/b.jpg", false},
-                      NameCase{"TwoDots", "a..b.jpg", false}, NameCase{"Control", "a\nb.jpg", false}),
+    ::testing::Values(
+        NameCase{"Picture", "pic.jpg", true}, NameCase{"Encoded", "a%2Fb%5C.jpg", true},
+        NameCase{"Empty", "", false}, NameCase{"Dot", ".", false}, NameCase{"DotDot", "..", false},
+        NameCase{"Hidden", ".bashrc.jpg", false}, NameCase{"Backslash", "..\\x.jpg", false},
+        NameCase{"InnerBackslash", "a\\b.jpg", false}, NameCase{"Slash", "a/b.jpg", false},
+        NameCase{"TwoDots", "a..b.jpg", false}, NameCase{"Control", "a\nb.jpg", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadNames, OnlyJpgEndingsInAnyCase) {
@@ -180,7 +189,8 @@ TEST_F(Scratch, UnsafeNamesWriteNothingAnywhere) {
         EXPECT_FALSE(shell::downloadToFile("http://h/x.jpg", folder(), name)) << name;
     }
     EXPECT_TRUE(files().empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // only download/
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              1);  // only download/
     // A name that is refused is not even fetched.
     EXPECT_TRUE(transfer.asked.empty());
 }
@@ -198,11 +208,14 @@ TEST_F(Scratch, APageWithThreeBigAndOneSmallPictureSavesThree) {
     page.links = {"http://h/page.htm", "relative.jpg", "http://h/img/f.jpeg"};
     transfer.bytes("relative.jpg", 5000);
     std::vector<int> progress;
-    int saved = shell::downloadImages("http://h/page.htm", page, folder(), [&](int p) { progress.push_back(p); });
+    int saved = shell::downloadImages("http://h/page.htm", page, folder(),
+                                      [&](int p) { progress.push_back(p); });
     EXPECT_EQ(saved, 3);
     ASSERT_EQ(files().size(), 3u);
     for (const char* n : {"a.jpg", "b.Jpg", "c.JPG"})
-        EXPECT_TRUE(fs::exists(dir / "download" / (hexCrc(std::vector<uint8_t>(5000, uint8_t(n[0]))) + "_" + n))) << n;
+        EXPECT_TRUE(fs::exists(dir / "download" /
+                               (hexCrc(std::vector<uint8_t>(5000, uint8_t(n[0]))) + "_" + n)))
+            << n;
     // Not a JPEG, or a link without "://", is never asked for.
     for (const std::string& a : transfer.asked) {
         EXPECT_EQ(a.find(".png"), std::string::npos);
@@ -336,11 +349,13 @@ TEST_F(Scratch, TheWholeDownloadEndsByItsDeadline) {
 TEST_F(Scratch, ImageSearchResultsAreNotDownloaded) {
     shell::PageContent page{{"http://h/a.jpg"}, {}};
     transfer.bytes("http://h/a.jpg", 5000);
-    EXPECT_EQ(shell::downloadImages(shell::imageSearchAddress("quartz"), page, folder(), nullptr), 0);
+    EXPECT_EQ(shell::downloadImages(shell::imageSearchAddress("quartz"), page, folder(), nullptr),
+              0);
     ASSERT_EQ(scripted.dialogs.shown.size(), 1u);
     EXPECT_EQ(scripted.dialogs.shown[0].title, "Image Download");
     EXPECT_EQ(scripted.dialogs.shown[0].prompt,
-              "Google Images are not automatically downloadable.\nRight-Click at an image and select 'Save Picture as..'");
+              "Google Images are not automatically downloadable.\nRight-Click at an image and "
+              "select 'Save Picture as..'");
     EXPECT_EQ(scripted.dialogs.shown[0].style, platform::vbInformation);
     EXPECT_TRUE(transfer.asked.empty());
     EXPECT_TRUE(files().empty());
@@ -359,7 +374,9 @@ struct UpdateCase {
     std::string shown;
 };
 class UpdateVerdict : public ::testing::TestWithParam<UpdateCase> {};
-TEST_P(UpdateVerdict, AgainstVersion140) { EXPECT_EQ(shell::updateText(GetParam().file), GetParam().shown); }
+TEST_P(UpdateVerdict, AgainstVersion140) {
+    EXPECT_EQ(shell::updateText(GetParam().file), GetParam().shown);
+}
 INSTANTIATE_TEST_SUITE_P(
     Files, UpdateVerdict,
     ::testing::Values(
@@ -431,7 +448,8 @@ TEST_F(Scratch, AFailedCheckSaysSoInsteadOfOpeningAPage) {
     EXPECT_NE(text.find("http://h/version.txt"), std::string::npos);
     EXPECT_NE(text.find("not found"), std::string::npos);
     transfer.replies["http://h/version.txt"] = {true, {'1'}, ""};
-    EXPECT_EQ(shell::checkUpdateText("http://h/version.txt").rfind("- Update Check Failed -", 0), 0u);
+    EXPECT_EQ(shell::checkUpdateText("http://h/version.txt").rfind("- Update Check Failed -", 0),
+              0u);
     transfer.replies["http://h/version.txt"] = {true, {'1', '.', '4', '.', '1'}, ""};
     EXPECT_EQ(shell::checkUpdateText("http://h/version.txt"), "- Update Available -\r\n\r\n1.4.1");
     EXPECT_TRUE(scripted.desktop.opened.empty());
@@ -453,7 +471,8 @@ TEST_P(Wheel, WholeNotchesOnly) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Turns, Wheel,
-    ::testing::Values(WheelCase{"OneNotchAway", {120}, {1}}, WheelCase{"OneNotchTowards", {-120}, {-1}},
+    ::testing::Values(WheelCase{"OneNotchAway", {120}, {1}},
+                      WheelCase{"OneNotchTowards", {-120}, {-1}},
                       WheelCase{"TwoNotchesAtOnce", {240}, {2}},
                       WheelCase{"TouchpadPieces", {40, 40, 40, 40, 40, 40}, {0, 0, 1, 0, 0, 1}},
                       WheelCase{"TouchpadBackwards", {-50, -50, -50}, {0, 0, -1}},

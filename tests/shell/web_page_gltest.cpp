@@ -40,7 +40,8 @@ bool webEngineLoaded() {
 }
 
 QStringList downloaded() {
-    return QDir(QString::fromStdString(platform::folders().DIR_DOWNLOAD)).entryList(QDir::Files, QDir::Name);
+    return QDir(QString::fromStdString(platform::folders().DIR_DOWNLOAD))
+        .entryList(QDir::Files, QDir::Name);
 }
 
 }  // namespace
@@ -48,9 +49,9 @@ QStringList downloaded() {
 // Records addresses that would have gone to another program.
 class ExternalOpener : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& u) { opened << u; }
 };
 
@@ -62,7 +63,9 @@ class WebPageTest : public QObject, public WindowFixture {
 
     QComboBox* cmbURL() { return qobject_cast<QComboBox*>(w->control("cmbURL")); }
     QLineEdit* tfIE5() { return qobject_cast<QLineEdit*>(w->control("tfIE5")); }
-    QToolButton* btIE5(int i) { return qobject_cast<QToolButton*>(w->control("btIE5(" + std::to_string(i) + ")")); }
+    QToolButton* btIE5(int i) {
+        return qobject_cast<QToolButton*>(w->control("btIE5(" + std::to_string(i) + ")"));
+    }
     shell::qt::BrowserView* ie5b() { return webPage()->ie5b(); }
 
     void showPage(const QString& path) {
@@ -71,7 +74,7 @@ class WebPageTest : public QObject, public WindowFixture {
         QVERIFY(waitForPage(ie5b(), path));
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         red = jpegOfSize(5000, Qt::red);
         green = jpegOfSize(5000, Qt::green);
@@ -84,18 +87,21 @@ private slots:
         http.file("/img/small.jpg", small, "image/jpeg");
         http.file("/img/big.jpg", bigLink, "image/jpeg");
         http.file("/img/shape.png", QByteArray(5000, 'p'), "image/png");
-        http.page("/index.html",
-                  "<html><head><title>Minerals</title></head><body style='margin:0;background:#fff'>"
-                  "<div style='background:#c01010;width:600px;height:160px'></div>"
-                  "<h1>Quartz pictures</h1>"
-                  "<img src='img/red.jpg'><img src='img/green.Jpg'><img src='img/blue.JPG'><img src='img/small.jpg'>"
-                  "<img src='img/shape.png'><p><a href='img/big.jpg'>big</a> <a href='two.html'>next</a>"
-                  " <a id='mail' href='mailto:someone@example.org'>mail</a>"
-                  " <a id='custom' href='habitor-test:run'>custom</a></p></body></html>");
+        http.page(
+            "/index.html",
+            "<html><head><title>Minerals</title></head><body style='margin:0;background:#fff'>"
+            "<div style='background:#c01010;width:600px;height:160px'></div>"
+            "<h1>Quartz pictures</h1>"
+            "<img src='img/red.jpg'><img src='img/green.Jpg'><img src='img/blue.JPG'><img "
+            "src='img/small.jpg'>"
+            "<img src='img/shape.png'><p><a href='img/big.jpg'>big</a> <a href='two.html'>next</a>"
+            " <a id='mail' href='mailto:someone@example.org'>mail</a>"
+            " <a id='custom' href='habitor-test:run'>custom</a></p></body></html>");
         http.page("/two.html", "<html><body><h2>Second page</h2></body></html>");
         QString five;
         for (int i = 0; i < 5; ++i) {
-            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)), "image/jpeg");
+            http.file(QString("/many/p%1.jpg").arg(i), jpegOfSize(3000, QColor(i * 40, 0, 0)),
+                      "image/jpeg");
             five += QString("<img src='p%1.jpg'>").arg(i);
         }
         http.page("/many/index.html", ("<html><body>" + five + "</body></html>").toUtf8());
@@ -109,7 +115,8 @@ private slots:
         a.imageSearchHost = http.url("/search").mid(7).toStdString();
         QDir().mkpath(QString::fromStdString(platform::folders().DIR_APP));
         std::ofstream(platform::folders().DIR_APP + "url.txt", std::ios::binary)
-            << "http://" << http.url("/index.html").mid(7).toStdString() << "\r\nno-dot-here\r\nwww.mindat.org\r\n";
+            << "http://" << http.url("/index.html").mid(7).toStdString()
+            << "\r\nno-dot-here\r\nwww.mindat.org\r\n";
         hooks() = {};
         http.requested.clear();
         open();
@@ -228,8 +235,8 @@ private slots:
         const qsizetype before = http.requested.size();
         QTest::mouseClick(btIE5(1), Qt::LeftButton);
         const QStringList asked = http.requested.mid(before);
-        QStringList want = {crcName(red, "red.jpg"), crcName(green, "green.Jpg"), crcName(blue, "blue.JPG"),
-                            crcName(bigLink, "big.jpg")};
+        QStringList want = {crcName(red, "red.jpg"), crcName(green, "green.Jpg"),
+                            crcName(blue, "blue.JPG"), crcName(bigLink, "big.jpg")};
         want.sort();
         QCOMPARE(downloaded(), want);
         for (const QString& f : want)
@@ -238,7 +245,8 @@ private slots:
         QCOMPARE(asked.count("/img/small.jpg"), 1);  // fetched, but too small to keep
         QCOMPARE(dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt),
-                 "4 images downloaded to folder\n" + QString::fromStdString(platform::folders().DIR_DOWNLOAD));
+                 "4 images downloaded to folder\n" +
+                     QString::fromStdString(platform::folders().DIR_DOWNLOAD));
         QVERIFY(barShown);
         QVERIFY(progress.contains(100));
         QCOMPARE(bar->value(), 0);
@@ -265,7 +273,8 @@ private slots:
         QCOMPARE(QString::fromStdString(w->panelText(1)),
                  QString("Download stopped: 1 of 5 pictures saved; not saved: 4 stopped"));
         QCOMPARE(QString::fromStdString(dialogs.shown.at(0).prompt),
-                 "1 image downloaded to folder\n" + QString::fromStdString(platform::folders().DIR_DOWNLOAD));
+                 "1 image downloaded to folder\n" +
+                     QString::fromStdString(platform::folders().DIR_DOWNLOAD));
         // the close asked for meanwhile happens once the download is over
         if (closing) QTRY_VERIFY(!w->isVisible());
     }
@@ -364,7 +373,9 @@ private slots:
         QDesktopServices::setUrlHandler("mailto", &opener, "open");
         QDesktopServices::setUrlHandler("habitor-test", &opener, "open");
         showPage("/index.html");
-        ie5b()->evaluate("document.getElementById('mail').click(); document.getElementById('custom').click(); 1");
+        ie5b()->evaluate(
+            "document.getElementById('mail').click(); document.getElementById('custom').click(); "
+            "1");
         QTest::qWait(500);
         QDesktopServices::unsetUrlHandler("mailto");
         QDesktopServices::unsetUrlHandler("habitor-test");
@@ -403,12 +414,15 @@ private slots:
         exports::pictureHooks().runMovieDialog = nullptr;
         QVERIFY(fs::exists(gif));
         QVERIFY(!dialogs.shown.empty());
-        QCOMPARE(dialogs.shown.back().prompt, std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
+        QCOMPARE(dialogs.shown.back().prompt,
+                 std::string("View in Web Browser?\n(No shows it on the Web tab.)"));
         QCOMPARE(w->displayMode(), 4);
         QVERIFY(waitForPage(ie5b(), "turning"));
         QCOMPARE(ie5b()->address(), QUrl::fromLocalFile(QString::fromStdString(gif)).toString());
         // the page is the picture itself, at the width asked for
-        QCOMPARE(ie5b()->evaluate("document.images.length == 1 ? document.images[0].naturalWidth : 0").toInt(),
+        QCOMPARE(ie5b()
+                     ->evaluate("document.images.length == 1 ? document.images[0].naturalWidth : 0")
+                     .toInt(),
                  120);
         QCOMPARE(QString::fromStdString(w->panelText(1)), QString("turning crystal.gif"));
     }
@@ -445,13 +459,16 @@ private slots:
         auto& desk = swap.desk;
         w->menuAction("mnuLINK(3)")->trigger();
         w->menuAction("mnuLINK(4)")->trigger();
-        QCOMPARE(desk.opened, (std::vector<std::string>{"https://www.mindat.org/", "https://www.povray.org/download/"}));
+        QCOMPARE(desk.opened, (std::vector<std::string>{"https://www.mindat.org/",
+                                                        "https://www.povray.org/download/"}));
         QFile::remove(QString::fromStdString(platform::folders().DIR_APP + "url.txt"));
         w->menuAction("mnuLINK(10)")->trigger();
         QCOMPARE(desk.opened.back(), platform::folders().DIR_APP + "url.txt");
-        QVERIFY(QFileInfo(QString::fromStdString(platform::folders().DIR_APP + "url.txt")).size() > 0);
+        QVERIFY(QFileInfo(QString::fromStdString(platform::folders().DIR_APP + "url.txt")).size() >
+                0);
         QCOMPARE(QString::fromStdString(dialogs.shown.back().prompt),
-                 QString("The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor"));
+                 QString("The edited URL-list will be loaded on the\n'Web'-tab next time you start "
+                         "Habitor"));
         // The preview label opens the preview page once there is one.
         std::ofstream(platform::folders().previewPageFile) << "<html></html>";
         w->selectDisplayTab(2);
@@ -468,7 +485,8 @@ private slots:
         ie5b()->evaluate("document.getElementById('q').focus(); 1");
         QTRY_VERIFY(ie5b()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClicks(QApplication::focusWidget(), "fs");
-        QTRY_COMPARE(ie5b()->evaluate("document.getElementById('q').value").toString(), QString("fs"));
+        QTRY_COMPARE(ie5b()->evaluate("document.getElementById('q').value").toString(),
+                     QString("fs"));
         QCOMPARE(fog, 0);
     }
 

@@ -28,8 +28,8 @@
 #include "gl_test_main.h"
 #include "keyboard_focus.h"
 #include "tests/views/frame_pixels.h"
-#include "views/qt/scene.h"
 #include "views/qt/full_screen_window.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/qt/vector_view.h"
 #include "views/view_state.h"
@@ -430,7 +430,9 @@ class WheelAndViewTest : public QObject {
         QApplication::processEvents();
         const QHeaderView* h = list->header();
         QVERIFY2(h->length() <= list->viewport()->width(),
-                 qPrintable(QString("the columns end at %1 of %2").arg(h->length()).arg(list->viewport()->width())));
+                 qPrintable(QString("the columns end at %1 of %2")
+                                .arg(h->length())
+                                .arg(list->viewport()->width())));
         for (int r = 0; r < list->topLevelItemCount(); ++r) {
             const QTreeWidgetItem* row = list->topLevelItem(r);
             for (int c : {1, 2}) {

@@ -26,8 +26,8 @@
 #include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/testing/scripted.h"
-#include "shell/qt/main_window.h"
 #include "shell/qt/hooks.h"
+#include "shell/qt/main_window.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
 
@@ -51,7 +51,8 @@ class Window {
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
         QDir().mkpath(home.path() + "/run");
-        QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(home.path() + "/run",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         mBFDHQV4::resetEngine();
         links::resetLinks();
         platform::shellState() = platform::ShellState{};

@@ -60,12 +60,17 @@ struct Writer {
 };
 
 fs::path temporaryName(const fs::path& target, const std::string& name) {
-    return name[0] == '.' || name[0] == '_' ? fs::path(target.string() + name) : target.parent_path() / name;
+    return name[0] == '.' || name[0] == '_' ? fs::path(target.string() + name)
+                                            : target.parent_path() / name;
 }
 
-std::string bigText() { return std::string(20000, 'x'); }
+std::string bigText() {
+    return std::string(20000, 'x');
+}
 
-mQV4IMPORT::FileRecord bigRecord() { return filestest::cubeRecord(std::string(10000, 'T')); }
+mQV4IMPORT::FileRecord bigRecord() {
+    return filestest::cubeRecord(std::string(10000, 'T'));
+}
 
 std::vector<Writer> writers() {
     return {
@@ -79,20 +84,26 @@ std::vector<Writer> writers() {
              return shell::reg::queryValueHKCU(shell::reg::kSettingsKey, "LUF1") == bigText();
          },
          {".new" + std::to_string(::getpid()), ".tmp"}},
-        {"FileType", [](const fs::path& d) { return fs::path(shell::fileTypeFiles((d / "data/").string()).desktopEntry); },
+        {"FileType",
+         [](const fs::path& d) {
+             return fs::path(shell::fileTypeFiles((d / "data/").string()).desktopEntry);
+         },
          [](const fs::path& t) {
              // the data home is the folder above "applications/"
-             return shell::registerFileType(t.parent_path().parent_path().string() + "/", "/opt/" + bigText() + "/");
+             return shell::registerFileType(t.parent_path().parent_path().string() + "/",
+                                            "/opt/" + bigText() + "/");
          },
          {".new", ".tmp"}},
-        {"FormsList", [](const fs::path& d) { return d / "forms.ini"; },
+        {"FormsList",
+         [](const fs::path& d) { return d / "forms.ini"; },
          [](const fs::path& t) {
              mQV4EDITOR::FormsIni ini;
              ini.rows.fill(" 1 1 1 " + bigText());
              return mQV4EDITOR::writeFormsIni(t.string(), true, ini);
          },
          {".tmp", ".new"}},
-        {"CifCleaner", [](const fs::path& d) { return d / "dirty.cif"; },
+        {"CifCleaner",
+         [](const fs::path& d) { return d / "dirty.cif"; },
          [](const fs::path& t) {
              try {
                  mCIF::cleanCIFFile(t.string(), '#');
@@ -101,8 +112,10 @@ std::vector<Writer> writers() {
                  return false;
              }
          },
-         {"_", ".tmp"}, "data_x\n# comment\n" + bigText() + "\n"},
-        {"NativeDocument", [](const fs::path& d) { return d / "doc.hbr"; },
+         {"_", ".tmp"},
+         "data_x\n# comment\n" + bigText() + "\n"},
+        {"NativeDocument",
+         [](const fs::path& d) { return d / "doc.hbr"; },
          [](const fs::path& t) {
              try {
                  mQV4IMPORT::saveNativeFile(t.string(), bigRecord());
@@ -112,7 +125,8 @@ std::vector<Writer> writers() {
              }
          },
          {".tmp", ".bak"}},
-        {"TextDocument", [](const fs::path& d) { return d / "doc.qvr"; },
+        {"TextDocument",
+         [](const fs::path& d) { return d / "doc.qvr"; },
          [](const fs::path& t) {
              try {
                  mQV4IMPORT::writeQVRFile(t.string(), bigRecord());
@@ -122,15 +136,18 @@ std::vector<Writer> writers() {
              }
          },
          {".tmp", ".new"}},
-        {"CipherInPlace", [](const fs::path& d) { return d / "sealed.bin"; },
+        {"CipherInPlace",
+         [](const fs::path& d) { return d / "sealed.bin"; },
          [](const fs::path& t) {
              try {
-                 return mQV4IMPORT::nativeFileContext().cipherControl->EncryptFile(t.string(), "MT7RW") == "success";
+                 return mQV4IMPORT::nativeFileContext().cipherControl->EncryptFile(
+                            t.string(), "MT7RW") == "success";
              } catch (const HabError&) {
                  return false;
              }
          },
-         {".TMP", "00000001.TMP"}, bigText()},
+         {".TMP", "00000001.TMP"},
+         bigText()},
     };
 }
 
@@ -153,7 +170,8 @@ TEST_P(EveryWriter, FollowsNoLinkPlantedAtATemporaryName) {
     const fs::path victim = fs::path(dir.path) / "victim.txt";
     put(victim, "precious");
     put(target, GetParam().old);
-    for (const std::string& n : GetParam().oldTemporaryNames) fs::create_symlink(victim, temporaryName(target, n));
+    for (const std::string& n : GetParam().oldTemporaryNames)
+        fs::create_symlink(victim, temporaryName(target, n));
     EXPECT_TRUE(GetParam().write(target));
     EXPECT_EQ(slurp(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(target));

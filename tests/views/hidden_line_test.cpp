@@ -8,10 +8,10 @@
 
 #include "engine/model.h"
 #include "platform/testing/scripted.h"
+#include "tests/param_names.h"
 #include "tests/views/crystal_fixture.h"
 #include "views/hidden_line_raster.h"
 #include "views/view_state.h"
-#include "tests/param_names.h"
 
 using namespace views;
 
@@ -140,12 +140,13 @@ TEST_P(PolygonFill, CoversTheInsideOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PolygonFill,
-    ::testing::Values(PolygonCase{"square", {{4, 3, 1}, {14, 3, 1}, {14, 13, 1}, {4, 13, 1}}},
-                      PolygonCase{"triangle", {{3, 2, 1}, {20, 8, 1}, {6, 17, 1}}},
-                      PolygonCase{"reversed", {{6, 17, 1}, {20, 8, 1}, {3, 2, 1}}},
-                      PolygonCase{"pentagon", {{12, 2, 1}, {21, 8, 1}, {17, 18, 1}, {6, 18, 1}, {3, 8, 1}}},
-                      PolygonCase{"thin", {{2, 9, 1}, {22, 10, 1}, {22, 14, 1}, {2, 12, 1}}},
-                      PolygonCase{"clipped", {{-10, -5, 1}, {30, -5, 1}, {30, 10, 1}, {-10, 10, 1}}}),
+    ::testing::Values(
+        PolygonCase{"square", {{4, 3, 1}, {14, 3, 1}, {14, 13, 1}, {4, 13, 1}}},
+        PolygonCase{"triangle", {{3, 2, 1}, {20, 8, 1}, {6, 17, 1}}},
+        PolygonCase{"reversed", {{6, 17, 1}, {20, 8, 1}, {3, 2, 1}}},
+        PolygonCase{"pentagon", {{12, 2, 1}, {21, 8, 1}, {17, 18, 1}, {6, 18, 1}, {3, 8, 1}}},
+        PolygonCase{"thin", {{2, 9, 1}, {22, 10, 1}, {22, 14, 1}, {2, 12, 1}}},
+        PolygonCase{"clipped", {{-10, -5, 1}, {30, -5, 1}, {30, 10, 1}, {-10, 10, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RasterFixture, NearerFaceWinsInEitherOrderAndTiesKeepTheFirst) {
@@ -242,12 +243,12 @@ TEST_P(LineDepth, AgainstAFaceFacingTheViewer) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Depths, LineDepth,
-                         ::testing::Values(HiddenCase{5, true}, HiddenCase{6, true}, HiddenCase{8, false},
-                                           HiddenCase{2, true}),
-    [](const auto& i) {
-        return testnames::join("Depth" + testnames::number(i.param.lineDepth),
-                               i.param.drawn ? "Drawn" : "Hidden");
-    });
+                         ::testing::Values(HiddenCase{5, true}, HiddenCase{6, true},
+                                           HiddenCase{8, false}, HiddenCase{2, true}),
+                         [](const auto& i) {
+                             return testnames::join("Depth" + testnames::number(i.param.lineDepth),
+                                                    i.param.drawn ? "Drawn" : "Hidden");
+                         });
 
 TEST_F(RasterFixture, LinesAtThePictureEdgeStayInside) {
     const PointTable steep{{22.9f, 0.2f, 1}, {23.2f, 19.9f, 1}};
@@ -320,7 +321,9 @@ struct FrameFixture : ::testing::Test {
             f.polygon.push_back({x, 0, z, 0});
         f.cornerCount = 4;
     }
-    int count(uint32_t v) const { return static_cast<int>(std::count(pic.image.begin(), pic.image.end(), v)); }
+    int count(uint32_t v) const {
+        return static_cast<int>(std::count(pic.image.begin(), pic.image.end(), v));
+    }
 };
 
 TEST_F(FrameFixture, EmptySolidShowsBackgroundAndRate) {
@@ -362,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, FacePass,
                          ::testing::Values(FaceCase{"front", {0, -1, 0}, 1, true, true},
                                            FaceCase{"back", {0, 1, 0}, 1, false, false},
                                            FaceCase{"edgeOn", {0, 0, 1}, 1, false, false},
-                                           FaceCase{"nearlyEdgeOn", {0, -0.000005f, 1}, 1, false, true},
+                                           FaceCase{
+                                               "nearlyEdgeOn", {0, -0.000005f, 1}, 1, false, true},
                                            FaceCase{"absent", {0, -1, 0}, 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -75,7 +75,8 @@ class OptionColorsTest : public QObject {
         rec = Recorder{};
         window = std::make_unique<QWidget>();
         window->resize(480, 300);
-        lights = new LightColors(new QGroupBox(window.get()), new QGroupBox(window.get()), rec.hooks(), window.get());
+        lights = new LightColors(new QGroupBox(window.get()), new QGroupBox(window.get()),
+                                 rec.hooks(), window.get());
         pal = new ColorPalette(rec.hooks(), window.get());
         pal->setGeometry(0, 200, 220, 30);
         window->show();
@@ -110,8 +111,10 @@ class OptionColorsTest : public QObject {
         QFETCH(float, canvasSpecular);
         QFETCH(float, distance);
         viewState().lightSettings.lightDistance = 12;
-        if (index < 2) lights->presetButton(index)->click();
-        else lights->btDEFLIGHT_Click(2);
+        if (index < 2)
+            lights->presetButton(index)->click();
+        else
+            lights->btDEFLIGHT_Click(2);
         const LightSettings& ls = viewState().lightSettings;
         QCOMPARE(ls.lightColor, (std::array<int32_t, 3>{ambient, diffuse, specular}));
         QCOMPARE(lights->swatchColour(0), ambient);
@@ -154,11 +157,14 @@ class OptionColorsTest : public QObject {
         QFETCH(QString, calls);
         const int32_t chosen = rgb(10, 20, 30);
         ViewState& vs = viewState();
-        const int32_t before = index >= 3 ? vs.sceneColors[index - 2] : vs.lightSettings.lightColor[index];
-        scripted->dialogs.colorAnswers.push_back(cancel ? std::optional<long>() : std::optional<long>(chosen));
+        const int32_t before =
+            index >= 3 ? vs.sceneColors[index - 2] : vs.lightSettings.lightColor[index];
+        scripted->dialogs.colorAnswers.push_back(cancel ? std::optional<long>()
+                                                        : std::optional<long>(chosen));
         QTest::mouseClick(lights->swatch(index), Qt::LeftButton);
         const int32_t want = cancel ? before : chosen;
-        const int32_t now = index >= 3 ? vs.sceneColors[index - 2] : vs.lightSettings.lightColor[index];
+        const int32_t now =
+            index >= 3 ? vs.sceneColors[index - 2] : vs.lightSettings.lightColor[index];
         QCOMPARE(now, want);
         QCOMPARE(lights->swatchColour(index), want);
         QCOMPARE(rec.calls.join(' '), calls);
@@ -202,10 +208,13 @@ class OptionColorsTest : public QObject {
         QTest::addColumn<float>("dz");
         // The picture is 96 x 96: centre (48, 48), radius 43.2.
         QTest::newRow("centre") << 1 << false << 48.0f << 48.0f << true << 0.0f << 0.0f << 1.0f;
-        QTest::newRow("right edge") << 1 << false << 91.19f << 48.0f << true << 1.0f << 0.0f << 0.0f;
+        QTest::newRow("right edge")
+            << 1 << false << 91.19f << 48.0f << true << 1.0f << 0.0f << 0.0f;
         QTest::newRow("top edge") << 1 << false << 48.0f << 4.81f << true << 0.0f << 1.0f << 0.0f;
-        QTest::newRow("outside the circle") << 1 << false << 5.0f << 5.0f << false << 0.f << 0.f << 0.f;
-        QTest::newRow("outside the picture") << 1 << false << 48.0f << 120.0f << false << 0.f << 0.f << 0.f;
+        QTest::newRow("outside the circle")
+            << 1 << false << 5.0f << 5.0f << false << 0.f << 0.f << 0.f;
+        QTest::newRow("outside the picture")
+            << 1 << false << 48.0f << 120.0f << false << 0.f << 0.f << 0.f;
         QTest::newRow("right drag") << 2 << false << 48.0f << 48.0f << false << 0.f << 0.f << 0.f;
         QTest::newRow("both buttons") << 3 << false << 48.0f << 48.0f << false << 0.f << 0.f << 0.f;
         QTest::newRow("right press") << 2 << true << 48.0f << 48.0f << true << 0.0f << 0.0f << 1.0f;
@@ -222,19 +231,23 @@ class OptionColorsTest : public QObject {
         QCOMPARE(lights->pbLIGHT()->size(), QSize(96, 96));
         auto& dir = viewState().lightSettings.lightDir;
         dir = {0.6f, 0.0f, 0.8f};
-        if (press) lights->pbLIGHT_MouseDown(static_cast<int16_t>(button), 0, x, y);
-        else lights->pbLIGHT_MouseMove(static_cast<int16_t>(button), 0, x, y);
+        if (press)
+            lights->pbLIGHT_MouseDown(static_cast<int16_t>(button), 0, x, y);
+        else
+            lights->pbLIGHT_MouseMove(static_cast<int16_t>(button), 0, x, y);
         if (!moves) {
             QCOMPARE(dir, (std::array<float, 3>{0.6f, 0.0f, 0.8f}));
             QVERIFY(rec.calls.isEmpty());
             return;
         }
-        QVERIFY(std::abs(dir[0] - dx) < 0.01f && std::abs(dir[1] - dy) < 0.01f && std::abs(dir[2] - dz) < 0.01f);
+        QVERIFY(std::abs(dir[0] - dx) < 0.01f && std::abs(dir[1] - dy) < 0.01f &&
+                std::abs(dir[2] - dz) < 0.01f);
         QCOMPARE(rec.calls.join(' '), QString("position refresh"));
         QCOMPARE(rec.position[0], dir[0] * 30);
         QCOMPARE(rec.position[2], dir[2] * 30);
         // the blue cross marks the point
-        QVERIFY(colourNear(lights->pbLIGHT()->image(), static_cast<int>(x) - 6, static_cast<int>(y), QColor(0, 0, 255)));
+        QVERIFY(colourNear(lights->pbLIGHT()->image(), static_cast<int>(x) - 6, static_cast<int>(y),
+                           QColor(0, 0, 255)));
     }
 
     void lightPictureAtTheCentre() {
@@ -256,7 +269,8 @@ class OptionColorsTest : public QObject {
         lights->initOptionColors();
         QCOMPARE(lights->swatchColour(6), rgb(1, 2, 3));
         QCOMPARE(lights->swatch(3)->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(window->findChild<QWidget*>("Label1(6)")->property("text").toString(), QString("Edges (Cylinders)"));
+        QCOMPARE(window->findChild<QWidget*>("Label1(6)")->property("text").toString(),
+                 QString("Edges (Cylinders)"));
     }
 
     // ---- the palette: 220 x 30, hue columns 2 pixels wide from x = 8, swatch from x = 210 ----
@@ -268,7 +282,8 @@ class OptionColorsTest : public QObject {
         for (int x = 0; x < 208; ++x) QCOMPARE(pal->pixel(x, 0), 0xFFFFFF);
         const int32_t red = pal->pixel(8, 15);
         QCOMPARE(red, mHSBRGB::HSBtoRGB(0, 239, 120));
-        QVERIFY(mCOLOR::getRed(red) > 240 && mCOLOR::getGreen(red) < 15 && mCOLOR::getBlue(red) < 15);
+        QVERIFY(mCOLOR::getRed(red) > 240 && mCOLOR::getGreen(red) < 15 &&
+                mCOLOR::getBlue(red) < 15);
         QCOMPARE(pal->pixel(206, 15), mHSBRGB::HSBtoRGB(237, 239, 120));
         QCOMPARE(pal->pixel(3, 15), rgb(128, 128, 128));  // 255 - 15 * 8.5 = 127.5, to even
         QCOMPARE(pal->pixel(300, 15), -1);
@@ -284,7 +299,8 @@ class OptionColorsTest : public QObject {
         QTest::newRow("grey top") << 1 << 3.0f << 0.0f << 0xFFFFFF << "";
         QTest::newRow("origin picks nothing") << 1 << 0.0f << 0.0f << cyan << "";
         QTest::newRow("red column") << 1 << 8.0f << 15.0f << mHSBRGB::HSBtoRGB(0, 239, 120) << "";
-        QTest::newRow("right on black") << 2 << 50.0f << 30.0f << cyan << "faces(0) refresh mono(0)";
+        QTest::newRow("right on black")
+            << 2 << 50.0f << 30.0f << cyan << "faces(0) refresh mono(0)";
         QTest::newRow("right on red")
             << 2 << 8.0f << 15.0f << cyan
             << QString("faces(%1) refresh mono(%1)").arg(mHSBRGB::HSBtoRGB(0, 239, 120));

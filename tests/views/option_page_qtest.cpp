@@ -31,7 +31,9 @@ struct Recorder {
         h.setHauyData = [this] { calls << "hauy"; };
         h.setBFDHData = [this] { calls << "all"; };
         h.bMONO = [this] { return mono; };
-        h.setLightColor = [this](int which, const std::array<float, 4>&) { calls << QString("light%1").arg(which); };
+        h.setLightColor = [this](int which, const std::array<float, 4>&) {
+            calls << QString("light%1").arg(which);
+        };
         h.applyEditor = [this](int16_t a) { calls << QString("applyEditor(%1)").arg(a); };
         h.clearDataEdited = [this] { calls << "clearEdited"; };
         h.monoColour = [] { return 0x00FFFF; };
@@ -43,7 +45,8 @@ struct Recorder {
 QString switches() {
     QStringList s;
     for (int i = 0; i <= 20; ++i)
-        if (viewState().optionSwitch[i]) s << QString("%1:%2").arg(i).arg(viewState().optionSwitch[i]);
+        if (viewState().optionSwitch[i])
+            s << QString("%1:%2").arg(i).arg(viewState().optionSwitch[i]);
     return s.join(' ');
 }
 
@@ -240,7 +243,9 @@ class OptionPageTest : public QObject {
         QSlider* s = slider == "slT" ? page->slT() : slider == "slW" ? page->slW() : slANI;
         s->setValue(position);
         const ViewState& v = viewState();
-        const float got = slider == "slT" ? v.faceTransparency : slider == "slW" ? v.cylinderWidth : v.animationStep;
+        const float got = slider == "slT"   ? v.faceTransparency
+                          : slider == "slW" ? v.cylinderWidth
+                                            : v.animationStep;
         QCOMPARE(got, value);
         QCOMPARE(page->sliderText(s), text);
         QCOMPARE(rec.calls.join(' '), calls);
@@ -300,7 +305,8 @@ class OptionPageTest : public QObject {
 
     void cartoonPresetIsFlat() {
         page->applyDisplayStyle(5);
-        QCOMPARE(viewState().lightSettings.lightColor, (std::array<int32_t, 3>{rgb(192, 192, 192), 0, 0}));
+        QCOMPARE(viewState().lightSettings.lightColor,
+                 (std::array<int32_t, 3>{rgb(192, 192, 192), 0, 0}));
         QCOMPARE(viewState().lightSettings.flatLighting, int16_t{0});
         QVERIFY(!page->slT()->isVisibleTo(window.get()));
         QVERIFY(page->slW()->isVisibleTo(window.get()));

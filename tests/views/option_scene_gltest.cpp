@@ -12,9 +12,9 @@
 #include "tests/views/crystal_fixture.h"
 #include "views/qt/canvas_handlers.h"
 #include "views/qt/color_palette.h"
-#include "views/qt/scene.h"
 #include "views/qt/light_colors.h"
 #include "views/qt/option_page.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 
@@ -45,7 +45,8 @@ class OptionSceneTest : public QObject {
         canvas->start();
         auto* fr23 = new QGroupBox(win);
         lights = new LightColors(new QGroupBox(win), new QGroupBox(win), sceneOptionHooks(), win);
-        page = new OptionPage(new QGroupBox(win), fr23, new QSlider(win), sceneOptionHooks(), lights, win);
+        page = new OptionPage(new QGroupBox(win), fr23, new QSlider(win), sceneOptionHooks(),
+                              lights, win);
         pal = new ColorPalette(sceneOptionHooks(), win);
         pal->setGeometry(0, 350, 220, 30);
         win->show();
@@ -65,7 +66,8 @@ class OptionSceneTest : public QObject {
 
     void lightColoursAndPositionReachLightOne() {
         GlxLight& l = canvas->lights().item(1);
-        viewState().lightSettings.lightColor = {viewtest::rgb(51, 0, 0), viewtest::rgb(0, 102, 0), 0};
+        viewState().lightSettings.lightColor = {viewtest::rgb(51, 0, 0), viewtest::rgb(0, 102, 0),
+                                                0};
         lights->applyLightColors();
         QCOMPARE(l.ambient.r, 0.2f);
         QCOMPARE(l.diffuse.g, 0.4f);

@@ -15,8 +15,8 @@
 #include "tests/views/crystal_fixture.h"
 #include "tests/views/frame_pixels.h"
 #include "views/qt/canvas_handlers.h"
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 #include "views/view_state.h"
 
@@ -137,8 +137,9 @@ class SceneDrawingTest : public QObject {
             if (!f.present || depth < 0.2) continue;  // faces seen well from the front
             const QPointF at = project(f.centre);
             const QRect around(int(at.x()) - 4, int(at.y()) - 14, 44, 20);
-            QVERIFY2(pixelsOf(img, yellow, around) >= 8,
-                     qPrintable(QString("label of face %1 at %2, %3").arg(i).arg(at.x()).arg(at.y())));
+            QVERIFY2(
+                pixelsOf(img, yellow, around) >= 8,
+                qPrintable(QString("label of face %1 at %2, %3").arg(i).arg(at.x()).arg(at.y())));
             ++checked;
         }
         QVERIFY(checked >= 4);

@@ -9,14 +9,14 @@
 #include "engine/grid.h"
 #include "engine/model.h"
 #include "platform/errors.h"
+#include "tests/param_names.h"
 #include "tests/views/crystal_fixture.h"
 #include "tests/views/recording_sink.h"
-#include "views/transform_matrix.h"
 #include "views/scene_lists.h"
 #include "views/scene_math.h"
 #include "views/snapshot_bmp.h"
+#include "views/transform_matrix.h"
 #include "views/view_state.h"
-#include "tests/param_names.h"
 
 using namespace views;
 
@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Unity,
                                          UnityCase{{0, 0, 0}, 0, {0, 0, 0}},
                                          UnityCase{{0, 0, 0}, 5, {0, 0, 0}},
                                          UnityCase{{0, 1, 1}, 0, {0, 0.70710677f, 0.70710677f}}),
-    [](const auto& i) {
-        const auto& c = i.param;
-        using testnames::number;
-        return testnames::join(number(c.in[0]), number(c.in[1]), number(c.in[2]), "length",
-                               number(c.fac));
-    });
+                         [](const auto& i) {
+                             const auto& c = i.param;
+                             using testnames::number;
+                             return testnames::join(number(c.in[0]), number(c.in[1]),
+                                                    number(c.in[2]), "length", number(c.fac));
+                         });
 
 TEST(SceneVectors, AngleNormalisesBothArguments) {
     V3 u{1, 0, 0}, v{0, 2, 0};
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Pose,
                                          PoseCase{{1, 1, 1, 3, 1, 1}, 2},
                                          PoseCase{{0, 0, 0, 1, 2, 2}, 3},
                                          PoseCase{{0, 0, 0, -3, 0, -4}, 5}),
-    [](const auto& i) {
-        const auto& e = i.param.ends;
-        using testnames::number;
-        return testnames::join(number(e[0]), number(e[1]), number(e[2]), "to", number(e[3]), number(e[4]),
-                               number(e[5]));
-    });
+                         [](const auto& i) {
+                             const auto& e = i.param.ends;
+                             using testnames::number;
+                             return testnames::join(number(e[0]), number(e[1]), number(e[2]), "to",
+                                                    number(e[3]), number(e[4]), number(e[5]));
+                         });
 
 TEST(CylinderPose, ParallelCasesUseTheYAxis) {
     CylinderPose up = cylinderPose(0, 0, 0, 0, 0, 1);

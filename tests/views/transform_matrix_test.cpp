@@ -50,10 +50,10 @@ TEST_P(ActiveAxisClamp, StoresClampedValue) {
 INSTANTIATE_TEST_SUITE_P(Values, ActiveAxisClamp,
                          testing::Values(std::pair{-3, 0}, std::pair{0, 0}, std::pair{4, 4},
                                          std::pair{5, 5}, std::pair{9, 5}),
-    [](const auto& i) {
-        return testnames::join(testnames::number(i.param.first), "to",
-                               testnames::number(i.param.second));
-    });
+                         [](const auto& i) {
+                             return testnames::join(testnames::number(i.param.first), "to",
+                                                    testnames::number(i.param.second));
+                         });
 
 TEST(CMatrix, KeyDown18AboutViewXGivesQuarterTurnWithFloatCosine) {
     CMatrix m;

@@ -23,7 +23,8 @@ using namespace views;
 namespace {
 
 bool near(QRgb p, int r, int g, int b, int tol = 1) {
-    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol && std::abs(qBlue(p) - b) <= tol;
+    return std::abs(qRed(p) - r) <= tol && std::abs(qGreen(p) - g) <= tol &&
+           std::abs(qBlue(p) - b) <= tol;
 }
 
 // Turned about the vertical and then the horizontal screen axis, so three cube faces show.

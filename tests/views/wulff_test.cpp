@@ -36,7 +36,8 @@ class MemoryNet : public NetSurface {
         int x, y;
         std::string s;
     };
-    std::vector<int32_t> picture = std::vector<int32_t>(kSide * kSide, kWhite), image = picture, screen = picture;
+    std::vector<int32_t> picture = std::vector<int32_t>(kSide * kSide, kWhite), image = picture,
+                         screen = picture;
     std::vector<Circle> circles;
     std::vector<Line> lines;
     std::vector<Text> texts;
@@ -91,7 +92,9 @@ class MemoryNet : public NetSurface {
     void setPixel(int x, int y, int32_t c) override {
         if (inside(x, y)) target()[y * kSide + x] = c;
     }
-    void line(float x1, float y1, float x2, float y2, int32_t c) override { lines.push_back({x1, y1, x2, y2, c, dotted}); }
+    void line(float x1, float y1, float x2, float y2, int32_t c) override {
+        lines.push_back({x1, y1, x2, y2, c, dotted});
+    }
     void circle(float x, float y, float r, int32_t c) override {
         circles.push_back({x, y, r, c, !fillTransparent, fill});
     }
@@ -100,7 +103,8 @@ class MemoryNet : public NetSurface {
 };
 
 // Rows of the scene rotation: u = r0.n, v = r2.n, w = -r1.n, in OpenGL column order.
-std::array<float, 16> rotation(std::array<float, 3> r0, std::array<float, 3> r1, std::array<float, 3> r2) {
+std::array<float, 16> rotation(std::array<float, 3> r0, std::array<float, 3> r1,
+                               std::array<float, 3> r2) {
     std::array<float, 16> m{};
     for (int c = 0; c < 3; ++c) {
         m[4 * c] = r0[c];
@@ -176,8 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StereoCase{"upper100OnPrimitive", 0, {1, 0, 0}, true, 115, 0},
                       StereoCase{"upperUnnormalised010", 0, {0, 2, 0}, true, 0, 115},
                       StereoCase{"upperHidesLower", 0, {0, 0, -1}, false, 0, 0},
-                      StereoCase{"upperKeepsNearEquator", 0, {1, 0, -0.0005f}, true,
-                                 float(115 * std::tan(std::acos(0.0005) / 2)), 0},
+                      StereoCase{"upperKeepsNearEquator",
+                                 0,
+                                 {1, 0, -0.0005f},
+                                 true,
+                                 float(115 * std::tan(std::acos(0.0005) / 2)),
+                                 0},
                       StereoCase{"upper45", 0, {-1, 0, 1}, true, -kT225, 0},
                       StereoCase{"lowerShowsLower", 1, {0, 0, -1}, true, 0, 0},
                       StereoCase{"lowerHidesEquator", 1, {1, 0, 0}, false, 0, 0},
@@ -215,11 +223,15 @@ TEST_P(Passes, DrawThePolesOfTheHemispheres) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Modes, Passes,
-    ::testing::Values(PassCase{"upper", 0, {{kC, kC, 2, true}, {kC + 115, kC, 2, true}, {kC, kC - 115, 2, true}}},
-                      PassCase{"lower", 1, {{kC, kC, 3, false}}},
-                      PassCase{"both",
-                               2,
-                               {{kC, kC, 3, false}, {kC, kC, 2, true}, {kC + 115, kC, 2, true}, {kC, kC - 115, 2, true}}}),
+    ::testing::Values(
+        PassCase{"upper", 0, {{kC, kC, 2, true}, {kC + 115, kC, 2, true}, {kC, kC - 115, 2, true}}},
+        PassCase{"lower", 1, {{kC, kC, 3, false}}},
+        PassCase{"both",
+                 2,
+                 {{kC, kC, 3, false},
+                  {kC, kC, 2, true},
+                  {kC + 115, kC, 2, true},
+                  {kC, kC - 115, 2, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetFixture, LinesLabelsAndBlackPoles) {
@@ -308,7 +320,8 @@ TEST_F(NetFixture, WulffNetLinesLieAtTheirAngles) {
     auto darkNear = [&](double x, double y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const int X = static_cast<int>(std::lround(x)) + dx, Y = static_cast<int>(std::lround(y)) + dy;
+                const int X = static_cast<int>(std::lround(x)) + dx,
+                          Y = static_cast<int>(std::lround(y)) + dy;
                 if (pic.shownAt(X, Y) != kWhite) return true;
             }
         return false;

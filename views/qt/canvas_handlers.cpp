@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/frame.h"
-#include "views/qt/scene.h"
 #include "views/qt/full_screen_window.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace views {

@@ -31,7 +31,8 @@ const QColor kBack(240, 240, 240);
 
 }  // namespace
 
-ColorPalette::ColorPalette(OptionHooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+ColorPalette::ColorPalette(OptionHooks hooks, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks)) {
     setObjectName("pbCOL");
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -68,9 +69,11 @@ void ColorPalette::drawColorPalette(float x, float y, int16_t swatchOnly) {
         if (!swatchOnly) {
             for (int i = 0; i <= 99; ++i) {
                 const int16_t hue = options::palette::columnHue(i);
-                const int x1 = options::palette::columnLeft(i, w), x2 = options::palette::columnRight(i, w);
+                const int x1 = options::palette::columnLeft(i, w),
+                          x2 = options::palette::columnRight(i, w);
                 for (int row = 0; row <= h; ++row) {
-                    const int32_t c = mHSBRGB::HSBtoRGB(hue, 239, options::palette::rowLuminance(row, h));
+                    const int32_t c =
+                        mHSBRGB::HSBtoRGB(hue, 239, options::palette::rowLuminance(row, h));
                     p.fillRect(QRect(QPoint(x1, row), QPoint(x2, row + 1)), qcolour(c));
                 }
             }
@@ -90,7 +93,8 @@ void ColorPalette::drawColorPalette(float x, float y, int16_t swatchOnly) {
         p.fillRect(QRect(QPoint(w - 10, 0), QPoint(w, h)), qcolour(c));
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);
-        // A stroked rectangle covers one pixel more than its size: corners (w - 10, 0), (w - 1, h - 1).
+        // A stroked rectangle covers one pixel more than its size: corners (w - 10, 0), (w - 1, h -
+        // 1).
         p.drawRect(w - 10, 0, 9, h - 1);
     }
     update();
@@ -165,13 +169,13 @@ void ColorPalette::resizeEvent(QResizeEvent*) {
 }
 
 void ColorPalette::mousePressEvent(QMouseEvent* e) {
-    pbCOL_MouseDown(static_cast<int16_t>(buttonMask(e->button())), 0, static_cast<float>(e->position().x()),
-                    static_cast<float>(e->position().y()));
+    pbCOL_MouseDown(static_cast<int16_t>(buttonMask(e->button())), 0,
+                    static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
 }
 
 void ColorPalette::mouseMoveEvent(QMouseEvent* e) {
-    pbCOL_MouseMove(static_cast<int16_t>(buttonMask(e->buttons())), 0, static_cast<float>(e->position().x()),
-                    static_cast<float>(e->position().y()));
+    pbCOL_MouseMove(static_cast<int16_t>(buttonMask(e->buttons())), 0,
+                    static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
 }
 
 void ColorPalette::mouseReleaseEvent(QMouseEvent*) {}

@@ -40,8 +40,9 @@ void call(const F& f, A... a) {
     if (f) f(a...);
 }
 
-const char* const kCaptions[9] = {"Ambient",        "Diffuse",           "Specular",     "Background", "Unit Cell",
-                                  "Edges (Lines)", "Edges (Cylinders)", "Face Normals", "HKL Labels"};
+const char* const kCaptions[9] = {"Ambient",           "Diffuse",      "Specular",
+                                  "Background",        "Unit Cell",    "Edges (Lines)",
+                                  "Edges (Cylinders)", "Face Normals", "HKL Labels"};
 
 }  // namespace
 
@@ -97,13 +98,13 @@ void LightPicture::resizeEvent(QResizeEvent*) {
 }
 
 void LightPicture::mousePressEvent(QMouseEvent* e) {
-    call(onMouseDown, buttonMask(e->button()), shiftMask(e->modifiers()), static_cast<float>(e->position().x()),
-         static_cast<float>(e->position().y()));
+    call(onMouseDown, buttonMask(e->button()), shiftMask(e->modifiers()),
+         static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
 }
 
 void LightPicture::mouseMoveEvent(QMouseEvent* e) {
-    call(onMouseMove, buttonMask(e->buttons()), shiftMask(e->modifiers()), static_cast<float>(e->position().x()),
-         static_cast<float>(e->position().y()));
+    call(onMouseMove, buttonMask(e->buttons()), shiftMask(e->modifiers()),
+         static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
 }
 
 // ---- the page's colours ----
@@ -130,7 +131,8 @@ LightColors::LightColors(QWidget* fr21, QWidget* fr22, OptionHooks hooks, QObjec
         auto* b = new QPushButton(i == 0 ? "Default" : "Flat", fr22);
         b->setObjectName(QString("btDEFLIGHT(%1)").arg(i));
         b->setGeometry(8 + i * 54, 94, 50, 24);
-        connect(b, &QPushButton::clicked, this, [this, i] { btDEFLIGHT_Click(static_cast<int16_t>(i)); });
+        connect(b, &QPushButton::clicked, this,
+                [this, i] { btDEFLIGHT_Click(static_cast<int16_t>(i)); });
         presets_[i] = b;
     }
     pbLIGHT_ = new LightPicture(fr22);
@@ -156,7 +158,8 @@ bool LightColors::eventFilter(QObject* watched, QEvent* e) {
         auto* m = static_cast<QMouseEvent*>(e);
         for (int i = 0; i < 9; ++i)
             if (watched == swatches_[i]) {
-                if (m->button() == Qt::LeftButton && swatches_[i]->rect().contains(m->position().toPoint()))
+                if (m->button() == Qt::LeftButton &&
+                    swatches_[i]->rect().contains(m->position().toPoint()))
                     btLIGHTCOL_Click(static_cast<int16_t>(i));
                 return true;
             }
@@ -243,8 +246,8 @@ void LightColors::pbLIGHT_MouseMove(int16_t button, int16_t, float x, float y) {
                                     static_cast<float>(pbLIGHT_->height()), ls.lightDir))
         return;
     drawLightPosition(x, y);
-    call(hooks_.setLightPosition, ls.lightDir[0] * ls.lightDistance, ls.lightDir[1] * ls.lightDistance,
-         ls.lightDir[2] * ls.lightDistance);
+    call(hooks_.setLightPosition, ls.lightDir[0] * ls.lightDistance,
+         ls.lightDir[1] * ls.lightDistance, ls.lightDir[2] * ls.lightDistance);
     call(hooks_.Refresh);
 }
 
@@ -259,7 +262,8 @@ void LightColors::drawLightPosition(float x, float y) {
     pb->line(c.cx, c.cy + c.r, c.cx, c.cy + 3, fore);
     pb->line(c.cx - c.r, c.cy, c.cx - 3, c.cy, fore);
     pb->line(c.cx + c.r, c.cy, c.cx + 3, c.cy, fore);
-    pb->setToolTip(QString::fromStdString(options::lightDirText(viewState().lightSettings.lightDir)));
+    pb->setToolTip(
+        QString::fromStdString(options::lightDirText(viewState().lightSettings.lightDir)));
     if (x * y > 0) {
         const QColor blue(0, 0, 255);
         pb->circle(x, y, 4, blue);

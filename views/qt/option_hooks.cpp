@@ -1,7 +1,7 @@
 #include "views/qt/option_hooks.h"
 
-#include "views/qt/scene.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene.h"
 #include "views/qt/scene_globals.h"
 
 namespace views {
@@ -28,9 +28,12 @@ OptionHooks sceneOptionHooks() {
         if (!glCanvas) return;
         GlxLight& l = glCanvas->lights().item(1);
         Rgba v{c[0], c[1], c[2], c[3]};
-        if (which == 0) l.ambient = v;
-        else if (which == 1) l.diffuse = v;
-        else if (which == 2) l.specular = v;
+        if (which == 0)
+            l.ambient = v;
+        else if (which == 1)
+            l.diffuse = v;
+        else if (which == 2)
+            l.specular = v;
     };
     h.setLightPosition = [](float x, float y, float z) {
         if (glCanvas) glCanvas->lights().item(1).position = {x, y, z};

@@ -5,7 +5,6 @@
 #include <QSlider>
 #include <QToolTip>
 #include <QTreeWidget>
-
 #include <exception>
 #include <string>
 
@@ -39,8 +38,8 @@ int16_t tickValue(bool on) {
 
 }  // namespace
 
-OptionPage::OptionPage(QWidget* fr24, QGroupBox* fr23, QSlider* slANI, OptionHooks hooks, LightColors* lights,
-                       QObject* parent)
+OptionPage::OptionPage(QWidget* fr24, QGroupBox* fr23, QSlider* slANI, OptionHooks hooks,
+                       LightColors* lights, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), lights_(lights), fr23_(fr23), slANI_(slANI) {
     tree_ = new QTreeWidget(fr24);
     tree_->setObjectName("Tree1");
@@ -48,7 +47,8 @@ OptionPage::OptionPage(QWidget* fr24, QGroupBox* fr23, QSlider* slANI, OptionHoo
     tree_->setRootIsDecorated(false);
     tree_->setIndentation(4);
     tree_->setColumnCount(1);
-    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { itemChanged(it); });
+    connect(tree_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* it, int) { itemChanged(it); });
 
     slT_ = makeSlider(fr23, "slT", options::kSliderT);
     slW_ = makeSlider(fr23, "slW", options::kSliderW);
@@ -131,8 +131,10 @@ void OptionPage::Tree1_NodeCheck(int i) {
         setTicked(9, false);
     }
     if (i == 9 && lights_) {
-        if (turningOn(9)) lights_->btDEFLIGHT_Click(2);
-        else if (!nowOn && sw[9]) lights_->btDEFLIGHT_Click(0);
+        if (turningOn(9))
+            lights_->btDEFLIGHT_Click(2);
+        else if (!nowOn && sw[9])
+            lights_->btDEFLIGHT_Click(0);
     }
     if (i == 6 && sw[13]) {
         sw[13] = 0;
@@ -143,7 +145,8 @@ void OptionPage::Tree1_NodeCheck(int i) {
         setTicked(6, false);
     }
     if (i == 3 || i == 4 || i == 7)
-        fr23_->setTitle(QString::fromStdString(options::transparencyFrameCaption(ticked(7), ticked(4))));
+        fr23_->setTitle(
+            QString::fromStdString(options::transparencyFrameCaption(ticked(7), ticked(4))));
     sw[i] = tickValue(nowOn);
     if (i == 7) call(hooks_.setFacesData, 0);
     if (i == 11) {
@@ -242,7 +245,8 @@ void OptionPage::applyDisplayStyle(int16_t n) {
             restoreOwnColours();
             if (lights_) lights_->btDEFLIGHT_Click(1);
             break;
-        default: break;
+        default:
+            break;
     }
     auto& sw = viewState().optionSwitch;
     for (int i = 1; i <= 13; ++i) sw[i] = tickValue(ticked(i));

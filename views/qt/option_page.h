@@ -26,8 +26,8 @@ class OptionPage : public QObject {
   public:
     // Creates Tree1 in fr24 and slT, slW in fr23; takes slANI over (range, start, tip).
     // lights applies the light presets of the greyscale switch and the styles.
-    OptionPage(QWidget* fr24, QGroupBox* fr23, QSlider* slANI, OptionHooks hooks, LightColors* lights,
-               QObject* parent = nullptr);
+    OptionPage(QWidget* fr24, QGroupBox* fr23, QSlider* slANI, OptionHooks hooks,
+               LightColors* lights, QObject* parent = nullptr);
 
     void initOptionTree();
     void Tree1_NodeCheck(int node);

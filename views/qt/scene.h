@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "views/transform_matrix.h"
 #include "views/scene_lists.h"
 #include "views/scene_math.h"
+#include "views/transform_matrix.h"
 
 namespace views {
 

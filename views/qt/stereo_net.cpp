@@ -25,9 +25,12 @@ QColor qColour(int32_t c) {
 
 int16_t checkValue(const QCheckBox* c) {
     switch (c->checkState()) {
-        case Qt::Checked: return 1;
-        case Qt::PartiallyChecked: return 2;
-        default: return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -157,7 +160,8 @@ void StereoNetPicture::text(int x, int y, const std::string& s) {
     QPainter p(&t);
     p.setFont(font());
     p.setPen(Qt::black);
-    p.drawText(QRect(x, y, t.width(), t.height()), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(s));
+    p.drawText(QRect(x, y, t.width(), t.height()), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromStdString(s));
     update();
 }
 
@@ -189,7 +193,8 @@ StereoNetPage::StereoNetPage(QWidget* fr4, QObject* parent) : QObject(parent) {
     pbSP_->move(1, 4);
     connect(pbSP_, &StereoNetPicture::DblClick, this, &StereoNetPage::pbSP_DblClick);
 
-    const char* checks[4] = {"Draw Wulff-net", "Draw Lines", "Draw poles in black", "Show HKL Labels"};
+    const char* checks[4] = {"Draw Wulff-net", "Draw Lines", "Draw poles in black",
+                             "Show HKL Labels"};
     for (int i = 0; i < 4; ++i) {
         auto* c = new QCheckBox(checks[i], fr4);
         c->setObjectName(QString("optSP(%1)").arg(i));
@@ -211,8 +216,8 @@ StereoNetPage::StereoNetPage(QWidget* fr4, QObject* parent) : QObject(parent) {
 void StereoNetPage::optSP_Click(int) {
     if (!pbSP_) return;
     const int16_t mode = rbSP_[1]->isChecked() ? 1 : rbSP_[2]->isChecked() ? 2 : 0;
-    mWULFF::WULFF_setOptions(*pbSP_, mode, checkValue(optSP_[0]), checkValue(optSP_[1]), checkValue(optSP_[2]),
-                             checkValue(optSP_[3]));
+    mWULFF::WULFF_setOptions(*pbSP_, mode, checkValue(optSP_[0]), checkValue(optSP_[1]),
+                             checkValue(optSP_[2]), checkValue(optSP_[3]));
 }
 
 void StereoNetPage::rbSP_Click(int index) {

@@ -90,15 +90,18 @@ void VectorPicture::paintEvent(QPaintEvent*) {
 }
 
 void VectorPicture::mousePressEvent(QMouseEvent* e) {
-    emit MouseDown(buttonBits(e->button()), shiftOf(e->modifiers()), e->position().x(), e->position().y());
+    emit MouseDown(buttonBits(e->button()), shiftOf(e->modifiers()), e->position().x(),
+                   e->position().y());
 }
 
 void VectorPicture::mouseMoveEvent(QMouseEvent* e) {
-    emit MouseMove(buttonBits(e->buttons()), shiftOf(e->modifiers()), e->position().x(), e->position().y());
+    emit MouseMove(buttonBits(e->buttons()), shiftOf(e->modifiers()), e->position().x(),
+                   e->position().y());
 }
 
 void VectorPicture::mouseReleaseEvent(QMouseEvent* e) {
-    emit MouseUp(buttonBits(e->button()), shiftOf(e->modifiers()), e->position().x(), e->position().y());
+    emit MouseUp(buttonBits(e->button()), shiftOf(e->modifiers()), e->position().x(),
+                 e->position().y());
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
 }
 
