@@ -14,7 +14,7 @@ PKGS=(
   shared-mime-info desktop-file-utils xdg-utils
   poppler-utils giflib-tools povray povray-includes python3
   qt6-webengine-dev zlib1g-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -6,6 +6,30 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
+# The committed .clang-format is the one layout of the C++ sources: a file that differs fails
+# the run before anything is built. clang-format-14 comes with deps.sh; another version may lay
+# out the same source differently, so exactly that one is asked when it is there.
+format_check() {
+  local tool=clang-format-14 report rc=0
+  command -v "$tool" >/dev/null || tool=clang-format
+  report=$(git ls-files -z -- '*.cpp' '*.h' |
+    xargs -0 "$tool" --dry-run --Werror --ferror-limit=1 2>&1) || rc=$?
+  ((rc == 0)) && return 0
+  local differ
+  differ=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+    <<<"$report" | sort -u)
+  if [ -z "$differ" ]; then
+    echo "$report" >&2
+    echo "$tool could not check the sources (exit $rc)" >&2
+    return 1
+  fi
+  echo "These files differ from the committed .clang-format:" >&2
+  sed 's/^/  /' <<<"$differ" >&2
+  echo "Fix each with: $tool -i <file> (from the repository folder)" >&2
+  return 1
+}
+format_check
+
 BUILD=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
