@@ -48,7 +48,7 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
-// The value escapes of the Desktop Entry specification; an escape it does not know stays as
+// The value escapes of the Desktop Entry standard; an escape it does not know stays as
 // it is, so the Exec quoting below still sees its backslash.
 std::string unescapeValue(const std::string& v) {
     std::string out;

@@ -1,6 +1,6 @@
 // DesktopApp, DesktopCommand, XdgFolders: the desktop's program for a kind of file.
 #pragma once
-// The desktop's program for a kind of file, found the way the freedesktop.org specifications
+// The desktop's program for a kind of file, found the way the freedesktop.org standards
 // lay it down: the MIME applications lists (mimeapps.list) of the configuration and data
 // folders, then the installed .desktop entries that name the type; and the command line an
 // entry's Exec key makes for one file or address. The program is then started by the
@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// The folders the XDG Base Directory specification names (without a final "/"), and the
+// The folders the XDG Base Directory standard names (without a final "/"), and the
 // desktops of XDG_CURRENT_DESKTOP in lower case.
 struct XdgFolders {
     std::string configHome;
@@ -21,7 +21,7 @@ struct XdgFolders {
     std::vector<std::string> dataDirs;
     std::vector<std::string> desktops;
     // From XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CURRENT_DESKTOP
-    // and HOME, with the specification's defaults for those unset or empty.
+    // and HOME, with the standard's defaults for those unset or empty.
     static XdgFolders fromEnvironment();
 };
 
@@ -55,7 +55,7 @@ std::optional<DesktopCommand> desktopOpenCommand(const std::vector<std::string>&
                                                  const std::string& target,
                                                  const XdgFolders& where);
 
-// Exec of app split as the Desktop Entry specification quotes it, field codes replaced (%f
+// Exec of app split as the Desktop Entry standard quotes it, field codes replaced (%f
 // %F %u %U the target, %i the icon option, %c the name, %k the entry's file, %% a percent
 // sign, the deprecated ones dropped); the target is appended when Exec has no place for it.
 // nullopt when Exec is empty or has an unclosed quote.

@@ -1,5 +1,5 @@
 // Which program the desktop opens a file with, read from the lists and entries the
-// freedesktop.org specifications lay down, and the command line an entry's Exec key makes.
+// freedesktop.org standards lay down, and the command line an entry's Exec key makes.
 #include "platform/desktop_apps.h"
 
 #include <gtest/gtest.h>
