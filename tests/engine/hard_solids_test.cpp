@@ -12,14 +12,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "clipped_solid.h"
 #include "face_sets.h"
+#include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/testing/scripted.h"
+#include "sample_source.h"
 #include "tests/param_names.h"
 
 using namespace mBFDHQV4;
@@ -243,28 +243,15 @@ std::vector<PlaneSpec> zone(int count) {
     return v;
 }
 
-// An installed sample's faces (title; cell and point group; count; rows of h k l D and
-// colour), their distances times factor.
+// An installed sample's faces, their distances times factor.
 std::vector<PlaneSpec> sample(const std::string& source, float factor) {
-    std::ifstream in(std::string(HABITOR_TEST_DATA) + "/../../samples/sources/" + source);
-    EXPECT_TRUE(in) << source;
-    std::string title, line;
-    std::getline(in, title);
-    std::getline(in, line);
-    std::istringstream cellLine(line);
-    CellArray cell{};
-    for (float& c : cell) cellLine >> c;
-    int count = 0;
-    in >> count;
-    EXPECT_TRUE(setCellParameters(cell));
+    const SampleSource s = readSampleSource(source);
+    EXPECT_TRUE(setCellParameters(s.cell));
     std::vector<PlaneSpec> v;
-    for (int r = 0; r < count; ++r) {
-        float h, k, l, d;
-        int red, green, blue;
-        in >> h >> k >> l >> d >> red >> green >> blue;
-        Vec3f n{h, k, l};
+    for (const SampleRow& r : s.rows) {
+        Vec3f n{conv::entry(r.h), conv::entry(r.k), conv::entry(r.l)};
         hklToNormal(n);
-        v.push_back({n[0], n[1], n[2], d * factor});
+        v.push_back({n[0], n[1], n[2], conv::entry(r.distance) * factor});
     }
     return v;
 }

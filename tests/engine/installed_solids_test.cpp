@@ -7,12 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "apply_fixture.h"
+#include "sample_source.h"
 
 using namespace applytest;
 using mBFDHQV4::CellArray;
@@ -117,34 +116,20 @@ void PrintTo(const PinnedSample& c, std::ostream* os) {
 
 class InstalledSamples : public EngineTest, public ::testing::WithParamInterface<PinnedSample> {};
 
-// A sample's text source (title; cell and point group; count; rows of h k l D and colour)
-// applied to the face table as the build's sample maker applies it.
-void applySample(const std::string& path, links::MemoryGrid& grid) {
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::string title, line;
-    std::getline(in, title);
-    std::getline(in, line);
-    std::istringstream cellLine(line);
-    CellArray cell{};
-    for (float& c : cell) cellLine >> c;
-    int count = 0;
-    in >> count;
-    ASSERT_GT(count, 3) << path;
-    grid.setRowCount(count + 11);
-    for (int r = 1; r <= count; ++r) {
-        std::string h, k, l, dist;
-        int red = 0, green = 0, blue = 0;
-        in >> h >> k >> l >> dist >> red >> green >> blue;
-        grid.setFace(r, h, k, l, dist, red | green << 8 | blue << 16);
+// A sample's text source applied to the face table as the build's sample maker applies it.
+void applySample(const std::string& source, links::MemoryGrid& grid) {
+    enginetest::SampleSource s = enginetest::readSampleSource(source);
+    ASSERT_GT(s.rows.size(), 3u) << source;
+    grid.setRowCount(static_cast<int>(s.rows.size()) + 11);
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        const enginetest::SampleRow& f = s.rows[r];
+        grid.setFace(static_cast<int>(r) + 1, f.h, f.k, f.l, f.distance, f.colour);
     }
-    ASSERT_TRUE(in) << path;
-    mBFDHQV4::applyEditorFaces(cell, grid, 0);
+    mBFDHQV4::applyEditorFaces(s.cell, grid, 0);
 }
 
 TEST_P(InstalledSamples, AreBuiltBitForBitAsBefore) {
-    applySample(std::string(HABITOR_TEST_DATA) + "/../../samples/sources/" + GetParam().source,
-                grid);
+    applySample(GetParam().source, grid);
     expectPinned(GetParam().pinned);
 }
 
