@@ -16,6 +16,9 @@ class MainFrame {
     // Status bar panels are numbered from 1.
     virtual void setPanelText(int panel, const std::string& text) = 0;
     virtual std::string panelText(int panel) const = 0;
+    // The face count of the crystal on view ("12 Faces" in panel 2), told with every crystal
+    // built or cleared: the main window also brings its pages that show the crystal up to date.
+    virtual void showFaceCount(int count);
     // The message area at the right end of the menu bar (showStatusText). A frame without
     // one keeps the text in status panel 1.
     virtual void setMessageArea(const std::string& text) { setPanelText(1, text); }

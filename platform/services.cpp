@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/conv.h"
 #include "platform/file_io.h"
 #include "platform/frame.h"
 #include "platform/transfer.h"
@@ -263,6 +264,10 @@ Transfer& transfer() {
 }
 void installTransfer(Transfer* t) {
     g_services.transfer = t ? t : &g_noTransfer;
+}
+
+void MainFrame::showFaceCount(int count) {
+    setPanelText(2, conv::str(count) + " Faces");
 }
 
 MainFrame& mainFrame() {

@@ -264,7 +264,7 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
                 // An empty table is no crystal: the one calculated before does not stay on view.
                 scene(hooks_.clearScene);
                 scene(hooks_.Refresh);
-                platform::mainFrame().setPanelText(2, "0 Faces");
+                platform::mainFrame().showFaceCount(0);
             }
         }
         if (e.twinApplied != 0) {

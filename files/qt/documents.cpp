@@ -386,7 +386,7 @@ void DocumentCommands::newDocument() {
     for (int i = 0; i < 6; ++i) c.tfUC[i]->setText(i < 3 ? "5" : "90");
     platform::mainFrame().Msg("Starting New Document", "");
     // Nothing of the previous crystal may stay on the status line.
-    platform::mainFrame().setPanelText(2, "0 Faces");
+    platform::mainFrame().showFaceCount(0);
     platform::mainFrame().setPanelText(3, "");
     if (views::glScene) {
         views::glScene->clearScene();

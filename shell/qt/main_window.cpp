@@ -130,10 +130,14 @@ void frmQV4::Msg(const std::string& text, const std::string& tooltip) {
 void frmQV4::setPanelText(int panel, const std::string& text) {
     if (panel >= 1 && panel <= static_cast<int>(panels_.size()))
         panels_[panel - 1]->setText(q(text));
-    // The face count is told anew with every crystal built (Open, New, Recalculate, a BFDH
-    // prediction): an applet preview in front is written again for the crystal of now, once
-    // the command is through, instead of showing the previous one until the tab is clicked.
-    if (panel == 2 && !previewDue_ && platform::shellState().displayMode == 3) {
+}
+
+void frmQV4::showFaceCount(int count) {
+    MainFrame::showFaceCount(count);
+    // An applet preview in front is written again for the crystal of now (Open, New,
+    // Recalculate, a BFDH prediction), once the command is through, instead of showing the
+    // previous one until the tab is clicked.
+    if (!previewDue_ && platform::shellState().displayMode == 3) {
         previewDue_ = true;
         QTimer::singleShot(0, this, [this] {
             previewDue_ = false;

@@ -41,6 +41,7 @@ class frmQV4 : public QMainWindow, public platform::MainFrame {
     // platform::MainFrame
     void Msg(const std::string& text, const std::string& tooltip = "") override;
     void setPanelText(int panel, const std::string& text) override;
+    void showFaceCount(int count) override;
     std::string panelText(int panel) const override;
     void setMessageArea(const std::string& text) override;
     std::string messageArea() const override;

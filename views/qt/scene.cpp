@@ -245,7 +245,7 @@ void CXXX::setFacesData(int32_t monocolor) {
     box.centre = r.boxCentre;
     box.size = r.sceneSize;
     box.radius = cornerRadius(engine().faceList, engine().faceCount);
-    platform::mainFrame().setPanelText(2, conv::str(r.count) + " Faces");
+    platform::mainFrame().showFaceCount(r.count);
 }
 
 void CXXX::setCylinderData() {
