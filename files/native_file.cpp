@@ -4,6 +4,7 @@
 
 #include "files/file_io.h"
 #include "platform/com/cipher_host.h"
+#include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 
@@ -11,6 +12,9 @@ namespace mQV4IMPORT {
 namespace {
 
 const char* const kNoControl = "The file cipher control is not available";
+// The control's answers for a file it rewrote, and for one under another pass phrase.
+const std::string kSuccess = "success";
+const std::string kBadKey = "Bad Key";
 
 class SealkControl final : public FileCipher {
   public:
@@ -121,13 +125,18 @@ std::optional<FileRecord> readNativeFile(const std::string& path) {
 
     ScratchFile copy{decryptTempFile()};
     writeScratchCopy(copy.path, stored);
-    std::string answer = control().DeCryptFile(copy.path, nativeFileContext().passPhrase);
+    const std::string answer = control().DeCryptFile(copy.path, nativeFileContext().passPhrase);
+    // "Bad Key" leaves the copy as it was: a plain image, or a file to be refused below.
+    if (answer != kSuccess && answer != kBadKey)
+        err::raise(err::PathFileAccess, "The scratch copy " + copy.path +
+                                            " could not be decrypted" +
+                                            (answer.empty() ? std::string() : ": " + answer));
     std::vector<uint8_t> plain = readWholeFile(copy.path);
     removeQuietly(copy.path);
     try {
         return decodeRecord(plain);
     } catch (const HabError& e) {
-        if (answer == "Bad Key")
+        if (answer == kBadKey)
             err::raise(
                 e.number,
                 "The file is not a crystal document or is encrypted with another pass phrase");
@@ -139,11 +148,20 @@ void saveNativeFile(const std::string& path, const FileRecord& record) {
     std::vector<uint8_t> plain = encodeRecord(record);
     ScratchFile work{scratch("tmphbs")};
     writeScratchCopy(work.path, plain);
-    std::string answer = control().EncryptFile(work.path, nativeFileContext().passPhrase);
-    std::vector<uint8_t> sealed = readWholeFile(work.path);
-    if (answer != "success" || sealed.size() != plain.size() + 32)
+    const std::string answer = control().EncryptFile(work.path, nativeFileContext().passPhrase);
+    if (answer != kSuccess)
         err::raise(err::PathFileAccess,
-                   answer.empty() ? "The file could not be encrypted" : answer);
+                   answer.empty()
+                       ? std::string("The file could not be encrypted")
+                       : "The scratch copy " + work.path + " could not be encrypted: " + answer);
+    // The envelope adds its 32-byte check block: anything else is not what the control made
+    // of this image, and never goes over the user's file.
+    std::vector<uint8_t> sealed = readWholeFile(work.path);
+    if (sealed.size() != plain.size() + 32)
+        err::raise(err::PathFileAccess,
+                   "The encrypted scratch copy " + work.path + " is not the one this save made (" +
+                       conv::str(static_cast<long long>(sealed.size())) + " bytes where " +
+                       conv::str(static_cast<long long>(plain.size() + 32)) + " were expected)");
     writeFileReplacing(path, sealed);
 }
 

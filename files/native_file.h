@@ -34,7 +34,7 @@ std::unique_ptr<FileCipher> cipherControlOnFirstUse(const std::string& libraryPa
 // window sets both at load. Without a control every native read and write fails.
 struct NativeFileContext {
     FileCipher* cipherControl = nullptr;
-    std::string scratchFolder;  // private (0700) TMP folder, ending in "/"
+    std::string scratchFolder;  // this copy's own private (0700) TMP folder, ending in "/"
     // The pass phrase of the encrypted crystal files. A setting: it defaults to the one every
     // stored file was written with, so they stay readable. Never shown, logged or stored.
     std::string passPhrase = sealkid::kDefaultPassPhrase;

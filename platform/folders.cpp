@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -7,15 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/com/com.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -23,18 +25,20 @@ namespace platform {
 
 namespace {
 
-// Every running copy of the program holds the lock file of its scratch folder shared. Only
-// the copy that finds no other one may clear: the files of a copy still running are not stale.
-struct InstanceLock {
-    int fd = -1;
-    std::string folder;
+// This copy's own scratch folder, held for as long as the copy runs: the folder opened and
+// locked exclusively. The lock is the kernel's and ends with the process, however it ends, so
+// a copy's folder that can be locked is one whose copy is no longer running.
+struct CopyHold {
+    int fd = -1;         // -1 while nothing is held
+    std::string folder;  // this copy's folder, ending in "/"; kept after the hold ends
 };
 
-// The module's state: the folder strings, and the lock that counts this copy as running in
-// its scratch folder.
+// The module's state: the folder strings, the per-user scratch folder that holds every
+// running copy's own folder, and this copy's hold on its own.
 struct FolderState {
     Folders folders;
-    InstanceLock lock;
+    std::string base;  // ending in "/"
+    CopyHold hold;
 };
 FolderState g_state;
 
@@ -53,6 +57,12 @@ std::string xdgBase(const char* var, const char* homeRelative) {
     }
     if (home.empty()) home = "/";
     return addSlash(addSlash(home) + homeRelative);
+}
+
+// A folder string without its "/": looked at with it, the system would follow a link in the
+// folder's place.
+std::string withoutSlash(const std::string& folder) {
+    return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
 // True for a folder only this user can enter: a real folder (no link), this user's own, with
@@ -92,27 +102,129 @@ std::string tmpBase() {
     return base;
 }
 
-// The first private scratch folder that can be had, "" when none: $XDG_RUNTIME_DIR/Habitor,
-// $XDG_CACHE_HOME/Habitor/tmp, a folder of this user's own in $TMPDIR or /tmp, or else a fresh
-// one there with an unguessable name (someone else may have taken the plain name).
-std::string choosePrivateTmp() {
-    std::string runtime = env("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime.front() == '/') {
-        std::string p = addSlash(runtime) + "Habitor";
-        if (usableScratch(p)) return p + "/";
+bool letterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A running copy's own folder in the per-user scratch folder: "copy-" and the six letters or
+// digits that mkdtemp gives.
+constexpr char kCopyLead[] = "copy-";
+bool copyFolderName(const std::string& name) {
+    constexpr size_t lead = sizeof kCopyLead - 1;
+    return name.size() == lead + 6 && name.compare(0, lead, kCopyLead) == 0 &&
+           std::all_of(name.begin() + lead, name.end(), letterOrDigit);
+}
+
+// A name this program gives the files in a copy's folder: the fixed "tmphb?" names and the
+// files made beside them ("tmphbs.XXXXXX"), the log "hbr.log", the scratch pictures
+// ("picture_XXXXXX.bmp"), the cipher control's "<digits>.TMP", and the replacing writer's
+// copies (".~tmphbs.habitor-XXXXXX").
+bool scratchName(const std::string& name) {
+    if (name.rfind("tmphb", 0) == 0 || name == "hbr.log" || isWriterLeftoverName(name)) return true;
+    constexpr size_t picture = sizeof "picture_" - 1;
+    if (name.rfind("picture_", 0) == 0 && name.size() >= picture + 6 &&
+        std::all_of(name.begin() + picture, name.begin() + picture + 6, letterOrDigit) &&
+        (name.size() == picture + 6 || name[picture + 6] == '.'))
+        return true;
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) return false;
+    return std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the program's scratch files from the folder open as dirFd: only plain files of the
+// program's naming, this user's own, with no second name (hard link). Returns the count.
+int removeScratchFiles(int dirFd) {
+    std::vector<std::string> names;
+    if (DIR* d = ::fdopendir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0))) {
+        // From the start, whatever an earlier reading of the same folder left.
+        ::rewinddir(d);
+        while (const dirent* e = ::readdir(d))
+            if (scratchName(e->d_name)) names.push_back(e->d_name);
+        ::closedir(d);
     }
-    std::string cache = xdgBase("XDG_CACHE_HOME", ".cache") + "Habitor/tmp";
-    if (usableScratch(cache)) return cache + "/";
-    std::string own = addSlash(tmpBase()) + "habitor-" + std::to_string(::getuid());
-    if (usableScratch(own)) return own + "/";
-    std::string templ = addSlash(tmpBase()) + "habitor-XXXXXX";
-    if (char* made = ::mkdtemp(templ.data())) return std::string(made) + "/";
+    int removed = 0;
+    for (const std::string& n : names) {
+        struct stat st {};
+        if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid() && st.st_nlink == 1 && ::unlinkat(dirFd, n.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+// Removes the folder at name in parentFd when it is still the one open as held (and empty:
+// anything left in it keeps it).
+void removeFolderIfSame(int parentFd, const std::string& name, const struct stat& held) {
+    struct stat now {};
+    if (::fstatat(parentFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
+void releaseHold() {
+    if (g_state.hold.fd >= 0) ::close(g_state.hold.fd);
+    g_state.hold.fd = -1;
+}
+
+// Takes the folder as this copy's own: a private folder of this user's that no other copy
+// holds, and still the folder at that name once locked (another copy's sweep may have taken
+// it away just before).
+bool hold(const std::string& folder) {
+    const std::string path = withoutSlash(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd, &held) != 0 || held.st_uid != ::getuid() || (held.st_mode & 077) != 0 ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(path.c_str(), &now) != 0 ||
+        now.st_dev != held.st_dev || now.st_ino != held.st_ino) {
+        ::close(fd);
+        return false;
+    }
+    releaseHold();
+    g_state.hold = {fd, folder};
+    return true;
+}
+
+// A new folder of this copy's own in base (which ends in "/"), made and held; "" when none can
+// be had there.
+std::string makeCopyFolder(const std::string& base) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string made = base + kCopyLead + "XXXXXX";
+        if (!::mkdtemp(made.data())) return {};
+        // An umask that took the owner's own rights away: given back, nobody else's.
+        ::chmod(made.c_str(), 0700);
+        if (hold(made + "/")) return made + "/";
+        ::rmdir(made.c_str());
+    }
     return {};
 }
 
-std::string privateTmp() {
-    std::string chosen = choosePrivateTmp();
-    return chosen.empty() ? addSlash(tmpBase()) : chosen;
+// This copy's own scratch folder, made and held in the first per-user scratch folder that can
+// be had: $XDG_RUNTIME_DIR/Habitor, $XDG_CACHE_HOME/Habitor/tmp, a folder of this user's own in
+// $TMPDIR or /tmp, or else a fresh one there with an unguessable name (someone else may have
+// taken the plain name). "" when there is none.
+std::string chooseCopyFolder() {
+    std::vector<std::string> bases;
+    const std::string runtime = env("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && runtime.front() == '/') bases.push_back(addSlash(runtime) + "Habitor");
+    bases.push_back(xdgBase("XDG_CACHE_HOME", ".cache") + "Habitor/tmp");
+    bases.push_back(addSlash(tmpBase()) + "habitor-" + std::to_string(::getuid()));
+    for (const std::string& b : bases) {
+        if (!usableScratch(b)) continue;
+        const std::string copy = makeCopyFolder(b + "/");
+        if (copy.empty()) continue;
+        g_state.base = b + "/";
+        return copy;
+    }
+    std::string fresh = addSlash(tmpBase()) + "habitor-XXXXXX";
+    if (::mkdtemp(fresh.data())) {
+        const std::string copy = makeCopyFolder(fresh + "/");
+        if (!copy.empty()) {
+            g_state.base = fresh + "/";
+            return copy;
+        }
+    }
+    return {};
 }
 
 // Points TMP and the scratch files in it at folder.
@@ -121,15 +233,6 @@ void setScratchFolder(Folders& f, const std::string& folder) {
     f.decryptTempFile = f.TMP + "tmphbr";
     f.spareTempFile = f.TMP + "tmphbb";
     f.logFile = f.TMP + "hbr.log";
-}
-
-// A name this program gives its scratch files: the fixed "tmphb?" names and the temporary
-// files made beside them ("tmphbs.XXXXXX"), and the cipher control's "<digits>.TMP".
-bool scratchName(const std::string& name) {
-    if (name.rfind("tmphb", 0) == 0) return true;
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) return false;
-    return std::all_of(name.begin(), name.end() - 4,
-                       [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 }  // namespace
@@ -164,52 +267,43 @@ void initFolders(const std::string& exeDir) {
     f.DIR_IMAGE = f.DIR_APP + "image/";
     f.DIR_NETS = f.DIR_APP + "nets/";
     f.DIR_POVRAY = f.DIR_APP + "povray/";
-    setScratchFolder(f, privateTmp());
+    releaseHold();
+    g_state.hold.folder.clear();
+    g_state.base.clear();
+    const std::string copy = chooseCopyFolder();
+    // With no private folder to be had, the system's temporary folder is named and never
+    // written into: each use then says that it is no private folder.
+    setScratchFolder(f, copy.empty() ? addSlash(tmpBase()) : copy);
     f.previewPageFile = f.DIR_HTML + "tmp.htm";
     f.helpFile = f.DIR_EXE + "help/habitor.html";
 }
 
-namespace {
-
-// The lock file of the scratch folder, opened afresh when the folder changed or was made again.
-int instanceLock(const std::string& tmp, bool afresh) {
-    InstanceLock& lock = g_state.lock;
-    if (lock.fd >= 0 && (afresh || lock.folder != tmp)) {
-        ::close(lock.fd);
-        lock.fd = -1;
-    }
-    if (lock.fd < 0) {
-        lock.fd = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                         0600);
-        lock.folder = tmp;
-    }
-    return lock.fd;
-}
-
-}  // namespace
-
 void resetFolders() {
-    if (g_state.lock.fd >= 0) ::close(g_state.lock.fd);
+    releaseHold();
     g_state = FolderState{};
 }
 
 std::string ensureScratchFolder(const std::string& folder) {
-    // Looked at without its "/": with it the system would follow a link in the folder's place.
-    const std::string path =
-        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string path = withoutSlash(folder);
     struct stat st {};
     const bool there = ::lstat(path.c_str(), &st) == 0;
     if (there && isPrivateFolder(path)) return folder;
     const bool isTmp = folder == g_state.folders.TMP;
     if (!there) {
         // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the
-        // start, private, and this copy counts as running there again.
+        // start, private, and this copy's own folder held again.
         errno = 0;
-        if (makePrivateFolder(path)) {
-            if (isTmp) {
-                const int fd = instanceLock(folder, true);
-                if (fd >= 0) ::flock(fd, LOCK_SH);
+        if (isTmp && folder == g_state.hold.folder) {
+            const std::string base = withoutSlash(g_state.base);
+            if (makePrivateFolder(base)) {
+                if (makePrivateFolder(path) && hold(folder)) return folder;
+                const std::string fresh = makeCopyFolder(g_state.base);
+                if (!fresh.empty()) {
+                    setScratchFolder(g_state.folders, fresh);
+                    return fresh;
+                }
             }
+        } else if (makePrivateFolder(path)) {
             return folder;
         }
         const int e = errno;
@@ -219,13 +313,11 @@ std::string ensureScratchFolder(const std::string& folder) {
                                : std::string(" (not a private folder of this user)")));
     }
     // Something else in its place (a link, a file, a folder open to others): left alone, and
-    // the scratch files go to a fresh private folder.
+    // the scratch files go to a fresh folder of this copy's own.
     if (isTmp) {
-        const std::string fresh = choosePrivateTmp();
+        const std::string fresh = chooseCopyFolder();
         if (!fresh.empty()) {
             setScratchFolder(g_state.folders, fresh);
-            const int fd = instanceLock(fresh, true);
-            if (fd >= 0) ::flock(fd, LOCK_SH);
             return fresh;
         }
     }
@@ -235,23 +327,52 @@ std::string ensureScratchFolder(const std::string& folder) {
 }
 
 int clearStaleScratchFiles() {
-    const std::string& tmp = g_state.folders.TMP;
-    if (tmp.empty()) return 0;
-    const int lockFd = instanceLock(tmp, false);
-    if (lockFd < 0) return 0;
-    int removed = 0;
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
-        std::error_code ec;
-        for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
-            struct stat st {};
-            const std::string name = it->path().filename().string();
-            if (!scratchName(name) || ::lstat(it->path().c_str(), &st) != 0) continue;
-            if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-            if (::unlink(it->path().c_str()) == 0) ++removed;
-        }
+    const std::string& base = g_state.base;
+    if (base.empty()) return 0;
+    const int baseFd =
+        ::open(withoutSlash(base).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (baseFd < 0) return 0;
+    std::vector<std::string> copies;
+    if (DIR* d = ::fdopendir(::fcntl(baseFd, F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent* e = ::readdir(d))
+            if (copyFolderName(e->d_name) && base + e->d_name + "/" != g_state.hold.folder)
+                copies.push_back(e->d_name);
+        ::closedir(d);
     }
-    ::flock(lockFd, LOCK_SH);
+    int removed = 0;
+    for (const std::string& name : copies) {
+        // Everything through the folder as it was opened: a folder swapped for a link is
+        // never followed. Only a private folder of this user's that no running copy holds.
+        const int fd =
+            ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && held.st_uid == ::getuid() && (held.st_mode & 077) == 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed += removeScratchFiles(fd);
+            removeFolderIfSame(baseFd, name, held);
+        }
+        ::close(fd);
+    }
+    ::close(baseFd);
     return removed;
+}
+
+void removeOwnScratchFolder() {
+    CopyHold& h = g_state.hold;
+    if (h.fd < 0) return;
+    removeScratchFiles(h.fd);
+    struct stat held {};
+    const std::string path = withoutSlash(h.folder);
+    const size_t slash = path.rfind('/');
+    const int parentFd = slash == std::string::npos || slash == 0
+                             ? -1
+                             : ::open(path.substr(0, slash).c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd >= 0 && ::fstat(h.fd, &held) == 0)
+        removeFolderIfSame(parentFd, path.substr(slash + 1), held);
+    if (parentFd >= 0) ::close(parentFd);
+    releaseHold();
 }
 
 void createUserFolders() {

@@ -20,7 +20,7 @@ struct Folders {
     std::string DIR_IMAGE;     // DIR_APP + "image/"
     std::string DIR_NETS;      // DIR_APP + "nets/"
     std::string DIR_POVRAY;    // DIR_APP + "povray/"
-    std::string TMP;           // private per-user scratch folder (mode 0700)
+    std::string TMP;           // this running copy's own private scratch folder (mode 0700)
 
     std::string previewPageFile;  // DIR_HTML + "tmp.htm": the applet preview page
     std::string decryptTempFile;  // TMP + "tmphbr": scratch copy of a native file being read
@@ -31,31 +31,37 @@ struct Folders {
 
 // The one instance. Empty strings until initFolders ran.
 Folders& folders();
-// Empty strings again, and this copy no longer counts as running in its scratch folder (a
-// test that starts as a fresh run).
+// Empty strings again, and this copy no longer holds its scratch folder (a test that starts as
+// a fresh run).
 void resetFolders();
 
 // Sets every string. exeDir is the executable's folder ("" = from /proc/self/exe).
-// The user folder comes from $XDG_DATA_HOME (default ~/.local/share). The scratch folder is
+// The user folder comes from $XDG_DATA_HOME (default ~/.local/share). Every running copy of the
+// program has a scratch folder of its own, TMP: a folder "copy-XXXXXX" made here (mode 0700)
+// and held by this copy for as long as it runs, in the per-user scratch folder
 // $XDG_RUNTIME_DIR/Habitor/ when that is usable, else $XDG_CACHE_HOME/Habitor/tmp/ (default
-// ~/.cache/...), else a folder of this user in $TMPDIR or /tmp; it is created here with mode
-// 0700, must be a real folder of this user, and its path must be one the cipher control can
-// name (Windows-1252).
+// ~/.cache/...), else a folder of this user in $TMPDIR or /tmp. Each must be a real folder of
+// this user, closed to others, and its path one the cipher control can name (Windows-1252).
 // Creates no other folder.
 void initFolders(const std::string& exeDir = "");
 
-// Removes the scratch files a previous run left behind (killed during a save or an open),
-// unless another copy of the program is running; from then on this run counts as running.
-// Returns the number of files removed.
+// Removes the scratch files that copies of the program no longer running left in their
+// folders (killed during a save or an open), and those folders; the folders of copies still
+// running are never touched. Only plain files of the program's scratch names, the user's own
+// with no second name, go; anything else keeps its folder. Returns the number of files removed.
 int clearStaleScratchFiles();
+
+// Removes this copy's scratch folder with the scratch files in it, at the program's end (a
+// folder with anything else in it stays). Used again later, the folder is made anew.
+void removeOwnScratchFolder();
 
 // The scratch folder to write into, checked before each use: folder itself while it is a
 // private folder of this user (a real folder, no link, this user's, closed to others). Gone
-// while the program runs, it is made again in its place (HabError PathNotFound naming it when
-// it cannot be). One that is no longer private (a link or a file put in its place, another
-// user's, opened to others) is never written into: for TMP a fresh private folder is chosen
-// as at the start (TMP and the scratch file paths follow, and this copy counts as running
-// there); HabError naming the folder when there is none to be had, or when folder is not TMP.
+// while the program runs, it is made again in its place and, for TMP, held again (HabError
+// PathNotFound naming it when it cannot be). One that is no longer private (a link or a file
+// put in its place, another user's, opened to others) is never written into: for TMP a fresh
+// folder of this copy's own is chosen as at the start (TMP and the scratch file paths follow);
+// HabError naming the folder when there is none to be had, or when folder is not TMP.
 std::string ensureScratchFolder(const std::string& folder);
 
 // Creates DIR_HKL, DIR_DOWNLOAD, DIR_PHOTO, DIR_VRML, DIR_HTML, DIR_IMAGE, DIR_NETS and

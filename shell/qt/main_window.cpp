@@ -349,6 +349,7 @@ void frmQV4::closeEvent(QCloseEvent* e) {
     platform::deleteFile(f.previewPageFile);
     platform::deleteFile(f.decryptTempFile);
     platform::deleteFile(f.spareTempFile);
+    platform::removeOwnScratchFolder();
     try {
         if (hooks().unloadTwinDialog) hooks().unloadTwinDialog();
     } catch (...) {
