@@ -287,8 +287,12 @@ std::string ensureScratchFolder(const std::string& folder) {
     const std::string path = withoutSlash(folder);
     struct stat st {};
     const bool there = ::lstat(path.c_str(), &st) == 0;
-    if (there && isPrivateFolder(path)) return folder;
     const bool isTmp = folder == g_state.folders.TMP;
+    if (there && isPrivateFolder(path)) {
+        // Used again after this copy left it at its end (a window made anew): held again.
+        if (isTmp && folder == g_state.hold.folder && g_state.hold.fd < 0) hold(folder);
+        return folder;
+    }
     if (!there) {
         // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the
         // start, private, and this copy's own folder held again.

@@ -198,6 +198,69 @@ TEST_F(NativeFile, AFailedSaveKeepsThePreviousFile) {
     EXPECT_TRUE(std::filesystem::is_empty(env.scratch.path));
 }
 
+// A control that answers as it is told and leaves the scratch copy as it was handed over.
+struct AnsweringCipher : FileCipher {
+    std::string answer;
+    std::string EncryptFile(const std::string&, const std::string&) override { return answer; }
+    std::string DeCryptFile(const std::string&, const std::string&) override { return answer; }
+};
+
+struct Refusal {
+    const char* name;
+    const char* answer;   // the control's answer
+    const char* saving;   // what the refusal of a save says
+    const char* opening;  // what the refusal of an open says; null: refused as a foreign file
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class RefusedByTheControl : public NativeFile, public ::testing::WithParamInterface<Refusal> {};
+
+// A save or an open that the control did not carry out is refused with what went wrong, the
+// scratch copy named; never with the control's "success", and never over the previous file.
+TEST_P(RefusedByTheControl, SaysWhatWentWrong) {
+    const Refusal& r = GetParam();
+    saveNativeFile(dir + "keep.hbr", filestest::cubeRecord("Old"));
+    const auto before = fileBytes(dir + "keep.hbr");
+    AnsweringCipher answering;
+    answering.answer = r.answer;
+    nativeFileContext().cipherControl = &answering;
+    try {
+        saveNativeFile(dir + "keep.hbr", filestest::cubeRecord("New"));
+        ADD_FAILURE() << "saved what the control did not seal";
+    } catch (const HabError& e) {
+        EXPECT_NE(e.description.find(r.saving), std::string::npos) << e.description;
+        EXPECT_NE(e.description, "success");
+    }
+    EXPECT_EQ(fileBytes(dir + "keep.hbr"), before);
+    if (r.opening) {
+        try {
+            readNativeFile(dir + "keep.hbr");
+            ADD_FAILURE() << "opened what the control did not decrypt";
+        } catch (const HabError& e) {
+            EXPECT_NE(e.description.find(r.opening), std::string::npos) << e.description;
+            EXPECT_NE(e.description.find(nativeFileContext().scratchFolder), std::string::npos)
+                << e.description;
+        }
+    }
+    nativeFileContext().cipherControl = env.control.get();
+    EXPECT_TRUE(std::filesystem::is_empty(env.scratch.path));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Answers, RefusedByTheControl, ::testing::Values(
+    Refusal{"SuccessButNothingSealed", "success",
+            "is not the one this save made (342 bytes where 374 were expected)", nullptr},
+    Refusal{"UnableToOpen", "Unable to open file.",
+            "could not be encrypted: Unable to open file.", "could not be decrypted: Unable to open file."},
+    Refusal{"UnableToRead", "Unable to read file",
+            "could not be encrypted: Unable to read file", "could not be decrypted: Unable to read file"},
+    Refusal{"NoAnswer", "", "The file could not be encrypted", "could not be decrypted"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // ---- collecting the solid ----------------------------------------------------------------
 
 class Collect : public ::testing::Test {

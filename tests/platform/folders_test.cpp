@@ -30,6 +30,25 @@ struct TempHome : ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 };
 
+// The per-user scratch folder that holds the running copies' own folders.
+std::string baseOf(const std::string& tmp) {
+    return fs::path(tmp).parent_path().parent_path().string() + "/";
+}
+
+// A running copy's own folder: "copy-" and six letters or digits.
+bool copyFolder(const std::string& tmp) {
+    const std::string name = fs::path(tmp).parent_path().filename().string();
+    return name.size() == 11 && name.rfind("copy-", 0) == 0;
+}
+
+// True when no running copy holds the folder: another copy could clear it.
+bool heldByNoCopy(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
 TEST_F(TempHome, StringsEndInSlashAndFollowTheUserFolder) {
     platform::initFolders("/opt/hab");
     const auto& f = platform::folders();
@@ -75,89 +94,146 @@ TEST_F(TempHome, ScratchFolderTheCipherCanName) {
     platform::initFolders("/opt/hab");
     const std::string tmp = platform::folders().TMP;
     EXPECT_TRUE(com::ansiRepresentable(tmp)) << tmp;
-    EXPECT_EQ(tmp, (root / "tmp").string() + "/habitor-" + std::to_string(::getuid()) + "/");
+    EXPECT_EQ(baseOf(tmp),
+              (root / "tmp").string() + "/habitor-" + std::to_string(::getuid()) + "/");
+    EXPECT_TRUE(copyFolder(tmp)) << tmp;
     struct stat st {};
-    ASSERT_EQ(::lstat(tmp.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const std::string& folder : {tmp, baseOf(tmp)}) {
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
     // a home the control can name keeps the usual place
     setenv("HOME", (root / "home").c_str(), 1);
     platform::initFolders("/opt/hab");
-    EXPECT_EQ(platform::folders().TMP, (root / "home/.cache/Habitor/tmp/").string());
+    EXPECT_EQ(baseOf(platform::folders().TMP), (root / "home/.cache/Habitor/tmp/").string());
     unsetenv("TMPDIR");
 }
 
-TEST_F(TempHome, StaleScratchFilesAreClearedUnlessAnotherCopyRuns) {
+// A copy of the program killed during a save or an open left its folder: the next copy to start
+// removes the scratch files in it and the folder, also while other copies run. Never touched:
+// the folders of running copies, anything that merely looks like the program's (a name of
+// another form, a link, a second name of a file, a folder), nor a folder open to others or a
+// link in a copy folder's place.
+TEST_F(TempHome, AKilledCopysScratchFilesGoAtTheNextStartWhileOthersRun) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     fs::create_directories(root / "run");
     platform::initFolders("/opt/hab");
-    const std::string tmp = platform::folders().TMP;
-    auto plant = [&] {
-        for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP", "notes.txt", "x.TMP"})
-            std::ofstream(tmp + n) << "left over";
+    const std::string own = platform::folders().TMP;
+    const std::string base = baseOf(own);
+    auto folder = [&](const char* name, fs::perms mode = fs::perms::owner_all) {
+        fs::create_directory(base + name);
+        fs::permissions(base + name, mode);
+        return base + name + "/";
     };
-    plant();
-    // another running copy holds the lock: its files are not stale
-    int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_SH), 0);
-    EXPECT_EQ(platform::clearStaleScratchFiles(), 0);
-    EXPECT_TRUE(fs::exists(tmp + "tmphbr"));
-    ::close(other);
-    // alone, the files a killed run left are removed; what is not the program's stays
-    EXPECT_EQ(platform::clearStaleScratchFiles(), 3);
-    for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"})
-        EXPECT_FALSE(fs::exists(tmp + n)) << n;
-    EXPECT_TRUE(fs::exists(tmp + "notes.txt"));
-    EXPECT_TRUE(fs::exists(tmp + "x.TMP"));
+    const char* const ours[] = {"tmphbr",
+                                "tmphbs",
+                                "tmphbs.Ab3xYz",
+                                "12345678.TMP",
+                                "hbr.log",
+                                "picture_Ab3xYz.bmp",
+                                ".~tmphbs.habitor-Ab3xYz"};
+    const std::string killed = folder("copy-K1lled");
+    for (const char* n : ours) std::ofstream(killed + n) << "left by a killed copy";
+    // Killed too, with files of the user's among the program's: they and the folder stay.
+    const std::string mixed = folder("copy-M1xed0");
+    std::ofstream(mixed + "tmphbr") << "left by a killed copy";
+    std::ofstream(root / "thesis.txt") << "the user's";
+    fs::create_hard_link(root / "thesis.txt", mixed + "tmphbs");
+    fs::create_symlink(root / "thesis.txt", mixed + "tmphbb");
+    fs::create_directory(mixed + "tmphbr.d");
+    for (const char* n : {"notes.txt", "x.TMP", "picture_Ab3.bmp", "tmp.htm"})
+        std::ofstream(mixed + n) << "the user's";
+    // Running: held by its copy.
+    const std::string running = folder("copy-Runn1n");
+    std::ofstream(running + "tmphbr") << "being opened";
+    const int runningCopy = ::open(running.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(runningCopy, LOCK_EX), 0);
+    std::ofstream(own + "tmphbr") << "this copy's";
+    // Not a copy's folder: another form of name, open to others, a link to a folder elsewhere.
+    const std::string other = folder("copy-notes");
+    const std::string open =
+        folder("copy-0pen00", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::create_directories(root / "elsewhere");
+    fs::permissions(root / "elsewhere", fs::perms::owner_all);
+    fs::create_directory_symlink(root / "elsewhere", base + "copy-L1nk00");
+    for (const std::string& f : {other, open, (root / "elsewhere/").string()})
+        std::ofstream(f + "tmphbr") << "the user's";
+
+    EXPECT_EQ(platform::clearStaleScratchFiles(), 8);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(mixed + "tmphbr"));
+    for (const char* n :
+         {"tmphbs", "tmphbb", "tmphbr.d", "notes.txt", "x.TMP", "picture_Ab3.bmp", "tmp.htm"})
+        EXPECT_TRUE(fs::exists(mixed + n)) << n;
+    EXPECT_TRUE(fs::is_symlink(mixed + "tmphbb"));
+    for (const std::string& f : {running, own, other, open, (root / "elsewhere/").string()})
+        EXPECT_TRUE(fs::exists(f + "tmphbr")) << f;
+    EXPECT_TRUE(fs::is_symlink(base + "copy-L1nk00"));
+    ::close(runningCopy);
+    // Once that copy is over, the next start clears its folder too.
+    EXPECT_EQ(platform::clearStaleScratchFiles(), 1);
+    EXPECT_FALSE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(own + "tmphbr"));
     unsetenv("XDG_RUNTIME_DIR");
 }
 
-// A run counts as running in its scratch folder from its start's clearing on, until it is
-// over: then another copy may clear there, and the next run counts again.
+// A run holds its own scratch folder from its start until it is over, whatever way it ends;
+// each run has a folder of its own. At a normal end the folder goes with its scratch files.
 TEST_F(TempHome, ARunHoldsItsScratchFolderUntilItIsOver) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     fs::create_directories(root / "run");
-    auto anotherCopyMayClear = [](const std::string& tmp) {
-        int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        const bool alone = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0;
-        ::close(other);
-        return alone;
-    };
+    std::string previous;
     for (const char* run : {"first run", "next run"}) {
         SCOPED_TRACE(run);
         platform::initFolders("/opt/hab");
         const std::string tmp = platform::folders().TMP;
-        platform::clearStaleScratchFiles();
-        EXPECT_FALSE(anotherCopyMayClear(tmp));
+        EXPECT_TRUE(copyFolder(tmp)) << tmp;
+        EXPECT_NE(tmp, previous);
+        EXPECT_FALSE(heldByNoCopy(tmp));
         platform::resetFolders();
         EXPECT_TRUE(platform::folders().TMP.empty());
-        EXPECT_TRUE(anotherCopyMayClear(tmp));
+        EXPECT_TRUE(heldByNoCopy(tmp));
+        previous = tmp;
+    }
+    for (bool userFile : {false, true}) {
+        SCOPED_TRACE(userFile ? "with a file of the user's in it" : "scratch files alone");
+        platform::initFolders("/opt/hab");
+        const std::string tmp = platform::folders().TMP;
+        std::ofstream(tmp + "tmphbr") << "a scratch copy";
+        if (userFile) std::ofstream(tmp + "notes.txt") << "the user's";
+        platform::removeOwnScratchFolder();
+        EXPECT_FALSE(fs::exists(tmp + "tmphbr"));
+        EXPECT_EQ(fs::exists(tmp), userFile);
+        EXPECT_TRUE(fs::exists(baseOf(tmp)));
+        // used again after all (a test's window made anew): made anew and held
+        EXPECT_EQ(platform::ensureScratchFolder(tmp), tmp);
+        EXPECT_FALSE(heldByNoCopy(tmp));
+        platform::resetFolders();
     }
     unsetenv("XDG_RUNTIME_DIR");
 }
 
-// Gone while the program runs: made again, private, with this copy counted as running there
-// again (another copy starting now must not clear its scratch files).
+// Gone while the program runs, with the folder that holds it: made again, private, and held by
+// this copy again (another copy starting now must not clear its scratch files).
 TEST_F(TempHome, ALostScratchFolderIsMadeAgainAndKeepsThisCopyCounted) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     fs::create_directories(root / "run");
     platform::initFolders("/opt/hab");
     const std::string tmp = platform::folders().TMP;
-    platform::clearStaleScratchFiles();
-    fs::remove_all(tmp);
-    platform::ensureScratchFolder(tmp);
+    const std::string base = baseOf(tmp);
+    fs::remove_all(base);
+    EXPECT_EQ(platform::ensureScratchFolder(tmp), tmp);
     struct stat st {};
-    ASSERT_EQ(::lstat(tmp.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    int other = ::open((tmp + "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(other, 0);
-    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-    ::close(other);
+    for (const std::string& folder : {tmp, base}) {
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_FALSE(heldByNoCopy(tmp));
 
     // Where neither it nor any other private folder can be had, the error names it.
-    fs::remove_all(tmp);
-    std::ofstream(tmp.substr(0, tmp.size() - 1)) << "a file in the way";
+    fs::remove_all(base);
+    std::ofstream(base.substr(0, base.size() - 1)) << "a file in the way";
     fs::create_directories(root / "cache" / "Habitor");
     std::ofstream(root / "cache" / "Habitor" / "tmp") << "and another";
     setenv("TMPDIR", (root / "not-a-folder").c_str(), 1);
@@ -174,8 +250,8 @@ TEST_F(TempHome, ALostScratchFolderIsMadeAgainAndKeepsThisCopyCounted) {
 }
 
 // Something else in the scratch folder's place (a link to a folder of the user's, a file, the
-// folder opened to others) is never written into, nor touched: a fresh private folder takes
-// its place as TMP, and this copy counts as running there.
+// folder opened to others) is never written into, nor touched: a fresh folder of this copy's
+// own takes its place as TMP, held by this copy.
 TEST_F(TempHome, AScratchFolderNoLongerPrivateGivesWayToAFreshOne) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     enum Kind { link, file, openFolder };
@@ -187,8 +263,7 @@ TEST_F(TempHome, AScratchFolderNoLongerPrivateGivesWayToAFreshOne) {
         platform::initFolders("/opt/hab");
         const std::string tmp = platform::folders().TMP;
         const std::string path = tmp.substr(0, tmp.size() - 1);
-        ASSERT_EQ(tmp, (root / "run" / "Habitor").string() + "/");
-        platform::clearStaleScratchFiles();
+        ASSERT_EQ(baseOf(tmp), (root / "run" / "Habitor").string() + "/");
         fs::remove_all(tmp);
         const fs::path elsewhere = root / "elsewhere";
         fs::remove_all(elsewhere);
@@ -212,10 +287,8 @@ TEST_F(TempHome, AScratchFolderNoLongerPrivateGivesWayToAFreshOne) {
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         // the fresh one stays in use
         EXPECT_EQ(platform::ensureScratchFolder(used), used);
-        int other = ::open((used + "instance.lock").c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(other, 0);
-        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-        ::close(other);
+        EXPECT_TRUE(copyFolder(used)) << used;
+        EXPECT_FALSE(heldByNoCopy(used));
         // what was in the place stays as it was, and nothing went where a link pointed
         EXPECT_TRUE(fs::is_empty(elsewhere));
         if (kind == link) {

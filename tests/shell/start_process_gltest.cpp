@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -81,6 +82,11 @@ bool catchesTermination(qint64 pid) {
     return false;
 }
 
+// The running copies' own scratch folders in the per-user one.
+QStringList copyFolders(const QString& run) {
+    return QDir(run + "/Habitor").entryList({"copy-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // Starts the program (exe in its own program folder) and waits until its main window shows.
 void startUntilShown(QProcess& p, const QString& exe, const QProcessEnvironment& env) {
     p.setProcessEnvironment(env);
@@ -124,14 +130,19 @@ class StartProcessTest : public QObject {
             "[Software\\QuarvelSoft\\HBR]\nPATH=" + (exeFolder() + "/Habitor").toUtf8() +
                 "\nWNDO=1e999  450  1e30  9600\nWNDS=1e999\nNLUF=1e999\nHTM1=1e300 1e999 0 0 1 2 3 "
                 "4\n");
+        const QString killed = run + "/Habitor/copy-K1lled/";
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP", "keep.txt"})
-            put(run + "/Habitor/" + n, "left by a killed run");
+            put(killed + n, "left by a killed run");
+        QFile::setPermissions(
+            killed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QProcess p;
         startUntilShown(p, exeFolder() + "/Habitor", programEnvironment(h));
         for (const char* n : {"tmphbr", "tmphbs.Ab3xYz", "12345678.TMP"})
-            QVERIFY2(!QFile::exists(run + "/Habitor/" + n), n);
-        QVERIFY(QFile::exists(run + "/Habitor/keep.txt"));
+            QVERIFY2(!QFile::exists(killed + n), n);
+        QVERIFY(QFile::exists(killed + "keep.txt"));
+        const QStringList own = copyFolders(run).filter(QRegularExpression("copy-(?!K1lled)"));
+        QCOMPARE(own.size(), 1);
         // The web engine and the network come with their first use, not with the start.
         QFile maps("/proc/" + QString::number(p.processId()) + "/maps");
         QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -139,8 +150,10 @@ class StartProcessTest : public QObject {
         for (const char* lib : {"libQt6WebEngineCore", "libQt6Network", "habitor_network"})
             QVERIFY2(!mapped.contains(lib), lib);
 
-        // asked to end (as a logout does), it closes its window, saving the settings
+        // asked to end (as a logout does), it closes its window, saving the settings, and
+        // removes its own scratch folder
         endNormally(p);
+        QVERIFY(!QFile::exists(run + "/Habitor/" + own.front()));
         QFile ini(h + "/config/Habitor/registry.ini");
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(ini.readAll());
@@ -241,6 +254,43 @@ class StartProcessTest : public QObject {
             if (!dangling) QCOMPARE(QFileInfo(victim).size(), 0);
         }
         QVERIFY(!QFile::exists(QString::fromStdString((inst / "newinstall.txt").string())));
+    }
+
+    // Copies of the program run at once, each with a scratch folder of its own. One killed in
+    // the middle of an open leaves its scratch copy behind: the next copy to start removes it
+    // with the killed copy's folder, while another copy runs, whose scratch files stay.
+    void aKilledCopysScratchFilesGoWhileAnotherCopyRuns() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X display the test script provides");
+        QTemporaryDir home;
+        const QString h = home.path();
+        QDir().mkpath(h + "/data/Habitor/data");
+        const QProcessEnvironment env = programEnvironment(h);
+        const QString run = h + "/run";
+        QProcess running;
+        startUntilShown(running, exeFolder() + "/Habitor", env);
+        const QStringList first = copyFolders(run);
+        QCOMPARE(first.size(), 1);
+        QProcess killed;
+        startUntilShown(killed, exeFolder() + "/Habitor", env);
+        QStringList second = copyFolders(run);
+        second.removeAll(first.front());
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(::kill(pid_t(killed.processId()), SIGKILL), 0);
+        QVERIFY(killed.waitForFinished(15000));
+        const QString runningFolder = run + "/Habitor/" + first.front() + "/";
+        const QString killedFolder = run + "/Habitor/" + second.front() + "/";
+        put(runningFolder + "tmphbr", "being opened");
+        put(killedFolder + "tmphbr", "left by the killed copy");
+
+        QProcess next;
+        startUntilShown(next, exeFolder() + "/Habitor", env);
+        QVERIFY(!QFile::exists(killedFolder));
+        QCOMPARE(slurp(runningFolder + "tmphbr"), QByteArray("being opened"));
+        QCOMPARE(copyFolders(run).size(), 2);
+        endNormally(next);
+        endNormally(running);
+        QCOMPARE(copyFolders(run), QStringList());
     }
 
     // A run killed between naming its temporary copy and renaming it over the settings left
