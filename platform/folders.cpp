@@ -74,25 +74,27 @@ bool isPrivateFolder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
-// The folder at path (no trailing "/") when it is or can be made private: created 0700, and an
-// existing one must be private already; it is never made so by a change of its mode.
-bool makePrivateFolder(const std::string& path) {
+// Makes sure the folder at path (no trailing "/") is private: created 0700, and an existing
+// one must be private already; it is never made so by a change of its mode. 0 when it is;
+// else why not, taken as it happened: the error that kept it from being made, or -1 when what
+// is there is not a private folder of this user.
+int makePrivateFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    ::mkdir(path.c_str(), 0700);
-    if (!isPrivateFolder(path)) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (!isPrivateFolder(path)) return -1;
     struct stat st {};
     // An umask that took the owner's own rights away: given back, nobody else's.
     if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & 0700) != 0700 &&
         ::chmod(path.c_str(), 0700) != 0)
-        return false;
-    return true;
+        return errno;
+    return 0;
 }
 
 // The cipher control is handed scratch paths as Windows-1252 text: a folder it cannot name
 // (Cyrillic or CJK letters in the home folder) would make every native open and save fail.
 bool usableScratch(const std::string& path) {
-    return com::ansiRepresentable(path) && makePrivateFolder(path);
+    return com::ansiRepresentable(path) && makePrivateFolder(path) == 0;
 }
 
 // The system's temporary folder: $TMPDIR when the cipher control can name it, else /tmp.
@@ -296,25 +298,26 @@ std::string ensureScratchFolder(const std::string& folder) {
     if (!there) {
         // Gone while the program runs (a logout's clean-up, tmpfiles): made again as at the
         // start, private, and this copy's own folder held again.
-        errno = 0;
+        int why = 0;
         if (isTmp && folder == g_state.hold.folder) {
-            const std::string base = withoutSlash(g_state.base);
-            if (makePrivateFolder(base)) {
-                if (makePrivateFolder(path) && hold(folder)) return folder;
+            why = makePrivateFolder(withoutSlash(g_state.base));
+            if (why == 0) {
+                why = makePrivateFolder(path);
+                if (why == 0 && hold(folder)) return folder;
                 const std::string fresh = makeCopyFolder(g_state.base);
                 if (!fresh.empty()) {
                     setScratchFolder(g_state.folders, fresh);
                     return fresh;
                 }
             }
-        } else if (makePrivateFolder(path)) {
-            return folder;
+        } else {
+            why = makePrivateFolder(path);
+            if (why == 0) return folder;
         }
-        const int e = errno;
         err::raise(err::PathNotFound,
                    "The scratch folder " + folder + " is missing and cannot be made again" +
-                       (e != 0 ? std::string(" (") + std::strerror(e) + ")"
-                               : std::string(" (not a private folder of this user)")));
+                       (why > 0 ? std::string(" (") + std::strerror(why) + ")"
+                                : std::string(" (not a private folder of this user)")));
     }
     // Something else in its place (a link, a file, a folder open to others): left alone, and
     // the scratch files go to a fresh folder of this copy's own.

@@ -9,13 +9,12 @@
 // Prints "ready" once started and waits for a line on its input, so that two copies begin at
 // the same moment; then one line "<count> <mode>s: <n> mixed, <n> refused" and each refusal
 // with how often it came. Exits 0 only when nothing was mixed and nothing refused.
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
-#include "files/qt/documents.h"
+#include "files/native_file.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "test_support.h"
@@ -32,8 +31,11 @@ int main(int argc, char** argv) {
 
     platform::initFolders(filestest::exeFolder());
     platform::clearStaleScratchFiles();
+    // The program's control, loaded with the first file, and its scratch folder.
     auto control =
-        mQV4IMPORT::startCipherControl(platform::folders().DIR_EXE, platform::folders().TMP);
+        mQV4IMPORT::cipherControlOnFirstUse(platform::folders().DIR_EXE + "libsealkit1.so");
+    mQV4IMPORT::nativeFileContext().cipherControl = control.get();
+    mQV4IMPORT::nativeFileContext().scratchFolder = platform::folders().TMP;
     const mQV4IMPORT::FileRecord own = filestest::cubeRecord(title);
     if (mode == "open") mQV4IMPORT::saveNativeFile(document, own);
 
