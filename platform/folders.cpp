@@ -291,8 +291,14 @@ std::string ensureScratchFolder(const std::string& folder) {
     const bool there = ::lstat(path.c_str(), &st) == 0;
     const bool isTmp = folder == g_state.folders.TMP;
     if (there && isPrivateFolder(path)) {
-        // Used again after this copy left it at its end (a window made anew): held again.
-        if (isTmp && folder == g_state.hold.folder && g_state.hold.fd < 0) hold(folder);
+        // Used again after this copy left it at its end (a window made anew), or made anew
+        // under the same name by another hand: held again.
+        CopyHold& h = g_state.hold;
+        struct stat held {};
+        if (isTmp && folder == h.folder &&
+            (h.fd < 0 || ::fstat(h.fd, &held) != 0 || held.st_dev != st.st_dev ||
+             held.st_ino != st.st_ino))
+            hold(folder);
         return folder;
     }
     if (!there) {

@@ -230,6 +230,11 @@ TEST_F(TempHome, ALostScratchFolderIsMadeAgainAndKeepsThisCopyCounted) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
     EXPECT_FALSE(heldByNoCopy(tmp));
+    // made anew under its name by another hand: held again
+    fs::remove(tmp);
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    EXPECT_EQ(platform::ensureScratchFolder(tmp), tmp);
+    EXPECT_FALSE(heldByNoCopy(tmp));
 
     // Where neither it nor any other private folder can be had, the error names it.
     fs::remove_all(base);
