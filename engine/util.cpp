@@ -22,18 +22,11 @@ void checkPosition(size_t pos) {
     if (pos > 32767) err::raise(err::Overflow);
 }
 
-std::string trimBlanks(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string> splitAt(const std::string& text, const std::string& separator,
                                  bool keepEmpty) {
     std::vector<std::string> list(1);
     int16_t count = -1;
-    const std::string t = trimBlanks(text);
+    const std::string t = conv::trim(text);
     size_t start = 0;
     if (!separator.empty()) {
         for (;;) {
@@ -132,7 +125,7 @@ int16_t fileExists(const std::string& path) {
 
 std::string stripExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return trimBlanks(path);
+    if (dot == std::string::npos) return conv::trim(path);
     return path.substr(0, dot);
 }
 

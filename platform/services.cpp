@@ -173,7 +173,7 @@ std::string filterCaption(const std::string& description, const std::string& pat
     if (!name.empty() && name.back() == ')' && open != std::string::npos &&
         name.find_first_of("*?", open) != std::string::npos) {
         name.erase(open);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
+        name.resize(conv::trimEndView(name).size());
     }
     return name + " (" + shown + ")";
 }
