@@ -224,9 +224,23 @@ std::function<bool(QPrinter&, QWidget*)>& frmUNFOLD::printerDialog() {
     return f;
 }
 
+NetWindowState& netWindowState() {
+    static NetWindowState s;
+    return s;
+}
+
 QPrinter& netPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    std::shared_ptr<QPrinter>& printer = netWindowState().printer;
+    if (!printer) {
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // The printer stands on the application's print support, so it goes before the
+        // application does.
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+            QCoreApplication::instance(), [] { netWindowState().printer.reset(); },
+            Qt::SingleShotConnection);
+    }
+    return *printer;
 }
 
 frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx)
