@@ -1,16 +1,15 @@
 #include "engine/util.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 
 namespace mQV4UTIL {
@@ -222,10 +221,8 @@ double arcCos(double x) {
 }
 
 std::string programFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return std::string();
-    return getFolderPath(std::string(buf, static_cast<size_t>(n)));
+    const std::string exe = platform::executablePath();
+    return exe.empty() ? std::string() : getFolderPath(exe);
 }
 
 std::string userProgramFolder() {
@@ -236,11 +233,9 @@ std::string userProgramFolder() {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == 0) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw != nullptr ? pw->pw_dir : "";
-        }
-        base = std::string(home) + "/.local/share";
+        base = (home != nullptr && home[0] != 0 ? std::string(home)
+                                                : platform::accountHomeFolder().value_or("")) +
+               "/.local/share";
     }
     return addBackslash(base) + "Habitor/";
 }
