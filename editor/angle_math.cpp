@@ -10,12 +10,6 @@ namespace mQV4EDITOR::angles {
 
 namespace {
 
-std::string trimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // The text cut into its characters, a UTF-8 sequence kept whole.
 std::vector<std::string> characters(const std::string& s) {
     std::vector<std::string> out;
@@ -89,7 +83,7 @@ void normalize(Vec3d& v) {
 }
 
 std::optional<Vec3d> readVectorField(const std::string& text) {
-    std::string t = trimBlanks(text);
+    std::string t = conv::trim(text);
     if (t.find(' ') == std::string::npos) {
         const auto chars = characters(t);
         if (chars.size() == 3) t = chars[0] + " " + chars[1] + " " + chars[2];

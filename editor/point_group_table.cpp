@@ -15,12 +15,6 @@ namespace mQV4EDITOR {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A blank-free text of exactly three characters is read one character per index.
 std::string spreadThree(std::string t) {
     if (t.find(' ') == std::string::npos && t.size() == 3)
@@ -249,7 +243,7 @@ float readFormDistance(const std::string& text) {
 }
 
 std::optional<Vec3f> readHKL(const std::string& text) {
-    const auto p = pieces(spreadThree(trim(text)));
+    const auto p = pieces(spreadThree(conv::trim(text)));
     if (p.size() < 3) return std::nullopt;
     return Vec3f{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])};
 }
@@ -299,10 +293,10 @@ bool sameIndices(const std::string& a, const std::string& b) {
 FormList buildFormList(PointGroupContext& ctx, const std::vector<TableFace>& rows) {
     FormList list;
     for (const auto& r : rows) {
-        if (trim(r.h + trim(r.k) + r.l + r.distance).size() <= 3) break;
+        if (conv::trim(r.h + conv::trim(r.k) + r.l + r.distance).size() <= 3) break;
         list.faces.push_back({static_cast<int>(list.faces.size()) + 1,
-                              trim(r.h) + " " + trim(r.k) + " " + trim(r.l), "",
-                              conv::str(static_cast<long long>(r.colour)), trim(r.distance)});
+                              conv::trim(r.h) + " " + conv::trim(r.k) + " " + conv::trim(r.l), "",
+                              conv::str(static_cast<long long>(r.colour)), conv::trim(r.distance)});
     }
     for (auto& face : list.faces) {
         if (!face.key.empty()) continue;
@@ -356,7 +350,7 @@ std::optional<std::array<std::string, 3>> defaultKeyCorners(int n) {
 }
 
 std::optional<std::array<int16_t, 3>> readCorner(const std::string& text) {
-    const auto p = pieces(spreadThree(trim(text)));
+    const auto p = pieces(spreadThree(conv::trim(text)));
     if (p.size() != 3) return std::nullopt;
     return std::array<int16_t, 3>{conv::cint(readIndex(p[0])), conv::cint(readIndex(p[1])),
                                   conv::cint(readIndex(p[2]))};
@@ -518,7 +512,7 @@ bool writeFormsIni(const std::string& path, bool panelShown, const FormsIni& ini
     auto number = [&out](long long n) { out << (n >= 0 ? " " : "") << conv::str(n) << " \r\n"; };
     number(panelShown ? 1 : 0);
     for (int32_t c : ini.colours) number(c);
-    for (const auto& r : ini.rows) out << trim(r) << "\r\n";
+    for (const auto& r : ini.rows) out << conv::trim(r) << "\r\n";
     // Replaced through the shared writer: a failed write keeps the old rows, a read-only file
     // is refused, and the file keeps its mode.
     try {

@@ -1,16 +1,15 @@
 #include "engine/util.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/conv.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 
 namespace mQV4UTIL {
@@ -22,18 +21,11 @@ void checkPosition(size_t pos) {
     if (pos > 32767) err::raise(err::Overflow);
 }
 
-std::string trimBlanks(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string> splitAt(const std::string& text, const std::string& separator,
                                  bool keepEmpty) {
     std::vector<std::string> list(1);
     int16_t count = -1;
-    const std::string t = trimBlanks(text);
+    const std::string t = conv::trim(text);
     size_t start = 0;
     if (!separator.empty()) {
         for (;;) {
@@ -132,7 +124,7 @@ int16_t fileExists(const std::string& path) {
 
 std::string stripExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return trimBlanks(path);
+    if (dot == std::string::npos) return conv::trim(path);
     return path.substr(0, dot);
 }
 
@@ -229,10 +221,8 @@ double arcCos(double x) {
 }
 
 std::string programFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return std::string();
-    return getFolderPath(std::string(buf, static_cast<size_t>(n)));
+    const std::string exe = platform::executablePath();
+    return exe.empty() ? std::string() : getFolderPath(exe);
 }
 
 std::string userProgramFolder() {
@@ -243,11 +233,9 @@ std::string userProgramFolder() {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == 0) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw != nullptr ? pw->pw_dir : "";
-        }
-        base = std::string(home) + "/.local/share";
+        base = (home != nullptr && home[0] != 0 ? std::string(home)
+                                                : platform::accountHomeFolder().value_or("")) +
+               "/.local/share";
     }
     return addBackslash(base) + "Habitor/";
 }

@@ -39,12 +39,6 @@ std::string namedRow(const std::string& name, const std::string& value) {
     return replaceFirst(replaceFirst(kParamRow, "p###", name), "@@@", htmlEscape(value));
 }
 
-std::string trimBlanks(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 std::string number(float x) {
     return conv::str(x);
 }
@@ -139,7 +133,7 @@ std::string pageText(const SolidTables& t, bool withTitle, AppletOptions& o,
         v += conv::str(mCOLOR::makeColor(colour)) + " ";
         v += number(face.normal[0]) + " " + number(face.normal[1]) + " " + number(face.normal[2]) +
              " ";
-        v += trimBlanks(face.label);
+        v += conv::trim(face.label);
         line(numberedRow(n++, scrambleParam(v)));
     }
     line(numberedRow(n++, "[ Menu ]"));
@@ -182,7 +176,7 @@ AppletOptions& appletOptions() {
 
 std::string appletPageText(bool withTitle, AppletOptions& options, const std::string& title) {
     const SolidTables t = gatherSolid();
-    return pageText(t, withTitle, options, trimBlanks(title));
+    return pageText(t, withTitle, options, conv::trim(title));
 }
 
 bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& options,
@@ -191,7 +185,7 @@ bool writeAppletPage(const std::string& file, bool withTitle, AppletOptions& opt
     std::string trimmed;
     try {
         t = gatherSolid();
-        trimmed = trimBlanks(title);
+        trimmed = conv::trim(title);
     } catch (const HabError& e) {
         platform::dialogs().msgBox(e.description, platform::vbOKOnly);
         return false;

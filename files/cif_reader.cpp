@@ -103,7 +103,7 @@ class Reader {
     bool findRest(std::string_view name, std::string_view& rest, size_t limit = npos) const {
         size_t p = upper_.find(name);
         if (p == npos) return false;
-        rest = trimView(std::string_view(text_).substr(p + name.size(), limit));
+        rest = conv::trimView(std::string_view(text_).substr(p + name.size(), limit));
         return true;
     }
 
@@ -147,7 +147,7 @@ class Reader {
                 std::string_view lead = rest;
                 while (!lead.empty() && !printable(static_cast<unsigned char>(lead[0])) &&
                        lead.size() >= 3)
-                    lead = trimView(lead.substr(1));
+                    lead = conv::trimView(lead.substr(1));
                 if (!lead.empty() && lead[0] == '\'') {
                     lead.remove_prefix(1);
                     size_t q = lead.find('\'');
@@ -180,7 +180,7 @@ class Reader {
         removeAll(working, "Insert the chemical name here.");
         removeAll(working, "IUPAC name, in full");
         removeAll(working, "#");
-        r_.title = trim(working);
+        r_.title = conv::trim(working);
         cleanTitleText(r_.title);
     }
 
@@ -253,12 +253,12 @@ class Reader {
                 if (u != npos) sg = whole.substr(0, u);
             }
             size_t brace = sg.find('{');
-            if (brace != npos) sg = trim(std::string_view(sg).substr(0, brace));
+            if (brace != npos) sg = conv::trim(std::string_view(sg).substr(0, brace));
             if (contains(sg, "(")) removeChars(sg, "()");
             if (contains(sg, "[")) removeChars(sg, "[]");
             if (sg.size() > 1) {
                 removeChars(sg, "?");
-                sg = trim(sg);
+                sg = conv::trim(sg);
             }
             if (!sg.empty()) ++counter_;
         });
@@ -270,8 +270,7 @@ class Reader {
         size_t p = upper_.find(name);
         if (p == npos) return {};
         std::string_view v = std::string_view(text_).substr(p + name.size(), 200);
-        while (!v.empty() && (v[0] == ' ' || v[0] == '\t' || v[0] == '\r' || v[0] == '\n'))
-            v.remove_prefix(1);
+        v = conv::trimStartView(v, conv::kWhiteSpace);
         if (v.empty()) return {};
         if (v[0] == '\'' || v[0] == '"') {
             const char quote = v[0];
@@ -335,7 +334,7 @@ class Reader {
         const std::string_view name = "_SYMMETRY_EQUIV_POS_AS_XYZ";
         size_t p = upper_.find(name);
         if (p == npos) return;
-        std::string rest = trim(std::string_view(upper_).substr(p + name.size()));
+        std::string rest = conv::trim(std::string_view(upper_).substr(p + name.size()));
         size_t eol = rest.find("\r\n");
         if (eol != npos) rest.erase(0, eol + 2);
         size_t u = rest.find('_');
@@ -344,7 +343,7 @@ class Reader {
         cleanSymbolText(rest);
         replaceAll(rest, ",", ", ");
         std::vector<std::string> pieces;
-        std::string_view v = trimView(rest);
+        std::string_view v = conv::trimView(rest);
         while (!v.empty()) {
             size_t b = v.find(' ');
             if (b != 0) pieces.emplace_back(v.substr(0, b));
@@ -367,8 +366,8 @@ class Reader {
         size_t semi = s.find(';');
         if (semi != npos) s.resize(semi);
         while (startsWith(s, "_") && contains(s, " "))
-            s = trim(std::string_view(s).substr(s.find(' ')));
-        return upToNextName(trim(s));
+            s = conv::trim(std::string_view(s).substr(s.find(' ')));
+        return upToNextName(conv::trim(s));
     }
 
     std::string valueStyle(std::string_view rest) const {
@@ -435,7 +434,7 @@ class Reader {
     }
 
     std::string cleanedWord(std::string_view& rest) {
-        std::string w = trim(takeWord(rest, " "));
+        std::string w = conv::trim(takeWord(rest, " "));
         cleanValueText(w);
         return w;
     }
@@ -446,7 +445,7 @@ class Reader {
     std::string readHeader(std::string_view& rest, int& columns, F perName) {
         auto next = [&] {
             bool cut = true;
-            std::string w = trim(takeValue(rest, &cut));
+            std::string w = conv::trim(takeValue(rest, &cut));
             // A last word without separator leaves the text as it was; it is the end.
             if (!cut) rest = {};
             cleanValueText(w);
@@ -469,7 +468,7 @@ class Reader {
                                         "_type_symbol",       "_atom_site_adp_type"};
         size_t p = text_.find("_atom_site_label");
         if (p == npos) return;
-        std::string_view rest = trimView(std::string_view(text_).substr(p));
+        std::string_view rest = conv::trimView(std::string_view(text_).substr(p));
         int columns = 0;
         std::array<int, 10> map;
         map.fill(-1);
@@ -504,9 +503,9 @@ class Reader {
                         case 0: {
                             if (word == "Molecule" || word == "Compound") {
                                 takeWord(rest, " ");
-                                word = trim(takeWord(rest, " "));
+                                word = conv::trim(takeWord(rest, " "));
                                 while (word == "?" && !rest.empty())
-                                    word = trim(takeWord(rest, " "));
+                                    word = conv::trim(takeWord(rest, " "));
                                 cleanValueText(word);
                             }
                             if (word.size() > 10 || startsWith(word, "_") ||
@@ -524,7 +523,7 @@ class Reader {
                         case 1:
                             if (contains(word, ":")) {
                                 size_t q = rest.substr(0, 29).find('\'');
-                                if (q != npos) rest = trimView(rest.substr(q));
+                                if (q != npos) rest = conv::trimView(rest.substr(q));
                                 takeWord(rest, " ");
                             } else if (cur >= 0) {
                                 r_.occupancy[cur] = cifNumber(word);
@@ -572,7 +571,7 @@ class Reader {
             }
             if (rest.empty()) break;
             word = cleanedWord(rest);
-            if (word.empty()) word = trim(takeWord(rest, " "));
+            if (word.empty()) word = conv::trim(takeWord(rest, " "));
         }
     }
 
@@ -581,7 +580,7 @@ class Reader {
             "_atom_site_aniso_label", "_11", "_22", "_33", "_12", "_13", "_23"};
         size_t p = upper_.find("_ATOM_SITE_ANISO_");
         if (p == npos) return;
-        std::string_view rest = trimView(std::string_view(text_).substr(p));
+        std::string_view rest = conv::trimView(std::string_view(text_).substr(p));
         int columns = 0;
         int matched = 0;
         std::array<int, 7> map;
@@ -639,7 +638,7 @@ class Reader {
             ref = "Acta.Cryst., Vol." + pieces[0] + " (" + pieces[2] + "/" + pieces[1] + ")" + ref;
         if (pieces.size() > 3 && pieces[3].size() >= 4)
             r_.referenceCode = ",#" + pieces[3].substr(0, pieces[3].size() - 4);
-        if (!ref.empty() && ref[0] == ',') ref = trim(std::string_view(ref).substr(1));
+        if (!ref.empty() && ref[0] == ',') ref = conv::trim(std::string_view(ref).substr(1));
     }
 
     void finalCorrections() {

@@ -1,5 +1,5 @@
-// The text pieces of the CIF reader: trimming and cutting values off the text, reading their
-// numbers, cleaning titles, symbols and labels, and reading the file as text.
+// The text pieces of the CIF reader: cutting values off the text, reading their numbers,
+// cleaning titles, symbols and labels, and reading the file as text.
 #include "files/cif_text.h"
 
 #include <algorithm>
@@ -18,22 +18,6 @@ namespace text {
 
 bool printable(unsigned char c) {
     return c >= 32 && c <= 126;
-}
-
-std::string_view trimView(std::string_view s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
-std::string_view ltrimView(std::string_view s) {
-    size_t a = s.find_first_not_of(' ');
-    return a == npos ? std::string_view{} : s.substr(a);
-}
-
-std::string trim(std::string_view s) {
-    return std::string(trimView(s));
 }
 
 bool contains(std::string_view s, std::string_view what) {
@@ -79,36 +63,36 @@ std::string upToNextName(const std::string& s) {
 }
 
 void dropLeadingComma(std::string& s) {
-    if (!s.empty() && s[0] == ',') s = trim(std::string_view(s).substr(1));
+    if (!s.empty() && s[0] == ',') s = conv::trim(std::string_view(s).substr(1));
 }
 
 std::string takeValue(std::string_view& text, bool* cut) {
     while (!text.empty() && !printable(static_cast<unsigned char>(text[0])) && text.size() >= 3)
-        text = trimView(text.substr(1));
+        text = conv::trimView(text.substr(1));
     size_t at = text.substr(0, 255).find('\r');
     if (at == npos) at = text.find('\n');
     if (at == npos) at = text.find(' ');
     if (at == npos) at = text.find(',');
     if (at == npos) at = text.find('\t');
     if (cut) *cut = at != npos;
-    if (at == npos) return trim(text);
-    std::string value = trim(text.substr(0, at + 1));
+    if (at == npos) return conv::trim(text);
+    std::string value = conv::trim(text.substr(0, at + 1));
     if (!value.empty() && value[0] == '\'') value.erase(0, 1);
     size_t q = value.find('\'');
     if (q != npos) value.resize(q);
-    text = ltrimView(text.substr(at + 1));
-    return trim(value);
+    text = conv::trimStartView(text.substr(at + 1));
+    return conv::trim(value);
 }
 
 std::string takeWord(std::string_view& text, std::string_view sep) {
     size_t p = text.find(sep);
     if (p == npos || sep.empty()) {
-        std::string all = trim(text);
+        std::string all = conv::trim(text);
         text = {};
         return all;
     }
-    std::string word = trim(text.substr(0, p + sep.size()));
-    text = ltrimView(text.substr(p + sep.size()));
+    std::string word = conv::trim(text.substr(0, p + sep.size()));
+    text = conv::trimStartView(text.substr(p + sep.size()));
     return word;
 }
 
@@ -187,7 +171,7 @@ void stripQuotesAndBreaks(std::string& s) {
 void skipLeadingControl(std::string& s) {
     std::string_view v = s;
     while (!v.empty() && !printable(static_cast<unsigned char>(v[0])) && v.size() >= 3)
-        v = trimView(v.substr(1));
+        v = conv::trimView(v.substr(1));
     if (v.size() != s.size()) s = std::string(v);
 }
 
@@ -195,17 +179,17 @@ void cleanValueText(std::string& s) {
     if (s.empty()) return;
     stripQuotesAndBreaks(s);
     skipLeadingControl(s);
-    s = trim(s);
+    s = conv::trim(s);
 }
 
 void cleanTitleText(std::string& s) {
     removeAll(s, "\r\n");
     removeChars(s, "\n\r\"'~?");
-    s = trim(s);
+    s = conv::trim(s);
     dropLeadingComma(s);
     if (!s.empty() && s.back() == ',') {
         s.pop_back();
-        s = trim(s);
+        s = conv::trim(s);
     }
 }
 
@@ -214,7 +198,7 @@ void cleanSymbolText(std::string& s) {
         if (!printable(static_cast<unsigned char>(c))) c = ' ';
     removeChars(s, "_");
     dropLeadingComma(s);
-    s = trim(s);
+    s = conv::trim(s);
 }
 
 void computeCellVolume() {
@@ -228,14 +212,14 @@ void computeCellVolume() {
 }
 
 std::string elementFromLabel(std::string label) {
-    label = trim(label);
+    label = conv::trim(label);
     removeChars(label, "'\"()*\\");
     if (contains(label, "-") || contains(label, "+") || label.size() >= 6) {
         if (label.size() > 2) label.resize(2);
         for (char& c : label)
             if (std::string_view("-({+[/").find(c) != std::string_view::npos) c = ' ';
         removeChars(label, "0123456789");
-        label = trim(label);
+        label = conv::trim(label);
     }
     if (label == "WAT" || label == "H2O") label = "Wa";
     return label;

@@ -13,9 +13,6 @@ inline constexpr size_t npos = std::string::npos;
 inline constexpr size_t kMaxFileBytes = 64u << 20;
 
 bool printable(unsigned char c);
-std::string_view trimView(std::string_view s);
-std::string_view ltrimView(std::string_view s);
-std::string trim(std::string_view s);
 bool contains(std::string_view s, std::string_view what);
 bool startsWith(std::string_view s, std::string_view what);
 void replaceAll(std::string& s, std::string_view from, std::string_view to);

@@ -12,15 +12,6 @@
 
 namespace mQV4IMPORT {
 
-namespace {
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-}  // namespace
-
 FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
     const mBFDHQV4::EngineState& e = mBFDHQV4::engine();
     const int faces = e.faceCount;
@@ -100,7 +91,7 @@ FileRecord collectRecord(const std::string& titleText, int16_t pointGroup) {
     r.nIndividuals = std::max<int16_t>(1, e.faceList[faces - 1].individual);
     r.pointGroup = pointGroup;
     for (int i = 0; i < 6; ++i) r.cell[i] = e.unitCell[i];
-    r.title = trimmed(titleText);
+    r.title = conv::trim(titleText);
     if (r.title.empty()) r.title = "untitled";
     return r;
 }

@@ -22,12 +22,6 @@ auto& at(V& v, long i) {
     return v[static_cast<size_t>(i)];
 }
 
-std::string trimBlanks(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 void rotateFace(NetFace& f, float a) {
     const float c = static_cast<float>(std::cos(a));
     const float s = static_cast<float>(std::sin(a));
@@ -608,7 +602,7 @@ void PolyNet(NetState& net, const std::vector<mBFDHQV4::FaceRecord>& faceList, i
             w.color = rec.colour;
             w.vertexCount = rec.cornerCount;
             w.normal = rec.normal;
-            w.label = trimBlanks(rec.label);
+            w.label = conv::trim(rec.label);
             // A duplicate lies in the plane of an earlier face and covers the same corners. Faces
             // of two individuals of a twin may be parallel, or meet along an edge in one plane
             // (the halves of a contact twin), and are faces of their own.

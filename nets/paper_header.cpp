@@ -49,12 +49,6 @@ std::string fromCp1252(const std::string& s) {
     return out;
 }
 
-std::string trimSpaces(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : char(c); });
@@ -79,7 +73,7 @@ PaperHeader parsePaperHeader(const std::string& raw) {
     PaperHeader h;
     const size_t n = lines.size();
     if (n < 1) return h;
-    h.fontName = trimSpaces(lines[0]);
+    h.fontName = conv::trim(lines[0]);
     h.settingsRead = 1;
     if (n < 2) return h;
     const std::string style = upper(lines[1]);
@@ -96,7 +90,7 @@ PaperHeader parsePaperHeader(const std::string& raw) {
     h.y = conv::val(lines[4]);
     h.settingsRead = 5;
     for (size_t k = 5; k < n; ++k) {
-        std::string t = trimSpaces(lines[k]);
+        std::string t = conv::trim(lines[k]);
         if (t.empty() && h.lines.empty()) break;
         h.lines.push_back(std::move(t));
     }

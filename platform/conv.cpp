@@ -306,6 +306,24 @@ std::string fixDecimalPoint(std::string text) {
     return text;
 }
 
+std::string_view trimStartView(std::string_view text, std::string_view chars) {
+    const size_t first = text.find_first_not_of(chars);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view trimEndView(std::string_view text, std::string_view chars) {
+    const size_t last = text.find_last_not_of(chars);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view trimView(std::string_view text, std::string_view chars) {
+    return trimEndView(trimStartView(text, chars), chars);
+}
+
+std::string trim(std::string_view text, std::string_view chars) {
+    return std::string(trimView(text, chars));
+}
+
 char decimalSeparator() {
     return g_decimal;
 }

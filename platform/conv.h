@@ -1,8 +1,9 @@
-// conv: every conversion between numbers and text.
+// conv: every conversion between numbers and text, and the trimming of texts.
 #pragma once
 // Every conversion between numbers and text, and every fraction-to-integer conversion,
 // goes through here so that the program behaves the same in every locale and rounds
-// the way its stored files and displays have always rounded.
+// the way its stored files and displays have always rounded. The trimming of a text sits
+// beside them, as low as can be, so every part of the program trims the same way.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,6 +85,18 @@ std::string format(double x, std::string_view pattern);
 
 // Every "," becomes "." — for numbers written to files that must read the same everywhere.
 std::string fixDecimalPoint(std::string text);
+
+// The text without the characters of `chars` at its ends (all of it gone when nothing else is
+// in it). The program's own fields and files trim blanks alone: a tab or a line end stays
+// part of the text there. Text that comes from elsewhere (a desktop's files, a pasted
+// list, the command line) names what it takes off as well, kWhiteSpace or its own set.
+inline constexpr std::string_view kBlank = " ";
+inline constexpr std::string_view kWhiteSpace = " \t\r\n";
+std::string trim(std::string_view text, std::string_view chars = kBlank);
+// The same as a view into text; only the start, only the end.
+std::string_view trimView(std::string_view text, std::string_view chars = kBlank);
+std::string_view trimStartView(std::string_view text, std::string_view chars = kBlank);
+std::string_view trimEndView(std::string_view text, std::string_view chars = kBlank);
 
 // The user's decimal separator ("." unless set, e.g. from the locale at start-up).
 char decimalSeparator();

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/conv.h"
+
 namespace platform {
 namespace {
 
@@ -40,12 +42,6 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 std::string withoutFinalSlash(std::string s) {
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 // The value escapes of the Desktop Entry standard; an escape it does not know stays as
@@ -89,7 +85,8 @@ KeyFile readKeyFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line, group;
     while (std::getline(in, line)) {
-        line = trimmed(line);
+        // A file written on Windows leaves a CR at each line's end; tabs count as blanks here.
+        line = conv::trim(line, conv::kWhiteSpace);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             group = line.substr(1, line.size() - 2);
@@ -97,10 +94,10 @@ KeyFile readKeyFile(const std::string& path) {
         }
         const auto eq = line.find('=');
         if (group.empty() || eq == std::string::npos) continue;
-        const std::string key = trimmed(line.substr(0, eq));
+        const std::string key = conv::trim(line.substr(0, eq), conv::kWhiteSpace);
         // Translations ("Name[de]") are not needed to start a program.
         if (key.empty() || key.find('[') != std::string::npos) continue;
-        groups[group].emplace(key, trimmed(line.substr(eq + 1)));
+        groups[group].emplace(key, conv::trim(line.substr(eq + 1), conv::kWhiteSpace));
     }
     return groups;
 }

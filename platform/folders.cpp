@@ -53,7 +53,7 @@ std::string xdgBase(const char* var, const char* homeRelative) {
     if (!v.empty() && v.front() == '/') return addSlash(v);
     std::string home = env("HOME");
     if (home.empty() || home.front() != '/') {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+        if (auto account = accountHomeFolder()) home = *account;
     }
     if (home.empty()) home = "/";
     return addSlash(addSlash(home) + homeRelative);
@@ -248,11 +248,23 @@ std::string addSlash(const std::string& path) {
     return path + "/";
 }
 
-std::string executableFolder() {
+std::string executablePath() {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return addSlash(fs::current_path(ec).string());
-    return addSlash(exe.parent_path().string());
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string executableFolder() {
+    const std::string exe = executablePath();
+    std::error_code ec;
+    if (exe.empty()) return addSlash(fs::current_path(ec).string());
+    return addSlash(fs::path(exe).parent_path().string());
+}
+
+std::optional<std::string> accountHomeFolder() {
+    const passwd* pw = ::getpwuid(::getuid());
+    if (!pw || !pw->pw_dir) return std::nullopt;
+    return std::string(pw->pw_dir);
 }
 
 void initFolders(const std::string& exeDir) {

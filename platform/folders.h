@@ -3,6 +3,7 @@
 // The program's folders and scratch files. Every folder string ends in "/". The shell sets
 // them once at start-up (initFolders) and they stay fixed for the whole run; every layer
 // reads them through folders(), and a test sets them to folders of its own.
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -68,8 +69,14 @@ std::string ensureScratchFolder(const std::string& folder);
 // DIR_POVRAY when missing (DIR_APP included). Failures are ignored.
 void createUserFolders();
 
-// The folder of the running executable, with "/" appended.
+// The folder of the running executable, with "/" appended (the current folder when the
+// system does not tell the executable).
 std::string executableFolder();
+// The running executable's path as the system tells it; "" when it does not.
+std::string executablePath();
+// This user's home folder as the system's user database has it; nullopt when the database
+// has no such entry.
+std::optional<std::string> accountHomeFolder();
 
 // Folder and file tests the start-up rules are stated in: a file "exists" only when it is
 // at least one byte long; a folder exists when it can be listed.

@@ -1,8 +1,12 @@
 #include "platform/services.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -10,6 +14,8 @@
 #include "platform/file_io.h"
 #include "platform/frame.h"
 #include "platform/transfer.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -173,7 +179,7 @@ std::string filterCaption(const std::string& description, const std::string& pat
     if (!name.empty() && name.back() == ')' && open != std::string::npos &&
         name.find_first_of("*?", open) != std::string::npos) {
         name.erase(open);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
+        name.resize(conv::trimEndView(name).size());
     }
     return name + " (" + shown + ")";
 }
@@ -244,6 +250,26 @@ void showOnDesktopIfPossible(const std::string& path) {
             (slash == std::string::npos ? path : path.substr(slash + 1)) + " is not shown: " + why,
             path);
     });
+}
+
+bool runProgramAndWait(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) == 0;
+    if (started) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    return started;
 }
 
 Dialogs& dialogs() {

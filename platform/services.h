@@ -169,6 +169,11 @@ void tellOpenFailure(const std::string& target, const std::string& why);
 // status bar, naming the file, never a box after the success.
 void showOnDesktopIfPossible(const std::string& path);
 
+// Runs a program found on PATH (a name with a "/" as it stands) with an argument vector, its
+// output and error output discarded, and waits for its end: a helper whose work the next step
+// needs (a desktop database brought up to date). False when it could not be started.
+bool runProgramAndWait(const std::vector<std::string>& argv);
+
 Dialogs& dialogs();
 Desktop& desktop();
 

@@ -1,19 +1,12 @@
 #include "shell/filetype.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/file_io.h"
-
-extern char** environ;
+#include "platform/services.h"
 
 namespace fs = std::filesystem;
 
@@ -39,24 +32,6 @@ bool writeIfDifferent(const std::string& path, const std::string& text, bool* ch
     }
     *changed = true;
     return true;
-}
-
-// Runs a program found on PATH with an argument vector, output discarded; waits for it.
-void runQuietly(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    posix_spawn_file_actions_destroy(&fa);
 }
 
 // Exec keys quote an argument and escape ", `, $ and \ inside it; the desktop file's own
@@ -123,8 +98,9 @@ bool registerFileType(const std::string& dataHome, const std::string& programFol
     std::error_code ec;
     fs::path mimeDir = fs::path(f.mimePackage).parent_path().parent_path();
     if (changed || !fs::exists(mimeDir / "mime.cache", ec)) {
-        runQuietly({"update-mime-database", mimeDir.string()});
-        runQuietly({"update-desktop-database", fs::path(f.desktopEntry).parent_path().string()});
+        platform::runProgramAndWait({"update-mime-database", mimeDir.string()});
+        platform::runProgramAndWait(
+            {"update-desktop-database", fs::path(f.desktopEntry).parent_path().string()});
     }
     return ok;
 }

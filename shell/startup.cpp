@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
@@ -56,13 +57,6 @@ std::string nowText() {
     char buf[64];
     std::strftime(buf, sizeof buf, "%x %X", std::localtime(&t));
     return buf;
-}
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
 }
 
 }  // namespace
@@ -126,7 +120,7 @@ std::optional<StartFile> chooseStartFile(const std::vector<std::string>& args,
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
-    line = trim(line);
+    line = conv::trim(line, " \t");
     if (line.size() >= 4) {
         std::string ext = line.substr(line.size() - 4);
         std::transform(ext.begin(), ext.end(), ext.begin(),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
@@ -18,12 +19,6 @@
 namespace shell {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     if (s.size() < prefix.size()) return false;
@@ -64,7 +59,8 @@ std::vector<std::string> loadUrlList(const std::string& urlFile) {
                 for (size_t at = line.find("http://"); at != std::string::npos;
                      at = line.find("http://", at))
                     line.erase(at, 7);
-                if (line.find('.') != std::string::npos) list.push_back(trim(line));
+                if (line.find('.') != std::string::npos)
+                    list.push_back(conv::trim(line, conv::kWhiteSpace));
                 if (end == std::string::npos) break;
                 start = end + 1;
             }
@@ -84,7 +80,7 @@ void ensureUrlFile(const std::string& urlFile) {
 }
 
 std::string linkAddress(const std::string& text) {
-    std::string t = trim(text);
+    std::string t = conv::trim(text, conv::kWhiteSpace);
     if (startsWithNoCase(t, "http://") || startsWithNoCase(t, "https://")) return t;
     return "http://" + t;
 }
@@ -105,7 +101,7 @@ std::string percentEncode(const std::string& text) {
 }
 
 std::string imageSearchAddress(const std::string& words) {
-    return webAddresses().imageSearch + percentEncode(trim(words));
+    return webAddresses().imageSearch + percentEncode(conv::trim(words, conv::kWhiteSpace));
 }
 
 std::string urlFileName(const std::string& url) {

@@ -31,11 +31,6 @@ constexpr int kNarrowTwips = 4155;
 constexpr int kWideTwips = 6975;
 const char* const kCaption = " Add a Face, Form or Multiple Forms";
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 std::string text(const QLineEdit* f) {
     return f->text().toStdString();
 }
@@ -203,7 +198,7 @@ void dlgHKL::init(int32_t colour, int16_t pointGroupNumber, const std::string& p
 
 void dlgHKL::tfHKL0_Change() {
     std::string s;
-    for (char c : trim(text(tfHKL[0])))
+    for (char c : conv::trim(text(tfHKL[0])))
         if (c != ' ') s += c;
     const bool ok = s.size() >= 3;
     bt[0]->setEnabled(ok && ctx.pointGroupNumber > 0);
@@ -284,7 +279,7 @@ bool dlgHKL::buildFormList() {
 
 void dlgHKL::listFaces(const std::string& listText, float distance, int32_t colour,
                        std::vector<NewFace>& out) {
-    std::string all = trim(listText);
+    std::string all = conv::trim(listText);
     std::vector<std::string> lines;
     std::string line;
     for (char c : all) {
@@ -299,7 +294,7 @@ void dlgHKL::listFaces(const std::string& listText, float distance, int32_t colo
     for (std::string l : lines) {
         for (char& c : l)
             if (c == '\t') c = ' ';
-        if (trim(l).empty()) break;
+        if (conv::trim(l).empty()) break;
         auto p = mQV4UTIL::splitBlanks(l);
         if (p.size() < 3) break;
         out.push_back({{readIndex(p[0]), readIndex(p[1]), readIndex(p[2])}, distance, colour});
@@ -348,7 +343,7 @@ void dlgHKL::bt_Click(int index) {
                 for (int r = 0; r < kFormRows; ++r) {
                     std::optional<FormRow> row;
                     try {
-                        row = readFormRow(trim(text(tff[r])));
+                        row = readFormRow(conv::trim(text(tff[r])));
                     } catch (const HabError& e) {
                         throw HabError(e.number, "#" + conv::str(r + 1) + " " + e.description);
                     }

@@ -162,7 +162,7 @@ bool FaceEditor::commitCell() {
     const conv::Field field = mBFDHQV4::faceTableField(g->col());
     if (!s) {
         // Nothing left to store: a cleared cell keeps its number; letters are no number.
-        if (trim(typed).empty()) return true;
+        if (conv::trim(typed).empty()) return true;
         platform::showError(HabError(err::TypeMismatch, conv::takes(field)),
                             platform::kProgramTitle);
         c_.tfGRID->setText(qs(g->text()));

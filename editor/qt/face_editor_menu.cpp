@@ -27,7 +27,7 @@ namespace {
 // The form dialogs work on the table's faces: with an empty first row there are none.
 bool firstRowFilled(const links::Grid& g) {
     for (int c = 2; c <= kDistanceCol; ++c)
-        if (!trim(g.textMatrix(1, c)).empty()) return true;
+        if (!conv::trim(g.textMatrix(1, c)).empty()) return true;
     return false;
 }
 

@@ -20,11 +20,6 @@ inline constexpr int32_t kTickTint = 0xDEDEDE;  // RGB(222, 222, 222)
 inline constexpr int kColourCol = 1;
 inline constexpr int kDistanceCol = 5;
 
-inline std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 inline float num(const std::string& s) {
     return static_cast<float>(conv::val(s));
 }

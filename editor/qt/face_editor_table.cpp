@@ -36,8 +36,8 @@ bool FaceEditor::isTicked(int row) const {
 
 bool FaceEditor::hklEmpty(int row) const {
     const auto* g = c_.grid1;
-    return trim(g->textMatrix(row, 2)).empty() && trim(g->textMatrix(row, 3)).empty() &&
-           trim(g->textMatrix(row, 4)).empty();
+    return conv::trim(g->textMatrix(row, 2)).empty() && conv::trim(g->textMatrix(row, 3)).empty() &&
+           conv::trim(g->textMatrix(row, 4)).empty();
 }
 
 void FaceEditor::setRowTint(int row, int32_t colour) {
@@ -314,7 +314,7 @@ void FaceEditor::AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearA
     auto* g = c_.grid1;
     int row = 0;
     for (int r = 1; r < g->rowCount(); ++r) {
-        if (trim(g->textMatrix(r, 2) + g->textMatrix(r, 3) + g->textMatrix(r, 4)).empty()) {
+        if (conv::trim(g->textMatrix(r, 2) + g->textMatrix(r, 3) + g->textMatrix(r, 4)).empty()) {
             row = r;
             break;
         }

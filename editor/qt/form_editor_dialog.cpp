@@ -20,11 +20,6 @@
 namespace mQV4EDITOR {
 
 namespace {
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 std::string text(const QLineEdit* f) {
     return f->text().toStdString();
 }
@@ -57,7 +52,7 @@ dlgEditForm::dlgEditForm(FaceEditor& editor, std::function<void(bool)> enableEdi
     }
     connect(tfHKL[0], &QLineEdit::textChanged, this, [this] {
         std::string s;
-        for (char c : trim(text(tfHKL[0])))
+        for (char c : conv::trim(text(tfHKL[0])))
             if (c != ' ') s += c;
         bt[1]->setEnabled(s.size() >= 3);
     });
@@ -177,7 +172,7 @@ void dlgEditForm::deleteSelectedForm(bool noApply) {
 
 std::vector<Vec3f> dlgEditForm::replacingFaces(float& distance) {
     distance = readFormDistance(text(tfHKL[1]));
-    std::string s = trim(commaToPoint(text(tfHKL[0])));
+    std::string s = conv::trim(commaToPoint(text(tfHKL[0])));
     if (s.find(' ') == std::string::npos && s.size() == 3)
         s = std::string{s[0], ' ', s[1], ' ', s[2]};
     const auto p = mQV4UTIL::splitBlanks(s);
@@ -198,7 +193,7 @@ void dlgEditForm::bt_Click(int index) {
             deleteSelectedForm(false);
         } else {
             // The new form is read and checked before the old one goes.
-            tfHKL[1]->setText(QString::fromStdString(trim(commaToPoint(text(tfHKL[1])))));
+            tfHKL[1]->setText(QString::fromStdString(conv::trim(commaToPoint(text(tfHKL[1])))));
             float d = 0;
             std::vector<Vec3f> faces;
             try {

@@ -125,8 +125,17 @@ bool writePicture(PictureType type, const std::string& target, int32_t quality, 
 }
 
 QPrinter& picturePrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    std::shared_ptr<QPrinter>& printer = pictureCommandState().printer;
+    if (!printer) {
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // The printer stands on the application's print support, so it goes before the
+        // application does.
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+            QCoreApplication::instance(), [] { pictureCommandState().printer.reset(); },
+            Qt::SingleShotConnection);
+    }
+    return *printer;
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 // reported to the user; cancelling a dialog ends a command without a word.
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "platform/pictures/gif_codec.h"
+
+class QPrinter;
 
 namespace exports {
 
@@ -22,9 +25,15 @@ enum PictureType : int16_t {
     picturePNG = 4
 };
 
-// The type the Save Image dialog last wrote, offered again the next time.
+// What the picture commands keep between uses, one for the program; a test starts afresh with
+// pictureCommandState() = {}.
 struct PictureCommandState {
+    // The type the Save Image dialog last wrote, offered again the next time.
     int16_t filterIndex = 1;
+    // The printer of Print Image, made at the first print: it keeps what the user chose in
+    // the printer dialog (printer, paper, copies) for the next print. It goes when the
+    // application quits.
+    std::shared_ptr<QPrinter> printer;
 };
 PictureCommandState& pictureCommandState();
 

@@ -180,12 +180,6 @@ const char* const kTips[10] = {"Open Net File",
                                "",
                                "L- Next Starting face; R- Previous Starting Face"};
 
-std::string trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 // ---- preview ------------------------------------------------------------------------------
@@ -230,9 +224,23 @@ std::function<bool(QPrinter&, QWidget*)>& frmUNFOLD::printerDialog() {
     return f;
 }
 
+NetWindowState& netWindowState() {
+    static NetWindowState s;
+    return s;
+}
+
 QPrinter& netPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    std::shared_ptr<QPrinter>& printer = netWindowState().printer;
+    if (!printer) {
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // The printer stands on the application's print support, so it goes before the
+        // application does.
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+            QCoreApplication::instance(), [] { netWindowState().printer.reset(); },
+            Qt::SingleShotConnection);
+    }
+    return *printer;
 }
 
 frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx)
@@ -323,7 +331,7 @@ frmUNFOLD::frmUNFOLD(QWidget* owner, NetWindowContext ctx)
     } else {
         resize(900, 640);
     }
-    net_.netTitle = trimmed(ctx_.titleText ? ctx_.titleText() : std::string());
+    net_.netTitle = conv::trim(ctx_.titleText ? ctx_.titleText() : std::string());
     net_.startFace = 0;
     useMonoColour_ = false;
     showPaperOutline_ = false;

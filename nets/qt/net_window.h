@@ -1,4 +1,4 @@
-// frmUNFOLD, NetPreview: the net window "Polyhedral Net".
+// frmUNFOLD, NetPreview, NetWindowState: the net window "Polyhedral Net".
 #pragma once
 // The net window "Polyhedral Net": unfolds the current solid when it loads, shows the net on
 // a preview of the printer page, turns it with the arrow keys or by dragging, and opens,
@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "nets/net_model.h"
@@ -139,7 +140,16 @@ class frmUNFOLD : public QWidget {
     QAction* buttons_[10] = {};
 };
 
-// The program's one printer, which keeps its settings (orientation above all) between uses.
+// The net window's module state, one for the program; a test starts afresh with
+// netWindowState() = {}.
+struct NetWindowState {
+    // The printer the preview's page and the printed net are laid out for, made when first
+    // needed: it keeps its settings (orientation above all) and what the user chose in the
+    // printer dialog between uses. It goes when the application quits.
+    std::shared_ptr<QPrinter> printer;
+};
+NetWindowState& netWindowState();
+// The state's printer, made when there is none.
 QPrinter& netPrinter();
 
 // Shows the net window over the owner, creating (and so unfolding) it when it is not open.

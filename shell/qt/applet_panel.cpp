@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 
 namespace shell::qt {
 
-namespace {
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-}  // namespace
-
 AppletPanel* appletPanel() {
     frmQV4* w = mainWindow();
     return w ? w->findChild<AppletPanel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -105,7 +95,7 @@ bool AppletPanel::getAppletOptions() {
     // page's default size.
     auto size = [](const QLineEdit* field, const char* name, int32_t& into) {
         const conv::Field f{.name = name, .low = 0, .high = 32767};
-        const std::string text = trim(field->text().toStdString());
+        const std::string text = conv::trim(field->text().toStdString(), conv::kWhiteSpace);
         try {
             into = text.empty() ? 0 : conv::clng(conv::entry(text, f));
             return true;
@@ -119,7 +109,7 @@ bool AppletPanel::getAppletOptions() {
     a.useBgImage = optHTM[0]->isChecked() ? -1 : 0;
     a.animate = optHTM[1]->isChecked() ? -1 : 0;
     for (int i = 0; i < 4; ++i) a.colors[i] = views::backColour(lbHTM[i]);
-    a.annotation = trim(taHTM->toPlainText().toStdString());
+    a.annotation = conv::trim(taHTM->toPlainText().toStdString(), conv::kWhiteSpace);
     return sized;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "apply_fixture.h"
+#include "platform/conv.h"
 #include "platform/errors.h"
 
 using namespace applytest;
@@ -23,11 +24,6 @@ std::vector<std::string> labels() {
     std::vector<std::string> v;
     for (int i = 0; i < engine().faceCount; ++i) v.push_back(engine().faceList[i].label);
     return v;
-}
-
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
 }
 
 // Sum of |h| + |k| + |l|: 1 for {100}, 2 for {110}, 3 for {111}.
@@ -94,8 +90,9 @@ TEST_F(BFDHTest, PositiveMultiplesOnAnAxisSurviveNegativeOnesDoNot) {
     run({4, 4, 20, 90, 90, 90});
     const auto v = labels();
     auto has = [&](const std::string& l) {
-        return std::find_if(v.begin(), v.end(),
-                            [&](const std::string& x) { return trimmed(x) == l; }) != v.end();
+        return std::find_if(v.begin(), v.end(), [&](const std::string& x) {
+                   return conv::trimEndView(x) == l;
+               }) != v.end();
     };
     for (const char* l : {"006", "005", "004", "003", "002", "001", "00-1"})
         EXPECT_TRUE(has(l)) << l;

@@ -18,6 +18,7 @@
 
 #include "../param_names.h"
 #include "net_fixture.h"
+#include "platform/conv.h"
 #include "platform/errors.h"
 
 using nets::NetState;
@@ -82,7 +83,7 @@ void writeFaces(const std::string& path, const std::vector<mBFDHQV4::FaceRecord>
     }
     out << "faces " << present.size() << "\n";
     for (const auto* f : present) {
-        const std::string label = f->label.substr(0, f->label.find_last_not_of(' ') + 1);
+        const std::string label(conv::trimEndView(f->label));
         std::snprintf(buf, sizeof buf, "%d %.9g %.9g %.9g %d", f->colour, f->normal[0],
                       f->normal[1], f->normal[2], f->cornerCount);
         out << std::quoted(label) << " " << buf;

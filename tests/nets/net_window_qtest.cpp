@@ -60,6 +60,7 @@ class NetWindowTest : public QObject {
   private slots:
     void init() {
         scripted = std::make_unique<platform::testing::Scripted>();
+        nets::qt::netWindowState() = {};
         nettest::cube();
     }
     void cleanup() { scripted.reset(); }
@@ -464,6 +465,31 @@ class NetWindowTest : public QObject {
         QFile::remove(pdf);
         w->button(3)->trigger();
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // The printer keeps what the dialog set (here a print to a file) for the next print, until
+    // the module's state starts afresh; it goes when the application quits.
+    void printerLastsUntilTheStateIsResetOrTheApplicationQuits() {
+        auto w = open();
+        QStringList seen;
+        frmUNFOLD::printerDialog() = [&](QPrinter& p, QWidget*) {
+            seen << p.outputFileName();
+            p.setOutputFileName("/nowhere/kept.pdf");
+            return false;
+        };
+        w->button(3)->trigger();
+        w->button(3)->trigger();
+        nets::qt::netWindowState() = {};
+        w->button(3)->trigger();
+        QCOMPARE(seen, QStringList({"", "/nowhere/kept.pdf", ""}));
+        QVERIFY(nets::qt::netWindowState().printer);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCOMPARE(qApp->exec(), 0);
+        QVERIFY(!nets::qt::netWindowState().printer);
+        w->button(3)->trigger();
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen.back(), QString());
+        frmUNFOLD::printerDialog() = [](QPrinter&, QWidget*) { return false; };
     }
 };
 

@@ -214,6 +214,27 @@ TEST(Conv, FieldKeepsTheNumberOfAnErrorItWraps) {
     EXPECT_EQ(conv::asField(f, [] { return 7; }), 7);
 }
 
+// The program's fields trim blanks alone, so a tab typed into one stays; text from outside
+// names the tabs and line ends it takes off as well.
+TEST(Conv, TrimTakesOffOnlyTheCharactersItIsGivenAtTheEnds) {
+    EXPECT_EQ(conv::trim("  1 0  0  "), "1 0  0");
+    EXPECT_EQ(conv::trim("\t 1 0 0 \r\n"), "\t 1 0 0 \r\n");
+    EXPECT_EQ(conv::trim("\t 1 0 0 \r\n", conv::kWhiteSpace), "1 0 0");
+    EXPECT_EQ(conv::trim(" a.hbr\t\n", " \t"), "a.hbr\t\n");
+    EXPECT_EQ(conv::trim("    "), "");
+    EXPECT_EQ(conv::trim(""), "");
+    EXPECT_EQ(conv::trim("x"), "x");
+    EXPECT_EQ(conv::trimStartView("  a b  "), "a b  ");
+    EXPECT_EQ(conv::trimEndView("  a b  "), "  a b");
+    EXPECT_EQ(conv::trimStartView("   "), "");
+    EXPECT_EQ(conv::trimEndView("   "), "");
+    // A view stays inside the text it was cut from.
+    const std::string_view text = "  quartz ";
+    const std::string_view v = conv::trimView(text);
+    EXPECT_EQ(v, "quartz");
+    EXPECT_EQ(v.data(), text.data() + 2);
+}
+
 TEST(Errors, NumbersAndTexts) {
     try {
         err::raise(err::Subscript);
