@@ -46,24 +46,30 @@ std::string octahedronWithCube() {
 
 // The rhombohedral quartz habit with every distance this many times its own.
 std::string quartzTimes(const std::string& factor) {
-    const int rows[18][3] = {{-1, 0, 0},  {-1, 1, 0},  {0, -1, 0},  {0, 1, 0},  {1, -1, 0},
-                             {1, 0, 0},   {-1, 0, -1}, {-1, 1, 1},  {0, -1, 1}, {0, 1, -1},
-                             {1, -1, -1}, {1, 0, 1},   {-1, 1, -1}, {-1, 0, 1}, {1, -1, 1},
-                             {1, 0, -1},  {0, -1, -1}, {0, 1, 1}};
+    // clang-format off
+    const int rows[18][3] = {{-1, 0, 0},   {-1, 1, 0},  {0, -1, 0},  {0, 1, 0},   {1, -1, 0},  {1, 0, 0},
+                             {-1, 0, -1},  {-1, 1, 1},  {0, -1, 1},  {0, 1, -1},  {1, -1, -1}, {1, 0, 1},
+                             {-1, 1, -1},  {-1, 0, 1},  {1, -1, 1},  {1, 0, -1},  {0, -1, -1}, {0, 1, 1}};
+    // clang-format on
     std::vector<std::string> faces;
-    for (int i = 0; i < 18; ++i)
-        faces.push_back(face(rows[i][0], rows[i][1], rows[i][2],
-                             (i < 6    ? "1"
-                              : i < 12 ? "2.5"
-                                       : "2.65") +
-                                 factor));
+    for (int i = 0; i < 18; ++i) {
+        const std::string distance = i < 6 ? "1" : i < 12 ? "2.5" : "2.65";
+        faces.push_back(face(rows[i][0], rows[i][1], rows[i][2], distance + factor));
+    }
     return textFile("Quartz", "4.913 4.913 5.405 90 90 120 11", faces);
 }
 
-// A cube of edge 1 whose centre lies 10,000,000 from the crystal's origin along x.
+// A cube of edge 1 whose centre lies 10,000,000 from the crystal's origin along x: h, k, l, D.
+// clang-format off
+const char* const kFarCube[6][4] = {{"1", "0", "0", "10000000.5"}, {"-1", "0", "0", "-9999999.5"},
+                                    {"0", "1", "0", "0.5"},        {"0", "-1", "0", "0.5"},
+                                    {"0", "0", "1", "0.5"},        {"0", "0", "-1", "0.5"}};
+// clang-format on
 std::vector<std::string> farCubeRows() {
-    return {face(1, 0, 0, "10000000.5"), face(-1, 0, 0, "-9999999.5"), face(0, 1, 0, "0.5"),
-            face(0, -1, 0, "0.5"),       face(0, 0, 1, "0.5"),         face(0, 0, -1, "0.5")};
+    std::vector<std::string> lines;
+    for (const auto& row : kFarCube)
+        lines.push_back(std::string(row[0]) + " " + row[1] + " " + row[2] + " " + row[3] + "\r\n");
+    return lines;
 }
 
 // Everything of the open document a user could see changed or lose.
@@ -166,11 +172,8 @@ class RefusedCrystalsTest : public QObject {
         const char* cell[] = {"1", "1", "1", "90", "90", "90"};
         for (int i = 0; i < 6; ++i) win->cellField(i)->setText(cell[i]);
         win->choose("mnu2(2)");  // Clear Table
-        const char* rows[6][4] = {{"1", "0", "0", "10000000.5"}, {"-1", "0", "0", "-9999999.5"},
-                                  {"0", "1", "0", "0.5"},        {"0", "-1", "0", "0.5"},
-                                  {"0", "0", "1", "0.5"},        {"0", "0", "-1", "0.5"}};
         for (int r = 0; r < 6; ++r)
-            for (int c = 0; c < 4; ++c) win->grid()->setTextMatrix(r + 1, c + 2, rows[r][c]);
+            for (int c = 0; c < 4; ++c) win->grid()->setTextMatrix(r + 1, c + 2, kFarCube[r][c]);
     }
     void calculate(const QString& how) {
         if (how == "Calculate Shape")
