@@ -217,14 +217,6 @@ std::string indexText(float x) {
     return conv::fixDecimalPoint(conv::str(x));
 }
 
-conv::Field indexField() {
-    return {.name = "H K L", .low = -32768, .high = 32767, .count = 3};
-}
-
-conv::Field distanceField() {
-    return {.name = "Distance", .low = 0, .high = 32767, .aboveLow = true};
-}
-
 float readIndex(const std::string& piece) {
     return conv::asField(indexField(), [&piece] {
         const float x = conv::entry(piece);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/apply.h"
 #include "platform/conv.h"
 
 namespace mQV4EDITOR {
@@ -61,9 +62,9 @@ std::string commaToPoint(const std::string& text);
 std::string indexText(float x);
 
 // What the form dialogs' fields take: Miller indices and a distance the face table writes
-// as 16-bit numbers (addFace), the distance above 0.
-conv::Field indexField();
-conv::Field distanceField();
+// as 16-bit numbers (addFace), the distance above 0. Text crystal files are read by the same.
+using mBFDHQV4::distanceField;
+using mBFDHQV4::indexField;
 // A Miller index typed into a dialog: conv::entry, and it must fit the 16 bits the face table
 // keeps an index in. HabError with indexField's message otherwise.
 float readIndex(const std::string& piece);

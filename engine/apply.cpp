@@ -1,7 +1,11 @@
 #include "engine/apply.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,63 @@ void loadFacesFromPlanes(int n, bool withNormals) {
 
 }  // namespace
 
+conv::Field cellField(int i) {
+    static const char* const kNames[6] = {"Lattice parameter a", "Lattice parameter b",
+                                          "Lattice parameter c", "Angle alpha",
+                                          "Angle beta",          "Angle gamma"};
+    conv::Field f{.name = i >= 0 && i < 6 ? kNames[i] : "Cell", .low = 0, .aboveLow = true};
+    if (i >= 3) {
+        f.high = 180;
+        f.belowHigh = true;
+    }
+    return f;
+}
+
+conv::Field indexField() {
+    return {.name = "H K L", .low = -32768, .high = 32767, .count = 3};
+}
+
+conv::Field distanceField() {
+    return {.name = "Distance", .low = 0, .high = 32767, .aboveLow = true};
+}
+
+std::string openFacesText() {
+    const auto& e = engine();
+    std::string text = "These faces do not enclose a crystal";
+    std::vector<Vec3f> normals;
+    for (int i = 0; i < e.planeCount && i < static_cast<int>(e.planeNormalX.size()); ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        const Vec3f n{e.planeNormalX[j], e.planeNormalY[j], e.planeNormalZ[j]};
+        if (n[0] != 0 || n[1] != 0 || n[2] != 0) normals.push_back(n);
+    }
+    if (normals.empty()) return text;
+    // The solid runs on without end along a direction that every face turns away from (or lies
+    // along). The simplest face (h k l) whose normal leans farthest that way names the side;
+    // a narrower opening than these faces can point at goes unnamed.
+    constexpr int kReach = 3;
+    constexpr double kAlong = 1e-6;  // rounding of the 32-bit normals
+    double best = -1;
+    std::array<int, 3> side{};
+    for (int sum = 1; sum <= 3 * kReach; ++sum)
+        for (int h = -kReach; h <= kReach; ++h)
+            for (int k = -kReach; k <= kReach; ++k)
+                for (int l = -kReach; l <= kReach; ++l) {
+                    if (std::abs(h) + std::abs(k) + std::abs(l) != sum) continue;
+                    if (std::gcd(std::gcd(h, k), l) != 1) continue;
+                    Vec3f m{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+                    hklToNormal(m);
+                    double lean = 1;
+                    for (const Vec3f& n : normals)
+                        lean = std::min(lean, -(double(n[0]) * m[0] + double(n[1]) * m[1] +
+                                                double(n[2]) * m[2]));
+                    if (lean > best + kAlong) best = lean, side = {h, k, l};
+                }
+    if (best >= -kAlong)
+        text += ": it is open towards (" + conv::str(side[0]) + " " + conv::str(side[1]) + " " +
+                conv::str(side[2]) + ")";
+    return text;
+}
+
 conv::Field faceTableField(int col, int row) {
     static const char* const kHeadings[4] = {"H", "K", "L", "Distance"};
     const std::string heading = col >= 2 && col <= kDistanceCol ? kHeadings[col - 2] : "Value";
@@ -173,6 +234,7 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         // are taken over without a solid, and the table keeps its distances and tints.
         loadFacesFromPlanes(n, false);
         e.solidValid = 0;
+        e.solidOpen = false;
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();
@@ -196,7 +258,11 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
             platform::mainFrame().setPanelText(1, kStoppedText);
             return false;
         }
-        if (e.vertexCount >= 4) e.solidValid = 1;
+        if (e.vertexCount >= 4 && !e.solidOpen) e.solidValid = 1;
+        // Faces that close no solid are on no crystal: none of them shows in any view, and no
+        // distance moved in closes what their directions leave open.
+        if (e.solidOpen)
+            for (auto& face : e.faceList) face.present = 0;
 
         grid.setRedraw(false);
         editor.busy = -1;
@@ -214,7 +280,8 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
                 face.present = 0;
                 ++e.absentCount;
                 absentList += conv::str(j + 1) + " ";
-                if (autoAdjust != 0 && cycles < kMaxBuilds && e.planeWorkDistance[i] > 0.05f)
+                if (autoAdjust != 0 && cycles < kMaxBuilds && !e.solidOpen &&
+                    e.planeWorkDistance[i] > 0.05f)
                     e.planeWorkDistance[i] =
                         static_cast<float>(e.planeWorkDistance[i] - kAdjustStep);
             }
@@ -224,7 +291,7 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
 
         if (autoAdjust == 0) break;
         editor.busy = -1;
-        if (e.absentCount > 0 && cycles < kMaxBuilds) {
+        if (e.absentCount > 0 && cycles < kMaxBuilds && !e.solidOpen) {
             window.doneEditCell();
             continue;
         }
@@ -239,7 +306,9 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         break;
     }
 
-    if (e.absentCount > 0) {
+    if (e.solidOpen && n > 0) {
+        platform::mainFrame().setPanelText(1, openFacesText());
+    } else if (e.absentCount > 0) {
         std::string text = conv::str(e.absentCount) + " absent: " + absentList;
         if (cycles > 1) text += " [" + conv::str(cycles - 1) + " cycles]";
         platform::mainFrame().setPanelText(1, text);

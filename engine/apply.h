@@ -3,6 +3,7 @@
 // Recomputing the crystal from the face table: the cell, the working planes, faceList, the
 // solid, the absent-face tints and the optional pull-in of absent faces.
 #include <cstdint>
+#include <string>
 
 #include "engine/grid.h"
 #include "engine/model.h"
@@ -21,7 +22,9 @@ inline constexpr const char* kStoppedText = "Calculation stopped (Esc)";
 // cell: a, b, c, alpha, beta, gamma in degrees; the angles come back in radians.
 // Rows 1, 2, ... of the grid up to the first empty Distance are the faces. With autoAdjust
 // absent faces are moved in by 0.05 per build (at most 50 builds) and the final distances
-// are written back into the table. The caller reads solidValid.
+// are written back into the table. The caller reads solidValid. Faces whose half-spaces
+// do not close (solidOpen) build no crystal: solidValid 0, every face absent, and the status
+// line says openFacesText().
 // Before anything changes, the cell must be usable (checkCell), the table must hold at most
 // kMaxFaces faces and every number must fit a 32-bit float: otherwise HabError and the
 // previous crystal stays. Esc stops the builds: solidValid is then 0, the status line says
@@ -34,5 +37,16 @@ void checkFaceTable(const links::Grid& grid);
 // What a number cell of the face table takes, named by its column's heading (2 "H" .. 5
 // "Distance") and, for row above 0, by its row ("Row 3 Distance").
 conv::Field faceTableField(int col, int row = 0);
+// What the cell fields take (0 a .. 5 gamma): edges above 0, angles between 0 and 180
+// degrees. Whether the six together close a cell is checkCell's rule.
+conv::Field cellField(int i);
+// What a face takes where the program writes it into the table as 16-bit numbers (the form
+// dialogs, text crystal files): Miller indices of 16 bits, a distance above 0.
+conv::Field indexField();
+conv::Field distanceField();
+
+// The status of faces whose half-spaces do not close (solidOpen): "These faces do not
+// enclose a crystal", with a small face (h k l) on whose side it stays open when one is found.
+std::string openFacesText();
 
 }  // namespace mBFDHQV4

@@ -132,6 +132,9 @@ struct EngineState {
     // last vertex search found them (empty: no face, or not known); the face polygons follow
     // them where they name the same corners as vertexFaces.
     std::vector<std::vector<int16_t>> faceRings;
+    // The last vertex search found half-spaces that do not close: some faces run on without
+    // end, so its corners are no crystal.
+    bool solidOpen = false;
 
     BFDHOptions bfdhOptions;
 

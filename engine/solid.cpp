@@ -457,6 +457,7 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
     const detail::ShapeResult result = detail::buildShape(
         planes, shape, [&] { return esc.pressed(); }, reason, joggle);
     if (result != detail::ShapeResult::Done) return result;
+    e.solidOpen = shape.open;
     const int count = static_cast<int>(shape.corners.size());
     if (count > rows) err::raise(err::Subscript);
 
@@ -603,6 +604,7 @@ void findVertices(VertexSearch search) {
     e.vertexFaces.assign(static_cast<size_t>(rows), std::string());
     e.faceRings.clear();
     e.vertexCount = 0;
+    e.solidOpen = false;
 
     EscPoll esc;
     if (search != VertexSearch::Straightforward) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "engine/apply.h"
+#include "engine/model.h"
 #include "files/file_io.h"
 #include "platform/conv.h"
 #include "platform/errors.h"
@@ -42,18 +43,26 @@ int16_t wholeItem(const std::string& item) {
     return conv::cint(conv::val(item));
 }
 
-// A number item as the editor reads it later (a decimal comma counts as a point): one past a
-// 32-bit float's reach is refused now, before the table and the fields change.
-void checkNumberItem(std::string item, int line, const std::string& what) {
-    for (char& ch : item)
-        if (ch == ',') ch = '.';
-    double v = 0;
+// A number item as the editor reads it later (a decimal comma counts as a point), judged by
+// what typing it into the program takes: a number the table would refuse is refused now,
+// naming the line and the field, before the table and the fields change.
+float fieldItem(const std::string& item, int line, const conv::Field& field) {
     try {
-        v = conv::val(item);
-    } catch (const HabError&) {
-        broken(line, what);
+        return conv::entry(conv::fixDecimalPoint(item), field);
+    } catch (const HabError& e) {
+        broken(line, e.description);
     }
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) broken(line, what);
+}
+
+// A Miller index: the table keeps it as a 16-bit number.
+void indexItem(const std::string& item, int line) {
+    const conv::Field field = mBFDHQV4::indexField();
+    const float x = fieldItem(item, line, field);
+    try {
+        conv::cint(x);
+    } catch (const HabError&) {
+        broken(line, conv::takes(field));
+    }
 }
 
 const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -128,10 +137,12 @@ TextCrystal parseTextCrystal(std::string_view text) {
     if (!nextLine(line)) broken(2, "no cell line");
     auto cell = items(line);
     if (cell.size() < 6) broken(lineNo, "the cell needs six numbers");
+    mBFDHQV4::CellArray numbers{};
     for (int i = 0; i < 6; ++i) {
-        checkNumberItem(cell[i], lineNo, "a cell value is out of range");
+        numbers[i] = fieldItem(cell[i], lineNo, mBFDHQV4::cellField(i));
         c.cell[i] = cell[i];
     }
+    if (!mBFDHQV4::cellUsable(numbers)) broken(lineNo, mBFDHQV4::kInvalidCellText);
     if (cell.size() >= 7) {
         try {
             int16_t pg = wholeItem(cell[6]);
@@ -157,7 +168,8 @@ TextCrystal parseTextCrystal(std::string_view text) {
         if (!nextLine(line)) broken(lineNo + 1, "fewer face lines than the count says");
         auto f = items(line);
         if (f.size() < 4) broken(lineNo, "a face needs h, k, l and a distance");
-        for (int k = 0; k < 4; ++k) checkNumberItem(f[k], lineNo, "a face number is out of range");
+        for (int k = 0; k < 3; ++k) indexItem(f[k], lineNo);
+        fieldItem(f[3], lineNo, mBFDHQV4::distanceField());
         TextCrystal::Face face{f[0], f[1], f[2], f[3], std::nullopt};
         if (f.size() >= 7) {
             int32_t rgb = 0;

@@ -36,7 +36,10 @@ inline constexpr int kTextFormatError = 321;
 inline constexpr int kMaxTextFaces = 32756;
 
 // Parses the whole text. A broken file raises HabError kTextFormatError (nothing is
-// half-read); a count beyond kMaxTextFaces raises Overflow saying so.
+// half-read), and so does a number the program would refuse if it were typed: its message
+// names the line, the field and what the field takes, as typing does ("Distance: a number
+// above 0, up to 32767"); a cell that closes no cell says "Invalid unit cell parameters". A
+// count beyond kMaxTextFaces raises Overflow saying so.
 TextCrystal parseTextCrystal(std::string_view text);
 // Reads the file at path and parses it; a file that cannot be read raises HabError.
 TextCrystal readTextCrystalFile(const std::string& path);

@@ -157,6 +157,8 @@ class FaceEditor : public QObject {
     void fillMissingDistances(int16_t autoAdjust);
     void hideCellEditor();
     void applyEditor(int16_t autoAdjust);
+    // The table's faces built no crystal: the view is emptied and the face count is 0.
+    void showNoCrystal();
     void BFDH2Editor();
     void AddHKL(int16_t h, int16_t k, int16_t l, float d, int16_t clearAfter);
     void RemoveHKL(int16_t h, int16_t k, int16_t l, float d);

@@ -31,29 +31,11 @@ std::array<float, 6> FaceEditor::readCellFields() const {
     return cell;
 }
 
-namespace {
-
-// What each cell field takes: edges above 0, angles between 0 and 180 degrees. Whether the
-// six together close a cell is the engine's check.
-conv::Field cellField(int i) {
-    static const char* const kNames[6] = {"Lattice parameter a", "Lattice parameter b",
-                                          "Lattice parameter c", "Angle alpha",
-                                          "Angle beta",          "Angle gamma"};
-    conv::Field f{.name = kNames[i], .low = 0, .aboveLow = true};
-    if (i >= 3) {
-        f.high = 180;
-        f.belowHigh = true;
-    }
-    return f;
-}
-
-}  // namespace
-
 std::array<float, 6> FaceEditor::checkedCell() const {
     std::array<float, 6> cell{};
     for (int i = 0; i < 6; ++i)
-        cell[i] =
-            conv::entry(conv::fixDecimalPoint(c_.tfUC[i]->text().toStdString()), cellField(i));
+        cell[i] = conv::entry(conv::fixDecimalPoint(c_.tfUC[i]->text().toStdString()),
+                              mBFDHQV4::cellField(i));
     mBFDHQV4::checkCell(cell);
     return cell;
 }

@@ -245,12 +245,20 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         return;
     }
     try {
-        auto& e = mBFDHQV4::engine();
+        // A table the calculation refuses as it stands (too many faces, a number too large)
+        // leaves the crystal on view, its count and its status as they are.
+        mBFDHQV4::checkFaceTable(*c_.grid1);
+    } catch (const HabError& ex) {
+        platform::showError(ex);
+        return;
+    }
+    auto& e = mBFDHQV4::engine();
+    try {
         {
             // The view shows the new crystal once, when it is built, not at every look for Esc.
             views::FrameHold hold;
-            if (mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust) && hooks_.tableCalculated)
-                hooks_.tableCalculated();
+            const bool finished = mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
+            if (finished && hooks_.tableCalculated) hooks_.tableCalculated();
             if (e.solidValid != 0) {
                 e.crystalTitle = c_.tfTIT->text().toStdString();
                 // The status bar shows the cell of the crystal on view, not the one it was
@@ -260,11 +268,11 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
                 scene(hooks_.setCellFrameData);
                 scene(hooks_.zoomOrtho);
                 scene(hooks_.Refresh);
-            } else if (e.faceCount == 0) {
-                // An empty table is no crystal: the one calculated before does not stay on view.
-                scene(hooks_.clearScene);
-                scene(hooks_.Refresh);
-                platform::mainFrame().showFaceCount(0);
+            } else if (finished) {
+                // An empty table, faces that enclose nothing, a cell the matrices refused: no
+                // crystal, so the one calculated before does not stay on view. The engine put
+                // the reason on the status line.
+                showNoCrystal();
             }
         }
         if (e.twinApplied != 0) {
@@ -279,9 +287,23 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
             }
         }
     } catch (const HabError& ex) {
-        // What was already written stays; the user learns why the crystal did not change.
+        // The build itself failed: the engine holds the table's faces and no solid. The view,
+        // the face count and the status line say so, as the table does, and the user learns
+        // why.
+        e.solidValid = 0;
+        for (auto& face : e.faceList) face.present = 0;
+        showNoCrystal();
+        platform::mainFrame().Msg(ex.description, ex.description);
         platform::showError(ex);
     }
+}
+
+void FaceEditor::showNoCrystal() {
+    scene(hooks_.clearScene);
+    scene(hooks_.Refresh);
+    platform::mainFrame().showFaceCount(0);
+    if (mBFDHQV4::engine().faceCount > 0)
+        platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
 }
 
 void FaceEditor::BFDH2Editor() {

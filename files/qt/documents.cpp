@@ -283,7 +283,12 @@ void DocumentCommands::loadTextCrystal(const std::string& path, const TextCrysta
     editor_.applyEditor(0);
     // A crystal opened shows whole, whatever the zoom of the one before.
     if (views::glScene) views::glScene->fitView();
-    platform::mainFrame().Msg(path, fileNameOf(path));
+    // Faces that built no crystal keep the reason on the status line; the file is named in
+    // its tip.
+    if (mBFDHQV4::engine().solidValid != 0 || t.faces.empty())
+        platform::mainFrame().Msg(path, fileNameOf(path));
+    else
+        platform::mainFrame().Msg(platform::mainFrame().panelText(1), path);
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     c.tfGRID->setEnabled(true);
     links::documentState().currentFile = path;

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"fewerFacesThanCounted", "T\r\n5 5 5 90 90 90\r\n2\r\n1 0 0 1\r\n"},
                       Refused{"faceWithoutDistance", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0\r\n"},
                       Refused{"hugeFaceCount", "T\r\n5 5 5 90 90 90\r\n40000\r\n"},
-                      Refused{"hugeColour", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 99999 0 0\r\n"}),
+                      Refused{"hugeColour", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 1 99999 0 0\r\n"},
+                      Refused{"distanceZero", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 0\r\n"},
+                      Refused{"distancePastTheTable", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 0 3e38\r\n"},
+                      Refused{"indexPast16Bits", "T\r\n5 5 5 90 90 90\r\n1\r\n1 0 40000 1\r\n"},
+                      Refused{"impossibleCell", "T\r\n0.001 30000 7 1 179 90\r\n0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,7 +25,8 @@ class FilesImportTest : public QObject, protected FilesWindow {
         s->dialogs.msgAnswers = {platform::vbYes};
         trigger("mnu4(7)");
         QCOMPARE(lastBox(), std::string("1 Files converted to (*.hbr)\n\n1 skipped:\nnotes.qvr: "
-                                        "its cell is not six numbers"));
+                                        "Input file format error in line 2: Lattice parameter a: "
+                                        "a number above 0, up to 3.402823E+38"));
         auto good = mQV4IMPORT::readNativeFile(dir + "good.hbr");
         QVERIFY(good);
         QCOMPARE(good->title, std::string("Good"));
@@ -44,7 +45,8 @@ class FilesImportTest : public QObject, protected FilesWindow {
         const std::string report = lastBox();
         QVERIFY2(report.rfind("1 Files converted to (*.hbr)\n\n2 skipped:\n", 0) == 0,
                  report.c_str());
-        QVERIFY2(report.find("\nnotes.qvr: its cell is not six numbers") != std::string::npos,
+        QVERIFY2(report.find("\nnotes.qvr: Input file format error in line 2: Lattice parameter "
+                             "a:") != std::string::npos,
                  report.c_str());
         QVERIFY2(report.find("\npic.png: Input file format error in line 2") != std::string::npos,
                  report.c_str());

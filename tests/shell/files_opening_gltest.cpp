@@ -260,13 +260,14 @@ class FilesOpeningTest : public QObject, protected FilesWindow {
         QTest::newRow("broken") << "broken.qvr"
                                 << "Error: Input File Format Error\nInput file format error in "
                                    "line 4: a face needs h, k, l and a distance";
-        QTest::newRow("cell past a float") << "bigcell.qvr"
-                                           << "Error: Input File Format Error\nInput file format "
-                                              "error in line 2: a cell value is out of range";
+        QTest::newRow("cell past a float")
+            << "bigcell.qvr"
+            << "Error: Input File Format Error\nInput file format error in line 2: Lattice "
+               "parameter a: a number above 0, up to 3.402823E+38";
         QTest::newRow("distance past a float")
             << "bigface.qvr"
-            << "Error: Input File Format Error\nInput file format error in line 5: a face number "
-               "is out of range";
+            << "Error: Input File Format Error\nInput file format error in line 5: Distance: a "
+               "number above 0, up to 32767";
     }
 
     void filesThatCannotBeOpenedSayWhy() {

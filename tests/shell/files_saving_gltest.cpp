@@ -84,9 +84,11 @@ class FilesSavingTest : public QObject, protected FilesWindow {
         QVERIFY(mQV4IMPORT::readNativeFile(dir + "doc.hbr"));
         QCOMPARE(modeOf(tmp), 0700u);
 
-        // Nor any other private folder to be had: the system's temporary folder is a file.
-        fs::remove_all(tmp);
-        put(tmp.substr(0, tmp.size() - 1), "a file where the folder was");
+        // Nor any other private folder to be had: the folder that holds this copy's and the
+        // system's temporary folder are files.
+        const std::string base = fs::path(tmp).parent_path().parent_path().string();
+        fs::remove_all(base);
+        put(base, "a file where the folder was");
         const std::string notAFolder = home->path().toStdString() + "/tmp/not-a-folder";
         put(notAFolder, "");
         qputenv("TMPDIR", notAFolder.c_str());
