@@ -111,16 +111,6 @@ void BM_VertexSearch(benchmark::State& state, int which) {
     countResult(state);
 }
 
-void BM_VertexSearchStraightforward(benchmark::State& state, int which) {
-    prepare(state, which);
-    for (auto _ : state) {
-        findVertices(VertexSearch::Straightforward);
-        benchmark::DoNotOptimize(engine().vertexCount);
-    }
-    buildFacePolygons();
-    countResult(state);
-}
-
 void freeQhull(qhT* qh) {
     qh_freeqhull(qh, !qh_ALL);
     int curlong = 0, totlong = 0;
@@ -257,10 +247,6 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("QhullHalfspacesHullOnly/" + s).c_str(),
                                      BM_QhullHalfspacesHullOnly, which)
             ->Unit(benchmark::kMillisecond);
-        if (sets[which].straightforward)
-            benchmark::RegisterBenchmark(("VertexSearchStraightforward/" + s).c_str(),
-                                         BM_VertexSearchStraightforward, which)
-                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -275,10 +275,9 @@ TEST_P(AsClipped, ClosedAndAsTheClippedFaces) {
     for (int f = 0; f < e.planeCount; ++f)
         farthest = std::max(farthest, double(std::fabs(e.planeWorkDistance[f])));
     const double within = std::max(GetParam().within * solidSize(), 0x1p-24 * 24 * farthest);
-    // Planes of higher order repeat lower ones, and vicinal planes may coincide within 1e-4 of
-    // the solid's size: one of them has the face. Corners lie on their planes within the
-    // rounding of their distances.
-    expectAsClipped(GetParam().name, within, lessCoincidingPlanes(1e-4),
+    // Planes of higher order repeat lower ones: the first has the face. Corners lie on their
+    // planes within the rounding of their distances.
+    expectAsClipped(GetParam().name, within,
                     std::max(GetParam().within * solidSize(), 0x1p-24 * 8 * farthest));
 }
 
@@ -349,42 +348,47 @@ class NearlyCoincident : public HardSolids, public ::testing::WithParamInterface
 // Planes and beside each a copy turned by about the angle (the normal moved by a random
 // vector that long), at the same D or at D moved alike by up to the angle; every fifth plane
 // also typed once more as it is; all in random order. Tangent to the unit sphere (every plane a
-// face) or at D between 0.9 and 1.1. Returns which plane of each group comes first.
+// face) or at D between 0.9 and 1.1. copy marks the planes typed again exactly as an earlier
+// one.
 std::vector<PlaneSpec> twins(Rng& rng, int count, float angle, bool tangent, bool moved,
-                             std::vector<char>& first) {
-    std::vector<std::pair<PlaneSpec, int>> all;  // plane, its group
+                             std::vector<char>& copy) {
+    std::vector<std::pair<PlaneSpec, int>> all;  // plane, 1 for the second of two equal ones
     for (int i = 0; i < count; ++i) {
         PlaneSpec p = randomNormal(rng, tangent ? 1 : uniform(rng, 0.9f, 1.1f));
         const float len = std::sqrt(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz);
         p.nx /= len, p.ny /= len, p.nz /= len;
-        all.push_back({p, i});
+        all.push_back({p, 0});
         const PlaneSpec q = randomNormal(rng, 0);
         all.push_back({{p.nx + angle * q.nx, p.ny + angle * q.ny, p.nz + angle * q.nz,
                         moved ? p.d + uniform(rng, -1, 1) * angle : p.d},
-                       i});
-        if (i % 5 == 0) all.push_back({p, i});
+                       0});
+        if (i % 5 == 0) all.push_back({p, 1});
     }
     std::shuffle(all.begin(), all.end(), rng);
     std::vector<PlaneSpec> planes;
-    std::vector<char> seen(static_cast<size_t>(count), 0);
-    first.clear();
-    for (const auto& [p, group] : all) {
+    copy.clear();
+    for (const auto& [p, again] : all) {
+        bool later = false;
+        for (const PlaneSpec& q : planes)
+            later = later || (q.nx == p.nx && q.ny == p.ny && q.nz == p.nz && q.d == p.d);
         planes.push_back(p);
-        first.push_back(!seen[group]);
-        seen[group] = 1;
+        copy.push_back(later);
     }
     return planes;
 }
 
-TEST_P(NearlyCoincident, MakeOneFaceTheEarlierPlanes) {
+// The solid is the half-spaces' as typed, at the precision of their 32-bit numbers: a copy
+// turned by more than that makes a face of its own (or none, as the clipping says), one typed
+// again exactly makes none.
+TEST_P(NearlyCoincident, AreTheSolidOfThePlanesAsTyped) {
     const Pairs& p = GetParam();
     std::vector<unsigned> list(p.seeds.begin(), p.seeds.end());
     for (int more = 0; more < seeds(6); ++more) list.push_back(9000 + static_cast<unsigned>(more));
     for (unsigned seed : list) {
         Rng rng(seed);
-        std::vector<char> first;
+        std::vector<char> copy;
         const int count = 75 + static_cast<int>(rng() % 125);
-        setPlanes(scaled(twins(rng, count, p.angle, p.tangent, p.moved, first), p.scale));
+        setPlanes(scaled(twins(rng, count, p.angle, p.tangent, p.moved, copy), p.scale));
         const std::string what = std::string(p.name) + " seed " + std::to_string(seed);
         try {
             buildSolid();
@@ -392,9 +396,9 @@ TEST_P(NearlyCoincident, MakeOneFaceTheEarlierPlanes) {
             ADD_FAILURE() << what << ": " << e.description;
             continue;
         }
-        expectAsClipped(what, 2e-4 * solidSize(), first);
+        expectAsClipped(what, 2e-4 * solidSize());
         for (int f = 0; f < engine().faceCount; ++f)
-            if (!first[f]) {
+            if (copy[f]) {
                 EXPECT_EQ(engine().faceList[f].present, 0) << what << " face " << f;
             }
     }
@@ -412,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
         Pairs{"HundredThousandthMovedAtTenThousand", 1e-5f, 1e4f, true, true, {105, 137, 365}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Seven planes, rows 2 and 3 1.4e-6 rad apart: a face reached two ways in 32-bit arithmetic.
+// Seven planes, rows 2 and 3 1.4e-6 rad apart: a face reached two ways in 32-bit arithmetic,
+// and the thin face between them.
 TEST_F(HardSolids, SevenPlanesTwoOfThemOneFace) {
     const char* rows[7][4] = {
         {"0x1.60e5f4p-1", "-0x1.a1bf9ap-3", "-0x1.63f2f4p-1", "0x1.ffe764p-1"},
@@ -438,8 +443,7 @@ TEST_F(HardSolids, SevenPlanesTwoOfThemOneFace) {
         }
         buildSolid();
         const std::string what = "scale " + testnames::number(scale);
-        expectAsClipped(what, 2e-4 * solidSize(), {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1});
-        EXPECT_EQ(e.faceList[2].present, 0) << what;
+        expectAsClipped(what, 2e-4 * solidSize());
     }
 }
 
