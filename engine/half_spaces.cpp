@@ -40,7 +40,8 @@ namespace {
 // farthest plane's distance from the crystal's origin.
 constexpr double kBoxReach = 1e4;
 // A facet of the dual hull this close to its centre (the nearest planes' points lie at 1)
-// stands for a corner at infinity: the half-spaces do not close.
+// stands for a corner at infinity: the half-spaces do not close. Closer than kThinnest, the
+// corner is too far out to be placed.
 constexpr double kOpen = 1e-13;
 
 // qhull's messages go to memory: it is never to write on a terminal.
@@ -349,6 +350,9 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
     int code = qh_ERRnone;
     bool closed = false;
     double reach = 0;  // of the box, when it is needed
+    // The facet nearest the centre of the dual hull: the nearest planes' points lie at 1, so
+    // its corner lies 1 / nearest times the depth from origin.
+    double nearest = 0;
     if (used.size() >= 4) {
         input = points;
         Hull hull;
@@ -359,12 +363,17 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
             code = hull.read(job);
         }
         if (code == qh_ERRnone && !job.unknown) {
-            closed = true;
+            nearest = std::numeric_limits<double>::infinity();
             for (size_t k = 0; k + 1 < job.start.size(); ++k) {
-                closed = closed && job.facets[4 * k + 3] < -kOpen;
+                nearest = std::min(nearest, -job.facets[4 * k + 3]);
                 // The box, should it be needed, lies far beyond the faces found.
                 for (size_t i = job.start[k]; i < job.start[k + 1]; ++i)
                     reach = std::max(reach, out.local[plane[job.ids[i]]]);
+            }
+            closed = nearest > kOpen;
+            if (closed && nearest < kThinnest) {
+                out.far = depth / nearest;
+                return PolytopeResult::Thin;
             }
         }
         // qhull failed where nothing was in doubt: the program's fault, not the planes'.
@@ -398,21 +407,31 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
         if (code != qh_ERRnone || job.unknown) {
             failure = job.unknown ? "the hull of their planes names a point it was not given"
                                   : failureText(code);
+            // Closed, but by a corner farther out than the hull can place: too thin.
+            if (nearest > 0) {
+                out.far = depth / nearest;
+                return PolytopeResult::Thin;
+            }
             return PolytopeResult::Failed;
         }
     }
-    if (!assemble(job, plane, out, failure)) return PolytopeResult::Failed;
+    if (!assemble(job, plane, out, failure)) {
+        if (nearest > 0) {
+            out.far = depth / nearest;
+            return PolytopeResult::Thin;
+        }
+        return PolytopeResult::Failed;
+    }
 
     // Thinner than the hull's rounding can shape.
-    double far = 0;
     for (size_t k = 0; k < out.corners.size(); ++k) {
         bool real = true;
         for (int p : out.cornerPlanes[k]) real = real && !out.isBox(p);
         if (real)
-            far =
-                std::max(far, std::hypot(out.corners[k][0], out.corners[k][1], out.corners[k][2]));
+            out.far = std::max(out.far,
+                               std::hypot(out.corners[k][0], out.corners[k][1], out.corners[k][2]));
     }
-    if (depth < kThinnest * far) return PolytopeResult::Thin;
+    if (depth < kThinnest * out.far) return PolytopeResult::Thin;
     return PolytopeResult::Done;
 }
 

@@ -38,6 +38,7 @@ struct Polytope {
     // Per plane: its face's corners counter-clockwise seen from outside; empty without a face.
     std::vector<std::vector<int>> rings;
     double depth = 0;  // the radius of the largest ball about origin inside every half-space
+    double far = 0;    // the distance from origin of the farthest corner (not of the box)
     double reach = 0;  // the box's sides lie this far from origin (when open)
 
     int boxSide(int plane) const { return plane - planes; }
@@ -63,8 +64,9 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
                                    std::string& failure, HullFault fault = HullFault::None);
 
 // How much thinner than wide (depth against the farthest corner from origin) the polytope
-// may be: beyond it the dual points of its long sides fall within qhull's rounding of one
-// another, and its corners would be wrong by more than a thousandth of its size.
-inline constexpr double kThinnest = 1e-10;
+// may be: the dual points of its long sides lie this close to the centre of the hull, a
+// hundred thousand times qhull's rounding. Plates a hundred times thinner still came out
+// with corners a few hundredths of their size wrong.
+inline constexpr double kThinnest = 1e-11;
 
 }  // namespace mBFDHQV4::detail

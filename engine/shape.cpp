@@ -679,9 +679,9 @@ void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double&
         if (!poly.rings[f].empty()) farthest = std::max(farthest, std::fabs(planes[f].d));
 }
 
-// The rounding of the 32-bit numbers of the planes that hold the crystal in its thinnest
-// direction: those that pass within their own rounding of the largest ball inside it.
-double thinRounding(const Polytope& poly, const std::vector<UnitPlane>& planes,
+// Where the half-spaces hold no volume: the rounding of the 32-bit numbers of the planes that
+// miss the point nearest to all of them by the most.
+double missRounding(const Polytope& poly, const std::vector<UnitPlane>& planes,
                     const std::vector<char>& use) {
     const Vec3d& c = poly.origin;
     double most = 0;
@@ -695,16 +695,10 @@ double thinRounding(const Polytope& poly, const std::vector<UnitPlane>& planes,
     return most;
 }
 
-std::string tooSmall(double rounding, double thickness, double size) {
-    const std::string within = conv::str(static_cast<float>(rounding));
-    const std::string measure =
-        size > 0 ? "it is " + conv::str(static_cast<float>(thickness)) + " thick and " +
-                       conv::str(static_cast<float>(2 * size)) + " across"
-        : thickness > 0 ? "it is " + conv::str(static_cast<float>(thickness)) + " thick"
-                        : "that leaves nothing of it";
+std::string tooSmall(double rounding, const std::string& measure) {
     return "The crystal is too small for its distance from the origin: its distances, stored as "
            "32-bit numbers, place its faces only to within " +
-           within + ", and " + measure +
+           conv::str(static_cast<float>(rounding)) + ", and " + measure +
            ". Move the origin into the crystal or make the crystal larger.";
 }
 
@@ -760,24 +754,25 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
             return ShapeResult::Unbuildable;
         }
         for (int f = 0; f < n; ++f) unit[f].h = poly.local[f];
-        // Planes that hold no volume, or only a layer within the rounding of their distances,
-        // by no more than that rounding did not mean to: they are too far from the origin for
-        // their 32-bit numbers to hold the crystal.
-        const double rounding = thinRounding(poly, unit, use);
-        const bool empty = result == PolytopeResult::Empty;
-        if (empty ? -poly.depth < kHold * rounding : 2 * poly.depth < kHold * rounding) {
-            reason = tooSmall(rounding, empty ? 0 : 2 * poly.depth, 0);
-            return ShapeResult::Unbuildable;
+        if (result == PolytopeResult::Empty) {
+            // Planes that miss a common volume by no more than the rounding of their distances
+            // did not mean to: they are too far from the origin for their 32-bit numbers.
+            const double rounding = missRounding(poly, unit, use);
+            if (-poly.depth < kHold * rounding) {
+                reason = tooSmall(rounding, "that leaves nothing of it");
+                return ShapeResult::Unbuildable;
+            }
+            return ShapeResult::Done;
         }
-        if (empty) return ShapeResult::Done;
         double size = 0, farthest = 0;
         measure(poly, unit, size, farthest);
         if (result == PolytopeResult::Thin) {
-            reason = tooThin(2 * poly.depth, 2 * size);
+            reason = tooThin(2 * poly.depth, 2 * poly.far);
             return ShapeResult::Unbuildable;
         }
         if (size > 0 && size < kHold * kRound * farthest) {
-            reason = tooSmall(kRound * farthest, 2 * poly.depth, size);
+            reason = tooSmall(kRound * farthest,
+                              "it is " + conv::str(static_cast<float>(2 * size)) + " across");
             return ShapeResult::Unbuildable;
         }
         if (stop()) return ShapeResult::Stopped;

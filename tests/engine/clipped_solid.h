@@ -207,12 +207,13 @@ inline std::vector<int> coincidingClasses(const ClippedSolid& r, long double rou
 
 // The engine's last build against the clipped faces of its planes as typed: a closed surface,
 // its corners within the given distance of the clipping's and on their faces' planes within
-// onPlane (by default the same distance); every face of real area shown and no face shown that
-// the clipping does not have, where faces of planes that coincide within the rounding of their
-// 32-bit numbers (roundings of them) count as one. A face narrower than the rounding of the
-// 32-bit planes (a millionth of the solid's size) is no face of the solid.
+// onPlane (by default the same distance) and outside no plane by more than outside (by default
+// the rounding of a 32-bit point of the solid's size); every face of real area shown and no
+// face shown that the clipping does not have, where faces of planes that coincide within the
+// rounding of their 32-bit numbers (roundings of them) count as one. A face narrower than the
+// rounding of the 32-bit planes (a millionth of the solid's size) is no face of the solid.
 inline void expectAsClipped(const std::string& what, long double within, long double onPlane = -1,
-                            long double roundings = 8) {
+                            long double outside = -1, long double roundings = 8) {
     const auto& e = mBFDHQV4::engine();
     const ClippedSolid r = clipSolid();
     ASSERT_FALSE(r.open) << what << ": the planes do not close";
@@ -260,8 +261,8 @@ inline void expectAsClipped(const std::string& what, long double within, long do
     // No corner outside a plane as typed by more than the rounding of its numbers, or of a
     // 32-bit corner of the solid's size (the vertices of ordinary crystals are 32-bit points
     // of plane triples, within 64 roundings of their planes).
-    const long double pointRounding = 64 * 0x1p-24L * r.size;
-    long double outside = 0;
+    const long double pointRounding = outside < 0 ? 64 * 0x1p-24L * r.size : outside;
+    long double beyondAll = 0;
     int outsideOf = -1;
     for (int f = 0; f < e.planeCount; ++f) {
         const L3 v{e.planeNormalX[f], e.planeNormalY[f], e.planeNormalZ[f]};
@@ -276,10 +277,10 @@ inline void expectAsClipped(const std::string& what, long double within, long do
                 std::max(pointRounding, roundings * 0x1p-24L *
                                             (std::fabs(n[0] * x[0]) + std::fabs(n[1] * x[1]) +
                                              std::fabs(n[2] * x[2]) + std::fabs(d)));
-            if (beyond > outside) outside = beyond, outsideOf = f;
+            if (beyond > beyondAll) beyondAll = beyond, outsideOf = f;
         }
     }
-    EXPECT_LE(double(outside), 0.0) << what << ": a corner outside plane " << outsideOf;
+    EXPECT_LE(double(beyondAll), 0.0) << what << ": a corner outside plane " << outsideOf;
     long double worst = 0;
     for (int v = 0; v < e.vertexCount; ++v) {
         long double best = std::numeric_limits<long double>::infinity();

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Case {
     const char* name;
     std::function<std::vector<PlaneSpec>()> planes;
-    double within = 2e-4;  // of the solid's size, or of its distance from the origin when more
+    double within = 2e-4;  // of the solid's size
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -269,16 +269,10 @@ std::vector<PlaneSpec> away(float distance, float scale, int count) {
 TEST_P(AsClipped, ClosedAndAsTheClippedFaces) {
     setPlanes(GetParam().planes());
     buildSolid();
-    // Beyond the rounding of their distances 32-bit planes cannot place a crystal.
-    const auto& e = engine();
-    double farthest = 0;
-    for (int f = 0; f < e.planeCount; ++f)
-        farthest = std::max(farthest, double(std::fabs(e.planeWorkDistance[f])));
-    const double within = std::max(GetParam().within * solidSize(), 0x1p-24 * 24 * farthest);
-    // Planes of higher order repeat lower ones: the first has the face. Corners lie on their
-    // planes within the rounding of their distances.
-    expectAsClipped(GetParam().name, within,
-                    std::max(GetParam().within * solidSize(), 0x1p-24 * 8 * farthest));
+    // Planes of higher order repeat lower ones: the first has the face. However far from its
+    // origin, the solid is that of its planes as given, to the same share of its size.
+    const double within = GetParam().within * solidSize();
+    expectAsClipped(GetParam().name, within, within);
 }
 
 INSTANTIATE_TEST_SUITE_P(
