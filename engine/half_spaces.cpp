@@ -376,16 +376,16 @@ PolytopeResult intersectHalfSpaces(const std::vector<ShapePlane>& planes,
                 return PolytopeResult::Thin;
             }
         }
-        // qhull failed where nothing was in doubt: the program's fault, not the planes'.
-        if (fault != HullFault::None && (code != qh_ERRnone || job.unknown)) {
+        // Normals all in one plane (qhull finds the hull flat) leave the solid open; any other
+        // failure is the answer.
+        if (job.unknown || (code != qh_ERRnone && code != qh_ERRsingular)) {
             failure = job.unknown ? "the hull of their planes names a point it was not given"
                                   : failureText(code);
             return PolytopeResult::Failed;
         }
     }
     if (!closed) {
-        // Open, or too few directions for a hull of their own (qhull then refuses them): the
-        // box closes them.
+        // Open, or too few planes or directions for a hull of their own: the box closes them.
         if (reach == 0)
             for (int f : used) reach = std::max(reach, out.local[f]);
         reach = kBoxReach * std::max(reach, depth);
