@@ -215,6 +215,15 @@ class Reader {
         return rounding(kShortEdge, std::fabs(x[0] + origin_[0]) + std::fabs(x[1] + origin_[1]) +
                                         std::fabs(x[2] + origin_[2]));
     }
+    // Whether a point off a corner at x by d is told from it by nothing but the rounding of
+    // x's 32-bit coordinates, each by its own: a needle along z is as fine across as its x
+    // and y allow, not as coarse as its z.
+    bool roundedAway(const Vec3d& x, const Vec3d& d) const {
+        for (int a = 0; a < 3; ++a)
+            if (!(std::fabs(d[a]) <= rounding(kShortEdge, std::fabs(x[a] + origin_[a]))))
+                return false;
+        return true;
+    }
     bool onAll(const Vec3d& x, const std::vector<int>& planes) const {
         for (int p : planes)
             if (!(std::fabs(value(x, p)) <= margin(x, p))) return false;
@@ -475,9 +484,8 @@ class Reader {
             const Vec3d& x = point_[g];
             const Vec3d w{x[0] - pa[0], x[1] - pa[1], x[2] - pa[2]};
             const double along = w[0] * u[0] + w[1] * u[1] + w[2] * u[2];
-            const double off =
-                std::sqrt(std::max(0.0, w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - along * along));
-            if (off > closeBy(x)) return false;
+            if (!roundedAway(x, {w[0] - along * u[0], w[1] - along * u[1], w[2] - along * u[2]}))
+                return false;
         }
         return true;
     }
@@ -536,7 +544,7 @@ class Reader {
         std::vector<char> hasFace(n_, 0);
         for (int f = 0; f < n_; ++f) hasFace[f] = !ring_[f].empty();
         std::vector<int> seen(poly_.corners.size(), -1), near;
-        auto reach = [&](int g, int p) { return std::max(spread_, margin(point_[g], p)); };
+        auto reach = [&](int g, int p) { return 4 * margin(point_[g], p); };
         for (int p = 0; p < n_ && !interrupted(p); ++p) {
             if (!use_[p] || hasFace[p] || !planes_[p].normal) continue;
             const int top = highest(p);
@@ -596,12 +604,15 @@ class Reader {
         }
         // A plane with no face of its own, left just inside a later plane's face: the later
         // plane has its highest corner.
+        std::vector<std::vector<int>> facesAt(static_cast<size_t>(count));
+        for (int q = 0; q < n_; ++q)
+            for (int g : ring_[q]) facesAt[g].push_back(q);
         for (int p = 0; p < n_; ++p) {
             if (!use_[p] || !ring_[p].empty() || !planes_[p].normal) continue;
             const int top = highest(p);
             if (top < 0) continue;
-            for (int q : planesOf_[top])
-                if (q > p && q < n_ && !ring_[q].empty()) coincide(p, q);
+            for (int q : facesAt[top])
+                if (q > p) coincide(p, q);
         }
         std::sort(dropped.begin(), dropped.end());
         dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());

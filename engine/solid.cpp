@@ -105,9 +105,13 @@ constexpr double kNearCorner = 1e-5;
 constexpr double kNearCornerRoundings = 64;
 constexpr double kOnPlanes = 10;
 constexpr double kOnPlaneRoundings = 4;
-// Where very many planes meet in one corner, the triples tried for its point and the order of
-// its planes are this many at most; the planes not met by then follow in table order.
+// Where very many planes meet in one corner, the triples tried for its point are this many at
+// most.
 constexpr long kTriplesPerCorner = 20000;
+// A corner of at most this many planes lists them in the order its triples bring them, as the
+// loop over every triple does; one of more (a tip where hundreds of planes meet within their
+// rounding) lists the first triple found and then the others in table order.
+constexpr int kOrderedPlanes = 16;
 // A solid farther than this many times its size from the crystal's origin has the polytope's
 // corners as its vertices: 32-bit points there would be rounded by a visible share of it.
 constexpr double kFarAway = 16;
@@ -182,7 +186,8 @@ detail::ShapeResult cornersOfShape(EngineState& e, int n, int rows, EscPoll& esc
         };
         long triples = far ? kTriplesPerCorner : 0;
         auto searching = [&] {
-            return static_cast<int>(listed.size()) < m && triples < kTriplesPerCorner;
+            return (m <= kOrderedPlanes ? static_cast<int>(listed.size()) < m : !located) &&
+                   triples < kTriplesPerCorner;
         };
         for (int a = 0; a < m && searching(); ++a)
             for (int b = a + 1; b < m && searching(); ++b)

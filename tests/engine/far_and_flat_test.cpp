@@ -161,6 +161,15 @@ std::vector<PlaneSpec> aroundBox(int count, float a, float b, float c, float squ
     return v;
 }
 
+// count planes touching a needle of 2e-3 x 2e-3 x 2000 at its corners and nothing else, their
+// normals flattened along z as squash says: its ends are clusters of thousands of planes through
+// four corners within their rounding.
+std::vector<PlaneSpec> needle(int count, float squash) {
+    std::vector<PlaneSpec> v = aroundBox(count, 1e-3f, 1e-3f, 1e3f, squash);
+    v.erase(v.begin(), v.begin() + 6);
+    return v;
+}
+
 double solidRadius() {
     double size = 0;
     const auto& e = engine();
@@ -186,6 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shaped{"PlateOfAspect1e9", [] { return aroundBox(60, 1, 1, 1e-9f, 1); }, 1e-6},
         Shaped{"PlateOfAspect1e10", [] { return aroundBox(200, 1, 1, 1e-10f, 1); }, 1e-6},
         Shaped{"NeedleOfAspect1e6", [] { return aroundBox(300, 1e-3f, 1e-3f, 1e3f, 1e-3f); }, 1e-6},
+        Shaped{"NeedleOf800Planes", [] { return needle(800, 1e-3f); }, 1e-5},
+        Shaped{"NeedleOf2000PlanesFlatter", [] { return needle(2000, 1e-4f); }, 1e-5},
+        Shaped{"NeedleOf6553Planes", [] { return needle(6553, 1e-3f); }, 1e-5},
+        Shaped{"NeedleOf6553PlanesFlatter", [] { return needle(6553, 1e-4f); }, 1e-5},
         Shaped{"NeedleOfAspect1e8", [] { return aroundBox(300, 1e-5f, 1e-5f, 1e3f, 1e-3f); }, 1e-5},
         Shaped{"NeedleOfAspect1e10", [] { return aroundBox(300, 1e-7f, 1e-7f, 1e3f, 1e-3f); },
                1e-5}),
