@@ -204,6 +204,53 @@ INSTANTIATE_TEST_SUITE_P(
                1e-5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- far from the origin --------------------------------------------------------------
+
+struct Away {
+    const char* name;
+    int planes;       // tangent to the unit sphere
+    double distance;  // times the sphere's radius, from the crystal's origin
+};
+
+void PrintTo(const Away& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FarCrystals : public FarAndFlat, public ::testing::WithParamInterface<Away> {};
+
+// Built, every corner within a ten-thousandth of the crystal's size of the exact solid of its
+// 32-bit planes (and no farther off them), or refused as too small for its distance; refused
+// only where the rounding of its distances is a large share of its size.
+TEST_P(FarCrystals, AreTheExactSolidOfTheirPlanesOrRefused) {
+    const Away& c = GetParam();
+    Rng rng(404);
+    setPlanes(shifted(tangentPlanes(rng, c.planes), float(0.6 * c.distance),
+                      float(-0.48 * c.distance), float(0.64 * c.distance)));
+    try {
+        buildSolid();
+    } catch (const HabError& err) {
+        EXPECT_GT(c.distance, 1e5) << c.name << ": " << err.description;
+        EXPECT_NE(err.description.find("too small for its distance from the origin"),
+                  std::string::npos)
+            << c.name << ": " << err.description;
+        return;
+    }
+    EXPECT_LT(c.distance, 5e5) << c.name << ": built";
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int v = 0; v < engine().vertexCount; ++v)
+        for (int a = 0; a < 3; ++a)
+            lo[a] = std::min(lo[a], vertexAt(v)[a]), hi[a] = std::max(hi[a], vertexAt(v)[a]);
+    const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]) / 2;
+    expectAsClipped(c.name, 1e-4 * size, 1e-4 * size, 1e-4 * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, FarCrystals,
+                         ::testing::Values(Away{"Planes400At1p4e4", 400, 1.4e4},
+                                           Away{"Planes400At1e5", 400, 1e5},
+                                           Away{"Planes400At2e5", 400, 2e5},
+                                           Away{"Planes400At1e6", 400, 1e6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Thinner than 64-bit numbers can shape: refused as such, never as too far from the origin.
 void expectTooThin(const std::string& what) {
     try {
