@@ -563,8 +563,15 @@ class Reader {
         }
     }
 
-    // Two neighbouring faces whose planes lie within the rounding of their 32-bit numbers of
-    // each other all over the solid are one face: the later plane is dropped.
+    // Planes whose faces neighbour each other, and a plane without a face and the faces at its
+    // highest corner, that lie within the sum of their roundings of each other at every corner
+    // of the solid coincide. Of planes that all coincide with one another only the
+    // earliest stays; planes that coincide only in a chain, each with the next, stay as they
+    // are (the ends are farther apart than the rounding, and where they meet at such small
+    // angles any of them dropped would move corners far along their edges). So what stays does
+    // not depend on the table's order, except for which of planes that all coincide names
+    // their face. False when planes go: dropped names them, partner the plane each passes
+    // through instead.
     bool coincidentFaces(std::vector<int>& dropped, std::vector<int>& partner) {
         const int count = static_cast<int>(poly_.corners.size());
         std::vector<int> corners;
@@ -579,31 +586,30 @@ class Reader {
         }
         if (corners.empty()) return false;
         const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]) / 2;
-        // Plane q (a face) coincides with the earlier plane p: q goes.
         auto coincide = [&](int p, int q) {
             const UnitPlane &a = planes_[p], &b = planes_[q];
             // Normals apart by more than this tilt the planes apart by more than any rounding
             // across the solid.
-            if (std::hypot(a.x - b.x, a.y - b.y, a.z - b.z) * size > 4 * spread_) return;
+            if (std::hypot(a.x - b.x, a.y - b.y, a.z - b.z) * size > 4 * spread_) return false;
             for (int g : corners)
                 if (std::fabs(value(point_[g], p) - value(point_[g], q)) >
                     margin(point_[g], p) + margin(point_[g], q))
-                    return;
-            dropped.push_back(q);
-            if (partner[q] < 0 || p < partner[q]) partner[q] = p;
+                    return false;
+            return true;
         };
+        UnionFind together(static_cast<size_t>(n_));
+        bool any = false;
         for (int p = 0; p < n_; ++p) {
             const auto& r = ring_[p];
             const int m = static_cast<int>(r.size());
             for (int i = 0; i < m; ++i) {
                 const int u = r[i], v = r[(i + 1) % m];
                 for (int q : planesOf_[u])
-                    if (q > p && q < n_ && !ring_[q].empty() && contains(planesOf_[v], q))
-                        coincide(p, q);
+                    if (q > p && q < n_ && !ring_[q].empty() && contains(planesOf_[v], q) &&
+                        together.find(p) != together.find(q) && coincide(p, q))
+                        together.join(p, q), any = true;
             }
         }
-        // A plane with no face of its own, left just inside a later plane's face: the later
-        // plane has its highest corner.
         std::vector<std::vector<int>> facesAt(static_cast<size_t>(count));
         for (int q = 0; q < n_; ++q)
             for (int g : ring_[q]) facesAt[g].push_back(q);
@@ -612,10 +618,21 @@ class Reader {
             const int top = highest(p);
             if (top < 0) continue;
             for (int q : facesAt[top])
-                if (q > p) coincide(p, q);
+                if (together.find(p) != together.find(q) && coincide(p, q))
+                    together.join(p, q), any = true;
+        }
+        if (!any) return false;
+        std::vector<std::vector<int>> members(static_cast<size_t>(n_));
+        for (int p = 0; p < n_; ++p) members[together.find(p)].push_back(p);
+        for (const auto& c : members) {
+            if (c.size() < 2) continue;
+            bool all = true;
+            for (size_t i = 0; i < c.size() && all; ++i)
+                for (size_t j = i + 1; j < c.size() && all; ++j) all = coincide(c[i], c[j]);
+            if (!all) continue;
+            for (size_t k = 1; k < c.size(); ++k) dropped.push_back(c[k]), partner[c[k]] = c[0];
         }
         std::sort(dropped.begin(), dropped.end());
-        dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
         return !dropped.empty();
     }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 
 #include "clipped_solid.h"
 #include "face_sets.h"
@@ -440,5 +441,106 @@ TEST_F(HardSolids, SevenPlanesTwoOfThemOneFace) {
         expectAsClipped(what, 2e-4 * solidSize());
     }
 }
+
+// ---- chains of nearly coincident planes, in any order ----------------------------------------
+
+struct Chain {
+    const char* name;
+    double step;  // radians between neighbours of a chain
+    bool one;     // within the rounding of their numbers: each chain is one face
+};
+
+void PrintTo(const Chain& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Chains : public HardSolids, public ::testing::WithParamInterface<Chain> {};
+
+// 60 planes tangent to the unit sphere; beside five of them chains of eleven more through the
+// same point, each turned by step further about one axis across the normal.
+std::vector<PlaneSpec> chains(double step, std::vector<int>& chainOf) {
+    Rng rng(77);
+    std::vector<PlaneSpec> v;
+    chainOf.clear();
+    for (int i = 0; i < 60; ++i) {
+        PlaneSpec p = randomNormal(rng, 1);
+        const double len =
+            std::sqrt(double(p.nx) * p.nx + double(p.ny) * p.ny + double(p.nz) * p.nz);
+        const double n[3] = {p.nx / len, p.ny / len, p.nz / len};
+        v.push_back({float(n[0]), float(n[1]), float(n[2]), 1});
+        chainOf.push_back(i % 12 == 0 ? i : -1);
+        if (i % 12 != 0) continue;
+        const PlaneSpec r = randomNormal(rng, 0);
+        double u[3] = {n[1] * r.nz - n[2] * r.ny, n[2] * r.nx - n[0] * r.nz,
+                       n[0] * r.ny - n[1] * r.nx};
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        for (int k = 1; k <= 11; ++k) {
+            const double c = std::cos(k * step), s = std::sin(k * step);
+            const double m[3] = {c * n[0] + s * u[0] / ul, c * n[1] + s * u[1] / ul,
+                                 c * n[2] + s * u[2] / ul};
+            // Through the tangent point n.
+            v.push_back({float(m[0]), float(m[1]), float(m[2]),
+                         float(m[0] * n[0] + m[1] * n[1] + m[2] * n[2])});
+            chainOf.push_back(i);
+        }
+    }
+    return v;
+}
+
+// The solid of the planes as typed at the precision of their numbers, whatever the order of the
+// table: the same corners and, but for which plane of a chain merged into one face names it,
+// the same faces. A chain of planes each within the rounding of the next but not of all the
+// others collapses no further than that rounding.
+TEST_P(Chains, GiveTheSameSolidInAnyOrder) {
+    const Chain& c = GetParam();
+    std::vector<int> chainOf;
+    const std::vector<PlaneSpec> planes = chains(c.step, chainOf);
+    const int n = static_cast<int>(planes.size());
+    std::vector<L3> first;
+    std::vector<int> firstFaces;  // per plane: present; per chain merged: at its chain's first
+    Rng rng(5);
+    for (int order = 0; order < 4; ++order) {
+        std::vector<int> at(static_cast<size_t>(n));  // table row of each plane
+        std::iota(at.begin(), at.end(), 0);
+        if (order > 0) std::shuffle(at.begin(), at.end(), rng);
+        std::vector<PlaneSpec> table(static_cast<size_t>(n));
+        for (int f = 0; f < n; ++f) table[at[f]] = planes[f];
+        setPlanes(table);
+        const std::string what = std::string(c.name) + " order " + std::to_string(order);
+        buildSolid();
+        expectAsClipped(what, 2e-4 * solidSize());
+        std::vector<L3> corners;
+        for (int v = 0; v < engine().vertexCount; ++v) corners.push_back(engineVertex(v));
+        std::sort(corners.begin(), corners.end());
+        std::vector<int> faces(static_cast<size_t>(n), 0);
+        for (int f = 0; f < n; ++f) {
+            const bool present = engine().faceList[at[f]].present != 0;
+            faces[c.one && chainOf[f] >= 0 ? chainOf[f] : f] += present;
+        }
+        for (int f = 0; f < n; ++f) {
+            if (c.one && chainOf[f] == f) {
+                EXPECT_EQ(faces[f], 1) << what << ": faces of chain " << f;
+            }
+        }
+        if (order == 0) {
+            first = corners, firstFaces = faces;
+            continue;
+        }
+        EXPECT_EQ(faces, firstFaces) << what;
+        ASSERT_EQ(corners.size(), first.size()) << what;
+        double worst = 0;
+        for (size_t k = 0; k < corners.size(); ++k)
+            worst = std::max(worst, double(span(corners[k], first[k])));
+        // Each vertex is the 32-bit point of the first triple of its planes in table order that
+        // lies within 1e-5 of the solid's size of its corner.
+        EXPECT_LE(worst, 2e-5 * solidSize()) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, Chains,
+                         ::testing::Values(Chain{"TenThousandth", 1e-4, false},
+                                           Chain{"Millionth", 1e-6, false},
+                                           Chain{"Billionth", 1e-9, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
