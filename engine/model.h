@@ -212,23 +212,24 @@ void buildSolid();
 //     numbers are one corner (at a tip of many faces that rounding makes a cluster of tiny
 //     ones);
 //   - a plane without a face that passes within that rounding of a corner goes through it;
-//   - two neighbouring faces whose planes lie within the sum of their roundings of each other
-//     at every corner of the solid are one face, named by the earlier plane in the table; the
-//     later one makes no face and passes through its corners. Planes farther apart than that
-//     are faces of their own, however thin, so which faces there are does not depend on the
-//     order of the table.
+//   - planes that all lie within the sum of their roundings of one another at every corner of
+//     the solid (neighbouring faces, or a plane without a face and the faces at its highest
+//     corner) are one face, named by the first of them in the table; the others make no face
+//     and pass through its corners. Planes farther apart are faces of their own, however thin,
+//     and so are the planes of a chain in which each lies that close only to the next, so
+//     which faces there are does not depend on the order of the table.
 // Each vertex lies where the first three of its planes (in table order) meet, as the loop over
-// every plane triple computes that point in 32-bit arithmetic, when that point lies at the
-// corner (ordinary crystals about their origin get exactly the vertices that loop gives);
-// otherwise, and for a crystal more than 16 times its size from its origin, at the corner of
-// the polytope.
+// every plane triple computes that point in 32-bit arithmetic, when that point lies within
+// 1e-5 of the solid's size of the corner (ordinary crystals about their origin get exactly the
+// vertices that loop gives); otherwise, and for a crystal more than 16 times its size from its
+// origin, at the corner of the polytope.
 //
 // HabError (Overflow) with a plain reason when no solid can be built from them: a crystal
-// thinner than the rounding of the 32-bit distances of its planes (far from its origin for its
-// size), one more than 1e10 times as wide as it is thick (beyond what 64-bit numbers shape),
-// planes whose numbers are no numbers, or qhull failing on them. Planes that hold no volume
-// give no vertices and no error; planes that do not close give the corners they make and set
-// solidOpen.
+// smaller than 64 roundings of the 32-bit distances of its planes (about 2.6e5 times its size
+// from its origin), one more than 1e11 times as wide as it is thick (beyond what 64-bit numbers
+// shape), planes whose numbers are no numbers, or qhull failing on them. Planes that hold no
+// volume give no vertices and no error; planes that do not close give the corners they make
+// and set solidOpen.
 void findVertices();
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);
