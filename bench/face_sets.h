@@ -134,7 +134,7 @@ inline FaceSet movedAway(FaceSet set, double distance) {
 
 // Planes touching a needle, a box of 2e-3 x 2e-3 x 2000 about the origin, each at the corner its
 // normal points to: D = 1e-3 (|x| + |y|) + 1000 |z| for random unit normals flattened along z
-// (their z part a thousandth of a random normal's). Each end is a cluster of thousands of
+// (their z part a ten-thousandth of a random normal's). Each end is a cluster of thousands of
 // planes through its four corners within the rounding of their distances.
 inline FaceSet needle(int faces, unsigned seed) {
     FaceSet set;
@@ -142,7 +142,7 @@ inline FaceSet needle(int faces, unsigned seed) {
     std::mt19937 rng(seed);
     std::normal_distribution<double> g(0, 1);
     while (static_cast<int>(set.planes.size()) < faces) {
-        const double x = g(rng), y = g(rng), z = 1e-3 * g(rng);
+        const double x = g(rng), y = g(rng), z = 1e-4 * g(rng);
         const double len = std::sqrt(x * x + y * y + z * z);
         if (!(len > 0)) continue;
         const float nx = float(x / len), ny = float(y / len), nz = float(z / len);
