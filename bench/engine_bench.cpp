@@ -1,17 +1,19 @@
 // The vertex search and the whole solid build, with qhull's half-space intersection of the
 // same planes in the same run as the floor to compare with. Face sets: random Miller planes
 // tangent to the unit sphere and whole shells of lattice planes of a cubic cell (every plane a
-// face in both) from 100 to 6,400 planes, and the BFDH faces of real cells (most of them
-// absent). SolidVsQhull times the engine's build and qhull's whole library call on the same
-// input in each iteration, both in the thread's CPU time (what other programs on the machine do
-// costs neither), and prints the ratio; qhull's hull alone, with its input already read, is
-// timed apart. The straightforward search over every triple is timed on the small sets.
+// face in both) from 100 to 6,400 planes, 6,553 tangent planes 1e5 times the crystal's size from
+// its origin, 6,553 planes touching a needle of aspect 1e6 at its corners, and the BFDH faces
+// of real cells (most of them absent). SolidVsQhull times the engine's build and qhull's whole
+// library call on the same input in each iteration, both in the thread's CPU time (what other
+// programs on the machine do costs neither), and prints the ratio; qhull's hull alone, with its
+// input already read, is timed apart.
 #include <benchmark/benchmark.h>
 #include <libqhull_r/qhull_ra.h>
 #include <time.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,11 +28,11 @@ namespace {
 struct NamedSet {
     std::string name;
     std::function<benchsets::FaceSet()> make;
-    bool straightforward;  // the search over every triple ends in well under a second
 };
 
-// The ratio to qhull each build should stay under: 10 for crystals of every plane a face,
-// 4 for the BFDH sets, whose planes are mostly absent.
+// The ratio to qhull each build should stay under: 10 for crystals of every plane a face (also
+// far from their origin, and the needle whose ends are clusters of thousands of planes), 4 for
+// the BFDH sets of real cells, whose planes are mostly absent.
 double goalOf(const std::string& name) {
     return name.rfind("BFDH", 0) == 0 ? 4 : 10;
 }
@@ -41,38 +43,32 @@ const std::vector<NamedSet>& namedSets() {
         for (int n : {100, 400, 800, 1600, 3200, 6400}) {
             const unsigned seed = 2026u + 100u * static_cast<unsigned>(n);
             v.push_back({"Tangent" + std::to_string(n),
-                         [n, seed] { return benchsets::randomTangent(n, seed); }, n <= 100});
+                         [n, seed] { return benchsets::randomTangent(n, seed); }});
         }
         for (int n : {100, 400, 800, 1600, 3200, 6400})
-            v.push_back({"Shells" + std::to_string(n), [n] { return benchsets::wholeShells(n); },
-                         n <= 100});
+            v.push_back({"Shells" + std::to_string(n), [n] { return benchsets::wholeShells(n); }});
+        v.push_back({"Tangent6553Away1e5", [] {
+                         return benchsets::movedAway(benchsets::randomTangent(6553, 2027), 1e5);
+                     }});
+        v.push_back({"Needle6553", [] { return benchsets::needle(6553, 2028); }});
         using benchsets::bfdhFaces;
-        v.push_back({"BFDHOlivine",
-                     [] {
+        v.push_back({"BFDHOlivine", [] {
                          return bfdhFaces({4.756f, 10.207f, 5.98f, 90, 90, 90}, 0);
-                     },
-                     true});
-        v.push_back({"BFDHMuscovite",
-                     [] {
+                     }});
+        v.push_back({"BFDHMuscovite", [] {
                          return bfdhFaces({5.19f, 9.03f, 20.11f, 90, 95.78f, 90}, 0);
-                     },
-                     false});
-        v.push_back({"BFDHStibnite",
-                     [] {
+                     }});
+        v.push_back({"BFDHStibnite", [] {
                          return bfdhFaces({11.23f, 11.31f, 3.84f, 90, 90, 90}, 0);
-                     },
-                     false});
-        v.push_back({"BFDHAnthophyllite",
-                     [] {
+                     }});
+        v.push_back({"BFDHAnthophyllite", [] {
                          return bfdhFaces({18.56f, 18.08f, 5.28f, 90, 90, 90}, 0);
-                     },
-                     false});
-        v.push_back({"BFDHPlatyTriclinic", [] { return benchsets::platyBFDH(); }, false});
-        v.push_back({"BFDHMuscoviteIndex10",
-                     [] {
+                     }});
+        v.push_back({"BFDHPlatyTriclinic", [] { return benchsets::platyBFDH(); }});
+        v.push_back({"BFDHPlatyTriclinicIndex8", [] { return benchsets::platyBFDH(8); }});
+        v.push_back({"BFDHMuscoviteIndex10", [] {
                          return bfdhFaces({5.19f, 9.03f, 20.11f, 90, 95.78f, 90}, 10);
-                     },
-                     false});
+                     }});
         return v;
     }();
     return sets;
@@ -105,16 +101,6 @@ void BM_VertexSearch(benchmark::State& state, int which) {
     prepare(state, which);
     for (auto _ : state) {
         findVertices();
-        benchmark::DoNotOptimize(engine().vertexCount);
-    }
-    buildFacePolygons();
-    countResult(state);
-}
-
-void BM_VertexSearchStraightforward(benchmark::State& state, int which) {
-    prepare(state, which);
-    for (auto _ : state) {
-        findVertices(VertexSearch::Straightforward);
         benchmark::DoNotOptimize(engine().vertexCount);
     }
     buildFacePolygons();
@@ -163,6 +149,14 @@ bool qhullHull(qhT* qh, coordT* corners, int& count) {
     return true;
 }
 
+// qhull's options for the half-spaces of a set: its point inside them as the feasible point.
+std::vector<char> qhullFlags(const benchsets::FaceSet& set) {
+    char text[128];
+    std::snprintf(text, sizeof text, "qhull H%.17g,%.17g,%.17g", set.inside[0], set.inside[1],
+                  set.inside[2]);
+    return std::vector<char>(text, text + std::strlen(text) + 1);
+}
+
 // qhull's hull alone: options, the dual transformation and the freeing afterwards are left
 // out of the time.
 void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
@@ -173,7 +167,7 @@ void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
     std::vector<coordT> halfspaces;
     // At most 2N - 4 corners for N planes.
     std::vector<coordT> corners(6 * planes.size() + 6);
-    char flags[] = "qhull H0";
+    std::vector<char> flags = qhullFlags(faceSet(which));
     int count = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,7 +175,8 @@ void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
         qhT qhT_storage;
         qhT* qh = &qhT_storage;
         QHULL_LIB_CHECK
-        const bool read = qhullRead(qh, halfspaces.data(), static_cast<int>(planes.size()), flags);
+        const bool read =
+            qhullRead(qh, halfspaces.data(), static_cast<int>(planes.size()), flags.data());
         state.ResumeTiming();
         const bool built = read && qhullHull(qh, corners.data(), count);
         benchmark::DoNotOptimize(corners.data());
@@ -195,14 +190,15 @@ void BM_QhullHalfspacesHullOnly(benchmark::State& state, int which) {
 
 // qhull's whole half-space call on a copy of the input (it transforms its input in place);
 // false when it fails. Returns the number of corners it found.
-int qhullSolid(const std::vector<coordT>& input, std::vector<coordT>& scratch, int count) {
+int qhullSolid(const std::vector<coordT>& input, std::vector<coordT>& scratch, int count,
+               std::vector<char>& flags) {
     scratch = input;
-    char flags[] = "qhull H0";
     qhT qhT_storage;
     qhT* qh = &qhT_storage;
     QHULL_LIB_CHECK
     qh_zero(qh, stderr);
-    const int code = qh_new_qhull(qh, 4, count, scratch.data(), False, flags, nullptr, stderr);
+    const int code =
+        qh_new_qhull(qh, 4, count, scratch.data(), False, flags.data(), nullptr, stderr);
     const int facets = code == 0 ? qh->num_facets : -1;
     freeQhull(qh);
     return facets;
@@ -222,6 +218,7 @@ void BM_SolidVsQhull(benchmark::State& state, int which) {
     const auto& planes = faceSet(which).planes;
     std::vector<coordT> input, scratch;
     for (const auto& p : planes) input.insert(input.end(), {p.nx, p.ny, p.nz, -p.d});
+    std::vector<char> flags = qhullFlags(faceSet(which));
     double engineSeconds = 0, qhullSeconds = 0;
     int corners = 0;
     for (auto _ : state) {
@@ -230,7 +227,7 @@ void BM_SolidVsQhull(benchmark::State& state, int which) {
         buildFacePolygons();
         benchmark::DoNotOptimize(engine().vertexCount);
         const double t1 = threadSeconds();
-        corners = qhullSolid(input, scratch, static_cast<int>(planes.size()));
+        corners = qhullSolid(input, scratch, static_cast<int>(planes.size()), flags);
         const double t2 = threadSeconds();
         if (corners < 0) state.SkipWithError("qhull failed");
         engineSeconds += t1 - t0;
@@ -257,10 +254,6 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("QhullHalfspacesHullOnly/" + s).c_str(),
                                      BM_QhullHalfspacesHullOnly, which)
             ->Unit(benchmark::kMillisecond);
-        if (sets[which].straightforward)
-            benchmark::RegisterBenchmark(("VertexSearchStraightforward/" + s).c_str(),
-                                         BM_VertexSearchStraightforward, which)
-                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -25,6 +25,7 @@ struct Plane {
 struct FaceSet {
     mBFDHQV4::CellArray cell{};  // degrees
     std::vector<Plane> planes;
+    std::array<double, 3> inside{0, 0, 0};  // a point inside every plane (qhull's feasible point)
 };
 
 // Loads the planes as the engine's working planes (the cell's matrices must be set).
@@ -114,10 +115,42 @@ inline FaceSet bfdhFaces(const mBFDHQV4::CellArray& cell, int16_t maxIndex) {
     return set;
 }
 
-// The BFDH faces of the platy triclinic cell 4 x 14 x 24 <86 93 99>, maximum index 6: about
-// 425 faces, many of them absent, with the D = 1/d law.
-inline FaceSet platyBFDH() {
-    return bfdhFaces({4, 14, 24, 86, 93, 99}, 6);
+// The BFDH faces of the platy triclinic cell 4 x 14 x 24 <86 93 99> with the D = 1/d law, many
+// of them absent: maximum index 6 gives about 425 faces.
+inline FaceSet platyBFDH(int16_t maxIndex = 6) {
+    return bfdhFaces({4, 14, 24, 86, 93, 99}, maxIndex);
+}
+
+// A crystal moved away from its origin by distance times its size (the radius of the sphere
+// its planes touch): each D grows by n . shift, rounded to 32 bits as a typed table would be.
+inline FaceSet movedAway(FaceSet set, double distance) {
+    const double s[3] = {0.6 * distance, -0.48 * distance, 0.64 * distance};
+    for (Plane& p : set.planes)
+        p.d = static_cast<float>(p.d + double(p.nx) * s[0] + double(p.ny) * s[1] +
+                                 double(p.nz) * s[2]);
+    set.inside = {s[0], s[1], s[2]};
+    return set;
+}
+
+// Planes touching a needle, a box of 2e-3 x 2e-3 x 2000 about the origin, each at the corner its
+// normal points to: D = 1e-3 (|x| + |y|) + 1000 |z| for random unit normals flattened along z
+// (their z part a ten-thousandth of a random normal's). Each end is a cluster of thousands of
+// planes through its four corners within the rounding of their distances.
+inline FaceSet needle(int faces, unsigned seed) {
+    FaceSet set;
+    set.cell = {10, 10, 10, 90, 90, 90};
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g(0, 1);
+    while (static_cast<int>(set.planes.size()) < faces) {
+        const double x = g(rng), y = g(rng), z = 1e-4 * g(rng);
+        const double len = std::sqrt(x * x + y * y + z * z);
+        if (!(len > 0)) continue;
+        const float nx = float(x / len), ny = float(y / len), nz = float(z / len);
+        const float d = float(1e-3 * (std::fabs(double(nx)) + std::fabs(double(ny))) +
+                              1000 * std::fabs(double(nz)));
+        set.planes.push_back({0, 0, 0, nx, ny, nz, d});
+    }
+    return set;
 }
 
 }  // namespace benchsets

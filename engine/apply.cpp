@@ -234,7 +234,7 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust) {
         // are taken over without a solid, and the table keeps its distances and tints.
         loadFacesFromPlanes(n, false);
         e.solidValid = 0;
-        e.solidOpen = false;
+        e.solidOpen = 0;
         e.vertexCount = 0;
         e.solidVertices.clear();
         e.vertexFaces.clear();

@@ -132,9 +132,10 @@ struct EngineState {
     // last vertex search found them (empty: no face, or not known); the face polygons follow
     // them where they name the same corners as vertexFaces.
     std::vector<std::vector<int16_t>> faceRings;
-    // The last vertex search found half-spaces that do not close: some faces run on without
-    // end, so its corners are no crystal.
-    bool solidOpen = false;
+    // Not 0 when the planes of the last vertex search do not close (the faces enclose no
+    // crystal): the vertices are then the corners the planes do make, and a face the solid
+    // leaves open keeps those it has.
+    int16_t solidOpen = 0;
 
     BFDHOptions bfdhOptions;
 
@@ -200,24 +201,36 @@ void vectorToCartesian(Vec3f& v, int16_t isDirection);
 // ---- solid (solid.cpp) -------------------------------------------------------------------
 // findVertices, buildFacePolygons, then the VRML world when launchViewer is set.
 void buildSolid();
-// Intersects the working planes into the vertices of the convex solid. HabError (Overflow)
-// with a plain reason when no solid can be built from them: a crystal smaller than the
-// rounding of its 32-bit distances (far from its origin for its size), or planes whose numbers
-// are no numbers. Planes that hold no volume give no vertices and no error.
+// Intersects the working planes into the vertices of the convex solid.
+//
+// The corners are those of the polytope of the half-spaces (qhull's hull of their dual
+// points), computed about a point deep inside them with the planes' distances from it taken
+// in long double: a closed solid at any scale and at any distance from the origin, which a
+// plane beyond it does not change. It is read at the precision of the 32-bit planes, never
+// coarser than a ten-thousandth of the solid's size:
+//   - corners where one point lies on all their planes within three roundings of the planes'
+//     numbers are one corner (at a tip of many faces that rounding makes a cluster of tiny
+//     ones);
+//   - a plane without a face that passes within that rounding of a corner goes through it;
+//   - planes that all lie within the sum of their roundings of one another at every corner of
+//     the solid (neighbouring faces, or a plane without a face and the faces at its highest
+//     corner) are one face, named by the first of them in the table; the others make no face
+//     and pass through its corners. Planes farther apart are faces of their own, however thin,
+//     and so are the planes of a chain in which each lies that close only to the next, so
+//     which faces there are does not depend on the order of the table.
+// Each vertex lies where the first three of its planes (in table order) meet, as the loop over
+// every plane triple computes that point in 32-bit arithmetic, when that point lies within
+// 1e-5 of the solid's size of the corner (ordinary crystals about their origin get exactly the
+// vertices that loop gives); otherwise, and for a crystal more than 16 times its size from its
+// origin, at the corner of the polytope.
+//
+// HabError (Overflow) with a plain reason when no solid can be built from them: a crystal
+// smaller than 64 roundings of the 32-bit distances of its planes (about 2.6e5 times its size
+// from its origin), one more than 1e11 times as wide as it is thick (beyond what 64-bit numbers
+// shape), planes whose numbers are no numbers, or qhull failing on them. Planes that hold no
+// volume give no vertices and no error; planes that do not close give the corners they make
+// and set solidOpen.
 void findVertices();
-// How the vertices are found. Automatic, the one the program runs, reads them from the
-// polytope of the half-spaces (qhull's hull of their dual points), read at the precision of
-// the 32-bit planes: a closed solid at any scale and distance from the origin, corners where
-// one point lies on all their planes within the planes' rounding made one, nearly coincident
-// planes one face. Where qhull cannot build the hull as given, it builds it again from its
-// input joggled by a few roundings of the 64-bit numbers (far below what 32-bit planes can
-// tell); where that fails too, HabError tells why. Joggled takes that second road from the
-// start, so that tests can hold it to the first. Straightforward tries every plane triple and
-// merges points within 0.001, leaving out the origin: the loop as first defined, which gives
-// the same vertices for ordinary crystals; nothing in the program runs it, the tests and
-// benchmarks hold the automatic search to it.
-enum class VertexSearch { Automatic, Joggled, Straightforward };
-void findVertices(VertexSearch search);
 // p inside (or within 0.0001 of) every working half-space; true with no planes.
 bool isInsideAllPlanes(const Vec3f& p);
 

@@ -13,9 +13,13 @@
 //
 // A face left with fewer than three corners, or with all its corners along one line within the
 // rounding (a plane of a zone through an edge), is a sliver: its plane passes through those
-// corners. A plane with no face that passes within three roundings of corners goes through
-// them. Two neighbouring faces whose planes coincide within 1e-4 of the solid's size all over
-// it are one face, the earlier plane's: the polytope is built again without the later one.
+// corners. A plane with no face that passes within three roundings of a corner goes through
+// it. Two neighbouring faces whose planes lie within the sum of their roundings of each other at
+// every corner of the solid are one face, the earlier plane's: the polytope is built again
+// without the later one. Planes farther apart are faces of their own, however thin.
+//
+// No rounding counts for more than 1e-4 of the solid's size: far from its origin the planes'
+// own rounding may be larger, and the solid is then the exact one of the planes as given.
 #include "engine/shape.h"
 
 #include <algorithm>
@@ -42,10 +46,8 @@ constexpr double kShortEdge = 12;
 constexpr double kSpread = 1e-4;
 // Normals closer than this (the sine of their angle, about half a degree) are a vicinal pair.
 constexpr double kVicinal = 0.01;
-// The noise of the 64-bit polytope, as a share of the crystal's distances.
+// The noise of the 64-bit polytope, as a share of the corners' distances from its origin.
 constexpr double kNoise = 1e-12;
-// Planes that coincide within this share of the solid's size all over it are one face.
-constexpr double kCoincide = 1e-4;
 // A crystal smaller than this many roundings of its planes' distances cannot be placed by
 // them: the user is told so instead of shown a shape made of rounding.
 constexpr double kHold = 64;
@@ -54,8 +56,9 @@ constexpr double kHold = 64;
 constexpr int kRebuilds = 8;
 
 struct UnitPlane {
-    double x = 0, y = 0, z = 0, d = 0;
-    bool normal = false;  // false for a plane with no normal
+    double x = 0, y = 0, z = 0, d = 0;  // unit normal and central distance
+    double h = 0;                       // distance from the polytope's origin
+    bool normal = false;                // false for a plane with no normal
 };
 
 class UnionFind {
@@ -126,6 +129,7 @@ class Reader {
           use_(use),
           n_(poly.planes),
           spread_(kSpread * size),
+          origin_(poly.origin),
           stop_(stop) {}
 
     // Esc was pressed while reading: the shape read is not whole.
@@ -147,8 +151,9 @@ class Reader {
         // Where the planes' numbers have no rounding (a distance of 0 at the origin), 64-bit
         // noise still separates corners; far below the rounding of any 32-bit plane.
         double scale = poly_.depth;
-        for (int p = 0; p < n_; ++p)
-            if (use_[p] && planes_[p].normal) scale = std::max(scale, std::fabs(planes_[p].d));
+        for (int c = 0; c < count; ++c)
+            if (real_[c])
+                for (double x : poly_.corners[c]) scale = std::max(scale, std::fabs(x));
         floor_ = kNoise * scale;
         planesOf_.assign(count, {});
         for (int c = 0; c < count; ++c) {
@@ -185,17 +190,39 @@ class Reader {
         return stopped_;
     }
 
+    // Points are measured from the polytope's origin, the roundings of the planes' numbers
+    // where they lie in the crystal's frame.
     double value(const Vec3d& x, int p) const {
         const UnitPlane& q = planes_[p];
-        return q.x * x[0] + q.y * x[1] + q.z * x[2] - q.d;
+        return q.x * x[0] + q.y * x[1] + q.z * x[2] - q.h;
+    }
+    // The rounding of a 32-bit number of this size, kept below what moves a corner visibly:
+    // far from the origin the planes' own rounding may exceed it, and a corner is then where
+    // the planes as given put it.
+    double rounding(double roundings, double size) const {
+        return std::max(floor_, std::min(spread_, roundings * kRound * size));
     }
     // How far from plane p a point may lie and still be on it: the rounding of the plane's
     // 32-bit numbers there.
     double margin(const Vec3d& x, int p) const {
         const UnitPlane& q = planes_[p];
-        return std::max(floor_, kOnPlane * kRound *
-                                    (std::fabs(q.x * x[0]) + std::fabs(q.y * x[1]) +
-                                     std::fabs(q.z * x[2]) + std::fabs(q.d)));
+        return rounding(kOnPlane, std::fabs(q.x * (x[0] + origin_[0])) +
+                                      std::fabs(q.y * (x[1] + origin_[1])) +
+                                      std::fabs(q.z * (x[2] + origin_[2])) + std::fabs(q.d));
+    }
+    // How close two corners at x must lie to be told apart by nothing but rounding.
+    double closeBy(const Vec3d& x) const {
+        return rounding(kShortEdge, std::fabs(x[0] + origin_[0]) + std::fabs(x[1] + origin_[1]) +
+                                        std::fabs(x[2] + origin_[2]));
+    }
+    // Whether a point off a corner at x by d is told from it by nothing but the rounding of
+    // x's 32-bit coordinates, each by its own: a needle along z is as fine across as its x
+    // and y allow, not as coarse as its z.
+    bool roundedAway(const Vec3d& x, const Vec3d& d) const {
+        for (int a = 0; a < 3; ++a)
+            if (!(std::fabs(d[a]) <= rounding(kShortEdge, std::fabs(x[a] + origin_[a]))))
+                return false;
+        return true;
     }
     bool onAll(const Vec3d& x, const std::vector<int>& planes) const {
         for (int p : planes)
@@ -313,10 +340,7 @@ class Reader {
         bool any = false;
         for (int g = 0; g < count; ++g) {
             if (members[g].size() < 2 || planesOf_[g].size() > 4) continue;
-            const Vec3d& x = point_[g];
-            const double close =
-                std::max(floor_, kShortEdge * kRound *
-                                     (std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2])));
+            const double close = closeBy(point_[g]);
             for (int c : members[g])
                 for (int d : members[g])
                     split[g] |= distance(poly_.corners[c], poly_.corners[d]) > close;
@@ -350,8 +374,8 @@ class Reader {
             const UnitPlane& q = planes_[p];
             const double m = margin(centre, p);
             if (!(m > 0)) return false;
-            bounds.push_back({q.x, q.y, q.z, q.d + m, m});
-            bounds.push_back({-q.x, -q.y, -q.z, -q.d + m, m});
+            bounds.push_back({q.x, q.y, q.z, q.h + m, m});
+            bounds.push_back({-q.x, -q.y, -q.z, -q.h + m, m});
         }
         const Deepest d = deepestPoint(bounds, centre, box > 0 ? box : 1);
         if (!d.found || !(d.depth >= 0)) return false;
@@ -460,12 +484,8 @@ class Reader {
             const Vec3d& x = point_[g];
             const Vec3d w{x[0] - pa[0], x[1] - pa[1], x[2] - pa[2]};
             const double along = w[0] * u[0] + w[1] * u[1] + w[2] * u[2];
-            const double off =
-                std::sqrt(std::max(0.0, w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - along * along));
-            const double close =
-                std::max(floor_, kShortEdge * kRound *
-                                     (std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2])));
-            if (off > close) return false;
+            if (!roundedAway(x, {w[0] - along * u[0], w[1] - along * u[1], w[2] - along * u[2]}))
+                return false;
         }
         return true;
     }
@@ -516,15 +536,15 @@ class Reader {
         }
     }
 
-    // Planes without a face go through the corners they pass within the margin. At a tip, the
-    // point found for its faces may lie a little off such a plane along the line the rounding
-    // stretches the tip: the plane goes through it too when one point lies on all of them.
+    // Planes without a face go through the corners they pass within the margin. Only the
+    // corners near a plane are asked: those reached from its highest corner along edges that
+    // stay within reach of it.
     void touchingPlanes() {
         buildGraph();
         std::vector<char> hasFace(n_, 0);
         for (int f = 0; f < n_; ++f) hasFace[f] = !ring_[f].empty();
         std::vector<int> seen(poly_.corners.size(), -1), near;
-        auto reach = [&](int g, int p) { return std::max(spread_, margin(point_[g], p)); };
+        auto reach = [&](int g, int p) { return 4 * margin(point_[g], p); };
         for (int p = 0; p < n_ && !interrupted(p); ++p) {
             if (!use_[p] || hasFace[p] || !planes_[p].normal) continue;
             const int top = highest(p);
@@ -537,29 +557,21 @@ class Reader {
                     seen[w] = p;
                     if (value(point_[w], p) >= -reach(w, p)) near.push_back(w);
                 }
-            for (int g : near) {
-                if (!real_[g]) continue;
-                if (std::fabs(value(point_[g], p)) <= margin(point_[g], p)) {
+            for (int g : near)
+                if (real_[g] && std::fabs(value(point_[g], p)) <= margin(point_[g], p))
                     insertSorted(planesOf_[g], p);
-                    continue;
-                }
-                if (planesOf_[g].size() < 5) continue;
-                std::vector<int> planes = planesOf_[g];
-                insertSorted(planes, p);
-                Vec3d at;
-                if (!commonPoint(planes, point_[g], 2 * spread_, at)) continue;
-                bool close = true;
-                for (int c : members_[g])
-                    close = close && distance(poly_.corners[c], at) <= spread_;
-                if (!close) continue;
-                point_[g] = at;
-                planesOf_[g] = std::move(planes);
-            }
         }
     }
 
-    // Two neighbouring faces whose planes lie within kCoincide of the solid's size of each
-    // other all over the solid are one face: the later plane is dropped.
+    // Planes whose faces neighbour each other, and a plane without a face and the faces at its
+    // highest corner, that lie within the sum of their roundings of each other at every corner
+    // of the solid coincide. Of planes that all coincide with one another only the
+    // earliest stays; planes that coincide only in a chain, each with the next, stay as they
+    // are (the ends are farther apart than the rounding, and where they meet at such small
+    // angles any of them dropped would move corners far along their edges). So what stays does
+    // not depend on the table's order, except for which of planes that all coincide names
+    // their face. False when planes go: dropped names them, partner the plane each passes
+    // through instead.
     bool coincidentFaces(std::vector<int>& dropped, std::vector<int>& partner) {
         const int count = static_cast<int>(poly_.corners.size());
         std::vector<int> corners;
@@ -574,41 +586,53 @@ class Reader {
         }
         if (corners.empty()) return false;
         const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]) / 2;
-        const double limit = kCoincide * size;
-        // Plane q (a face) coincides with the earlier plane p: q goes.
         auto coincide = [&](int p, int q) {
             const UnitPlane &a = planes_[p], &b = planes_[q];
-            // Normals apart by more than this tilt the planes apart by more than the limit
+            // Normals apart by more than this tilt the planes apart by more than any rounding
             // across the solid.
-            if (std::hypot(a.x - b.x, a.y - b.y, a.z - b.z) * size > 2 * limit) return;
+            if (std::hypot(a.x - b.x, a.y - b.y, a.z - b.z) * size > 4 * spread_) return false;
             for (int g : corners)
                 if (std::fabs(value(point_[g], p) - value(point_[g], q)) >
-                    std::max(limit, 2 * margin(point_[g], p)))
-                    return;
-            dropped.push_back(q);
-            if (partner[q] < 0 || p < partner[q]) partner[q] = p;
+                    margin(point_[g], p) + margin(point_[g], q))
+                    return false;
+            return true;
         };
+        UnionFind together(static_cast<size_t>(n_));
+        bool any = false;
         for (int p = 0; p < n_; ++p) {
             const auto& r = ring_[p];
             const int m = static_cast<int>(r.size());
             for (int i = 0; i < m; ++i) {
                 const int u = r[i], v = r[(i + 1) % m];
                 for (int q : planesOf_[u])
-                    if (q > p && q < n_ && !ring_[q].empty() && contains(planesOf_[v], q))
-                        coincide(p, q);
+                    if (q > p && q < n_ && !ring_[q].empty() && contains(planesOf_[v], q) &&
+                        together.find(p) != together.find(q) && coincide(p, q))
+                        together.join(p, q), any = true;
             }
         }
-        // A plane with no face of its own, left just inside a later plane's face: the later
-        // plane has its highest corner.
+        std::vector<std::vector<int>> facesAt(static_cast<size_t>(count));
+        for (int q = 0; q < n_; ++q)
+            for (int g : ring_[q]) facesAt[g].push_back(q);
         for (int p = 0; p < n_; ++p) {
             if (!use_[p] || !ring_[p].empty() || !planes_[p].normal) continue;
             const int top = highest(p);
             if (top < 0) continue;
-            for (int q : planesOf_[top])
-                if (q > p && q < n_ && !ring_[q].empty()) coincide(p, q);
+            for (int q : facesAt[top])
+                if (together.find(p) != together.find(q) && coincide(p, q))
+                    together.join(p, q), any = true;
+        }
+        if (!any) return false;
+        std::vector<std::vector<int>> members(static_cast<size_t>(n_));
+        for (int p = 0; p < n_; ++p) members[together.find(p)].push_back(p);
+        for (const auto& c : members) {
+            if (c.size() < 2) continue;
+            bool all = true;
+            for (size_t i = 0; i < c.size() && all; ++i)
+                for (size_t j = i + 1; j < c.size() && all; ++j) all = coincide(c[i], c[j]);
+            if (!all) continue;
+            for (size_t k = 1; k < c.size(); ++k) dropped.push_back(c[k]), partner[c[k]] = c[0];
         }
         std::sort(dropped.begin(), dropped.end());
-        dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
         return !dropped.empty();
     }
 
@@ -619,9 +643,11 @@ class Reader {
         for (int g = 0; g < count; ++g) {
             if (facesAt_[g] < 3 || !real_[g]) continue;
             index[g] = static_cast<int>(out.corners.size());
-            out.corners.push_back({point_[g], planesOf_[g]});
+            const Vec3d at{point_[g][0] + origin_[0], point_[g][1] + origin_[1],
+                           point_[g][2] + origin_[2]};
+            out.corners.push_back({at, planesOf_[g]});
             for (int a = 0; a < 3; ++a) {
-                const double x = point_[g][a];
+                const double x = at[a];
                 out.magnitude = std::max(out.magnitude, std::fabs(x));
                 lo[a] = index[g] == 0 ? x : std::min(lo[a], x);
                 hi[a] = index[g] == 0 ? x : std::max(hi[a], x);
@@ -642,6 +668,7 @@ class Reader {
     const std::vector<char>& use_;
     const int n_;
     const double spread_;
+    const Vec3d origin_;
     const std::function<bool()>& stop_;
     bool stopped_ = false;
     double floor_ = 0;
@@ -657,7 +684,8 @@ class Reader {
     int anyCorner_ = -1;
 };
 
-// The size of the real corners of the 64-bit polytope and how far out its faces lie.
+// The size of the real corners of the 64-bit polytope and how far out, in the crystal's frame,
+// they and its faces lie.
 void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double& size,
              double& farthest) {
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -670,7 +698,7 @@ void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double&
             const double x = poly.corners[c][a];
             lo[a] = any ? std::min(lo[a], x) : x;
             hi[a] = any ? std::max(hi[a], x) : x;
-            farthest = std::max(farthest, std::fabs(x));
+            farthest = std::max(farthest, std::fabs(x + poly.origin[a]));
         }
         any = true;
     }
@@ -679,21 +707,42 @@ void measure(const Polytope& poly, const std::vector<UnitPlane>& planes, double&
         if (!poly.rings[f].empty()) farthest = std::max(farthest, std::fabs(planes[f].d));
 }
 
-std::string tooSmall(double size, double farthest) {
-    const std::string rounding = conv::str(static_cast<float>(kRound * farthest));
-    const std::string across =
-        size > 0 ? "and it is " + conv::str(static_cast<float>(2 * size)) + " across"
-                 : "which leaves nothing of it";
+// Where the half-spaces hold no volume: the rounding of the 32-bit numbers of the planes that
+// miss the point nearest to all of them by the most.
+double missRounding(const Polytope& poly, const std::vector<UnitPlane>& planes,
+                    const std::vector<char>& use) {
+    const Vec3d& c = poly.origin;
+    double most = 0;
+    for (int f = 0; f < poly.planes; ++f) {
+        const UnitPlane& p = planes[f];
+        if (!use[f] || !p.normal) continue;
+        const double r = kRound * (std::fabs(p.x * c[0]) + std::fabs(p.y * c[1]) +
+                                   std::fabs(p.z * c[2]) + std::fabs(p.d));
+        if (poly.local[f] <= poly.depth + kHold * r) most = std::max(most, r);
+    }
+    return most;
+}
+
+std::string tooSmall(double rounding, const std::string& measure) {
     return "The crystal is too small for its distance from the origin: its distances, stored as "
            "32-bit numbers, place its faces only to within " +
-           rounding + ", " + across +
+           conv::str(static_cast<float>(rounding)) + ", and " + measure +
            ". Move the origin into the crystal or make the crystal larger.";
+}
+
+std::string tooThin(double thickness, double across) {
+    return "The crystal is too thin for its width to be built: it is " +
+           conv::str(static_cast<float>(thickness)) + " thick and " +
+           conv::str(static_cast<float>(across)) +
+           " across, and the solid is computed in 64-bit numbers, which hold shapes up to " +
+           conv::str(static_cast<float>(1 / kThinnest)) +
+           " times as wide as they are thick. Make its thinnest faces farther apart.";
 }
 
 }  // namespace
 
 ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
-                       const std::function<bool()>& stop, std::string& reason, bool joggle) {
+                       const std::function<bool()>& stop, std::string& reason, HullFault fault) {
     out = Shape{};
     const int n = static_cast<int>(planes.size());
     out.duplicateOf.assign(n, -1);
@@ -706,11 +755,17 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
             reason = "Face " + conv::str(f + 1) + " has a normal or distance that is no number.";
             return ShapeResult::Unbuildable;
         }
-        const double len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const long double x = p.x, y = p.y, z = p.z;
+        const long double len = std::sqrt(x * x + y * y + z * z);
         if (len > 0)
-            unit[f] = {p.x / len, p.y / len, p.z / len, p.d / len, true};
+            unit[f] = {static_cast<double>(x / len),
+                       static_cast<double>(y / len),
+                       static_cast<double>(z / len),
+                       static_cast<double>(p.d / len),
+                       0,
+                       true};
         else
-            unit[f] = {0, 0, 0, p.d, false};
+            unit[f] = {0, 0, 0, p.d, 0, false};
     }
     // A plane with no normal holds every point or none.
     for (int f = 0; f < n; ++f)
@@ -721,34 +776,31 @@ ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
         if (stop()) return ShapeResult::Stopped;
         Polytope poly;
         std::string failure;
-        switch (intersectHalfSpaces(planes, use, joggle, poly, failure)) {
-            case PolytopeResult::Empty: {
-                // Planes that hold no volume, or miss a common point, by no more than the
-                // rounding of their distances there did not mean to.
-                const Vec3d& p = poly.inner;
-                const double away = std::hypot(p[0], p[1], p[2]);
-                if (std::fabs(poly.depth) < kHold * kRound * away) {
-                    reason = tooSmall(0, away);
-                    return ShapeResult::Unbuildable;
-                }
-                out.corners.clear(), out.rings.clear();
-                return ShapeResult::Done;
-            }
-            case PolytopeResult::Failed:
-                if (!joggle) {
-                    joggle = true;
-                    --round;
-                    continue;
-                }
-                reason = "The solid could not be built from these faces (" + failure + ").";
+        const PolytopeResult result = intersectHalfSpaces(planes, use, poly, failure, fault);
+        if (result == PolytopeResult::Failed) {
+            reason = "The solid could not be built from these faces: " + failure + ".";
+            return ShapeResult::Unbuildable;
+        }
+        for (int f = 0; f < n; ++f) unit[f].h = poly.local[f];
+        if (result == PolytopeResult::Empty) {
+            // Planes that miss a common volume by no more than the rounding of their distances
+            // did not mean to: they are too far from the origin for their 32-bit numbers.
+            const double rounding = missRounding(poly, unit, use);
+            if (-poly.depth < kHold * rounding) {
+                reason = tooSmall(rounding, "that leaves nothing of it");
                 return ShapeResult::Unbuildable;
-            case PolytopeResult::Done:
-                break;
+            }
+            return ShapeResult::Done;
         }
         double size = 0, farthest = 0;
         measure(poly, unit, size, farthest);
+        if (result == PolytopeResult::Thin) {
+            reason = tooThin(2 * poly.depth, 2 * poly.far);
+            return ShapeResult::Unbuildable;
+        }
         if (size > 0 && size < kHold * kRound * farthest) {
-            reason = tooSmall(size, farthest);
+            reason = tooSmall(kRound * farthest,
+                              "it is " + conv::str(static_cast<float>(2 * size)) + " across");
             return ShapeResult::Unbuildable;
         }
         if (stop()) return ShapeResult::Stopped;

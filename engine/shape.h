@@ -38,9 +38,9 @@ enum class ShapeResult {
     Stopped,      // stop() said so
 };
 
-// joggle: build the polytope from qhull's joggled input from the start, as it is built when
-// the input as given fails.
+// fault makes qhull fail on purpose (tests only).
 ShapeResult buildShape(const std::vector<ShapePlane>& planes, Shape& out,
-                       const std::function<bool()>& stop, std::string& reason, bool joggle = false);
+                       const std::function<bool()>& stop, std::string& reason,
+                       HullFault fault = HullFault::None);
 
 }  // namespace mBFDHQV4::detail

@@ -248,6 +248,16 @@ std::string addSlash(const std::string& path) {
     return path + "/";
 }
 
+void makeFolders(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+}
+
+bool folderWritable(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
 std::string executablePath() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

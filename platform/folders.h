@@ -86,5 +86,9 @@ bool folderExists(const std::string& path);
 void deleteFile(const std::string& path);
 // Appends "/" when missing (an empty text stays empty).
 std::string addSlash(const std::string& path);
+// Creates a folder and the folders above it when missing; every failure is ignored.
+void makeFolders(const std::string& path);
+// True when this user may create files in the folder.
+bool folderWritable(const std::string& path);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "engine/model.h"
 #include "solid_fixture.h"
+#include "triple_loop.h"
 
 namespace enginetest {
 
@@ -166,7 +167,7 @@ inline std::vector<PlaneSpec> shifted(std::vector<PlaneSpec> v, float sx, float 
 inline std::vector<PlaneSpec> grazingCorners(Rng& rng, int n, float scale, float reach = 3e-4f) {
     std::vector<PlaneSpec> base = scaled(tangentPlanes(rng, n / 2), scale);
     setPlanes(base);
-    mBFDHQV4::findVertices(mBFDHQV4::VertexSearch::Straightforward);
+    tripleLoopVertices();
     const auto& e = mBFDHQV4::engine();
     std::vector<PlaneSpec> v = base;
     for (int m = 0; m < e.vertexCount && static_cast<int>(v.size()) < n; ++m) {

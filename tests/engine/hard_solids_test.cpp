@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 
 #include "clipped_solid.h"
 #include "face_sets.h"
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Case {
     const char* name;
     std::function<std::vector<PlaneSpec>()> planes;
-    double within = 2e-4;  // of the solid's size, or of its distance from the origin when more
+    double within = 2e-4;  // of the solid's size
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -269,17 +270,10 @@ std::vector<PlaneSpec> away(float distance, float scale, int count) {
 TEST_P(AsClipped, ClosedAndAsTheClippedFaces) {
     setPlanes(GetParam().planes());
     buildSolid();
-    // Beyond the rounding of their distances 32-bit planes cannot place a crystal.
-    const auto& e = engine();
-    double farthest = 0;
-    for (int f = 0; f < e.planeCount; ++f)
-        farthest = std::max(farthest, double(std::fabs(e.planeWorkDistance[f])));
-    const double within = std::max(GetParam().within * solidSize(), 0x1p-24 * 24 * farthest);
-    // Planes of higher order repeat lower ones, and vicinal planes may coincide within 1e-4 of
-    // the solid's size: one of them has the face. Corners lie on their planes within the
-    // rounding of their distances.
-    expectAsClipped(GetParam().name, within, lessCoincidingPlanes(1e-4),
-                    std::max(GetParam().within * solidSize(), 0x1p-24 * 8 * farthest));
+    // Planes of higher order repeat lower ones: the first has the face. However far from its
+    // origin, the solid is that of its planes as given, to the same share of its size.
+    const double within = GetParam().within * solidSize();
+    expectAsClipped(GetParam().name, within, within);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,42 +343,47 @@ class NearlyCoincident : public HardSolids, public ::testing::WithParamInterface
 // Planes and beside each a copy turned by about the angle (the normal moved by a random
 // vector that long), at the same D or at D moved alike by up to the angle; every fifth plane
 // also typed once more as it is; all in random order. Tangent to the unit sphere (every plane a
-// face) or at D between 0.9 and 1.1. Returns which plane of each group comes first.
+// face) or at D between 0.9 and 1.1. copy marks the planes typed again exactly as an earlier
+// one.
 std::vector<PlaneSpec> twins(Rng& rng, int count, float angle, bool tangent, bool moved,
-                             std::vector<char>& first) {
-    std::vector<std::pair<PlaneSpec, int>> all;  // plane, its group
+                             std::vector<char>& copy) {
+    std::vector<std::pair<PlaneSpec, int>> all;  // plane, 1 for the second of two equal ones
     for (int i = 0; i < count; ++i) {
         PlaneSpec p = randomNormal(rng, tangent ? 1 : uniform(rng, 0.9f, 1.1f));
         const float len = std::sqrt(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz);
         p.nx /= len, p.ny /= len, p.nz /= len;
-        all.push_back({p, i});
+        all.push_back({p, 0});
         const PlaneSpec q = randomNormal(rng, 0);
         all.push_back({{p.nx + angle * q.nx, p.ny + angle * q.ny, p.nz + angle * q.nz,
                         moved ? p.d + uniform(rng, -1, 1) * angle : p.d},
-                       i});
-        if (i % 5 == 0) all.push_back({p, i});
+                       0});
+        if (i % 5 == 0) all.push_back({p, 1});
     }
     std::shuffle(all.begin(), all.end(), rng);
     std::vector<PlaneSpec> planes;
-    std::vector<char> seen(static_cast<size_t>(count), 0);
-    first.clear();
-    for (const auto& [p, group] : all) {
+    copy.clear();
+    for (const auto& [p, again] : all) {
+        bool later = false;
+        for (const PlaneSpec& q : planes)
+            later = later || (q.nx == p.nx && q.ny == p.ny && q.nz == p.nz && q.d == p.d);
         planes.push_back(p);
-        first.push_back(!seen[group]);
-        seen[group] = 1;
+        copy.push_back(later);
     }
     return planes;
 }
 
-TEST_P(NearlyCoincident, MakeOneFaceTheEarlierPlanes) {
+// The solid is the half-spaces' as typed, at the precision of their 32-bit numbers: a copy
+// turned by more than that makes a face of its own (or none, as the clipping says), one typed
+// again exactly makes none.
+TEST_P(NearlyCoincident, AreTheSolidOfThePlanesAsTyped) {
     const Pairs& p = GetParam();
     std::vector<unsigned> list(p.seeds.begin(), p.seeds.end());
     for (int more = 0; more < seeds(6); ++more) list.push_back(9000 + static_cast<unsigned>(more));
     for (unsigned seed : list) {
         Rng rng(seed);
-        std::vector<char> first;
+        std::vector<char> copy;
         const int count = 75 + static_cast<int>(rng() % 125);
-        setPlanes(scaled(twins(rng, count, p.angle, p.tangent, p.moved, first), p.scale));
+        setPlanes(scaled(twins(rng, count, p.angle, p.tangent, p.moved, copy), p.scale));
         const std::string what = std::string(p.name) + " seed " + std::to_string(seed);
         try {
             buildSolid();
@@ -392,9 +391,9 @@ TEST_P(NearlyCoincident, MakeOneFaceTheEarlierPlanes) {
             ADD_FAILURE() << what << ": " << e.description;
             continue;
         }
-        expectAsClipped(what, 2e-4 * solidSize(), first);
+        expectAsClipped(what, 2e-4 * solidSize());
         for (int f = 0; f < engine().faceCount; ++f)
-            if (!first[f]) {
+            if (copy[f]) {
                 EXPECT_EQ(engine().faceList[f].present, 0) << what << " face " << f;
             }
     }
@@ -412,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
         Pairs{"HundredThousandthMovedAtTenThousand", 1e-5f, 1e4f, true, true, {105, 137, 365}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Seven planes, rows 2 and 3 1.4e-6 rad apart: a face reached two ways in 32-bit arithmetic.
+// Seven planes, rows 2 and 3 1.4e-6 rad apart: a face reached two ways in 32-bit arithmetic,
+// and the thin face between them.
 TEST_F(HardSolids, SevenPlanesTwoOfThemOneFace) {
     const char* rows[7][4] = {
         {"0x1.60e5f4p-1", "-0x1.a1bf9ap-3", "-0x1.63f2f4p-1", "0x1.ffe764p-1"},
@@ -438,9 +438,109 @@ TEST_F(HardSolids, SevenPlanesTwoOfThemOneFace) {
         }
         buildSolid();
         const std::string what = "scale " + testnames::number(scale);
-        expectAsClipped(what, 2e-4 * solidSize(), {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1});
-        EXPECT_EQ(e.faceList[2].present, 0) << what;
+        expectAsClipped(what, 2e-4 * solidSize());
     }
 }
+
+// ---- chains of nearly coincident planes, in any order ----------------------------------------
+
+struct Chain {
+    const char* name;
+    double step;  // radians between neighbours of a chain
+    bool one;     // within the rounding of their numbers: each chain is one face
+};
+
+void PrintTo(const Chain& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Chains : public HardSolids, public ::testing::WithParamInterface<Chain> {};
+
+// 60 planes tangent to the unit sphere; beside five of them chains of eleven more through the
+// same point, each turned by step further about one axis across the normal.
+std::vector<PlaneSpec> chains(double step, std::vector<int>& chainOf) {
+    Rng rng(77);
+    std::vector<PlaneSpec> v;
+    chainOf.clear();
+    for (int i = 0; i < 60; ++i) {
+        PlaneSpec p = randomNormal(rng, 1);
+        const double len =
+            std::sqrt(double(p.nx) * p.nx + double(p.ny) * p.ny + double(p.nz) * p.nz);
+        const double n[3] = {p.nx / len, p.ny / len, p.nz / len};
+        v.push_back({float(n[0]), float(n[1]), float(n[2]), 1});
+        chainOf.push_back(i % 12 == 0 ? i : -1);
+        if (i % 12 != 0) continue;
+        const PlaneSpec r = randomNormal(rng, 0);
+        double u[3] = {n[1] * r.nz - n[2] * r.ny, n[2] * r.nx - n[0] * r.nz,
+                       n[0] * r.ny - n[1] * r.nx};
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        for (int k = 1; k <= 11; ++k) {
+            const double c = std::cos(k * step), s = std::sin(k * step);
+            const double m[3] = {c * n[0] + s * u[0] / ul, c * n[1] + s * u[1] / ul,
+                                 c * n[2] + s * u[2] / ul};
+            // Through the tangent point n.
+            v.push_back({float(m[0]), float(m[1]), float(m[2]),
+                         float(m[0] * n[0] + m[1] * n[1] + m[2] * n[2])});
+            chainOf.push_back(i);
+        }
+    }
+    return v;
+}
+
+// The solid of the planes as typed at the precision of their numbers, whatever the order of the
+// table: the same corners and, but for which plane of a chain merged into one face names it,
+// the same faces. A chain of planes each within the rounding of the next but not of all the
+// others collapses no further than that rounding.
+TEST_P(Chains, GiveTheSameSolidInAnyOrder) {
+    const Chain& c = GetParam();
+    std::vector<int> chainOf;
+    const std::vector<PlaneSpec> planes = chains(c.step, chainOf);
+    const int n = static_cast<int>(planes.size());
+    std::vector<L3> first;
+    std::vector<int> firstFaces;  // per plane: present; per chain merged: at its chain's first
+    Rng rng(5);
+    for (int order = 0; order < 4; ++order) {
+        std::vector<int> at(static_cast<size_t>(n));  // table row of each plane
+        std::iota(at.begin(), at.end(), 0);
+        if (order > 0) std::shuffle(at.begin(), at.end(), rng);
+        std::vector<PlaneSpec> table(static_cast<size_t>(n));
+        for (int f = 0; f < n; ++f) table[at[f]] = planes[f];
+        setPlanes(table);
+        const std::string what = std::string(c.name) + " order " + std::to_string(order);
+        buildSolid();
+        expectAsClipped(what, 2e-4 * solidSize());
+        std::vector<L3> corners;
+        for (int v = 0; v < engine().vertexCount; ++v) corners.push_back(engineVertex(v));
+        std::sort(corners.begin(), corners.end());
+        std::vector<int> faces(static_cast<size_t>(n), 0);
+        for (int f = 0; f < n; ++f) {
+            const bool present = engine().faceList[at[f]].present != 0;
+            faces[c.one && chainOf[f] >= 0 ? chainOf[f] : f] += present;
+        }
+        for (int f = 0; f < n; ++f) {
+            if (c.one && chainOf[f] == f) {
+                EXPECT_EQ(faces[f], 1) << what << ": faces of chain " << f;
+            }
+        }
+        if (order == 0) {
+            first = corners, firstFaces = faces;
+            continue;
+        }
+        EXPECT_EQ(faces, firstFaces) << what;
+        ASSERT_EQ(corners.size(), first.size()) << what;
+        double worst = 0;
+        for (size_t k = 0; k < corners.size(); ++k)
+            worst = std::max(worst, double(span(corners[k], first[k])));
+        // Each vertex is the 32-bit point of the first triple of its planes in table order that
+        // lies within 1e-5 of the solid's size of its corner.
+        EXPECT_LE(worst, 2e-5 * solidSize()) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, Chains,
+                         ::testing::Values(Chain{"TenThousandth", 1e-4, false},
+                                           Chain{"Millionth", 1e-6, false},
+                                           Chain{"Billionth", 1e-9, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

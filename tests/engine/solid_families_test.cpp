@@ -4,8 +4,10 @@
 //   - the same crystal scaled from 1e-3 to 2e7 or moved 1e4 from the origin keeps its faces,
 //     vertices and edges;
 //   - a corner at the crystal's own origin (or within 0.001 of it) is a corner like any other;
-//   - a plane turned by 1e-4 ... 1e-7 rad against another with the same D makes no face of its
-//     own: the first of the two in table order has the face;
+//   - a plane turned by 1e-4 ... 1e-6 rad against another with the same D is a face of its own
+//     where the clipping of the planes as typed has one; turned by 1e-7, within the rounding
+//     of their numbers, it makes no face of its own: the first of the two in table order has
+//     the face;
 //   - random sets of 100 to 3,200 planes that are all faces give 2N - 4 vertices.
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <numeric>
 
+#include "clipped_solid.h"
 #include "engine/bfdh.h"
 #include "face_sets.h"
 #include "platform/testing/scripted.h"
@@ -172,6 +175,7 @@ struct Turn {
     const char* name;
     double angle;      // radians
     bool copiesFirst;  // the turned copies stand before their planes in the table
+    bool oneFace;      // turned within the rounding of the planes' numbers across the solid
 };
 
 class NearlyParallel : public SolidFamilies, public ::testing::WithParamInterface<Turn> {};
@@ -180,7 +184,10 @@ void PrintTo(const Turn& t, std::ostream* os) {
     *os << t.name;
 }
 
-TEST_P(NearlyParallel, MakeOneFaceTheFirstInTheTable) {
+// Turned by more than the rounding of their numbers, the copies are planes of their own: the
+// solid is that of every plane as typed. Turned by less, each copy and its plane are one face,
+// the one first in the table names it, and the solid is the planes' without the copies.
+TEST_P(NearlyParallel, AreTheSolidOfThePlanesAsTyped) {
     const Turn& t = GetParam();
     Rng rng(606);
     const std::vector<PlaneSpec> base = randomPlanes(rng, 60, 0.9f, 1.1f);
@@ -205,8 +212,13 @@ TEST_P(NearlyParallel, MakeOneFaceTheFirstInTheTable) {
     all.insert(all.end(), (t.copiesFirst ? base : copies).begin(),
                (t.copiesFirst ? base : copies).end());
     const Built both = build(all);
-    // Planes are the same face as an earlier one within the turn.
-    const std::vector<char> first = firstOfCoinciding(2e-4);
+    double size = 0;
+    for (int v = 0; v < engine().vertexCount; ++v)
+        size = std::max(size, std::hypot(engine().solidVertices[v][0], engine().solidVertices[v][1],
+                                         engine().solidVertices[v][2]));
+    expectAsClipped(t.name, 2e-4 * size);
+    if (!t.oneFace) return;
+    const std::vector<char> first = firstOfCoinciding(2 * t.angle);
     ASSERT_EQ(std::accumulate(first.begin(), first.end(), 0), 60);
     expectAsReference(t.name, 1e-9, first);
     EXPECT_EQ(both.vertices, alone.vertices);
@@ -219,12 +231,12 @@ TEST_P(NearlyParallel, MakeOneFaceTheFirstInTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, NearlyParallel,
-                         ::testing::Values(Turn{"TenThousandth", 1e-4, false},
-                                           Turn{"HundredThousandth", 1e-5, false},
-                                           Turn{"Millionth", 1e-6, false},
-                                           Turn{"TenMillionth", 1e-7, false},
-                                           Turn{"TenThousandthCopiesFirst", 1e-4, true},
-                                           Turn{"TenMillionthCopiesFirst", 1e-7, true}),
+                         ::testing::Values(Turn{"TenThousandth", 1e-4, false, false},
+                                           Turn{"HundredThousandth", 1e-5, false, false},
+                                           Turn{"Millionth", 1e-6, false, false},
+                                           Turn{"TenMillionth", 1e-7, false, true},
+                                           Turn{"TenThousandthCopiesFirst", 1e-4, true, false},
+                                           Turn{"TenMillionthCopiesFirst", 1e-7, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- every plane a face

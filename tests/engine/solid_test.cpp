@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "engine/model.h"
 #include "platform/errors.h"
@@ -129,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         DegenerateCase{
             "Tetrahedron", {{1, 1, 1, 1}, {1, -1, -1, 1}, {-1, 1, -1, 1}, {-1, -1, 1, 1}}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Planes that enclose no crystal say so after the build: the corners they make are there, and
+// solidOpen is set until planes that close are built.
+TEST_F(SolidTest, PlanesThatDoNotCloseSaySo) {
+    const auto& e = engine();
+    std::vector<PlaneSpec> lid = enginetest::cube();
+    lid.pop_back();  // no face below
+    for (const auto& [planes, open, corners] :
+         {std::tuple{lid, 1, 4},
+          {enginetest::cube(), 0, 8},
+          {std::vector<PlaneSpec>{{1, 0, 0, 1}, {0, 1, 0, 1}}, 1, 0},
+          {enginetest::cube(), 0, 8}}) {
+        setPlanes(planes);
+        buildSolid();
+        EXPECT_EQ(e.solidOpen, open) << planes.size() << " planes";
+        EXPECT_EQ(e.vertexCount, corners) << planes.size() << " planes";
+    }
+}
 
 TEST_F(SolidTest, SolidOffTheOriginKeepsTheOriginInItsBox) {
     // 1 <= x <= 3, |y| <= 1, |z| <= 1

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "clipped_solid.h"
 #include "engine/bfdh.h"
 #include "engine/linear.h"
 #include "engine/model.h"
@@ -30,10 +31,14 @@ struct Outcome {
     std::vector<std::string> faces;
 };
 
-Outcome searchWith(VertexSearch search) {
+// The engine's search, or the loop over every triple.
+Outcome searchWith(bool everyTriple) {
     Outcome o;
     try {
-        findVertices(search);
+        if (everyTriple)
+            tripleLoopVertices();
+        else
+            findVertices();
     } catch (const HabError& e) {
         o.error = e.number;
     }
@@ -47,8 +52,8 @@ Outcome searchWith(VertexSearch search) {
 
 // Compares both searches on the engine's current planes; returns the vertex count.
 int expectSameVertices(const std::string& what) {
-    const Outcome every = searchWith(VertexSearch::Straightforward);
-    const Outcome near = searchWith(VertexSearch::Automatic);
+    const Outcome every = searchWith(true);
+    const Outcome near = searchWith(false);
     EXPECT_EQ(near.error, every.error) << what;
     EXPECT_EQ(near.count, every.count) << what;
     if (near.count != every.count) return every.count;
@@ -69,9 +74,9 @@ class VertexSearchTest : public ::testing::Test {
 
 // How a set's solid is checked: against the loop over every triple and the reference; against
 // the reference alone (the loop merges corners there that are apart, or drops the origin);
-// against the reference made of the planes without their later copies; open or empty sets
-// against the loop alone.
-enum class Check { PlainLoop, Reference, WithoutCopies, Open, Empty };
+// against the planes as typed clipped in long double, where nearly parallel copies make faces
+// too thin for the reference's counts; open or empty sets against the loop alone.
+enum class Check { PlainLoop, Reference, Clipped, Open, Empty };
 
 struct FaceSetCase {
     const char* name;
@@ -87,10 +92,16 @@ void PrintTo(const FaceSetCase& c, std::ostream* os) {
 // The solid of the engine's planes against the reference, as the check says.
 void expectClosedAsReference(const std::string& what, Check check, double merge) {
     buildFacePolygons();
-    if (check == Check::WithoutCopies)
-        expectAsReference(what, merge, firstOfCoinciding(1e-5));
-    else
+    if (check == Check::Clipped) {
+        double size = 0;
+        for (int v = 0; v < engine().vertexCount; ++v)
+            size = std::max(size,
+                            std::hypot(engine().solidVertices[v][0], engine().solidVertices[v][1],
+                                       engine().solidVertices[v][2]));
+        expectAsClipped(what, 2e-4 * size);
+    } else {
         expectAsReference(what, merge);
+    }
 }
 
 class VertexSearchSets : public VertexSearchTest,
@@ -107,7 +118,7 @@ TEST_P(VertexSearchSets, ClosedAndAsTheLoopWhereItIsRight) {
         else
             EXPECT_GT(count, 3);
     } else {
-        findVertices(VertexSearch::Automatic);
+        findVertices();
     }
     if (check != Check::Open && check != Check::Empty)
         expectClosedAsReference(GetParam().name, check, GetParam().merge);
@@ -180,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaceSetCase{"NearlyParallelMilliradian",
                     [](Rng& r) { return nearlyParallel(r, 50, 1e-3f); }, Check::Reference},
         FaceSetCase{"NearlyParallelMicroradian",
-                    [](Rng& r) { return nearlyParallel(r, 50, 1e-6f); }, Check::WithoutCopies},
+                    [](Rng& r) { return nearlyParallel(r, 50, 1e-6f); }, Check::Clipped},
         FaceSetCase{"NearlyOneZoneTilt1in100", [](Rng& r) { return nearZones(r, 90, 1e-2f); },
                     Check::Reference},
         FaceSetCase{"NearlyOneZoneTilt1in10000", [](Rng& r) { return nearZones(r, 90, 1e-4f); },
@@ -219,84 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaceSetCase{"SolidOffTheOrigin", [](Rng&) { return shifted(cube(), 2, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Where qhull cannot build the hull of the planes as given, the search builds it again from
-// qhull's joggled input: the joggle lies far below what 32-bit planes can tell, so that road
-// gives the same solid, closed, with the same corners in the same order at the same points
-// within a millionth of its size.
-struct JoggledCase {
-    const char* name;
-    std::function<std::vector<PlaneSpec>(Rng&)> planes;
-    bool open = false;  // the planes leave the solid open
-};
-
-void PrintTo(const JoggledCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class JoggledSearch : public VertexSearchTest, public ::testing::WithParamInterface<JoggledCase> {};
-
-// count planes through (0.3, 0.2, 0.5) whose normals lie 0.6 rad from +z, and a base.
-std::vector<PlaneSpec> tip(int count) {
-    std::vector<PlaneSpec> v;
-    for (int i = 0; i < count; ++i) {
-        const double t = 6.283185307179586 * (i + 0.3) / count;
-        const float nx = float(std::sin(0.6) * std::cos(t)),
-                    ny = float(std::sin(0.6) * std::sin(t)), nz = float(std::cos(0.6));
-        v.push_back({nx, ny, nz, float(0.3 * nx + 0.2 * double(ny) + 0.5 * double(nz))});
-    }
-    v.push_back({0, 0, -1, 1});
-    return v;
-}
-
-TEST_P(JoggledSearch, GivesTheSameSolid) {
-    Rng rng(77);
-    setPlanes(GetParam().planes(rng));
-    const std::string what = GetParam().name;
-    findVertices(VertexSearch::Automatic);
-    buildFacePolygons();
-    const Outcome plain = searchWith(VertexSearch::Automatic);
-    std::vector<int16_t> present;
-    for (int f = 0; f < engine().faceCount; ++f) present.push_back(engine().faceList[f].present);
-    const Outcome joggled = searchWith(VertexSearch::Joggled);
-    buildFacePolygons();
-    if (!GetParam().open) {
-        EXPECT_TRUE(checkSurface().closed()) << what << ": " << checkSurface().problem;
-    }
-    for (int f = 0; f < engine().faceCount; ++f)
-        EXPECT_EQ(engine().faceList[f].present, present[f]) << what << " face " << f;
-    ASSERT_EQ(joggled.count, plain.count) << what;
-    double size = 0;
-    for (const Vec3d& v : plain.vertices) size = std::max(size, std::hypot(v[0], v[1], v[2]));
-    for (int v = 0; v < plain.count; ++v) {
-        EXPECT_EQ(joggled.faces[v], plain.faces[v]) << what << " vertex " << v;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(joggled.vertices[v][c] + joggled.centre[c],
-                        plain.vertices[v][c] + plain.centre[c], 1e-6 * size)
-                << what << " vertex " << v;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    FaceSets, JoggledSearch,
-    ::testing::Values(
-        JoggledCase{"EveryPlaneAFace300", [](Rng& r) { return tangentPlanes(r, 300); }},
-        JoggledCase{"FormsThroughOneCorner", [](Rng&) { return formsThroughCorners(); }},
-        JoggledCase{"TipOfThirtyPlanes", [](Rng&) { return tip(30); }},
-        JoggledCase{"MillerPlanesHexagonal",
-                    [](Rng& r) {
-                        return millerPlanes({3, 3, 5, 90, 90, 120}, 3, 0, r);
-                    }},
-        JoggledCase{"BFDHPlatyCell",
-                    [](Rng&) {
-                        return bfdhPlanes({4, 14, 24, 86, 93, 99}, 4);
-                    }},
-        JoggledCase{"NearlyParallelMicroradian",
-                    [](Rng& r) { return nearlyParallel(r, 100, 1e-6f); }},
-        JoggledCase{"FarFromTheOrigin",
-                    [](Rng& r) { return shifted(randomPlanes(r, 100, 1, 2), 3e4f, -2e4f, 1e4f); }},
-        JoggledCase{"OpenSolid", [](Rng& r) { return openSolid(r, 80); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
     Rng rng(7700);
     for (int round = 0; round < 36; ++round) {
@@ -315,10 +248,10 @@ TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
                 planes = throughOrigin(rng, n, 1 + round % 5);
                 break;
             case 3:
-                // Copies turned by a millionth make one face with their plane; by a
-                // hundredth, faces of their own.
+                // Copies turned by a hundredth make faces of their own; by a millionth,
+                // thin faces or one face with their plane.
                 planes = nearlyParallel(rng, n / 2, round % 2 ? 1e-6f : 1e-2f);
-                if (round % 2) check = Check::WithoutCopies;
+                if (round % 2) check = Check::Clipped;
                 break;
             case 4:
                 planes = nearZones(rng, n, std::pow(10.0f, -2.0f - 0.5f * (round % 5)));
@@ -343,7 +276,7 @@ TEST_F(VertexSearchTest, RandomSetsAreClosedAndAsTheReference) {
         }
         setPlanes(planes);
         const std::string what = "round " + std::to_string(round);
-        findVertices(VertexSearch::Automatic);
+        findVertices();
         if (check == Check::Open)
             EXPECT_GT(engine().vertexCount, 3) << what;
         else
@@ -358,7 +291,7 @@ TEST_F(VertexSearchTest, GrazingPlanesAreClosedAndAsTheReference) {
     for (int round = 0; round < 24; ++round) {
         const float scale = round % 3 == 2 ? 100.0f : 0.05f;
         setPlanes(grazingCorners(rng, 100, scale));
-        findVertices(VertexSearch::Automatic);
+        findVertices();
         expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
@@ -459,12 +392,12 @@ TEST_F(VertexSearchTest, CornersInsideByRoundingAlone) {
             e.planeNormalZ[f] = through[t].nz, e.planeWorkDistance[f] = through[t].d;
         }
         const std::vector<Vec3d> plain = stored(plainVertices());
-        findVertices(VertexSearch::Straightforward);
+        tripleLoopVertices();
         ASSERT_EQ(e.vertexCount, static_cast<int>(plain.size())) << "round " << round;
         for (int v = 0; v < e.vertexCount; ++v)
             EXPECT_EQ(std::memcmp(&e.solidVertices[v], &plain[v], sizeof(Vec3d)), 0)
                 << "round " << round << " vertex " << v;
-        findVertices(VertexSearch::Automatic);
+        findVertices();
         expectClosedAsReference("round " + std::to_string(round), Check::Reference, 1e-9);
     }
 }
@@ -482,19 +415,17 @@ TEST_F(VertexSearchTest, LongNormalsGiveTheSameVertices) {
 }
 
 TEST_F(VertexSearchTest, EscStopsALongSearch) {
-    for (VertexSearch search : {VertexSearch::Straightforward, VertexSearch::Automatic}) {
-        Rng rng(5);
-        setPlanes(tangentPlanes(rng, 200));
-        findVertices(search);
-        const int whole = engine().vertexCount;
+    Rng rng(5);
+    setPlanes(tangentPlanes(rng, 200));
+    findVertices();
+    const int whole = engine().vertexCount;
 
-        scripted.desktop.escAfterPolls = 0;
-        scripted.desktop.polls = 0;
-        findVertices(search);
-        EXPECT_GT(scripted.desktop.polls, 0);
-        EXPECT_LT(engine().vertexCount, whole);
-        scripted.desktop.escAfterPolls = -1;
-    }
+    scripted.desktop.escAfterPolls = 0;
+    scripted.desktop.polls = 0;
+    findVertices();
+    EXPECT_GT(scripted.desktop.polls, 0);
+    EXPECT_LT(engine().vertexCount, whole);
+    scripted.desktop.escAfterPolls = -1;
 }
 
 }  // namespace

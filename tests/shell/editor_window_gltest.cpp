@@ -524,6 +524,47 @@ class EditorWindowTest : public QObject {
         QCOMPARE(int(mBFDHQV4::engine().solidValid), 0);
     }
 
+    // A plate about its origin, 2e9 across and 2 thick, whose 32-bit planes hold it exactly, is
+    // built; one thinner than 64-bit numbers can shape is refused with that reason, not with a
+    // distance from the origin that is not the reason.
+    void aFlatCrystalIsBuiltOrRefusedForItsThinness_data() {
+        QTest::addColumn<QString>("across");
+        QTest::addColumn<QString>("thick");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2e9 by 2") << "1000000000"
+                                  << "1" << false;
+        QTest::newRow("2 by 2e-13") << "1"
+                                    << "1E-13" << true;
+    }
+    void aFlatCrystalIsBuiltOrRefusedForItsThinness() {
+        QFETCH(QString, across);
+        QFETCH(QString, thick);
+        QFETCH(bool, refused);
+        win->choose("mnu1(0)");
+        const char* cell[] = {"1", "1", "1", "90", "90", "90"};
+        for (int i = 0; i < 6; ++i) win->cellField(i)->setText(cell[i]);
+        const std::string a = across.toStdString(), t = thick.toStdString();
+        const std::string rows[6][4] = {{"1", "0", "0", a}, {"-1", "0", "0", a},
+                                        {"0", "1", "0", a}, {"0", "-1", "0", a},
+                                        {"0", "0", "1", t}, {"0", "0", "-1", t}};
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c) win->grid()->setTextMatrix(r + 1, c + 2, rows[r][c]);
+        win->prompts();
+        win->choose("mnu2(0)");
+        const auto shown = win->prompts();
+        if (!refused) {
+            QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].c_str());
+            QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
+            QCOMPARE(win->presentFaces(), 6);
+            QCOMPARE(int(mBFDHQV4::engine().vertexCount), 8);
+            return;
+        }
+        QCOMPARE(shown.size(), size_t(1));
+        QVERIFY2(shown[0].rfind("The crystal is too thin for its width to be built", 0) == 0,
+                 shown[0].c_str());
+        QCOMPARE(int(mBFDHQV4::engine().solidValid), 0);
+    }
+
     // Once every face is back on the crystal, the status line no longer lists absent faces;
     // a text of the user's own stays.
     void absentListGoesWhenNoFaceIsAbsent() {
