@@ -156,6 +156,7 @@ class MenuKeysTest : public QObject {
         QTest::addColumn<QString>("menu");
         QTest::newRow("Alt+F in the title") << "tfTIT" << int(Qt::Key_F) << "mnu10";
         QTest::newRow("Alt+Q in the title") << "tfTIT" << int(Qt::Key_Q) << "";
+        QTest::newRow("Alt+A in the title, Applets hidden") << "tfTIT" << int(Qt::Key_A) << "";
         QTest::newRow("Alt+H in a cell field") << "tfUC(1)" << int(Qt::Key_H) << "mnu60";
         QTest::newRow("Alt+Z in a cell field") << "tfUC(1)" << int(Qt::Key_Z) << "";
         QTest::newRow("Alt+O in a face table cell")
