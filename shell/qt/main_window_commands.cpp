@@ -191,8 +191,8 @@ void frmQV4::writeAppletPreview() {
 }
 
 void frmQV4::showHistory(const std::vector<std::string>& captions) {
-    // Each entry is reached by its number ("1. Garnet.hbr" on Alt+1), the tenth by its nought;
-    // an '&' in a file name is shown as it is.
+    // In the open menu each entry is chosen by its number ("1. Garnet.hbr" by 1), the tenth by
+    // its nought; an '&' in a file name is shown as it is.
     std::string taken;
     if (QAction* clear = menuAction("mnu5(11)")) taken += accessKey(clear->text().toStdString());
     for (int i = 0; i <= 9; ++i) {
