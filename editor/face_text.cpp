@@ -81,17 +81,19 @@ bool hasFaceClipboardMarker(const std::string& text) {
 
 std::vector<ClipFace> parseFaceClipboardText(const std::string& text,
                                              std::vector<ClipFace>* parsed) {
-    std::string t;
-    t.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            t += '|';
-            ++i;
-        } else {
-            t += text[i];
-        }
+    // Lines end in CR LF when the program copied them, in LF alone when a text editor or a
+    // clipboard tool wrote them; empty lines at the end are no face lines.
+    std::vector<std::string> lines;
+    const std::string t = trim(text);
+    for (size_t start = 0; start < t.size();) {
+        size_t end = t.find('\n', start);
+        if (end == std::string::npos) end = t.size();
+        std::string line = t.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
     }
-    const auto lines = mQV4UTIL::splitBy(t, "|");
+    while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
     std::vector<ClipFace> local;
     std::vector<ClipFace>& faces = parsed ? *parsed : local;
     faces.clear();

@@ -33,10 +33,11 @@ struct ClipFace {
 std::string buildFaceClipboardText(const std::vector<ClipFace>& faces);
 // True when the text carries the marker anywhere.
 bool hasFaceClipboardMarker(const std::string& text);
-// The face lines of a clipboard text (line 0 is skipped whatever it holds). Stops with
-// HabError Subscript at the first line with fewer than seven items; the faces before it
-// are returned through `parsed` so the caller can write what came before the fault.
-// Colour components are clamped to 0..255.
+// The face lines of a clipboard text (line 0 is skipped whatever it holds), ended by CR LF
+// or LF alone; empty lines at the end are ignored. Stops with HabError Subscript at the
+// first line with fewer than seven items; the faces before it are returned through `parsed`
+// so the caller can write what came before the fault. Colour components are clamped to
+// 0..255.
 std::vector<ClipFace> parseFaceClipboardText(const std::string& text,
                                              std::vector<ClipFace>* parsed = nullptr);
 

@@ -91,6 +91,24 @@ std::vector<uint8_t> readWholeFile(const std::string& path, size_t maxBytes) {
     return data;
 }
 
+namespace {
+
+// The nearest of folder and the folders above it that is something other than a folder;
+// empty when the first one there is a folder.
+std::string fileInPlaceOfFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder != "/") {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : folder;
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) break;
+        folder.resize(slash);
+    }
+    return {};
+}
+
+}  // namespace
+
 void checkWritableTarget(const std::string& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
@@ -102,9 +120,13 @@ void checkWritableTarget(const std::string& target) {
     }
     std::string folder = folderOf(target);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        // A missing folder is no missing file: say which folder is missing.
-        if (errno == ENOENT || errno == ENOTDIR)
+        // A missing folder is no missing file: say which folder is missing, or which file
+        // stands where it (or a folder above it) belongs.
+        if (errno == ENOENT || errno == ENOTDIR) {
+            const std::string file = fileInPlaceOfFolder(folder);
+            if (!file.empty()) err::raise(err::PathNotFound, file + " is a file, not a folder");
             err::raise(err::PathNotFound, "The folder " + folder + " does not exist");
+        }
         err::raiseErrno(errno);
     }
 }

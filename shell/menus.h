@@ -24,8 +24,16 @@ struct MenuNode {
     }
 };
 
-// The menu bar, top-level menus in order, the message area mnuMSG last.
+// The menu bar, top-level menus in order, the message area mnuMSG last. Every caption marks
+// its access key with '&' (Alt+F opens "&File"), none shared within one menu.
 const std::vector<MenuNode>& menuBar();
+
+// The access key a caption marks, in lower case ("&&" is a plain '&'); 0 when it has none.
+char accessKey(const std::string& caption);
+// A caption that comes from outside (a file name in History) as a menu shows it: its '&'
+// doubled, and its first letter or digit that taken does not hold marked as its access key
+// (taken gains it); none is marked when every one is taken.
+std::string markAccessKey(const std::string& caption, std::string& taken);
 
 struct TabInfo {
     std::string caption, tooltip, title;

@@ -149,6 +149,7 @@ class FaceEditor : public QObject {
     // ---- face table (face_editor_table.cpp) ----
     void setupGrid();
     void clearTable();
+    // The table holds n face rows; rows it had already keep what they hold, ticks included.
     void setGridRows(int16_t n);
     int32_t gridCellIndex(int16_t row, int16_t col) const;
     void setFaceColor(float h, float k, float l, int32_t colour);

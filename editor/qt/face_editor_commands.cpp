@@ -126,31 +126,43 @@ bool FaceEditor::pasteFacesFromClipboard() {
     } catch (const HabError& ex) {
         fault = ex.description;
     }
-    int pasted = 0;
-    bool noRoom = false;
+    if (faces.empty() && fault.empty()) {
+        platform::dialogs().msgBox("No face data on the clipboard",
+                                   platform::vbOKOnly | platform::vbInformation);
+        return false;
+    }
+    // Faces go into free rows only: a filled row is never overwritten. A table without room
+    // for them all grows as it does for a document of many faces; more faces than a crystal
+    // holds are refused before any row changes.
+    int filled = 0;
+    for (int r = 1; r < g->rowCount(); ++r) filled += !hklEmpty(r);
+    const int freeRows = g->rowCount() - 1 - filled;
+    const int pasting = static_cast<int>(faces.size());
+    if (filled + pasting > mBFDHQV4::kMaxFaces) {
+        platform::dialogs().msgBox("Paste: " + conv::str(pasting) + " faces on the clipboard and " +
+                                       conv::str(filled) + " in the table are more than the " +
+                                       conv::str(mBFDHQV4::kMaxFaces) +
+                                       " faces a crystal holds.\nNothing was pasted.",
+                                   platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+    if (pasting > freeRows)
+        setGridRows(static_cast<int16_t>(g->rowCount() - 1 + pasting - freeRows + 10));
     {
         HiddenGrid hidden(g);
         BusyPass pass;
         g->setCol(kColourCol);
-        // Faces go into free rows only: a filled row is never overwritten.
         int r = 1;
         for (const auto& f : faces) {
-            while (r < g->rowCount() && !hklEmpty(r)) ++r;
-            if (r >= g->rowCount()) {
-                noRoom = true;
-                break;
-            }
+            while (!hklEmpty(r)) ++r;
             g->setTextMatrix(r, 2, f.h);
             g->setTextMatrix(r, 3, f.k);
             g->setTextMatrix(r, 4, f.l);
             g->setTextMatrix(r, 5, f.distance);
             g->setBackColor(r, kColourCol, f.colour);
-            ++pasted;
             ++r;
         }
     }
-    if (noRoom && pasted == 0) return false;
-    if (noRoom && fault.empty()) fault = err::describe(err::Subscript);
     if (!fault.empty()) {
         platform::dialogs().msgBox("Paste: Error " + fault, platform::vbOKOnly);
         return false;

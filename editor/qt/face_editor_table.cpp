@@ -1,6 +1,8 @@
 // The face table: its set-up, the rows the program writes (added, predicted and kept faces),
 // and handing the table to the engine for a recomputation.
 
+#include <algorithm>
+
 #include "editor/qt/face_editor.h"
 #include "editor/qt/face_editor_rows.h"
 #include "engine/apply.h"
@@ -94,10 +96,12 @@ void FaceEditor::clearTable() {
 void FaceEditor::setGridRows(int16_t n) {
     auto* g = c_.grid1;
     BusyPass pass;
+    // Rows the table keeps keep their "#" cells: a tick there is the user's.
+    const int kept = g->rowCount();
     g->setRowCount(n + 1);
     g->setCol(0);
     const int32_t face = FaceGrid::buttonFaceColour();
-    for (int r = 1; r <= n; ++r) {
+    for (int r = std::max(kept, 1); r <= n; ++r) {
         g->setRow(r);
         g->setText(conv::str(r));
         g->setCellBackColor(face);

@@ -103,14 +103,17 @@ void exportPOVRay(const std::string& f) {
         const auto answer = platform::dialogs().inputBox(prompt, "POV-Ray [Material Properties]",
                                                          "0.5 0.25 0.5 0 0 ");
         // Cancel (an empty answer too) ends the export; an answer that is not five numbers
-        // is named with what the field takes instead of writing nothing without a word.
+        // from 0 to 1, as the box says, is named with what the field takes instead of
+        // writing a scene POV-Ray cannot use.
         if (!answer || answer->find_first_not_of(" \t") == std::string::npos) return;
         float v[5];
         try {
-            conv::asField({.name = "Material Properties", .count = 5}, [&] {
+            const conv::Field materials{
+                .name = "Material Properties", .low = 0, .high = 1, .count = 5};
+            conv::asField(materials, [&] {
                 const std::vector<std::string> pieces = mQV4UTIL::splitBlanks(*answer);
                 if (pieces.size() < 5) err::raise(err::TypeMismatch);
-                for (int i = 0; i < 5; ++i) v[i] = conv::entry(pieces[i]);
+                for (int i = 0; i < 5; ++i) v[i] = conv::entry(pieces[i], materials);
             });
         } catch (const HabError& e) {
             platform::showError(e, "POV-Ray [Material Properties]");

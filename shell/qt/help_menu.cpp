@@ -44,9 +44,12 @@ dlgUPDATE::dlgUPDATE(QWidget* owner) : QDialog(owner) {
     ta = new QPlainTextEdit(this);
     ta->setObjectName("ta");
     ta->setReadOnly(true);
-    ta->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long reason (an address, a server's words) wraps at the box's edge instead of running
+    // out of sight behind a scroll bar.
+    ta->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ta->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ta->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ta->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ta->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ta->setGeometry(rect(75, 75, 5175, 2625));
     cmdNextTip = new QPushButton("Open Webpage for Download", this);
     cmdNextTip->setObjectName("cmdNextTip");

@@ -153,10 +153,12 @@ std::string frmQV4::panelText(int panel) const {
 }
 
 void frmQV4::setMessageArea(const std::string& text) {
-    mnuMSG_->setText(q(text));
+    // The message area is an item of the menu bar: an '&' in a message is shown, never taken
+    // for an access key.
+    mnuMSG_->setText(q(text).replace('&', "&&"));
 }
 std::string frmQV4::messageArea() const {
-    return mnuMSG_->text().toStdString();
+    return mnuMSG_->text().replace("&&", "&").toStdString();
 }
 
 // ---- public methods that forward ---------------------------------------------------------
@@ -416,9 +418,10 @@ void frmQV4::layOut() {
 
 // ---- keys --------------------------------------------------------------------------------
 
-bool frmQV4::textInputHasFocus() const {
-    QWidget* f = QApplication::focusWidget();
-    if (!f) return false;
+namespace {
+
+// A control the user types text into.
+bool takesText(QWidget* f) {
     if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) ||
         qobject_cast<QPlainTextEdit*>(f) || qobject_cast<QAbstractSpinBox*>(f))
         return true;
@@ -428,6 +431,21 @@ bool frmQV4::textInputHasFocus() const {
     for (QWidget* p = f; p; p = p->parentWidget())
         if (p->property("keepsItsKeys").toBool()) return true;
     return false;
+}
+
+// Alt with a letter is a menu's access key (Alt+F opens File) and never text; one that no
+// menu item takes is dropped before a field types its letter.
+bool altLetter(const QKeyEvent* k) {
+    const auto mods = k->modifiers();
+    return (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+           !k->text().isEmpty() && k->text().at(0).isPrint();
+}
+
+}  // namespace
+
+bool frmQV4::textInputHasFocus() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && takesText(f);
 }
 
 void frmQV4::formKeyDown(QKeyEvent* e, bool* swallow) {
@@ -480,6 +498,7 @@ bool frmQV4::eventFilter(QObject* watched, QEvent* e) {
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* k = static_cast<QKeyEvent*>(e);
+        if (type == QEvent::KeyPress && w && altLetter(k) && takesText(w)) return true;
         // A key travels from the focus widget up to its parents; the window looks at it once,
         // before the control does (the window itself gets it when nothing has the focus).
         QWidget* focus = QApplication::focusWidget();

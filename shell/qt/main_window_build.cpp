@@ -30,6 +30,7 @@
 #include "shell/qt/hooks.h"
 #include "shell/qt/icons.h"
 #include "shell/qt/main_window.h"
+#include "shell/qt/status_panel.h"
 
 namespace shell::qt {
 
@@ -137,6 +138,26 @@ void frmQV4::buildMenus() {
         m->menuAction()->setObjectName(q(top.id()));
         menuActions_[top.id()] = m->menuAction();
     }
+    // F10 opens the first menu, as on every Linux desktop; the arrows and the access keys go
+    // on from there, wherever the focus is in the window.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName("menuKey");
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, [bar] {
+        for (QAction* a : bar->actions()) {
+            if (!a->menu() || !a->isVisible() || !a->isEnabled()) continue;
+            bar->setActiveAction(a);
+            // Its first item is marked, as with Alt and the menu's letter.
+            for (QAction* item : a->menu()->actions())
+                if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+                    a->menu()->setActiveAction(item);
+                    break;
+                }
+            return;
+        }
+    });
+    addAction(menuKey);
 }
 
 void frmQV4::buildToolbar() {
@@ -213,7 +234,7 @@ void frmQV4::buildClient() {
     stb_ = make<QStatusBar>(client_, "stb");
     // The message, the face count and the cell of the document opened.
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(stb_);
+        auto* l = new StatusPanel(stb_);
         l->setObjectName(QString("stb.panel%1").arg(i + 1));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMinimumWidth(i == 0 ? 100 : 110);

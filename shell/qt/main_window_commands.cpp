@@ -191,11 +191,15 @@ void frmQV4::writeAppletPreview() {
 }
 
 void frmQV4::showHistory(const std::vector<std::string>& captions) {
+    // In the open menu each entry is chosen by its number ("1. Garnet.hbr" by 1), the tenth by
+    // its nought; an '&' in a file name is shown as it is.
+    std::string taken;
+    if (QAction* clear = menuAction("mnu5(11)")) taken += accessKey(clear->text().toStdString());
     for (int i = 0; i <= 9; ++i) {
         QAction* a = menuAction("mnu5(" + std::to_string(i) + ")");
         if (!a) continue;
         bool used = i < static_cast<int>(captions.size());
-        a->setText(used ? QString::fromStdString(captions[i]) : QString());
+        a->setText(used ? QString::fromStdString(markAccessKey(captions[i], taken)) : QString());
         a->setVisible(used);
     }
 }

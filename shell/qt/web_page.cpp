@@ -315,7 +315,13 @@ void WebPage::editUrlList() {
         platform::dialogs().msgBox("Error: " + e.description, platform::vbCritical, "");
         return;
     }
-    platform::openOnDesktop(file);
+    // The list is loaded at the next start only when an editor was started on it now.
+    bool opened = true;
+    platform::openOnDesktop(file, [&](const std::string& why) {
+        opened = false;
+        platform::tellOpenFailure(file, why);
+    });
+    if (!opened) return;
     platform::dialogs().msgBox(
         "The edited URL-list will be loaded on the\n'Web'-tab next time you start Habitor",
         platform::vbInformation, "");

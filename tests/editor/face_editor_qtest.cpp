@@ -484,16 +484,18 @@ class FaceEditorTest : public QObject {
         QVERIFY(!ed->pasteFacesFromClipboard());
         QCOMPARE(s->dialogs.shown.back().prompt,
                  std::string("Paste: Error Subscript out of range"));
-        // No free row: nothing is pasted and the menu says so.
+        // No free row: the table grows by the rows the faces need, and what it held stays.
         ed->setupGrid();
         ed->setGridRows(2);
         fill({{"1", "0", "0", "1", kRed}, {"0", "1", "0", "1", kRed}});
+        tick(2);
         const size_t boxes = s->dialogs.shown.size();
         clip.setText("HBRCOPY\r\n 1 1 1 1 0 0 0\r\n");
         ed->mnu2_Click(16);
-        QCOMPARE(s->frame.panelText(1), std::string("Nothing pasted"));
+        QCOMPARE(s->frame.panelText(1), std::string("Faces pasted from clipboard"));
         QCOMPARE(s->dialogs.shown.size(), boxes);
-        QCOMPARE(t(2, 2) + t(2, 3) + t(2, 4), std::string("010"));
+        QCOMPARE(t(2, 0) + t(2, 2) + t(2, 3) + t(2, 4), std::string("[x]010"));
+        QCOMPARE(t(3, 0) + t(3, 2) + t(3, 3) + t(3, 4), std::string("3111"));
     }
 
     void copyWithNothingTicked() {

@@ -61,6 +61,30 @@ TEST(FaceClipboard, ParseRoundTripAndClampsColours) {
     EXPECT_EQ(back[0].colour, 255 | (0 << 8) | (13 << 16));
 }
 
+// LF alone ends a line as CR LF does (a text editor's or a clipboard tool's text); empty
+// lines at the end are no face lines.
+TEST(FaceClipboard, LinesEndInCrLfOrLf) {
+    const struct {
+        const char* text;
+        size_t faces;
+    } cases[] = {
+        {"HBRCOPY\r\n 1 0 0 1 0 0 0\r\n 0 1 0 2 0 0 0\r\n", 2},
+        {"HBRCOPY\n 1 0 0 1 0 0 0\n 0 1 0 2 0 0 0\n", 2},
+        {"HBRCOPY\n 1 0 0 1 0 0 0\r\n 0 1 0 2 0 0 0", 2},
+        {"HBRCOPY\n 1 0 0 1 0 0 0\n 0 1 0 2 0 0 0\n\n  \n\r\n", 2},
+        {"HBRCOPY\n", 0},
+        {"HBRCOPY", 0},
+    };
+    for (const auto& c : cases) {
+        const auto faces = parseFaceClipboardText(c.text);
+        ASSERT_EQ(faces.size(), c.faces) << c.text;
+        if (c.faces == 2) {
+            EXPECT_EQ(faces[0].h + faces[0].k + faces[0].l + faces[0].distance, "1001") << c.text;
+            EXPECT_EQ(faces[1].distance, "2") << c.text;
+        }
+    }
+}
+
 TEST(FaceClipboard, BrokenLinesStopWithTheFacesBeforeThem) {
     std::vector<ClipFace> before;
     EXPECT_THROW(

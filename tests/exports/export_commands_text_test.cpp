@@ -206,8 +206,7 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
             "https://www.povray.org/download/");
     } else if (GetParam().refused) {
         ASSERT_EQ(s.dialogs.shown.size(), 2u);
-        EXPECT_EQ(s.dialogs.shown[1].prompt,
-                  "Material Properties: 5 numbers from -3.402823E+38 to 3.402823E+38");
+        EXPECT_EQ(s.dialogs.shown[1].prompt, "Material Properties: 5 numbers from 0 to 1");
         EXPECT_EQ(s.dialogs.shown[1].title, "POV-Ray [Material Properties]");
     } else {
         EXPECT_EQ(s.dialogs.shown.size(), 1u);
@@ -217,17 +216,22 @@ TEST_P(PovrayMaterials, InputDecidesWhatIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PovrayMaterials,
-    ::testing::Values(MaterialCase{"glass", "0.6 0.1 0.4 0.2 0.95", true,
-                                   "#include \"glass.inc\"\r\n"},
-                      MaterialCase{"decimalCommas", "0,5 0,5 0,5 0,5 0,5", true,
-                                   "     diffuse 0.0\r\n     ambient 0.0\r\n"},
-                      MaterialCase{"blanksAndExtraNumbers", "  0.7   0.1 0.2 0.3 0 9 9", true,
-                                   "     diffuse 0.7\r\n"},
-                      MaterialCase{"fourNumbers", "0.5 0.25 0.5 0", false, "", true},
-                      MaterialCase{"letters", "abc", false, "", true},
-                      MaterialCase{"aPieceOfLetters", "0.5 0.25 x 0 0", false, "", true},
-                      MaterialCase{"beyondAFloat", "0.5 0.25 0.5 0 1e999", false, "", true},
-                      MaterialCase{"cancelled", "", false, ""}),
+    ::testing::Values(
+        MaterialCase{"glass", "0.6 0.1 0.4 0.2 0.95", true, "#include \"glass.inc\"\r\n"},
+        MaterialCase{"decimalCommas", "0,5 0,5 0,5 0,5 0,5", true,
+                     "     diffuse 0.0\r\n     ambient 0.0\r\n"},
+        MaterialCase{"blanksAndExtraNumbers", "  0.7   0.1 0.2 0.3 0 9 9", true,
+                     "     diffuse 0.7\r\n"},
+        MaterialCase{"fourNumbers", "0.5 0.25 0.5 0", false, "", true},
+        MaterialCase{"letters", "abc", false, "", true},
+        MaterialCase{"aPieceOfLetters", "0.5 0.25 x 0 0", false, "", true},
+        MaterialCase{"beyondAFloat", "0.5 0.25 0.5 0 1e999", false, "", true},
+        MaterialCase{"outsideZeroToOne", "2 -1 5 9 1e30", false, "", true},
+        MaterialCase{"oneBelowZero", "0.5 0.25 0.5 -0.01 0", false, "", true},
+        MaterialCase{"oneAboveOne", "0.5 0.25 0.5 0 1.01", false, "", true},
+        MaterialCase{"theEnds", "0 1 0 1 0", true, "     diffuse 0.0\r\n     ambient 1.0\r\n"},
+        MaterialCase{"aWholeFilter", "0.6 0.1 0.4 0.2 1", true, "#include \"glass.inc\"\r\n"},
+        MaterialCase{"cancelled", "", false, ""}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ExportCommands, DeclinedOverwriteAndCancelledDialogWriteNothing) {

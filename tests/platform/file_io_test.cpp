@@ -314,15 +314,30 @@ TEST_F(FileIoTest, TheLongestNameIsWritten) {
     EXPECT_EQ(read(dir / name), "x");
 }
 
-// A missing folder is named as one, never taken for a missing file.
-TEST_F(FileIoTest, AMissingFolderIsSaidToBeMissing) {
-    try {
-        platform::writeFileReplacing((dir / "gone" / "doc.hbr").string(), std::string_view("x"));
-        FAIL() << "written into no folder";
-    } catch (const HabError& e) {
-        EXPECT_EQ(e.number, err::PathNotFound);
-        EXPECT_EQ(e.description, "The folder " + (dir / "gone").string() + "/ does not exist");
+// A missing folder is named as one, never taken for a missing file; a plain file where the
+// folder (or one above it) belongs is named as the file it is.
+TEST_F(FileIoTest, AFolderThatIsNotThereIsNamed) {
+    std::ofstream(dir / "plain") << "the user's";
+    const std::string d = dir.string();
+    const struct {
+        const char* target;
+        std::string said;
+    } cases[] = {
+        {"gone/doc.hbr", "The folder " + d + "/gone/ does not exist"},
+        {"gone/deeper/doc.hbr", "The folder " + d + "/gone/deeper/ does not exist"},
+        {"plain/doc.hbr", d + "/plain is a file, not a folder"},
+        {"plain/deeper/doc.hbr", d + "/plain is a file, not a folder"},
+    };
+    for (const auto& c : cases) {
+        try {
+            platform::writeFileReplacing((dir / c.target).string(), std::string_view("x"));
+            ADD_FAILURE() << "written into no folder: " << c.target;
+        } catch (const HabError& e) {
+            EXPECT_EQ(e.number, err::PathNotFound) << c.target;
+            EXPECT_EQ(e.description, c.said) << c.target;
+        }
     }
+    EXPECT_EQ(read(dir / "plain"), "the user's");
 }
 
 }  // namespace

@@ -804,6 +804,104 @@ class EditorWindowTest : public QObject {
         QVERIFY(win->prompts().empty());
     }
 
+    // ---- pasting faces
+    // ---------------------------------------------------------------------------
+
+    // Face text reads whatever its line ends: CR LF as the program copies it, LF alone as a text
+    // editor or a clipboard tool writes it. Text with nothing to read is never "pasted".
+    void pastedFaceTextReadsWhateverItsLineEnds_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("faces");
+        QTest::newRow("CR LF") << "HBRCOPY\r\n 1 0 0 1.5 255 0 0\r\n 0 1 0 2 0 0 255\r\n" << 2;
+        QTest::newRow("LF") << "HBRCOPY\n 1 0 0 1.5 255 0 0\n 0 1 0 2 0 0 255\n" << 2;
+        QTest::newRow("LF, no end on the last line")
+            << "HBRCOPY\n 1 0 0 1.5 255 0 0\n 0 1 0 2 0 0 255" << 2;
+        QTest::newRow("LF, empty lines at the end")
+            << "HBRCOPY\n 1 0 0 1.5 255 0 0\n 0 1 0 2 0 0 255\n\n\n"
+            << 2;
+        QTest::newRow("the marker alone, LF") << "HBRCOPY\n" << 0;
+        QTest::newRow("the marker alone, CR LF") << "HBRCOPY\r\n\r\n" << 0;
+    }
+    void pastedFaceTextReadsWhateverItsLineEnds() {
+        QFETCH(QString, text);
+        QFETCH(int, faces);
+        QGuiApplication::clipboard()->setText(text);
+        win->prompts();
+        win->choose("mnu2(16)");  // Paste Copied Faces
+        if (faces == 0) {
+            QCOMPARE(win->status(), std::string("Nothing pasted"));
+            QCOMPARE(win->prompts(), std::vector<std::string>{"No face data on the clipboard"});
+            QCOMPARE(win->cell(1, 2), std::string());
+            return;
+        }
+        QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
+        QVERIFY(win->prompts().empty());
+        QCOMPARE(win->cell(1, 2) + win->cell(1, 3) + win->cell(1, 4) + " " + win->cell(1, 5),
+                 std::string("100 1.5"));
+        QCOMPARE(win->cell(2, 2) + win->cell(2, 3) + win->cell(2, 4) + " " + win->cell(2, 5),
+                 std::string("010 2"));
+        QCOMPARE(win->grid()->backColor(2, 1), 255 << 16);
+        QCOMPARE(win->cell(3, 2), std::string());
+    }
+
+    // A paste larger than the table's free rows grows the table, as opening a file of many faces
+    // does, and keeps what the table held (ticks too); more faces than a crystal holds are
+    // refused whole, with the counts.
+    void aLargePasteGrowsTheTableOrIsRefusedWhole_data() {
+        QTest::addColumn<bool>("garnet");
+        QTest::addColumn<int>("faces");
+        QTest::newRow("1154 faces into a new table") << false << 1154;
+        QTest::newRow("1154 faces after a document's") << true << 1154;
+        QTest::newRow("as many as a crystal holds") << false << 6553;
+        QTest::newRow("one more than a crystal holds") << false << 6554;
+        QTest::newRow("more with a document's") << true << 6550;
+    }
+    void aLargePasteGrowsTheTableOrIsRefusedWhole() {
+        QFETCH(bool, garnet);
+        QFETCH(int, faces);
+        if (garnet) {
+            win->open("SampleSetA/Garnet.hbr");
+            win->press(1, 0);  // ticks the first face
+        }
+        int filled = 0;
+        while (!win->cell(filled + 1, 2).empty()) ++filled;
+        QCOMPARE(filled > 0, garnet);
+        std::vector<std::string> before;
+        for (int r = 1; r <= filled + 1; ++r) before.push_back(win->cell(r, 0) + win->cell(r, 2));
+        std::string text = "HBRCOPY\r\n";
+        int n = 0;
+        for (int h = 0; n < faces; ++h)
+            for (int k = -12; k <= 12 && n < faces; ++k)
+                for (int l = -12; l <= 12 && n < faces; ++l, ++n)
+                    text += " " + std::to_string(h + 20) + " " + std::to_string(k) + " " +
+                            std::to_string(l) + " 3 10 20 30\r\n";
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+        win->prompts();
+        win->choose("mnu2(16)");
+        const bool fits = filled + faces <= mBFDHQV4::kMaxFaces;
+        if (fits) {
+            QCOMPARE(win->status(), std::string("Faces pasted from clipboard"));
+            QCOMPARE(win->prompts(), std::vector<std::string>());
+            QVERIFY(win->grid()->rowCount() > filled + faces);
+            const int last = filled + faces;
+            QCOMPARE(win->cell(last, 2) + " " + win->cell(last, 5) + " " + win->cell(last + 1, 2),
+                     std::to_string(20 + (faces - 1) / 625) + " 3 ");
+            QCOMPARE(win->grid()->backColor(last, 1), 10 | (20 << 8) | (30 << 16));
+            QCOMPARE(win->cell(last, 0), std::to_string(last));
+        } else {
+            QCOMPARE(win->status(), std::string("Nothing pasted"));
+            QCOMPARE(win->prompts(), std::vector<std::string>{
+                                         "Paste: " + std::to_string(faces) +
+                                         " faces on the clipboard and " + std::to_string(filled) +
+                                         " in the table are more than the 6553 faces a "
+                                         "crystal holds.\nNothing was pasted."});
+            QCOMPARE(win->cell(filled + 1, 2), std::string());
+        }
+        for (int r = 1; r <= filled; ++r)
+            QCOMPARE(win->cell(r, 0) + win->cell(r, 2), before[static_cast<size_t>(r - 1)]);
+        if (garnet) QCOMPARE(win->cell(1, 0), std::string("[x]"));
+    }
+
     // ---- twins ---------------------------------------------------------------------------------
 
     // Esc or the close button on "Reapply Twinning Operators ?" (the desktop's own box) keep the

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "shell/menus.h"
 #include "shell/qt/hooks.h"
 #include "shell/qt/main_window.h"
+#include "shell/qt/status_panel.h"
 #include "shell/registry.h"
 #include "shell/web_addresses.h"
 
@@ -43,85 +45,85 @@ void dump(const QList<QAction*>& actions, int depth, QStringList& out) {
 
 // The expected tree, written out as the menus must show it.
 const char* kMenuTree = R"MENU(
-"File"
-  "New" Ctrl+N
-  "Open" Ctrl+O
-  "Save" Ctrl+S
-  "Reload" Ctrl+R
+"&File"
+  "&New" Ctrl+N
+  "&Open" Ctrl+O
+  "&Save" Ctrl+S
+  "&Reload" Ctrl+R
   -
-  "Copy Image"
-  "Save Image"
-  "Print Image"
+  "&Copy Image"
+  "Save &Image"
+  "&Print Image"
   -
-  "2D Export"
-    "JPG Image (*.jpg)"
-    "GIF Image (*.gif)"
-    "BMP Image (*.bmp)"
-    "PNG Image (*.png)"
-    "Acrobat File (*.pdf)"
-  "3D Export"
-    "Webpage (*.htm)"
-    "VRML2 (*.wrl)"
-    "Povray File (*.pov)"
-    "Quarvel File (*.qvr)"
-    "Animated GIF (*.gif)"
-  "3D Import"
-    "Wavefront OBJ File (*.obj)"
-    "Object File Format (*.off)"
+  "&2D Export"
+    "&JPG Image (*.jpg)"
+    "&GIF Image (*.gif)"
+    "&BMP Image (*.bmp)"
+    "&PNG Image (*.png)"
+    "&Acrobat File (*.pdf)"
+  "&3D Export"
+    "&Webpage (*.htm)"
+    "&VRML2 (*.wrl)"
+    "&Povray File (*.pov)"
+    "&Quarvel File (*.qvr)"
+    "&Animated GIF (*.gif)"
+  "3D I&mport"
+    "&Wavefront OBJ File (*.obj)"
+    "&Object File Format (*.off)"
   -
-  "View"
-    "User Folder"
-    "Data Folder"
-    "Image Folder"
-    "Photo Folder"
-    "HTML Folder"
-    "VRML Folder"
-    "Nets Folder"
-    "Povray Folder"
-    "Download Folder"
+  "&View"
+    "&User Folder"
+    "&Data Folder"
+    "&Image Folder"
+    "&Photo Folder"
+    "&HTML Folder"
+    "&VRML Folder"
+    "&Nets Folder"
+    "P&ovray Folder"
+    "Do&wnload Folder"
   -
-  "Exit"
-"Edit"
-  "Recalculate" Ctrl+Z
+  "E&xit"
+"&Edit"
+  "&Recalculate" Ctrl+Z
   -
-  "Clear Table" Ctrl+D
-  "Select All Faces" Ctrl+A
-  "Unselect All Faces" Ctrl+X
-  "Delete Selected Faces" Del
-  "Delete Absent Faces"
+  "Cl&ear Table" Ctrl+D
+  "&Select All Faces" Ctrl+A
+  "&Unselect All Faces" Ctrl+X
+  "&Delete Selected Faces" Del
+  "Delete Absen&t Faces"
   -
-  "BFDH Prediction"
-  "Randomize Distances"
-  "Auto-Adjust Distances"
-  "Scale Distances"
+  "&BFDH Prediction"
+  "Ra&ndomize Distances"
+  "&Auto-Adjust Distances"
+  "Sca&le Distances"
   -
-  "Copy Selected Faces "
-  "Paste Copied Faces"
+  "&Copy Selected Faces "
+  "&Paste Copied Faces"
   -
-  "Edit Form" Ctrl+F disabled
-  "Color Key" Ctrl+K disabled
-"View"
-  "1 - Face Colors" Shift+F1
-  "2 - Mono Color" Shift+F2
-  "3 - Drawing (Tran)" Shift+F3
-  "4 - Drawing (Solid)" Shift+F4
-  "5 - Cartoon" Shift+F5
+  "Edit &Form" Ctrl+F disabled
+  "Color &Key" Ctrl+K disabled
+"&View"
+  "&1 - Face Colors" Shift+F1
+  "&2 - Mono Color" Shift+F2
+  "&3 - Drawing (Tran)" Shift+F3
+  "&4 - Drawing (Solid)" Shift+F4
+  "&5 - Cartoon" Shift+F5
   -
-  "Clinographic View"
-  "Paper Model (Net) "
-  "Angle Calculator "
-  "Distance Slider"
-  "Snowflake Generator"
-"Options"
-  "Save Image Sequence"
+  "&Clinographic View"
+  "&Paper Model (Net) "
+  "&Angle Calculator "
+  "&Distance Slider"
+  "&Snowflake Generator"
+"&Options"
+  "&Save Image Sequence"
   -
-  "Browse Image Folder"
-  "Browse Photo Folder"
-  "Browse Download Folder"
-  "Browse HTML Folder"
+  "Browse &Image Folder"
+  "Browse &Photo Folder"
+  "Browse &Download Folder"
+  "Browse &HTML Folder"
   -
-  "Convert to *.hbr"
-"History"
+  "&Convert to *.hbr"
+"Hi&story"
   "" hidden
   "" hidden
   "" hidden
@@ -133,41 +135,41 @@ const char* kMenuTree = R"MENU(
   "" hidden
   "" hidden
   -
-  "Clear History"
-"Applets" hidden
-  "Applet 1"
-  "Applet 2"
-  "Applet 3"
-  "Applet 4"
-  "Applet 5"
-  "Applet 6"
-  "Applet 7"
-  "Applet 8"
-  "Applet 9"
-  "Applet 10"
-  "Applet 11"
-  "Applet 12"
-  "Applet 13"
+  "&Clear History"
+"&Applets" hidden
+  "Applet &1"
+  "Applet &2"
+  "Applet &3"
+  "Applet &4"
+  "Applet &5"
+  "Applet &6"
+  "Applet &7"
+  "Applet &8"
+  "Applet &9"
+  "Applet 1&0"
+  "&Applet 11"
+  "A&pplet 12"
+  "App&let 13"
   -
-  "Launch AppletViewer"
-"Help"
-  "Contents"
-  "Check for Update"
+  "Launch Applet&Viewer"
+"&Help"
+  "&Contents"
+  "Check for &Update"
   -
-  "Links"
-    "QuarvelSoft "
-    "Submit Bug Report"
+  "&Links"
+    "&QuarvelSoft "
+    "Submit &Bug Report"
     -
-    "Mindat Mineral Data"
-    "POVRAY Website"
-    "VRML Viewer GLView"
-    "Java Plugin Download"
-    "IUCr Journals"
-    "Smithsonian Mineral Gallery"
+    "&Mindat Mineral Data"
+    "&POVRAY Website"
+    "&VRML Viewer GLView"
+    "&Java Plugin Download"
+    "&IUCr Journals"
+    "&Smithsonian Mineral Gallery"
     -
-    "Edit URL List"
+    "&Edit URL List"
   -
-  "About"
+  "&About"
 "" disabled
 )MENU";
 
@@ -318,6 +320,36 @@ class MainWindowTest : public QObject {
         QWidget* b8 = w->toolbar()->widgetForAction(w->toolAction(8));
         w->tb1_MouseUp(b8->x() + 2);  // no right-click action
         QCOMPARE(rotated.size(), size_t(1));
+    }
+
+    // A reason longer than the status line is wide is cut there with "…", and shows whole when
+    // the pointer rests on the panel, above the panel's own tooltip; a short one shows as it is.
+    void statusTextLongerThanThePanelShowsWholeOnHover() {
+        auto* panel = qobject_cast<shell::qt::StatusPanel*>(w->control("stb.panel1"));
+        QVERIFY(panel);
+        const QString path = "/home/user/.local/share/Habitor/povray/Crystal.pov";
+        const QString reason =
+            "Crystal.pov is not shown: no program on this desktop opens POV-Ray scenes "
+            "(text/x-povray), and none is named for them in mimeapps.list or a .desktop entry; "
+            "the scene is " +
+            path;
+        auto hover = [panel] {
+            QToolTip::hideText();
+            const QPoint at = panel->rect().center();
+            QHelpEvent e(QEvent::ToolTip, at, panel->mapToGlobal(at));
+            QApplication::sendEvent(panel, &e);
+            return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000) ? QToolTip::text()
+                                                                               : QString();
+        };
+        w->Msg(reason.toStdString(), path.toStdString());
+        QCOMPARE(QString::fromStdString(w->panelText(1)), reason);
+        QVERIFY2(panel->shownText().endsWith(QChar(0x2026)), qPrintable(panel->shownText()));
+        QVERIFY(reason.startsWith(panel->shownText().chopped(1)));
+        QCOMPARE(hover(), reason + "\n" + path);
+        w->Msg("Crystal.pov");
+        QCOMPARE(panel->shownText(), QString("Crystal.pov"));
+        QCOMPARE(hover(), path);
+        QToolTip::hideText();
     }
 
     void toolbarClickShowsItsTooltipInTheMessageArea() {

@@ -270,7 +270,7 @@ const std::map<std::string, Said>& said() {
         {"BFDH options max hkl",
          {"max hkl: a number from -32768 to 32767", " BFDH-Morphology Prediction"}},
         {"POV-Ray materials",
-         {"Material Properties: 5 numbers from", "POV-Ray [Material Properties]"}},
+         {"Material Properties: 5 numbers from 0 to 1", "POV-Ray [Material Properties]"}},
     };
     return m;
 }
@@ -317,6 +317,29 @@ class NumberEntriesTest : public QObject {
         QVERIFY(box.style & platform::vbCritical);
         QVERIFY(snapshot(win) == before);
         QVERIFY(win.w->isVisible());
+    }
+
+    // The material box says "All values range from 0.0-1.0", and takes nothing else: numbers
+    // that are numbers but outside it write no scene.
+    void materialsOutsideTheBoxRangeWriteNoScene_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("all five outside") << "2 -1 5 9 1e30";
+        QTest::newRow("the filter above 1") << "0.5 0.25 0.5 0 1.5";
+        QTest::newRow("the ambient below 0") << "0.5 -0.25 0.5 0 0";
+    }
+    void materialsOutsideTheBoxRangeWriteNoScene() {
+        QFETCH(QString, answer);
+        Window win;
+        win.open("SampleSetA/Garnet.hbr");
+        const std::string scene = win.home.path().toStdString() + "/materials.pov";
+        win.dialogs.fileAnswers = {scene};
+        win.dialogs.inputAnswers = {answer.toStdString()};
+        win.prompts();
+        win.choose("mnuE3D(2)");
+        const auto shown = win.prompts();  // the material box, then what it takes
+        QCOMPARE(shown.size(), size_t(2));
+        QCOMPARE(shown.back(), std::string("Material Properties: 5 numbers from 0 to 1"));
+        QVERIFY(!std::filesystem::exists(scene));
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
@@ -353,6 +355,37 @@ class PeripheryTest : public QObject, public WindowFixture {
         QCOMPARE(swap.desk.opened, std::vector<std::string>{shell::webAddresses().downloadPage});
     }
 
+    // A long reason wraps inside the box: none of it hides behind a horizontal scroll bar.
+    void updateReasonWrapsInTheBox() {
+        QTcpServer gone;
+        gone.listen(QHostAddress::LocalHost, 0);
+        const QString url = QString("http://127.0.0.1:%1/%2/version.txt")
+                                .arg(gone.serverPort())
+                                .arg(QString(300, 'v'));
+        gone.close();
+        shell::webAddresses().versionFile = url.toStdString();
+        int scrollWidth = -1, lines = 0, blocks = 0;
+        bool scrollBarShown = true;
+        onModal([&](QWidget* m) {
+            auto* d = qobject_cast<shell::qt::dlgUPDATE*>(m);
+            if (d) {
+                QTest::qWaitForWindowExposed(d);
+                scrollWidth = d->ta->horizontalScrollBar()->maximum();
+                scrollBarShown = d->ta->horizontalScrollBar()->isVisible();
+                for (QTextBlock b = d->ta->document()->begin(); b.isValid(); b = b.next()) {
+                    ++blocks;
+                    lines += b.layout()->lineCount();
+                }
+                QVERIFY(d->ta->toPlainText().contains(url));
+            }
+            m->close();
+        });
+        w->menuAction("mnu6(1)")->trigger();
+        QCOMPARE(scrollWidth, 0);
+        QVERIFY(!scrollBarShown);
+        QVERIFY2(lines > blocks, qPrintable(QString("%1 lines in %2").arg(lines).arg(blocks)));
+    }
+
     // ---- the applet options panel ----
 
     void applyTakesTheSizesAndShowsThePreview() {
@@ -418,8 +451,8 @@ class PeripheryTest : public QObject, public WindowFixture {
         w->SaveRegistry();
         QCOMPARE(dialogs.shown.size(), size_t(1));
         QCOMPARE(QString::fromStdString(dialogs.shown[0].prompt),
-                 "The settings could not be saved in\n" + folder + "/registry.ini\nThe folder " +
-                     folder + "/ does not exist");
+                 "The settings could not be saved in\n" + folder + "/registry.ini\n" + folder +
+                     " is a file, not a folder");
         QCOMPARE(dialogs.shown[0].style, platform::vbOKOnly | platform::vbExclamation);
     }
 

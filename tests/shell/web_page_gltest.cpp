@@ -476,6 +476,21 @@ class WebPageTest : public QObject, public WindowFixture {
         QCOMPARE(desk.opened.back(), platform::folders().previewPageFile);
     }
 
+    // Without a text editor on the desktop the user is told so, and not that the list they
+    // could not edit will be loaded at the next start.
+    void urlListWithoutAnEditorSaysOnlyThat() {
+        DesktopSwap swap;
+        swap.desk.openFailure = "No program on this desktop opens plain text documents.";
+        const std::string list = platform::folders().DIR_APP + "url.txt";
+        const size_t before = dialogs.shown.size();
+        w->menuAction("mnuLINK(10)")->trigger();
+        QCOMPARE(swap.desk.opened, std::vector<std::string>{list});
+        QCOMPARE(dialogs.shown.size(), before + 1);
+        QCOMPARE(
+            dialogs.shown.back().prompt,
+            "Unable to open\n" + list + "\nNo program on this desktop opens plain text documents.");
+    }
+
     void typingIntoAPageLeavesTheViewAlone() {
         int fog = 0;
         hooks().toggleFog = [&fog] { ++fog; };
