@@ -22,13 +22,6 @@ std::string formatValue(float x) {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -60,7 +53,7 @@ int32_t clampedComponent(const std::string& item) {
 }  // namespace
 
 std::optional<std::string> filterCellText(const std::string& editorText) {
-    const std::string t = trim(conv::fixDecimalPoint(editorText));
+    const std::string t = conv::trim(conv::fixDecimalPoint(editorText));
     std::string s = isExponentNumber(t) ? t : mQV4UTIL::numberCharsOnly(t);
     if (s.empty()) return std::nullopt;
     return s;
@@ -84,7 +77,7 @@ std::vector<ClipFace> parseFaceClipboardText(const std::string& text,
     // Lines end in CR LF when the program copied them, in LF alone when a text editor or a
     // clipboard tool wrote them; empty lines at the end are no face lines.
     std::vector<std::string> lines;
-    const std::string t = trim(text);
+    const std::string t = conv::trim(text);
     for (size_t start = 0; start < t.size();) {
         size_t end = t.find('\n', start);
         if (end == std::string::npos) end = t.size();
@@ -93,7 +86,7 @@ std::vector<ClipFace> parseFaceClipboardText(const std::string& text,
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
+    while (!lines.empty() && conv::trim(lines.back()).empty()) lines.pop_back();
     std::vector<ClipFace> local;
     std::vector<ClipFace>& faces = parsed ? *parsed : local;
     faces.clear();

@@ -30,13 +30,6 @@ std::vector<std::string> items(std::string_view line) {
     return out;
 }
 
-std::string trimBlanks(std::string_view s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 // A whole number of the file: the item's leading number rounded halves to even; HabError
 // Overflow when it does not fit 16 bits.
 int16_t wholeItem(const std::string& item) {
@@ -132,7 +125,7 @@ TextCrystal parseTextCrystal(std::string_view text) {
     TextCrystal c;
     std::string_view line;
     if (!nextLine(line)) broken(1, "no title line");
-    c.title = trimBlanks(line);
+    c.title = conv::trim(line);
 
     if (!nextLine(line)) broken(2, "no cell line");
     auto cell = items(line);

@@ -26,13 +26,6 @@ std::vector<std::string> splitBlanks(const std::string& text) {
     return out;
 }
 
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 int16_t int16Value(const std::string& text, int16_t fallback) {
     try {
         return conv::cint(conv::val(text));
@@ -144,11 +137,11 @@ StoredSettings readStoredSettings() {
     for (int i = 0; i < 3; ++i) s.lights[i] = colourValue(q("L" + std::to_string(i)));
     int n = int16Value(q("NLUF"), 0);
     for (int i = 1; i <= n && i <= 100; ++i) {
-        std::string e = trim(q("LUF" + std::to_string(i)));
+        std::string e = conv::trim(q("LUF" + std::to_string(i)));
         if (!e.empty()) s.history.push_back(e);
     }
     std::string htm1 = q("HTM1");
-    if (!trim(htm1).empty()) parseAppletText(htm1, s);
+    if (!conv::trim(htm1).empty()) parseAppletText(htm1, s);
     s.appletBgImage = q("HTM2");
     s.placementStored = parsePlacement(q("WNDO"), s.placement);
     int16_t st = int16Value(q("WNDS"), 0);
@@ -167,12 +160,12 @@ void writeStoredSettings(const StoredSettings& s) {
     w("PATH", s.path);
     w("D1", s.dataFolder);
     for (int i = 1; i <= 20; ++i)
-        w("C" + std::to_string(i), trim(conv::str(static_cast<long long>(s.sceneColors[i]))));
+        w("C" + std::to_string(i), conv::trim(conv::str(static_cast<long long>(s.sceneColors[i]))));
     for (int i = 0; i < 3; ++i)
         w("L" + std::to_string(i), conv::str(static_cast<long long>(s.lights[i])));
     w("NLUF", conv::str(static_cast<long long>(s.history.size())));
     for (size_t i = 0; i < s.history.size(); ++i)
-        w("LUF" + std::to_string(i + 1), trim(s.history[i]));
+        w("LUF" + std::to_string(i + 1), conv::trim(s.history[i]));
     exports::AppletOptions o;
     o.width = colourValue(s.appletWidthText);
     o.height = colourValue(s.appletHeightText);

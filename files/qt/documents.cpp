@@ -40,15 +40,9 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // A text as the editor reads it: blanks around and decimal commas do not count.
 std::string entryText(const std::string& s) {
-    return conv::fixDecimalPoint(trimmed(s));
+    return conv::fixDecimalPoint(conv::trim(s));
 }
 
 std::string withoutExtension(const std::string& name) {
@@ -499,7 +493,7 @@ bool DocumentCommands::SaveFile() {
     std::string proposal = withoutExtension(fileNameOf(doc.currentFile));
     const std::string title = c.tfTIT->text().toStdString();
     if (proposal == "new" && title.find("New") == std::string::npos)
-        proposal = safeFileName(trimmed(title));
+        proposal = safeFileName(conv::trim(title));
     std::string path;
     if (!askSavePath("Habitor Files (*.hbr)|*.hbr", "hbr", proposal, path)) return false;
 
