@@ -9,6 +9,7 @@
 #include "platform/conv.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 
 namespace exports {
@@ -52,7 +53,7 @@ std::vector<std::string> listHTMLPages(const std::string& htmlFolder) {
         if (name.empty() || name[0] == '.' || !endsWithHtm(name)) continue;
         std::error_code tec;
         if (!it->is_regular_file(tec)) continue;
-        if (name == "tmp.htm") continue;
+        if (platform::isPreviewPageName(name)) continue;
         pages.push_back(name);
     }
     std::sort(pages.begin(), pages.end());

@@ -12,7 +12,7 @@ namespace exports {
 void browseHTMLFolder(const std::string& htmlFolder, int year = 0);
 
 // The pages in the order they are listed: ordinary, non-hidden files whose names end in
-// ".htm" (any case), sorted by name, without "tmp.htm" (the applet preview).
+// ".htm" (any case), sorted by name, without the applet preview pages (isPreviewPageName).
 std::vector<std::string> listHTMLPages(const std::string& htmlFolder);
 
 // Both pages link to the pages by their names percent-encoded and show them HTML-escaped;

@@ -117,6 +117,27 @@ bool copyFolderName(const std::string& name) {
            std::all_of(name.begin() + lead, name.end(), letterOrDigit);
 }
 
+// The applet preview page of the copy whose folder is copyName: it lies beside the applet
+// archives it names in the html folder, so each copy's page carries its folder's six letters.
+std::string previewPageOf(const std::string& copyName) {
+    return "tmp-" + copyName.substr(sizeof kCopyLead - 1) + ".htm";
+}
+
+// Removes the preview page a copy no longer running left in the html folder: only a plain
+// file of that copy's page name, the user's own, with no second name.
+void removePreviewPage(const std::string& copyName) {
+    const std::string html = withoutSlash(g_state.folders.DIR_HTML);
+    if (html.empty()) return;
+    const int fd = ::open(html.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string page = previewPageOf(copyName);
+    struct stat st {};
+    if (::fstatat(fd, page.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::getuid() && st.st_nlink == 1)
+        ::unlinkat(fd, page.c_str(), 0);
+    ::close(fd);
+}
+
 // A name this program gives the files in a copy's folder: the fixed "tmphb?" names and the
 // files made beside them ("tmphbs.XXXXXX"), the log "hbr.log", the scratch pictures
 // ("picture_XXXXXX.bmp"), the cipher control's "<digits>.TMP", and the replacing writer's
@@ -298,7 +319,11 @@ void initFolders(const std::string& exeDir) {
     // With no private folder to be had, the system's temporary folder is named and never
     // written into: each use then says that it is no private folder.
     setScratchFolder(f, copy.empty() ? addSlash(tmpBase()) : copy);
-    f.previewPageFile = f.DIR_HTML + "tmp.htm";
+    // Named once for the run, after the folder the copy started with.
+    f.previewPageFile =
+        f.DIR_HTML + (copy.empty()
+                          ? std::string("tmp.htm")
+                          : previewPageOf(fs::path(withoutSlash(copy)).filename().string()));
     f.helpFile = f.DIR_EXE + "help/habitor.html";
 }
 
@@ -385,12 +410,21 @@ int clearStaleScratchFiles() {
         if (::fstat(fd, &held) == 0 && held.st_uid == ::getuid() && (held.st_mode & 077) == 0 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             removed += removeScratchFiles(fd);
+            removePreviewPage(name);
             removeFolderIfSame(baseFd, name, held);
         }
         ::close(fd);
     }
     ::close(baseFd);
     return removed;
+}
+
+bool isPreviewPageName(const std::string& name) {
+    constexpr size_t lead = sizeof "tmp-" - 1;
+    return name == "tmp.htm" ||
+           (name.size() == lead + 6 + 4 && name.compare(0, lead, "tmp-") == 0 &&
+            name.compare(lead + 6, 4, ".htm") == 0 &&
+            std::all_of(name.begin() + lead, name.begin() + lead + 6, letterOrDigit));
 }
 
 void removeOwnScratchFolder() {

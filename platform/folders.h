@@ -23,7 +23,7 @@ struct Folders {
     std::string DIR_POVRAY;    // DIR_APP + "povray/"
     std::string TMP;           // this running copy's own private scratch folder (mode 0700)
 
-    std::string previewPageFile;  // DIR_HTML + "tmp.htm": the applet preview page
+    std::string previewPageFile;  // DIR_HTML + "tmp-XXXXXX.htm": this copy's applet preview
     std::string decryptTempFile;  // TMP + "tmphbr": scratch copy of a native file being read
     std::string spareTempFile;    // TMP + "tmphbb"
     std::string logFile;          // TMP + "hbr.log": deleted at start, never written
@@ -49,8 +49,13 @@ void initFolders(const std::string& exeDir = "");
 // Removes the scratch files that copies of the program no longer running left in their
 // folders (killed during a save or an open), and those folders; the folders of copies still
 // running are never touched. Only plain files of the program's scratch names, the user's own
-// with no second name, go; anything else keeps its folder. Returns the number of files removed.
+// with no second name, go; anything else keeps its folder. Such a copy's applet preview page in
+// the html folder goes with its folder. Returns the number of scratch files removed.
 int clearStaleScratchFiles();
+
+// True for the name of an applet preview page: "tmp-" and a copy's six letters or digits and
+// ".htm", or the "tmp.htm" of a run that had no scratch folder of its own.
+bool isPreviewPageName(const std::string& name);
 
 // Removes this copy's scratch folder with the scratch files in it, at the program's end (a
 // folder with anything else in it stays). Used again later, the folder is made anew.

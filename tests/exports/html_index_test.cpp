@@ -30,8 +30,8 @@ struct HtmlIndex : ::testing::Test {
 };
 
 TEST_F(HtmlIndex, ListsPagesAndWritesBothPages) {
-    for (const char* n : {"quartz.htm", "a.b.htm", "tmp.htm", "TMP.HTM", "page.html", ".hidden.htm",
-                          "index.htm", "dir.htm", "notes.txt"})
+    for (const char* n : {"quartz.htm", "a.b.htm", "tmp.htm", "tmp-Ab3xYz.htm", "TMP.HTM",
+                          "page.html", ".hidden.htm", "index.htm", "dir.htm", "notes.txt"})
         touch(n);
     fs::create_directories(dir / "folder.htm");
     exports::browseHTMLFolder(folder, 2026);

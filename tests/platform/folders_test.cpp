@@ -58,7 +58,9 @@ TEST_F(TempHome, StringsEndInSlashAndFollowTheUserFolder) {
     EXPECT_EQ(f.DIR_APP, f.DIR_USR + "Habitor/");
     EXPECT_EQ(f.DIR_HKL, f.DIR_APP + "data/");
     EXPECT_EQ(f.DIR_POVRAY, f.DIR_APP + "povray/");
-    EXPECT_EQ(f.previewPageFile, f.DIR_HTML + "tmp.htm");
+    // Each copy's preview page carries its scratch folder's six letters.
+    const std::string copy = fs::path(f.TMP).parent_path().filename().string();
+    EXPECT_EQ(f.previewPageFile, f.DIR_HTML + "tmp-" + copy.substr(5) + ".htm");
     EXPECT_EQ(f.decryptTempFile, f.TMP + "tmphbr");
     EXPECT_EQ(f.spareTempFile, f.TMP + "tmphbb");
     EXPECT_EQ(f.logFile, f.TMP + "hbr.log");
@@ -159,7 +161,22 @@ TEST_F(TempHome, AKilledCopysScratchFilesGoAtTheNextStartWhileOthersRun) {
     for (const std::string& f : {other, open, (root / "elsewhere/").string()})
         std::ofstream(f + "tmphbr") << "the user's";
 
+    // Preview pages in the html folder: a page goes with its copy's folder once that copy is
+    // over; those of running copies, and names that merely look alike, stay.
+    const std::string html = platform::folders().DIR_HTML;
+    fs::create_directories(html);
+    const std::string ownPage = fs::path(platform::folders().previewPageFile).filename().string();
+    for (const std::string& n : {std::string("tmp-K1lled.htm"), std::string("tmp-M1xed0.htm"),
+                                 std::string("tmp-Runn1n.htm"), ownPage,
+                                 std::string("tmp-K1lled.html"), std::string("tmp-notes.htm")})
+        std::ofstream(html + n) << "a page";
+
     EXPECT_EQ(platform::clearStaleScratchFiles(), 8);
+    EXPECT_FALSE(fs::exists(html + "tmp-K1lled.htm"));
+    EXPECT_FALSE(fs::exists(html + "tmp-M1xed0.htm"));
+    for (const std::string& n : {std::string("tmp-Runn1n.htm"), ownPage,
+                                 std::string("tmp-K1lled.html"), std::string("tmp-notes.htm")})
+        EXPECT_TRUE(fs::exists(html + n)) << n;
     EXPECT_FALSE(fs::exists(killed));
     EXPECT_FALSE(fs::exists(mixed + "tmphbr"));
     for (const char* n :
@@ -173,6 +190,7 @@ TEST_F(TempHome, AKilledCopysScratchFilesGoAtTheNextStartWhileOthersRun) {
     // Once that copy is over, the next start clears its folder too.
     EXPECT_EQ(platform::clearStaleScratchFiles(), 1);
     EXPECT_FALSE(fs::exists(running));
+    EXPECT_FALSE(fs::exists(html + "tmp-Runn1n.htm"));
     EXPECT_TRUE(fs::exists(own + "tmphbr"));
     unsetenv("XDG_RUNTIME_DIR");
 }

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -69,6 +70,11 @@ QPoint drag(QWidget* window, QWidget* target, QPoint at, QPoint by,
     mouse(target, QEvent::MouseButtonRelease, at + by, button, mods);
     QApplication::processEvents();
     return window->pos() - before;
+}
+
+// This copy's applet preview page, as the web view's address ends.
+QString previewPageName() {
+    return QFileInfo(QString::fromStdString(platform::folders().previewPageFile)).fileName();
 }
 
 }  // namespace
@@ -404,7 +410,7 @@ class PeripheryTest : public QObject, public WindowFixture {
         QVERIFY(a.animate != 0);
         QCOMPARE(a.annotation, std::string("Quartz, Brazil"));
         shell::qt::BrowserView* ie5 = shell::qt::webPage()->ie5();
-        QVERIFY(waitForPage(ie5, "tmp.htm"));
+        QVERIFY(waitForPage(ie5, previewPageName()));
         const QString html = ie5->evaluate("document.documentElement.outerHTML").toString();
         QVERIFY2(html.contains("Quartz, Brazil"), qPrintable(html.left(400)));
         QVERIFY(html.contains("600"));
@@ -413,7 +419,7 @@ class PeripheryTest : public QObject, public WindowFixture {
         QTest::mouseClick(panel()->btHTM, Qt::LeftButton);
         QCOMPARE(a.width, 450);
         QCOMPARE(a.height, 350);
-        QVERIFY(waitForPage(ie5, "tmp.htm"));
+        QVERIFY(waitForPage(ie5, previewPageName()));
     }
 
     void pageColoursAtOnceMonoColourAtApply() {

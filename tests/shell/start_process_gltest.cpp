@@ -282,11 +282,19 @@ class StartProcessTest : public QObject {
         const QString killedFolder = run + "/Habitor/" + second.front() + "/";
         put(runningFolder + "tmphbr", "being opened");
         put(killedFolder + "tmphbr", "left by the killed copy");
+        // Each copy's applet preview page beside the archives carries its folder's letters.
+        const QString html = h + "/data/Habitor/html/";
+        const QString runningPage = html + "tmp-" + first.front().mid(5) + ".htm";
+        const QString killedPage = html + "tmp-" + second.front().mid(5) + ".htm";
+        put(runningPage, "the running copy's preview");
+        put(killedPage, "the killed copy's preview");
 
         QProcess next;
         startUntilShown(next, exeFolder() + "/Habitor", env);
         QVERIFY(!QFile::exists(killedFolder));
         QCOMPARE(slurp(runningFolder + "tmphbr"), QByteArray("being opened"));
+        QVERIFY(!QFile::exists(killedPage));
+        QCOMPARE(slurp(runningPage), QByteArray("the running copy's preview"));
         QCOMPARE(copyFolders(run).size(), 2);
         endNormally(next);
         endNormally(running);
