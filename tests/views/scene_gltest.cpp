@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -284,17 +285,26 @@ class SceneGLTest : public QObject {
 
     void fogFadesTowardsTheBackground() {
         build();
-        scene->m_TranslateZ = -25;
-        scene->zoomOrtho();
-        const QRgb clear = at(frame(), kW / 2, kH / 2);
+        scene->clinoGraphic();
+        const QImage clear = frame();
         scene->toggleFog();
         QVERIFY(scene->fogOn != 0);
-        const QRgb fogged = at(readBack(canvas), kW / 2, kH / 2);
-        QVERIFY2(qGreen(fogged) > qGreen(clear) + 30, "green of the background comes in");
+        const QImage fogged = readBack(canvas);
+        // Over the crystal the colours come nearer the background (0, 155, 155).
+        auto off = [](QRgb c) {
+            return std::abs(qRed(c)) + std::abs(qGreen(c) - 155) + std::abs(qBlue(c) - 155);
+        };
+        long before = 0, after = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (off(clear.pixel(x, y)) > 12) {
+                    before += off(clear.pixel(x, y));
+                    after += off(fogged.pixel(x, y));
+                }
+        QVERIFY2(after < before * 4 / 5, qPrintable(QString("%1 -> %2").arg(before).arg(after)));
         scene->toggleFog();
         QCOMPARE(scene->fogOn, int16_t(0));
-        QVERIFY(
-            near(at(readBack(canvas), kW / 2, kH / 2), qRed(clear), qGreen(clear), qBlue(clear)));
+        QCOMPARE(changedPixels(readBack(canvas), clear, 6), 0);
     }
 
     void stereoModesSplitOrTintThePicture() {
@@ -817,19 +827,22 @@ class SceneGLTest : public QObject {
         QCOMPARE(img.size(), QSize(w, h));
 
         // Every corner of the solid's box, turned as the start view turns it, inside the box
-        // the projection shows.
+        // the projection shows: through the frame's projection and model view (which end
+        // with its own turn), the orientation and the lists' unit.
         canvas->makeCurrent();
-        GLdouble p[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, p);
+        GLfloat mv[16], pr[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+        glGetFloatv(GL_PROJECTION_MATRIX, pr);
+        const QMatrix4x4 m = QMatrix4x4(pr).transposed() * QMatrix4x4(mv).transposed() *
+                             QMatrix4x4(scene->orientation.data().data()).transposed();
         const SceneBox& b = scene->box;
+        const float u = scene->lists.unit;
         for (int corner = 0; corner < 8; ++corner) {
-            const double x = b.range[0][corner & 1], y = b.range[1][(corner >> 1) & 1],
-                         z = b.range[2][(corner >> 2) & 1];
-            const double ex = x, ey = z, ez = -y;  // the frame's -90 degree turn about x
-            const double nx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
-            const double ny = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
-            QVERIFY2(std::fabs(nx) <= 1 + 1e-5 && std::fabs(ny) <= 1 + 1e-5,
-                     QByteArray::number(nx) + " " + QByteArray::number(ny));
+            const QVector3D n =
+                m.map(QVector3D(b.range[0][corner & 1] / u, b.range[1][(corner >> 1) & 1] / u,
+                                b.range[2][(corner >> 2) & 1] / u));
+            QVERIFY2(std::fabs(n.x()) <= 1 + 1e-5 && std::fabs(n.y()) <= 1 + 1e-5,
+                     QByteArray::number(n.x()) + " " + QByteArray::number(n.y()));
         }
         // The ends are tips: the first and last rows of the canvas cross no body of the prism.
         auto crystal = [](QRgb c) { return !near(c, 0, 155, 155, 6); };
