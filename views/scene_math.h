@@ -71,7 +71,7 @@ double depthReach(const SceneBox& box);
 // the fog, which grows with the distance from the eye, falls alike in both projections.
 double orthoEyeDistance(const SceneBox& box);
 // Linear fog for a turning centre at centreDistance in front of the eye: clear on the near side
-// of the fitted crystal, half way to the background on its far side.
+// of the sphere the fitted crystal turns in, the background's colour on its far side.
 struct FogRange {
     double start = 0, end = 0;
 };
