@@ -248,7 +248,7 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
         auto& e = mBFDHQV4::engine();
         {
             // The view shows the new crystal once, when it is built, not at every look for Esc.
-            views::FrameHold hold;
+            views::FrameHold hold(c_.grid1);
             if (mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust) && hooks_.tableCalculated)
                 hooks_.tableCalculated();
             if (e.solidValid != 0) {

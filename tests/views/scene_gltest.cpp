@@ -421,41 +421,43 @@ class SceneGLTest : public QObject {
     }
 
     // A recomputation's redraws become one frame, rendered when its outermost hold ends; the
-    // window meanwhile puts nothing on the screen, unless a box comes up over it.
+    // canvas meanwhile renders nothing, whatever the window around it paints, and the table
+    // held with it paints nothing unless a box comes up over the window.
     void frameHoldDrawsOnceWhenItEnds() {
         build();
+        auto* table = new QWidget(win);
+        table->setGeometry(0, 0, 40, 40);
+        table->show();
         int shown = 0;
         auto counting = connect(canvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
         QTRY_VERIFY(shown > 0);
         const long frames = canvas->framesRendered();
         {
-            FrameHold hold;
+            FrameHold hold(table);
             {
                 FrameHold inner;
                 scene->Refresh();
                 scene->zoomOrtho();
             }
             QCOMPARE(canvas->framesRendered(), frames);
-            shown = 0;
+            QVERIFY(!table->updatesEnabled());
             win->update();
             QTest::qWait(100);
-            QCOMPARE(shown, 0);
             QDialog box(win);
             box.setWindowModality(Qt::ApplicationModal);
             box.show();
             QTRY_COMPARE(QApplication::activeModalWidget(), &box);
-            win->update();
-            QTRY_VERIFY(shown > 0);
+            QTRY_VERIFY(table->updatesEnabled());
             box.close();
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QTest::qWait(50);
-            shown = 0;
+            QTRY_VERIFY(!table->updatesEnabled());
             win->update();
             QTest::qWait(100);
-            QCOMPARE(shown, 0);
             QCOMPARE(canvas->framesRendered(), frames);
         }
         QCOMPARE(canvas->framesRendered(), frames + 1);
+        QVERIFY(table->updatesEnabled());
+        shown = 0;
         QTRY_VERIFY(shown > 0);
         disconnect(counting);
     }
