@@ -57,16 +57,18 @@ class ViewAtAnyScaleTest : public QObject {
         return qobject_cast<views::glxCtl*>(win->w->control("glxCtl1"));
     }
 
-    // Quartz with every distance times scale, recalculated, then shown as the user left it:
-    // the view reset, turned by the arrow keys and zoomed in a step.
-    QImage quartzAt(double scale) {
+    // Quartz with every distance times scale, recalculated; then, unless the view is to stay as
+    // it was, shown as the user left it: reset, turned by the arrow keys and zoomed in a step.
+    QImage quartzAt(double scale, bool keepTheView = false) {
         for (size_t i = 0; i < distances.size(); ++i)
             win->grid()->setTextMatrix(static_cast<int>(i) + 1, 5, conv::str(distances[i] * scale));
         win->choose("mnu2(0)");
         if (win->status(2) != "18 Faces") return {};
         views::glxCtl* c = canvas();
-        for (Qt::Key k : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Plus})
-            QTest::keyClick(c, k);
+        if (!keepTheView)
+            for (Qt::Key k :
+                 {Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Plus})
+                QTest::keyClick(c, k);
         QSignalSpy shown(c, &QOpenGLWidget::frameSwapped);
         views::glScene->Refresh();
         if (!QTest::qWaitFor([&] { return shown.count() > 0; }, 5000)) return {};
@@ -122,6 +124,24 @@ class ViewAtAnyScaleTest : public QObject {
         QVERIFY2(
             differ < crystal / 100,
             qPrintable(QString("%1 of %2 pixels of the crystal differ").arg(differ).arg(crystal)));
+    }
+
+    // Scaled by a recalculation, the crystal stays as large on the screen as it was zoomed.
+    void theZoomKeepsItsShareOfTheCrystal_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("to a thousandth") << 1e-3;
+        QTest::newRow("to ten thousand times") << 1e4;
+    }
+    void theZoomKeepsItsShareOfTheCrystal() {
+        QFETCH(double, scale);
+        const QImage zoomed = quartzAt(1);
+        QVERIFY(!zoomed.isNull());
+        const QImage scaled = quartzAt(scale, true);
+        QVERIFY(!scaled.isNull());
+        const int crystal = viewtest::countPixels(zoomed, [](QRgb p) { return !isBackground(p); });
+        const int differ = viewtest::changedPixels(zoomed, scaled);
+        QVERIFY2(differ < crystal / 100,
+                 qPrintable(QString("%1 of %2 pixels differ").arg(differ).arg(crystal)));
     }
 };
 

@@ -224,8 +224,17 @@ void CXXX::setBFDHData() {
     glxCtl* cv = canvas();
     ListSink& s = sinkOf(cv);
     lists.reset(engine().faceCount + 101);
-    lists.unit =
+    const float unit =
         sceneUnit(mBFDHQV4::getMaxDistance(), cornerRadius(engine().faceList, engine().faceCount));
+    // The zoom and the pan keep their share of the crystal when its size changes (every
+    // distance scaled), as everything else the view shows does.
+    if (unit != lists.unit) {
+        const double k = double(unit) / lists.unit;
+        m_TranslateZ = static_cast<float>(m_TranslateZ * k);
+        panX = static_cast<float>(panX * k);
+        panY = static_cast<float>(panY * k);
+    }
+    lists.unit = unit;
     buildAxesList(s, lists);
     setCellFrameData();
     buildEdgeLinesList(s, lists);
