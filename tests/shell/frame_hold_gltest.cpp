@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QToolBar>
+#include <functional>
 #include <map>
 
 #include "gl_test_main.h"

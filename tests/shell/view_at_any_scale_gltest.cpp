@@ -3,6 +3,7 @@
 // real main window, lit, fogged, clipped, fitted and turned the same, in either projection.
 #include <QDir>
 #include <QSignalSpy>
+#include <array>
 
 #include "gl_test_main.h"
 #include "platform/conv.h"
