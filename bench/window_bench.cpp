@@ -1,7 +1,8 @@
 // What a user waits for in the real main window, each beside its bound timed in the same run:
 // - Recalculate (Ctrl+Z) of a crystal of 150, 425 and 800 faces to the first frame that shows
 //   it on the screen, against the engine's build of the same table plus one frame of that
-//   crystal in the same window ("ratio");
+//   crystal in the same window ("ratio", beside its "goal" of 1.5: the window adds at most
+//   half the bound, so the frame hold must cost no repaint of the whole window);
 // - "Auto-Adjust Distances" on the platy BFDH table (about 425 faces, most absent at first):
 //   the command in the window against the engine's own run of the same 50 builds
 //   ("adjust_ratio"), and to its first frame against that run plus one frame ("ratio").
@@ -197,6 +198,7 @@ void BM_RecalculateToFrame(benchmark::State& state) {
     win->choose("mnu2(0)");
     settle();
     timeCommand(state, *win, set, 0);
+    state.counters["goal"] = 1.5;
 }
 BENCHMARK(BM_RecalculateToFrame)
     ->Arg(150)

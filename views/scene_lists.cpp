@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/colors.h"
@@ -33,9 +34,10 @@ void lineColour(ListSink& s, int32_t c) {
     s.color(mCOLOR::getRedGL(c), mCOLOR::getGreenGL(c), mCOLOR::getBlueGL(c));
 }
 
-V3 corner(const FaceRecord& f, int j) {
+V3 corner(const FaceRecord& f, int j, float unit) {
     const auto& p = f.polygon[j];
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    return {static_cast<float>(p.x / unit), static_cast<float>(p.y / unit),
+            static_cast<float>(p.z / unit)};
 }
 
 int corners(const FaceRecord& f) {
@@ -62,15 +64,15 @@ V3 axisUnit(int axis) {
 
 }  // namespace
 
-std::vector<Segment> outlineSegments(const FaceRecord& f) {
+std::vector<Segment> outlineSegments(const FaceRecord& f, float unit) {
     std::vector<Segment> out;
     int n = corners(f);
-    for (int j = 0; j + 1 < n; ++j) out.push_back({corner(f, j), corner(f, j + 1)});
-    if (n > 0) out.push_back({corner(f, n - 1), corner(f, 0)});
+    for (int j = 0; j + 1 < n; ++j) out.push_back({corner(f, j, unit), corner(f, j + 1, unit)});
+    if (n > 0) out.push_back({corner(f, n - 1, unit), corner(f, 0, unit)});
     return out;
 }
 
-std::vector<SolidEdge> solidEdges() {
+std::vector<SolidEdge> solidEdges(float unit) {
     const auto& e = engine();
     const int n = faceTotal();
     // Every outline segment with its ends as drawn (32-bit), the smaller end first, sorted so
@@ -83,7 +85,7 @@ std::vector<SolidEdge> solidEdges() {
     std::vector<Walk> walks;
     for (int i = 0; i < n; ++i) {
         if (e.faceList[i].present == 0) continue;
-        for (const Segment& seg : outlineSegments(e.faceList[i])) {
+        for (const Segment& seg : outlineSegments(e.faceList[i], unit)) {
             const bool ordered = seg.a <= seg.b;
             const V3& lo = ordered ? seg.a : seg.b;
             const V3& hi = ordered ? seg.b : seg.a;
@@ -208,8 +210,11 @@ void buildAxesList(ListSink& s, ListBook& book) {
     s.newList(kListAxes);
     s.pushMatrix();
     s.begin(Prim::Lines);
-    float len = static_cast<float>(1.1 * mBFDHQV4::getMaxDistance());
-    const V3 c = e.solidCentre;
+    const double unit = book.unit;
+    const float len = static_cast<float>(1.1 * mBFDHQV4::getMaxDistance() / unit);
+    const V3 c{static_cast<float>(e.solidCentre[0] / unit),
+               static_cast<float>(e.solidCentre[1] / unit),
+               static_cast<float>(e.solidCentre[2] / unit)};
     static const float kRGB[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int a = 0; a < 3; ++a) {
         V3 u = axisUnit(a);
@@ -238,19 +243,20 @@ void buildCellFrameList(ListSink& s, ListBook& book) {
     s.pushMatrix();
     s.begin(Prim::Lines);
     lineColour(s, viewState().sceneColors[2]);
-    for (const auto& ed : cc.edge) {
-        const auto& p = cc.corner[ed[0]];
-        const auto& q = cc.corner[ed[1]];
-        s.vertex(p[0], p[1], p[2]);
-        s.vertex(q[0], q[1], q[2]);
-    }
+    const double unit = book.unit;
+    for (const auto& ed : cc.edge)
+        for (int16_t end : ed) {
+            const auto& p = cc.corner[end];
+            s.vertex(static_cast<float>(p[0] / unit), static_cast<float>(p[1] / unit),
+                     static_cast<float>(p[2] / unit));
+        }
     s.end();
     s.popMatrix();
     s.endList();
 }
 
 void buildEdgeLinesList(ListSink& s, ListBook& book) {
-    book.edges = solidEdges();
+    book.edges = solidEdges(book.unit);
     book.edgeColour = viewState().sceneColors[3];
     book.begin(kListEdgeLines);
     s.newList(kListEdgeLines);
@@ -267,7 +273,7 @@ void buildEdgeLinesList(ListSink& s, ListBook& book) {
 }
 
 void buildCylinderList(ListSink& s, ListBook& book, float radius) {
-    const std::vector<SolidEdge> edges = solidEdges();
+    const std::vector<SolidEdge> edges = solidEdges(book.unit);
     CylinderMesh& mesh = book.cylinders;
     mesh = CylinderMesh{};
     mesh.xyz.reserve(edges.size() * 26 * 3);
@@ -293,10 +299,12 @@ void buildNormalsList(ListSink& s, ListBook& book) {
     for (int i = 0; i < n; ++i) {
         const FaceRecord& f = e.faceList[i];
         if (f.present == 0) continue;
-        s.vertex(f.centre[0], f.centre[1], f.centre[2]);
-        s.vertex(static_cast<float>(f.centre[0] + 0.5 * f.normal[0]),
-                 static_cast<float>(f.centre[1] + 0.5 * f.normal[1]),
-                 static_cast<float>(f.centre[2] + 0.5 * f.normal[2]));
+        V3 m;
+        for (int k = 0; k < 3; ++k) m[k] = static_cast<float>(f.centre[k] / double(book.unit));
+        s.vertex(m[0], m[1], m[2]);
+        s.vertex(static_cast<float>(m[0] + 0.5 * f.normal[0]),
+                 static_cast<float>(m[1] + 0.5 * f.normal[1]),
+                 static_cast<float>(m[2] + 0.5 * f.normal[2]));
     }
     s.end();
     s.popMatrix();
@@ -311,7 +319,8 @@ FacesResult buildFacesList(ListSink& s, ListBook& book, int32_t monocolor) {
     s.newList(kListFaces);
     s.pushMatrix();
     FacesResult r;
-    V3 mn{99999, 99999, 99999}, mx{-99999, -99999, -99999};
+    constexpr float kBig = std::numeric_limits<float>::max();
+    V3 mn{kBig, kBig, kBig}, mx{-kBig, -kBig, -kBig};
     const ViewState& vs = viewState();
     for (int i = 0; i < n; ++i) {
         FaceRecord& f = e.faceList[i];
@@ -328,8 +337,9 @@ FacesResult buildFacesList(ListSink& s, ListBook& book, int32_t monocolor) {
         s.normal(f.normal[0], f.normal[1], f.normal[2]);
         int nc = corners(f);
         for (int j = 0; j < nc; ++j) {
-            V3 p = corner(f, j);
-            s.vertex(p[0], p[1], p[2]);
+            const V3 v = corner(f, j, book.unit);
+            s.vertex(v[0], v[1], v[2]);
+            const V3 p = corner(f, j, 1);
             for (int k = 0; k < 3; ++k) {
                 if (p[k] < mn[k]) mn[k] = p[k];
                 if (p[k] > mx[k]) mx[k] = p[k];
@@ -342,6 +352,8 @@ FacesResult buildFacesList(ListSink& s, ListBook& book, int32_t monocolor) {
     s.enable(Cap::Blend);
     s.blendAlpha();
     s.endList();
+    // No corner at all: the box of old, which the fit knows as none.
+    if (mn[0] > mx[0]) mn = {99999, 99999, 99999}, mx = {-99999, -99999, -99999};
     for (int k = 0; k < 3; ++k) {
         r.boxCentre[k] = mn[k] + (mx[k] - mn[k]) / 2;
         r.sceneSize[k] = std::fabs(mx[k] - mn[k]);
@@ -414,13 +426,13 @@ std::vector<std::vector<FacePlane>> drawnSolidPlanes() {
     return solids;
 }
 
-// Inside or on (within the plane test's tolerance) every plane of one of the solids.
+// Inside or on (within tolerance) every plane of one of the solids.
 bool insideDrawnSolid(const std::vector<std::vector<FacePlane>>& solids, double x, double y,
-                      double z) {
+                      double z, double tolerance) {
     for (const auto& planes : solids) {
         bool inside = true;
         for (const FacePlane& p : planes)
-            if (p.n[0] * x + p.n[1] * y + p.n[2] * z > p.d + 0.0001) {
+            if (p.n[0] * x + p.n[1] * y + p.n[2] * z > p.d + tolerance) {
                 inside = false;
                 break;
             }
@@ -471,10 +483,16 @@ void buildHauyList(ListSink& s, ListBook& book, const V3& sceneSize) {
             for (int j = -nb; j <= nb; ++j)
                 for (int k = -nc; k <= nc; ++k) {
                     const float px = i * ax + ax / 2, py = j * by + by / 2, pz = k * cz + cz / 2;
-                    if (!insideDrawnSolid(solids, px, py, pz)) continue;
+                    if (!insideDrawnSolid(solids, px, py, pz, 1e-4 * book.unit)) continue;
                     origins.push_back({i * ax, j * by, k * cz});
                 }
     }
+
+    const double unit = book.unit;
+    for (auto& c : cor)
+        for (float& x : c) x = static_cast<float>(x / unit);
+    for (V3& o : origins)
+        for (float& x : o) x = static_cast<float>(x / unit);
 
     book.begin(kListHauy);
     s.newList(kListHauy);

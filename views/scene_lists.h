@@ -43,6 +43,8 @@ struct CylinderMesh {
 // can delete every list of the solid before, whatever builder ran last).
 struct ListBook {
     std::vector<char> listBuilt;
+    // The solid's length that is 1 in the lists (sceneUnit): every builder draws in it.
+    float unit = 1;
     int32_t lastList = 0;
     int32_t highestList = 0;
     bool scenePresent = false;
@@ -62,14 +64,14 @@ struct ListBook {
 void drawCylinder(ListSink& s, double x1, double y1, double z1, double x2, double y2, double z2,
                   float radius, float red, float green, float blue, bool cone);
 
-// Segments of the present faces' outline walks, in drawing order.
+// Segments of the present faces' outline walks, in drawing order, in the lists' unit.
 struct Segment {
     V3 a, b;
 };
-std::vector<Segment> outlineSegments(const mBFDHQV4::FaceRecord& f);
+std::vector<Segment> outlineSegments(const mBFDHQV4::FaceRecord& f, float unit);
 // Every edge of the present faces once, in the order the faces' outline walks first reach
 // it: two faces of a convex solid meet in one edge, walked once each way round.
-std::vector<SolidEdge> solidEdges();
+std::vector<SolidEdge> solidEdges(float unit);
 
 // Appends the cylinder drawCylinder draws from P1 to P2 (radius, six sides, both ends
 // closed) to the mesh: its sides smooth, its ends flat.
@@ -85,6 +87,7 @@ void buildEdgeLinesList(ListSink& s, ListBook& book);
 void buildCylinderList(ListSink& s, ListBook& book, float radius);
 void buildNormalsList(ListSink& s, ListBook& book);
 // Faces in their own colours (monocolor 0) or all in one colour, which present faces keep.
+// The box it reports is in the solid's own coordinates.
 struct FacesResult {
     int count = 0;
     V3 boxCentre{};

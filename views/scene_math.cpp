@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/util.h"
 #include "platform/conv.h"
@@ -120,7 +121,8 @@ CylinderPose cylinderPose(double x1, double y1, double z1, double x2, double y2,
 
 bool calcSceneBox(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount, SceneBox& box) {
     if (faceCount < 4) return false;
-    V3 mn{99999, 99999, 99999}, mx{-99999, -99999, -99999};
+    constexpr float kBig = std::numeric_limits<float>::max();
+    V3 mn{kBig, kBig, kBig}, mx{-kBig, -kBig, -kBig};
     for (int i = 0; i < faceCount && i < static_cast<int>(faces.size()); ++i) {
         const auto& f = faces[i];
         if (f.present == 0) continue;
@@ -133,6 +135,8 @@ bool calcSceneBox(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount,
             }
         }
     }
+    // No corner at all: the box of old, which the fit knows as none.
+    if (mn[0] > mx[0]) mn = {99999, 99999, 99999}, mx = {-99999, -99999, -99999};
     for (int k = 0; k < 3; ++k) {
         box.range[k] = {mn[k], mx[k]};
         box.centre[k] = (mx[k] - mn[k]) / 2 + mn[k];
@@ -161,6 +165,28 @@ float viewRadius(const V3& s) {
     return static_cast<float>(r > half ? r : half);
 }
 
+float sceneUnit(float maxDistance, float cornerRadius) {
+    for (float u : {maxDistance, cornerRadius})
+        if (u > 0 && std::isfinite(u)) return u;
+    return 1;
+}
+
+double depthReach(const SceneBox& box) {
+    // Axes reach 1.19 largest distances from the crystal's origin, normals and labels stand out
+    // from the faces, the cell frame's corners reach sqrt 3 radii from the centre.
+    constexpr double kBeyondTheCorners = 2.5;
+    return kBeyondTheCorners * std::max(double(viewRadius(box.size)), double(fitHalfWidth(box)));
+}
+
+double orthoEyeDistance(const SceneBox& box) {
+    return 2 * depthReach(box);
+}
+
+FogRange fogRange(const SceneBox& box, double centreDistance) {
+    const double r = fitHalfWidth(box);
+    return {centreDistance - r, centreDistance + r};
+}
+
 float fitHalfWidth(const SceneBox& box) {
     if (box.radius > 0 && std::isfinite(box.radius)) return box.radius * kFitMargin;
     return viewRadius(box.size) / 2;
@@ -181,8 +207,6 @@ float maxOrthoTranslateZ(const SceneBox& box) {
 
 OrthoBox orthoBox(const SceneBox& box, float translateZ, float w, float h, int splitScreen) {
     OrthoBox b;
-    // The depth must hold the sphere of the farthest corner, about the zoom translation.
-    const double r = std::max(viewRadius(box.size), fitHalfWidth(box));
     double d = orthoHalfWidth(box, translateZ);
     if (w == 0) err::raise(err::DivisionByZero);
     // d is the half width of the shorter side of the canvas, so the box of the solid fits
@@ -211,11 +235,11 @@ OrthoBox orthoBox(const SceneBox& box, float translateZ, float w, float h, int s
     b.valid = true;
     b.bottom = -halfH;
     b.top = halfH;
-    // The near plane of the fit moves through the scene as the zoom grows; keep it at least in
-    // front of the whole scene (radius R about the zoom translation) so a deep zoom still shows
-    // the crystal instead of clipping it away.
-    b.nearZ = std::min(double(translateZ) - d * r, -double(translateZ) - r);
-    b.farZ = std::max(99.0, r - double(translateZ));
+    // Everything drawn about the turning centre, which the zoom translation moves towards the
+    // eye; in the crystal's own measure, so the depth buffer resolves it at any size.
+    const double centre = orthoEyeDistance(box) - translateZ, reach = depthReach(box);
+    b.nearZ = centre - reach;
+    b.farZ = centre + reach;
     return b;
 }
 

@@ -55,6 +55,27 @@ float cornerRadius(const std::vector<mBFDHQV4::FaceRecord>& faces, int faceCount
 
 // The view radius R of the box's extents.
 float viewRadius(const V3& sceneSize);
+
+// The length, in the solid's coordinates, that the view's own sizes are measured in: the
+// crystal's largest central distance (its farthest corner when it has none). The edge
+// cylinders, the normals, the axis tips, the light's place and the clipping and fog depths are
+// set for a crystal whose largest central distance is 1, and the display lists hold every
+// solid in this unit, so a crystal is drawn alike whatever the size of its numbers, and OpenGL
+// works with numbers near 1 (its 32-bit lighting would square lengths of 1e20 past the range).
+float sceneUnit(float maxDistance, float cornerRadius);
+// How far from the turning centre the depth of the view has to reach: the crystal with its
+// axes, normals, cell frame and labels, which stand out beyond its corners.
+double depthReach(const SceneBox& box);
+// The orthographic view looks from this far in front of the turning centre, beyond all that is
+// drawn, so that everything lies ahead of the eye as it does for the perspective camera and
+// the fog, which grows with the distance from the eye, falls alike in both projections.
+double orthoEyeDistance(const SceneBox& box);
+// Linear fog for a turning centre at centreDistance in front of the eye: clear on the near side
+// of the sphere the fitted crystal turns in, the background's colour on its far side.
+struct FogRange {
+    double start = 0, end = 0;
+};
+FogRange fogRange(const SceneBox& box, double centreDistance);
 // How far the farthest corner of a fitted crystal stays inside the edge of the canvas.
 constexpr float kFitMargin = 1.04f;
 // Half the shorter side of the view, in model units, for the crystal shown whole: the sphere
@@ -75,7 +96,7 @@ struct OrthoBox {
 };
 // The orthographic box for a w x h canvas: half the shorter side spans d, the longer side
 // follows the canvas's proportions; a side-by-side half keeps the scale of the whole canvas.
-// Its depth holds the whole crystal at any turn and zoom.
+// Its depth holds the whole crystal at any turn and zoom, seen from orthoEyeDistance.
 OrthoBox orthoBox(const SceneBox& box, float translateZ, float w, float h, int splitScreen);
 
 // The perspective camera for a w x h canvas with a vertical field of view fovY (degrees): the

@@ -260,7 +260,7 @@ void FaceEditor::applyEditor(int16_t autoAdjust) {
     try {
         {
             // The view shows the new crystal once, when it is built, not at every look for Esc.
-            views::FrameHold hold;
+            views::FrameHold hold(c_.grid1);
             const bool finished = mBFDHQV4::applyEditorFaces(cell, *c_.grid1, autoAdjust);
             if (finished && hooks_.tableCalculated) hooks_.tableCalculated();
             if (e.solidValid != 0) {

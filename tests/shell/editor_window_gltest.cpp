@@ -114,7 +114,8 @@ class EditorWindowTest : public QObject {
     }
 
     // A calculation puts the crystal on the screen once, when it is done: the view is not
-    // drawn while the builds run (a frame of a large crystal costs as much as many builds).
+    // drawn while the builds run (a frame of a large crystal costs as much as many builds);
+    // what the window shows of it meanwhile is the frame before.
     void theViewIsDrawnOnceWhenTheCalculationEnds_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("Recalculate") << "mnu2(0)";
@@ -131,8 +132,8 @@ class EditorWindowTest : public QObject {
         shown = 0;
         const long rendered = views::glCanvas->framesRendered();
         win->choose(command.toStdString());
-        QCOMPARE(shown, 0);
         QCOMPARE(views::glCanvas->framesRendered(), rendered + 1);
+        shown = 0;
         QTRY_VERIFY(shown > 0);
         QCOMPARE(int(mBFDHQV4::engine().solidValid), 1);
         disconnect(counting);

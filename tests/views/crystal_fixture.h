@@ -23,7 +23,9 @@ inline double dot3(const P3& a, const P3& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, double d) {
+// Corners closer than same (in sum of coordinate differences) are one.
+inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, double d,
+                                   double same) {
     std::vector<P3> out;
     const size_t m = poly.size();
     for (size_t i = 0; i < m; ++i) {
@@ -41,7 +43,7 @@ inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, dou
     for (const P3& p : out) {
         if (!clean.empty()) {
             const P3& q = clean.back();
-            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1e-9)
+            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < same)
                 continue;
         }
         clean.push_back(p);
@@ -49,7 +51,7 @@ inline std::vector<P3> clipPolygon(const std::vector<P3>& poly, const P3& n, dou
     while (clean.size() > 1) {
         const P3& p = clean.front();
         const P3& q = clean.back();
-        if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) >= 1e-9) break;
+        if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) >= same) break;
         clean.pop_back();
     }
     return clean;
@@ -88,7 +90,7 @@ inline void makeCrystal(const mBFDHQV4::CellArray& cell, const std::vector<FaceS
                             nn[1] * d + big * (su * u[1] + sv * v[1]),
                             nn[2] * d + big * (su * u[2] + sv * v[2])});
         for (int j = 0; j < n && poly.size() >= 3; ++j)
-            if (j != i) poly = clipPolygon(poly, normals[j], faces[j].d);
+            if (j != i) poly = clipPolygon(poly, normals[j], faces[j].d, 1e-11 * big);
         if (poly.size() >= 3) polys[i] = poly;
     }
     P3 mn{1e30, 1e30, 1e30}, mx{-1e30, -1e30, -1e30};
@@ -145,16 +147,17 @@ inline void makeCube(int32_t colour = rgb(200, 40, 40)) {
                                         {0, 0, -1, 1, colour}});
 }
 
-// Quartz-like: hexagonal prism {10-10} capped by the two rhombohedra {10-11} and {01-11}.
-inline void makeQuartz() {
+// Quartz-like: hexagonal prism {10-10} capped by the two rhombohedra {10-11} and {01-11};
+// every distance times scale.
+inline void makeQuartz(double scale = 1) {
     std::vector<FaceSpec> f;
     const int32_t prism = rgb(210, 210, 230), rPos = rgb(180, 120, 220), rNeg = rgb(120, 170, 230);
     const int hk[6][2] = {{1, 0}, {0, 1}, {-1, 1}, {-1, 0}, {0, -1}, {1, -1}};
-    for (auto& p : hk) f.push_back({float(p[0]), float(p[1]), 0, 1.0f, prism});
+    for (auto& p : hk) f.push_back({float(p[0]), float(p[1]), 0, float(scale), prism});
     for (int s : {1, -1})
         for (int i = 0; i < 6; ++i)
-            f.push_back({float(hk[i][0]), float(hk[i][1]), float(s), i % 2 == 0 ? 2.4f : 2.65f,
-                         i % 2 == 0 ? rPos : rNeg});
+            f.push_back({float(hk[i][0]), float(hk[i][1]), float(s),
+                         float((i % 2 == 0 ? 2.4 : 2.65) * scale), i % 2 == 0 ? rPos : rNeg});
     makeCrystal({4.913f, 4.913f, 5.405f, 90, 90, 120}, f);
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>

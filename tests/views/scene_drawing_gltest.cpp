@@ -135,7 +135,8 @@ class SceneDrawingTest : public QObject {
             const auto& f = e.faceList[i];
             const double depth = -(m[1] * f.normal[0] + m[5] * f.normal[1] + m[9] * f.normal[2]);
             if (!f.present || depth < 0.2) continue;  // faces seen well from the front
-            const QPointF at = project(f.centre);
+            const float u = scene->lists.unit;        // the lists hold the solid in this unit
+            const QPointF at = project({f.centre[0] / u, f.centre[1] / u, f.centre[2] / u});
             const QRect around(int(at.x()) - 4, int(at.y()) - 14, 44, 20);
             QVERIFY2(
                 pixelsOf(img, yellow, around) >= 8,

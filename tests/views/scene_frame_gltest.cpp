@@ -164,17 +164,26 @@ class SceneFrameTest : public QObject, protected SceneCanvas {
 
     void fogFadesTowardsTheBackground() {
         build();
-        scene->m_TranslateZ = -25;
-        scene->zoomOrtho();
-        const QRgb clear = at(frame(), kW / 2, kH / 2);
+        scene->clinoGraphic();
+        const QImage clear = frame();
         scene->toggleFog();
         QVERIFY(scene->fogOn != 0);
-        const QRgb fogged = at(readBack(canvas), kW / 2, kH / 2);
-        QVERIFY2(qGreen(fogged) > qGreen(clear) + 30, "green of the background comes in");
+        const QImage fogged = readBack(canvas);
+        // Over the crystal the colours come nearer the background (0, 155, 155).
+        auto off = [](QRgb c) {
+            return std::abs(qRed(c)) + std::abs(qGreen(c) - 155) + std::abs(qBlue(c) - 155);
+        };
+        long before = 0, after = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (off(clear.pixel(x, y)) > 12) {
+                    before += off(clear.pixel(x, y));
+                    after += off(fogged.pixel(x, y));
+                }
+        QVERIFY2(after < before * 4 / 5, qPrintable(QString("%1 -> %2").arg(before).arg(after)));
         scene->toggleFog();
         QCOMPARE(scene->fogOn, int16_t(0));
-        QVERIFY(
-            near(at(readBack(canvas), kW / 2, kH / 2), qRed(clear), qGreen(clear), qBlue(clear)));
+        QCOMPARE(changedPixels(readBack(canvas), clear, 6), 0);
     }
 
     void stereoModesSplitOrTintThePicture() {
@@ -224,41 +233,43 @@ class SceneFrameTest : public QObject, protected SceneCanvas {
     }
 
     // A recomputation's redraws become one frame, rendered when its outermost hold ends; the
-    // window meanwhile puts nothing on the screen, unless a box comes up over it.
+    // canvas meanwhile renders nothing, whatever the window around it paints, and the table
+    // held with it paints nothing unless a box comes up over the window.
     void frameHoldDrawsOnceWhenItEnds() {
         build();
+        auto* table = new QWidget(win);
+        table->setGeometry(0, 0, 40, 40);
+        table->show();
         int shown = 0;
         auto counting = connect(canvas, &QOpenGLWidget::frameSwapped, [&] { ++shown; });
         QTRY_VERIFY(shown > 0);
         const long frames = canvas->framesRendered();
         {
-            FrameHold hold;
+            FrameHold hold(table);
             {
                 FrameHold inner;
                 scene->Refresh();
                 scene->zoomOrtho();
             }
             QCOMPARE(canvas->framesRendered(), frames);
-            shown = 0;
+            QVERIFY(!table->updatesEnabled());
             win->update();
             QTest::qWait(100);
-            QCOMPARE(shown, 0);
             QDialog box(win);
             box.setWindowModality(Qt::ApplicationModal);
             box.show();
             QTRY_COMPARE(QApplication::activeModalWidget(), &box);
-            win->update();
-            QTRY_VERIFY(shown > 0);
+            QTRY_VERIFY(table->updatesEnabled());
             box.close();
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QTest::qWait(50);
-            shown = 0;
+            QTRY_VERIFY(!table->updatesEnabled());
             win->update();
             QTest::qWait(100);
-            QCOMPARE(shown, 0);
             QCOMPARE(canvas->framesRendered(), frames);
         }
         QCOMPARE(canvas->framesRendered(), frames + 1);
+        QVERIFY(table->updatesEnabled());
+        shown = 0;
         QTRY_VERIFY(shown > 0);
         disconnect(counting);
     }

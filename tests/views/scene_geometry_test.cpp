@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/apply.h"
@@ -169,8 +170,50 @@ TEST(Projection, ZoomInStepOnCubeOfTwo) {
     EXPECT_NEAR(b.right, d, 1e-5);
     EXPECT_NEAR(b.top, d * 4 / 3, 1e-5);
     EXPECT_NEAR(b.bottom, -d * 4 / 3, 1e-5);
-    EXPECT_NEAR(b.nearZ, 0.2 - 3 * d, 1e-4);
-    EXPECT_EQ(b.farZ, 99);
+    // The depth holds everything about the zoomed turning centre, all of it ahead of the eye.
+    const double centre = orthoEyeDistance(box) - 0.2;
+    EXPECT_GT(b.nearZ, 0);
+    EXPECT_LE(b.nearZ, centre - 3);
+    EXPECT_GE(b.farZ, centre + 3);
+}
+
+// Every number the view is set up from grows with the crystal, so a crystal a billion times as
+// large (or small) is seen exactly as it is: no clipping plane or fog depth of a fixed size.
+class ViewNumbers : public testing::TestWithParam<double> {};
+TEST_P(ViewNumbers, ScaleWithTheCrystal) {
+    const double s = GetParam();
+    const SceneBox one = centredBox({2, 2.3094f, 8.08355f});
+    const SceneBox big = centredBox({float(2 * s), float(2.3094 * s), float(8.08355 * s)});
+    auto same = [s](double a, double b) { return std::fabs(a * s - b) <= 1e-5 * std::fabs(a * s); };
+    const OrthoBox o1 = orthoBox(one, float(0.3), 630, 542, 0);
+    const OrthoBox os = orthoBox(big, float(0.3 * s), 630, 542, 0);
+    for (auto [a, b] : {std::pair{o1.left, os.left},
+                        {o1.right, os.right},
+                        {o1.bottom, os.bottom},
+                        {o1.top, os.top},
+                        {o1.nearZ, os.nearZ},
+                        {o1.farZ, os.farZ}})
+        EXPECT_TRUE(same(a, b)) << a << " " << b;
+    const PerspectiveFit p1 = perspectiveFit(one, 45, 630, 542);
+    const PerspectiveFit ps = perspectiveFit(big, 45, 630, 542);
+    for (auto [a, b] : {std::pair{p1.eyeDistance, ps.eyeDistance},
+                        {p1.nearDist, ps.nearDist},
+                        {p1.farDist, ps.farDist}})
+        EXPECT_TRUE(same(a, b)) << a << " " << b;
+    const FogRange f1 = fogRange(one, p1.eyeDistance), fs = fogRange(big, ps.eyeDistance);
+    EXPECT_TRUE(same(f1.start, fs.start) && same(f1.end, fs.end));
+    // The fog starts on the crystal's near side and ends behind it.
+    EXPECT_NEAR(f1.start, p1.eyeDistance - fitHalfWidth(one), 1e-5);
+    EXPECT_GT(f1.end, p1.eyeDistance + one.radius);
+    EXPECT_TRUE(same(orthoEyeDistance(one), orthoEyeDistance(big)));
+    EXPECT_FLOAT_EQ(sceneUnit(float(2.65 * s), float(4 * s)), float(2.65 * s));
+}
+INSTANTIATE_TEST_SUITE_P(Scales, ViewNumbers, testing::Values(1e-9, 1e-3, 1e4, 1e9),
+                         [](const auto& i) { return "Times" + testnames::number(i.param); });
+
+TEST(Projection, SceneUnitFallsBackOnTheCornersThenOne) {
+    EXPECT_EQ(sceneUnit(0, 3), 3.0f);
+    EXPECT_EQ(sceneUnit(std::numeric_limits<float>::infinity(), 0), 1.0f);
 }
 
 // The fit shows the whole crystal on any canvas, however it is turned: half the shorter side
@@ -193,9 +236,11 @@ TEST_P(OrthoFit, WholeCrystalShowsAtOneScale) {
     const double wholeHalfW = half ? 2 * b.right : b.right;
     EXPECT_NEAR(std::min(wholeHalfW, b.top), box.radius * kFitMargin, 1e-4);
     EXPECT_GT(std::min(wholeHalfW, b.top), box.radius);
-    // The depth holds the sphere too.
-    EXPECT_LE(b.nearZ, -box.radius);
-    EXPECT_GE(b.farZ, box.radius);
+    // The depth holds the sphere too, ahead of the eye.
+    const double eye = orthoEyeDistance(box);
+    EXPECT_GT(b.nearZ, 0);
+    EXPECT_LE(b.nearZ, eye - box.radius);
+    EXPECT_GE(b.farZ, eye + box.radius);
     if (c.split == 0) {
         EXPECT_EQ(b.left, -b.right);
         EXPECT_EQ(b.bottom, -b.top);

@@ -141,19 +141,22 @@ class ScenePicturesTest : public QObject, protected SceneCanvas {
         QCOMPARE(img.size(), QSize(w, h));
 
         // Every corner of the solid's box, turned as the start view turns it, inside the box
-        // the projection shows.
+        // the projection shows: through the frame's projection and model view (which end
+        // with its own turn), the orientation and the lists' unit.
         canvas->makeCurrent();
-        GLdouble p[16];
-        glGetDoublev(GL_PROJECTION_MATRIX, p);
+        GLfloat mv[16], pr[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+        glGetFloatv(GL_PROJECTION_MATRIX, pr);
+        const QMatrix4x4 m = QMatrix4x4(pr).transposed() * QMatrix4x4(mv).transposed() *
+                             QMatrix4x4(scene->orientation.data().data()).transposed();
         const SceneBox& b = scene->box;
+        const float u = scene->lists.unit;
         for (int corner = 0; corner < 8; ++corner) {
-            const double x = b.range[0][corner & 1], y = b.range[1][(corner >> 1) & 1],
-                         z = b.range[2][(corner >> 2) & 1];
-            const double ex = x, ey = z, ez = -y;  // the frame's -90 degree turn about x
-            const double nx = p[0] * ex + p[4] * ey + p[8] * ez + p[12];
-            const double ny = p[1] * ex + p[5] * ey + p[9] * ez + p[13];
-            QVERIFY2(std::fabs(nx) <= 1 + 1e-5 && std::fabs(ny) <= 1 + 1e-5,
-                     QByteArray::number(nx) + " " + QByteArray::number(ny));
+            const QVector3D n =
+                m.map(QVector3D(b.range[0][corner & 1] / u, b.range[1][(corner >> 1) & 1] / u,
+                                b.range[2][(corner >> 2) & 1] / u));
+            QVERIFY2(std::fabs(n.x()) <= 1 + 1e-5 && std::fabs(n.y()) <= 1 + 1e-5,
+                     QByteArray::number(n.x()) + " " + QByteArray::number(n.y()));
         }
         // The ends are tips: the first and last rows of the canvas cross no body of the prism.
         auto crystal = [](QRgb c) { return !near(c, 0, 155, 155, 6); };

@@ -224,6 +224,17 @@ void CXXX::setBFDHData() {
     glxCtl* cv = canvas();
     ListSink& s = sinkOf(cv);
     lists.reset(engine().faceCount + 101);
+    const float unit =
+        sceneUnit(mBFDHQV4::getMaxDistance(), cornerRadius(engine().faceList, engine().faceCount));
+    // The zoom and the pan keep their share of the crystal when its size changes (every
+    // distance scaled), as everything else the view shows does.
+    if (unit != lists.unit) {
+        const double k = double(unit) / lists.unit;
+        m_TranslateZ = static_cast<float>(m_TranslateZ * k);
+        panX = static_cast<float>(panX * k);
+        panY = static_cast<float>(panY * k);
+    }
+    lists.unit = unit;
     buildAxesList(s, lists);
     setCellFrameData();
     buildEdgeLinesList(s, lists);
@@ -280,12 +291,14 @@ void CXXX::zoomOrtho() {
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    const double u = lists.unit;
     if (!vs.orthoProjection && sideBySide(bSplitScreen)) {
         const PerspectiveFit f = perspectiveFit(box, 45, stereoWidth(w, h), h);
-        gluPerspective(45, (double(w) / h) / 2, f.nearDist, f.farDist);
+        gluPerspective(45, (double(w) / h) / 2, f.nearDist / u, f.farDist / u);
     } else {
         const OrthoBox b = orthoBox(box, m_TranslateZ, float(w), float(h), bSplitScreen);
-        if (b.valid) glOrtho(b.left, b.right, b.bottom, b.top, b.nearZ, b.farZ);
+        if (b.valid)
+            glOrtho(b.left / u, b.right / u, b.bottom / u, b.top / u, b.nearZ / u, b.farZ / u);
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -303,7 +316,7 @@ void CXXX::zoomPers() {
         glViewport(0, 0, w, h);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(45, 0.5, f.nearDist, f.farDist);
+        gluPerspective(45, 0.5, f.nearDist / lists.unit, f.farDist / lists.unit);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         Refresh();
@@ -568,19 +581,25 @@ void CXXX::ensureFont(int height) {
         cv->text().createFont(cv->deviceValue(), labelFontBase, "Arial", 0, 0, height);
 }
 
-void CXXX::loadPerspective() {
+double CXXX::loadPerspective() {
     glxCtl* cv = glCanvas.data();
-    if (viewState().orthoProjection) return;
+    const double u = lists.unit;
+    if (viewState().orthoProjection) {
+        const double eye = orthoEyeDistance(box) / u;
+        glTranslated(0, 0, -eye);
+        return eye;
+    }
     // The camera stands where the whole crystal fills the view at zoom 0, whatever its size.
     GlxCamera& cam = cv->camera();
     const int w = cv->canvasWidth(), h = cv->canvasHeight();
     const PerspectiveFit f =
         perspectiveFit(box, cam.fieldOfView, bSplitScreen == 0 ? w : stereoWidth(w, h), h);
-    cam.eye = {0, 0, f.eyeDistance};
-    cam.nearDist = f.nearDist;
-    cam.farDist = f.farDist;
+    cam.eye = {0, 0, f.eyeDistance / u};
+    cam.nearDist = f.nearDist / u;
+    cam.farDist = f.farDist / u;
     if (bSplitScreen == 0) cam.applyProjection(w, h);
     cam.applyLookAt();
+    return cam.eye[2];
 }
 
 void CXXX::draw() {
@@ -593,10 +612,13 @@ void CXXX::draw() {
     glLoadIdentity();
     const bool s9 = sw(swGreyscale), s10 = sw(swBlackWhite), s11 = sw(swHauy);
 
-    loadPerspective();
+    // The view's sizes are those of a crystal whose largest central distance is 1 (sceneUnit):
+    // the lists hold the solid in that unit, and the zoom and pan follow it there.
+    const double u = lists.unit;
+    const double eye = loadPerspective();
     glShadeModel(GL_SMOOTH);
-    glTranslatef(0, 0, m_TranslateZ);
-    glTranslatef(panX, panY, 0);
+    glTranslated(0, 0, m_TranslateZ / u);
+    glTranslated(panX / u, panY / u, 0);
 
     if (bAnaglyph <= 2) {
         const int32_t c = vs.sceneColors[1];
@@ -631,11 +653,13 @@ void CXXX::draw() {
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
 
     if (fogOn) {
+        // Over the crystal's own depth, wherever the zoom has taken it.
+        const FogRange fog = fogRange(box, eye * u - m_TranslateZ);
         glEnable(GL_FOG);
         glFogi(GL_FOG_MODE, GL_LINEAR);
         glFogfv(GL_FOG_COLOR, backColour.data());
-        glFogf(GL_FOG_START, 10);
-        glFogf(GL_FOG_END, 40);
+        glFogf(GL_FOG_START, static_cast<float>(fog.start / u));
+        glFogf(GL_FOG_END, static_cast<float>(fog.end / u));
     } else {
         glDisable(GL_FOG);
     }
@@ -777,8 +801,9 @@ std::vector<CXXX::FaceLabel> CXXX::faceLabels(const std::vector<char>& facing) {
     if (sw(swGreyscale) || s10 || sw(swHauy)) c = 0;
     // Just outside the face's centre, so an opaque face does not hide its own label; with the
     // normals shown, beyond their tips.
-    const float out0 = kLabelOffset * static_cast<float>(mBFDHQV4::getMaxRadius());
-    const float step = out0 + (sw(swNormals) ? 0.5f : 0.0f);
+    const double unit = lists.unit;
+    const double out0 = kLabelOffset * mBFDHQV4::getMaxRadius() / unit;
+    const double step = out0 + (sw(swNormals) ? 0.5 : 0.0);
     for (int i = 0; i < n; ++i) {
         bool shown = false;
         if (facing[i]) {
@@ -792,7 +817,8 @@ std::vector<CXXX::FaceLabel> CXXX::faceLabels(const std::vector<char>& facing) {
         if (!shown || f.present == 0) continue;
         FaceLabel l;
         l.text = sw(swHKLLabels) ? trimmed(f.label) : conv::str(i + 1);
-        for (int k = 0; k < 3; ++k) l.at[k] = f.centre[k] + step * f.normal[k];
+        for (int k = 0; k < 3; ++k)
+            l.at[k] = static_cast<float>(f.centre[k] / unit + step * f.normal[k]);
         l.colour = c;
         l.front = facing[i] != 0;
         out.push_back(std::move(l));

@@ -131,7 +131,9 @@ class CXXX {
     void drawEdges(const std::vector<char>& facing);
     void drawFaces();
     void ensureFont(int height);
-    void loadPerspective();
+    // Loads the camera (the perspective's, or the orthographic view's place) into the model
+    // view; the eye's distance from the turning centre, in the lists' unit.
+    double loadPerspective();
     bool animLoop_ = false;
 };
 
