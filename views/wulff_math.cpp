@@ -21,13 +21,6 @@ void logError(const char* routine, const std::exception& e) {
     platform::writeLog(std::string("Error in ") + routine + ": " + e.what());
 }
 
-std::string trimBlanks(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // One pixel of an anti-aliased circle about (x0, y0) of radius r0: the exact colour on the
 // ideal circle, fading to the old pixel one pixel away from it.
 void blendPixel(NetSurface& pic, float X, float Y, int32_t x0, int32_t y0, int32_t r0,
@@ -140,7 +133,7 @@ void Wulff_draw2(NetSurface& pic, float cx, float cy, float R) {
                 if (!lower) pic.setFillColor(colour);
                 spot(pic, X, Y, radius, colour);
                 if (g_state.labels != 0)
-                    pic.text(conv::clng(X + 1), conv::clng(Y + 1), trimBlanks(f.label));
+                    pic.text(conv::clng(X + 1), conv::clng(Y + 1), conv::trim(f.label));
             }
         };
         pic.setFillTransparent(true);

@@ -78,13 +78,6 @@ void subscriptCheck(bool ok) {
     if (!ok) err::raise(err::Subscript);
 }
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 CXXX::CXXX() = default;
@@ -816,7 +809,7 @@ std::vector<CXXX::FaceLabel> CXXX::faceLabels(const std::vector<char>& facing) {
         const auto& f = e.faceList[i];
         if (!shown || f.present == 0) continue;
         FaceLabel l;
-        l.text = sw(swHKLLabels) ? trimmed(f.label) : conv::str(i + 1);
+        l.text = sw(swHKLLabels) ? conv::trim(f.label) : conv::str(i + 1);
         for (int k = 0; k < 3; ++k)
             l.at[k] = static_cast<float>(f.centre[k] / unit + step * f.normal[k]);
         l.colour = c;
