@@ -7,12 +7,10 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
-#include "editor/qt/twin_dialog.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "files/history.h"
 #include "files/native_file.h"
@@ -338,13 +336,7 @@ class DocumentLifeTest : public QObject {
             win->press(2, 0);  // ticks row 2
             win->choose("mnu2(5)");
         } else if (step == "twin") {
-            QToolBar* tb = win->w->toolbar();
-            QWidget* b = tb->widgetForAction(win->w->toolAction(19));
-            QTest::mouseClick(tb, Qt::RightButton, {},
-                              QPoint(b->x() + b->width() / 2, b->height() / 2));
-            auto* d = win->w->findChild<mQV4EDITOR::dlgTWIN*>();
-            QVERIFY(d && d->isVisible());
-            d->OKButton->click();
+            win->makeTwin();
         } else if (step == "BFDH Prediction") {
             mBFDHQV4::engine().bfdhOptions.maxIndex = 1;
             win->whenShown<dlgBFDH>([](dlgBFDH* d) { d->OKButton->click(); });

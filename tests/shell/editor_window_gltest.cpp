@@ -23,7 +23,6 @@
 #include <set>
 
 #include "editor/qt/add_face_dialog.h"
-#include "editor/qt/twin_dialog.h"
 #include "engine/apply.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "keyboard_focus.h"
@@ -62,18 +61,6 @@ void typeLargeCrystal(Window& win) {
 class EditorWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<Window> win;
-
-    // The twin dialog's settings as they come, applied (a second individual of every face).
-    void makeTwin() {
-        QToolBar* tb = win->w->toolbar();
-        QWidget* b = tb->widgetForAction(win->w->toolAction(19));
-        QTest::mouseClick(tb, Qt::RightButton, {},
-                          QPoint(b->x() + b->width() / 2, b->height() / 2));
-        auto* d = win->w->findChild<mQV4EDITOR::dlgTWIN*>();
-        QVERIFY(d && d->isVisible());
-        d->OKButton->click();
-        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
-    }
 
   private slots:
     void init() { win = std::make_unique<Window>(); }
@@ -920,7 +907,7 @@ class EditorWindowTest : public QObject {
         QFETCH(bool, kept);
         win->open("SampleSetA/Garnet.hbr");
         const int single = mBFDHQV4::engine().faceCount;
-        makeTwin();
+        win->makeTwin();
         QCOMPARE(int(mBFDHQV4::engine().faceCount), 2 * single);
         platform::qt::installQtServices();
         QString asked;
@@ -960,7 +947,7 @@ class EditorWindowTest : public QObject {
         QFETCH(int, answer);
         win->open("SampleSetA/Garnet.hbr");
         const int single = mBFDHQV4::engine().faceCount;
-        if (twin) makeTwin();
+        if (twin) win->makeTwin();
         const std::string path = win->home.path().toStdString() + "/garnet twin.qvr";
         win->prompts();
         win->dialogs.msgAnswers = {answer};

@@ -7,14 +7,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
-#include <QToolBar>
 #include <map>
 
 #include "editor/qt/add_face_dialog.h"
 #include "editor/qt/angle_dialog.h"
 #include "editor/qt/color_key_dialog.h"
 #include "editor/qt/form_editor_dialog.h"
-#include "editor/qt/twin_dialog.h"
 #include "engine/qt/bfdh_options_dialog.h"
 #include "window_fixture.h"
 
@@ -193,11 +191,7 @@ const std::vector<std::pair<const char*, Entry>>& entries() {
          }},
         {"twin dialog",
          [](Window& win, const QString& v) {
-             QToolBar* tb = win.w->toolbar();
-             QWidget* b = tb->widgetForAction(win.w->toolAction(19));
-             QTest::mouseClick(tb, Qt::RightButton, {},
-                               QPoint(b->x() + b->width() / 2, b->height() / 2));
-             auto* d = modeless<mQV4EDITOR::dlgTWIN>(win);
+             auto* d = win.twinDialog();
              if (!d) return true;
              d->opTWIN[1]->click();
              d->tfAxis[0]->setText("1");

@@ -6,11 +6,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
 
-#include "editor/qt/twin_dialog.h"
 #include "views/qt/scene_globals.h"
 #include "window_fixture.h"
 
@@ -122,23 +120,12 @@ class RefusedCrystalsTest : public QObject {
     std::unique_ptr<Window> win;
     std::string dir;  // the documents of the test, with "/"
 
-    // The twin dialog's settings as they come, applied: a second individual of every face.
-    void makeTwin() {
-        QToolBar* tb = win->w->toolbar();
-        QWidget* b = tb->widgetForAction(win->w->toolAction(19));
-        QTest::mouseClick(tb, Qt::RightButton, {},
-                          QPoint(b->x() + b->width() / 2, b->height() / 2));
-        auto* d = win->w->findChild<mQV4EDITOR::dlgTWIN*>();
-        QVERIFY(d && d->isVisible());
-        d->OKButton->click();
-        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
-    }
     // doc.qvr, the fluorite habit, opened and twinned: "28 Faces".
     void openTwinnedDocument() {
         put(dir + "doc.qvr", octahedronWithCube());
         win->dialogs.fileAnswers.push_back(dir + "doc.qvr");
         win->choose("mnu1(1)");
-        makeTwin();
+        win->makeTwin();
         QCOMPARE(QString::fromStdString(win->status(2)), QString("28 Faces"));
         win->prompts();
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "editor/qt/add_face_dialog.h"
 #include "editor/qt/face_editor.h"
+#include "editor/qt/twin_dialog.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "platform/file_io.h"
@@ -132,6 +134,22 @@ class Window {
             dlg->bt[2]->click();  // Add Form
         });
         ed->controls().btADD->click();
+    }
+    // The twin dialog, brought up as the user does: a right click on the twin button.
+    mQV4EDITOR::dlgTWIN* twinDialog() {
+        QToolBar* tb = w->toolbar();
+        QWidget* b = tb->widgetForAction(w->toolAction(19));
+        QTest::mouseClick(tb, Qt::RightButton, {},
+                          QPoint(b->x() + b->width() / 2, b->height() / 2));
+        auto* d = w->findChild<mQV4EDITOR::dlgTWIN*>();
+        return d && d->isVisible() ? d : nullptr;
+    }
+    // The twin dialog's settings as they come, applied: a second individual of every face.
+    void makeTwin() {
+        auto* d = twinDialog();
+        QVERIFY(d);
+        d->OKButton->click();
+        QVERIFY(mBFDHQV4::engine().twinApplied != 0);
     }
     // Presses the cell (row >= 1) as the user does.
     void press(int row, int col) {

@@ -1,14 +1,30 @@
-// Reading a canvas's frame back and comparing pictures (functions).
+// Reading a canvas's frame back and comparing pictures; a canvas in a window (functions).
 #pragma once
-// Reading a canvas's frame back and comparing pictures, for the tests that look at pixels.
+// Reading a canvas's frame back and comparing pictures, for the tests that look at pixels,
+// and the window of its own such a canvas is drawn in.
 #include <GL/gl.h>
 
 #include <QImage>
+#include <QWidget>
 #include <cstdlib>
 
+#include "views/qt/canvas_handlers.h"
 #include "views/qt/gl_canvas.h"
+#include "views/qt/scene_globals.h"
 
 namespace viewtest {
+
+// A window of w x h pixels filled by a new canvas with the mouse and key handlers the main view
+// gives it, made the program's canvas; neither shown nor started.
+inline QWidget* canvasWindow(int w, int h, views::glxCtl*& canvas) {
+    auto* win = new QWidget;
+    win->resize(w, h);
+    canvas = new views::glxCtl(win);
+    canvas->setGeometry(0, 0, w, h);
+    new views::CanvasHandlers(canvas, views::CanvasHandlerOptions{}, win);
+    views::glCanvas = canvas;
+    return win;
+}
 
 // The frame the canvas rendered last, top row first.
 inline QImage readBack(views::glxCtl* c) {

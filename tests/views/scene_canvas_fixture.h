@@ -90,12 +90,7 @@ class SceneCanvas {
         applyStartDefaults();
         platform::installMainFrame(nullptr);
         platform::shellState() = platform::ShellState{};
-        win = new QWidget;
-        win->resize(kW, kH);
-        canvas = new glxCtl(win);
-        canvas->setGeometry(0, 0, kW, kH);
-        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
-        glCanvas = canvas;
+        win = viewtest::canvasWindow(kW, kH, canvas);
         delete glScene;
         glScene = scene = new CXXX;
         canvas->start();

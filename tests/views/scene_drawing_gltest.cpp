@@ -61,12 +61,7 @@ class SceneDrawingTest : public QObject {
         return readBack(canvas);
     }
     void makeWindow() {
-        win = new QWidget;
-        win->resize(kW, kH);
-        canvas = new glxCtl(win);
-        canvas->setGeometry(0, 0, kW, kH);
-        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
-        glCanvas = canvas;
+        win = viewtest::canvasWindow(kW, kH, canvas);
         canvas->start();
     }
     void showWindow() {

@@ -21,12 +21,7 @@ class SceneFrameTest : public QObject, protected SceneCanvas {
 
     void sceneBuiltBeforeTheCanvasIsShownAppearsWhenItIs() {
         delete win;
-        win = new QWidget;
-        win->resize(kW, kH);
-        canvas = new glxCtl(win);
-        canvas->setGeometry(0, 0, kW, kH);
-        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
-        glCanvas = canvas;
+        win = viewtest::canvasWindow(kW, kH, canvas);
         build();  // no context yet
         QCOMPARE(platform::mainFrame().panelText(2), std::string("6 Faces"));
         win->show();

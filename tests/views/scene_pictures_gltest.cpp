@@ -212,12 +212,7 @@ class ScenePicturesTest : public QObject, protected SceneCanvas {
 
     void goldenQuartz() {
         delete win;
-        win = new QWidget;
-        win->resize(400, 400);
-        canvas = new glxCtl(win);
-        canvas->setGeometry(0, 0, 400, 400);
-        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
-        glCanvas = canvas;
+        win = viewtest::canvasWindow(400, 400, canvas);
         win->show();
         QVERIFY(QTest::qWaitForWindowExposed(win));
         QTRY_VERIFY(canvas->isValid());

@@ -46,12 +46,7 @@ class SceneScaleTest : public QObject {
         platform::installMainFrame(nullptr);
         delete glScene;
         glScene = scene = new CXXX;
-        win = new QWidget;
-        win->resize(kW, kH);
-        canvas = new glxCtl(win);
-        canvas->setGeometry(0, 0, kW, kH);
-        new CanvasHandlers(canvas, CanvasHandlerOptions{}, win);
-        glCanvas = canvas;
+        win = viewtest::canvasWindow(kW, kH, canvas);
         canvas->start();
         win->show();
         QVERIFY(QTest::qWaitForWindowExposed(win));
