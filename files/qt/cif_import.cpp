@@ -7,6 +7,7 @@
 
 #include "editor/point_groups.h"
 #include "editor/qt/face_editor.h"
+#include "engine/apply.h"
 #include "engine/bfdh.h"
 #include "engine/links.h"
 #include "engine/model.h"
@@ -69,12 +70,52 @@ bool importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
     else if (!mCIF::cifRecord().cellLengthGiven)
         // A cell made up of the defaults would be a crystal the file does not describe.
         why = "It gives no unit cell (_cell_length_a).";
+    const mCIF::CIFRecord& r = mCIF::cifRecord();
+    const int group = why.empty() ? pointGroupFor(r.pointGroup, r.cell) : 0;
+    std::array<std::string, 6> fields;
+    mBFDHQV4::CellArray cell{};
+    if (why.empty()) {
+        // The cell as its fields will hold it, judged as typing judges it.
+        for (int i = 0; i < 6; ++i) fields[i] = conv::fixDecimalPoint(conv::str(r.cell[i]));
+        if (group > 0)
+            mQV4EDITOR::applyCellConstraints(
+                mQV4EDITOR::crystalSystemOf(
+                    mQV4EDITOR::pointGroupEntries()[static_cast<size_t>(group)]),
+                fields);
+        try {
+            for (int i = 0; i < 6; ++i) cell[i] = conv::entry(fields[i], mBFDHQV4::cellField(i));
+            mBFDHQV4::checkCell(cell);
+        } catch (const HabError& ex) {
+            why = "Its unit cell cannot be used: " + ex.description;
+        }
+    }
     if (!why.empty()) {
         platform::dialogs().msgBox("An error occurred reading the CIF file.\n" + path + "\n" + why,
                                    platform::vbOKOnly | platform::vbCritical, "CIF Import");
         return false;
     }
-    const mCIF::CIFRecord& r = mCIF::cifRecord();
+
+    // The crystal is predicted before anything is taken over: a cell no crystal comes from
+    // leaves the document, the table and the view as they were.
+    auto& e = mBFDHQV4::engine();
+    const mBFDHQV4::EngineState shown = e;
+    if (e.bfdhOptions.maxIndex == 0) e.bfdhOptions.maxIndex = 3;
+    e.bfdhOptions.randomColors = 1;
+    try {
+        mBFDHQV4::CellArray working = cell;
+        mBFDHQV4::runBFDH(working, owner, 1);
+        if (e.solidValid == 0) why = "No crystal came of its cell.";
+    } catch (const HabError& ex) {
+        why = ex.description;
+    }
+    if (!why.empty()) {
+        e = shown;
+        platform::dialogs().msgBox(
+            "No crystal could be predicted from the CIF file.\n" + path + "\n" + why,
+            platform::vbOKOnly | platform::vbCritical, "CIF Import");
+        return false;
+    }
+
     const auto& c = editor.controls();
     for (int i = 0; i < 6; ++i)
         c.tfUC[i]->setText(QString::fromStdString(conv::fixDecimalPoint(conv::str(r.cell[i]))));
@@ -82,25 +123,17 @@ bool importCIF(const std::string& path, mQV4EDITOR::FaceEditor& editor, void* ow
     if (title.empty()) title = mCIF::fileNameOfPath(path);
     showTitle(c.tfTIT, title);
     // The crystal now is the CIF's: its point group, and a document of its name beside it.
-    editor.selectPointGroup(pointGroupFor(r.pointGroup, r.cell));
+    editor.selectPointGroup(group);
     links::documentState().currentFile = withoutExtension(path) + ".hbr";
     // The status line names the crystal shown, as after any other open, not the one before;
-    // a report of absent faces from the prediction below may still replace it.
+    // a report of absent faces from the prediction may still replace it.
     platform::mainFrame().Msg(mCIF::fileNameOfPath(path), path);
-
-    auto& e = mBFDHQV4::engine();
-    if (e.bfdhOptions.maxIndex == 0) e.bfdhOptions.maxIndex = 3;
-    e.bfdhOptions.randomColors = 1;
-    mBFDHQV4::CellArray cell = editor.getUnitCell();
-    mBFDHQV4::runBFDH(cell, owner, 1);
-    if (e.solidValid != 0) {
-        if (views::glScene) {
-            views::glScene->setBFDHData();
-            views::glScene->setCellFrameData();
-            views::glScene->fitView();
-        }
-        editor.BFDH2Editor();
+    if (views::glScene) {
+        views::glScene->setBFDHData();
+        views::glScene->setCellFrameData();
+        views::glScene->fitView();
     }
+    editor.BFDH2Editor();
     platform::mainFrame().setPanelText(3, mBFDHQV4::getCellText());
     // The source data beside the shape, where the desktop has a program for it; the import
     // has succeeded either way.

@@ -131,6 +131,54 @@ class FilesImportTest : public QObject, protected FilesWindow {
         QCOMPARE(cellField(5), QString("70"));
     }
 
+    // A CIF whose cell the fields would refuse, or from whose cell no crystal comes, is judged
+    // before anything is taken over: the crystal on view, its title, cell, group, rows, count,
+    // status and document stay, and the file does not join History.
+    void cifWithoutACrystalChangesNothing_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("angles that close no cell")
+            << "_cell_length_a 5\n_cell_angle_alpha 120\n_cell_angle_beta 120\n"
+               "_cell_angle_gamma 120\n"
+            << "An error occurred reading the CIF file.\n%1\nIts unit cell cannot be used: "
+               "Invalid unit cell parameters";
+        QTest::newRow("an angle of 180 degrees")
+            << "_cell_length_a 5\n_cell_angle_beta 180\n"
+            << "An error occurred reading the CIF file.\n%1\nIts unit cell cannot be used: "
+               "Angle beta: a number above 0, below 180";
+        QTest::newRow("a sheet no crystal is predicted from")
+            << "_cell_length_a 100000\n_cell_length_b 100000\n_cell_length_c 0.00001\n"
+            << "No crystal could be predicted from the CIF file.\n%1\nOverflow";
+    }
+    void cifWithoutACrystalChangesNothing() {
+        QFETCH(QString, cell);
+        QFETCH(QString, box);
+        put(dir + "first.qvr", cube("First", "4"));
+        openByDialog(dir + "first.qvr");
+        const std::string status = s->frame.panelText(1), count = s->frame.panelText(2),
+                          cellText = s->frame.panelText(3),
+                          document = links::documentState().currentFile;
+        const std::string path = dir + "none.cif";
+        put(path, "_chemical_name_mineral Nothing\n" + cell.toStdString() +
+                      "_symmetry_space_group_name_H-M 'P 1'\n"
+                      "loop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.1\n");
+        s->dialogs.shown.clear();
+        openByDialog(path);
+        QCOMPARE(QString::fromStdString(lastBox()), box.arg(QString::fromStdString(path)));
+        QCOMPARE(title(), QString("First"));
+        for (int i = 0; i < 3; ++i) QCOMPARE(cellField(i), QString("4"));
+        for (int i = 3; i < 6; ++i) QCOMPARE(cellField(i), QString("90"));
+        QCOMPARE(pointGroup(), 0);
+        QCOMPARE(s->frame.panelText(1), status);
+        QCOMPARE(s->frame.panelText(2), count);
+        QCOMPARE(s->frame.panelText(3), cellText);
+        QCOMPARE(links::documentState().currentFile, document);
+        QCOMPARE(mQV4IMPORT::historyList().entries.front(), dir + "first.qvr");
+        const auto& e = mBFDHQV4::engine();
+        QCOMPARE(int(e.faceCount), 6);
+        QVERIFY(e.solidValid != 0);
+    }
+
     void cifCleanerRefusesAReadOnlyFile() {
         const std::string path = dir + "ro.cif";
         fs::copy_file(fixture("p1bar_comment.cif"), path);
