@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/apply.h"
+#include "engine/fields.h"
 #include "platform/conv.h"
 
 namespace mQV4EDITOR {

@@ -120,26 +120,6 @@ void loadFacesFromPlanes(int n, bool withNormals) {
 
 }  // namespace
 
-conv::Field cellField(int i) {
-    static const char* const kNames[6] = {"Lattice parameter a", "Lattice parameter b",
-                                          "Lattice parameter c", "Angle alpha",
-                                          "Angle beta",          "Angle gamma"};
-    conv::Field f{.name = i >= 0 && i < 6 ? kNames[i] : "Cell", .low = 0, .aboveLow = true};
-    if (i >= 3) {
-        f.high = 180;
-        f.belowHigh = true;
-    }
-    return f;
-}
-
-conv::Field indexField() {
-    return {.name = "H K L", .low = -32768, .high = 32767, .count = 3};
-}
-
-conv::Field distanceField() {
-    return {.name = "Distance", .low = 0, .high = 32767, .aboveLow = true};
-}
-
 std::string openFacesText() {
     const auto& e = engine();
     std::string text = "These faces do not enclose a crystal";
@@ -175,12 +155,6 @@ std::string openFacesText() {
         text += ": it is open towards (" + conv::str(side[0]) + " " + conv::str(side[1]) + " " +
                 conv::str(side[2]) + ")";
     return text;
-}
-
-conv::Field faceTableField(int col, int row) {
-    static const char* const kHeadings[4] = {"H", "K", "L", "Distance"};
-    const std::string heading = col >= 2 && col <= kDistanceCol ? kHeadings[col - 2] : "Value";
-    return {.name = row > 0 ? "Row " + conv::str(row) + " " + heading : heading};
 }
 
 void checkFaceTable(const links::Grid& grid) {

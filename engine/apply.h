@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/fields.h"
 #include "engine/grid.h"
 #include "engine/model.h"
 #include "platform/conv.h"
@@ -34,16 +35,6 @@ bool applyEditorFaces(CellArray& cell, links::Grid& grid, int16_t autoAdjust);
 // The table checks of applyEditorFaces alone (face count, numbers): HabError when a
 // recomputation would refuse the table. Nothing changes.
 void checkFaceTable(const links::Grid& grid);
-// What a number cell of the face table takes, named by its column's heading (2 "H" .. 5
-// "Distance") and, for row above 0, by its row ("Row 3 Distance").
-conv::Field faceTableField(int col, int row = 0);
-// What the cell fields take (0 a .. 5 gamma): edges above 0, angles between 0 and 180
-// degrees. Whether the six together close a cell is checkCell's rule.
-conv::Field cellField(int i);
-// What a face takes where the program writes it into the table as 16-bit numbers (the form
-// dialogs, text crystal files): Miller indices of 16 bits, a distance above 0.
-conv::Field indexField();
-conv::Field distanceField();
 
 // The status of faces whose half-spaces do not close (solidOpen): "These faces do not
 // enclose a crystal", with a small face (h k l) on whose side it stays open when one is found.

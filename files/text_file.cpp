@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/apply.h"
+#include "engine/fields.h"
 #include "engine/model.h"
 #include "files/file_io.h"
 #include "platform/conv.h"

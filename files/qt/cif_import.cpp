@@ -7,8 +7,8 @@
 
 #include "editor/point_groups.h"
 #include "editor/qt/face_editor.h"
-#include "engine/apply.h"
 #include "engine/bfdh.h"
+#include "engine/fields.h"
 #include "engine/links.h"
 #include "engine/model.h"
 #include "files/cif_reader.h"
